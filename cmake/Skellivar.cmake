@@ -1,0 +1,69 @@
+# Shared build rules: warnings, sanitizers, static Windows linking, platform sources, tests.
+
+if(WIN32)
+  # One statically linked program: no mingw DLL beside the executables.
+  add_compile_definitions(UNICODE _UNICODE WIN32_LEAN_AND_MEAN NOMINMAX _WIN32_WINNT=0x0601)
+  add_link_options(-static -static-libgcc -static-libstdc++)
+endif()
+
+if(SKELLIVAR_SANITIZE)
+  add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+  add_link_options(-fsanitize=address,undefined)
+endif()
+
+function(skellivar_warnings target)
+  target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic -Wshadow -Wconversion -Wno-sign-conversion)
+  if(SKELLIVAR_WERROR)
+    target_compile_options(${target} PRIVATE -Werror)
+  endif()
+endfunction()
+
+# skellivar_library(name SOURCES a.cpp ... POSIX b_posix.cpp ... WIN32 b_win32.cpp ... DEPS ...)
+# One header per module; the platform's implementation file is picked here.
+function(skellivar_library name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;POSIX;WIN32;DEPS;PRIVATE_DEPS" ${ARGN})
+  set(sources ${ARG_SOURCES})
+  if(WIN32)
+    list(APPEND sources ${ARG_WIN32})
+  else()
+    list(APPEND sources ${ARG_POSIX})
+  endif()
+  add_library(${name} STATIC ${sources})
+  target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
+  target_link_libraries(${name} PUBLIC ${ARG_DEPS} PRIVATE ${ARG_PRIVATE_DEPS})
+  skellivar_warnings(${name})
+endfunction()
+
+# --- Tests -------------------------------------------------------------------
+if(SKELLIVAR_BUILD_TESTS)
+  if(WIN32)
+    # Debian's googletest package ships the sources; build them with the cross compiler.
+    set(gtest_force_shared_crt OFF CACHE BOOL "" FORCE)
+    set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
+    add_subdirectory(/usr/src/googletest ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL)
+    set(SKELLIVAR_GTEST_LIBS gtest gmock)
+  else()
+    find_package(GTest REQUIRED)
+    set(SKELLIVAR_GTEST_LIBS GTest::gtest GTest::gmock)
+  endif()
+  include(GoogleTest)
+endif()
+
+# skellivar_test(name SOURCES ... DEPS ... [MAIN_PROVIDED])
+# Linux: every case is its own CTest test. Windows: one CTest test per executable, because
+# every start of a program under Wine costs most of a second.
+function(skellivar_test name)
+  cmake_parse_arguments(ARG "MAIN_PROVIDED" "" "SOURCES;DEPS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  target_link_libraries(${name} PRIVATE ${ARG_DEPS} ${SKELLIVAR_GTEST_LIBS})
+  if(NOT ARG_MAIN_PROVIDED)
+    target_link_libraries(${name} PRIVATE skellivar_test_main)
+  endif()
+  skellivar_warnings(${name})
+  if(WIN32)
+    add_test(NAME ${name} COMMAND ${name})
+  else()
+    gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120
+      PROPERTIES ENVIRONMENT "ASAN_OPTIONS=detect_leaks=1;UBSAN_OPTIONS=print_stacktrace=1")
+  endif()
+endfunction()

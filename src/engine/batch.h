@@ -1,0 +1,95 @@
+// The batch conversion driver: what Convert runs. It converts the queue's rows one after another
+// on the window thread, keeping the window alive through the front-end's message pump, and
+// reaches the window only through BatchWindow.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "engine/conversion_state.h"
+
+namespace skellivar {
+
+enum class BatchButton { AddFiles, Convert, ClearAll, Remove, Stop };
+
+// What the driver uses of the main window. Every front-end implements it.
+class BatchWindow {
+ public:
+  virtual ~BatchWindow() = default;
+  virtual int RowCount() = 0;
+  virtual std::string RowSourcePath(int row) = 0;
+  virtual void SetRowStatus(int row, const std::string& status) = 0;
+  virtual std::string OutputFolderText() = 0;
+  virtual int PresetIndex() = 0;
+  virtual void SetProgressMax(int max) = 0;
+  virtual void SetProgressPosition(int position) = 0;
+  virtual void SetButtonEnabled(BatchButton button, bool enabled) = 0;
+  virtual std::string ApplicationTitle() = 0;
+  // A modal warning with one OK button, no owner window, `caption` as its title.
+  virtual void ShowMessage(const std::string& text, const std::string& caption) = 0;
+  // Handles every pending window message, then returns.
+  virtual void ProcessMessages() = 0;
+  // True once the application has been asked to end.
+  virtual bool ApplicationTerminating() = 0;
+};
+
+// The settings dialog's two options, read once after the last row. Without a dialog: sound on,
+// power-off off.
+class CompletionSettings {
+ public:
+  virtual ~CompletionSettings() = default;
+  virtual bool PowerOffWhenDone() { return false; }
+  virtual bool PlaySoundWhenDone() { return true; }
+};
+
+// What tests replace: nothing a test runs may power a machine off or make a sound.
+struct EngineSeams {
+  std::function<bool(unsigned flags)> power_off;           // default: PowerOffComputer
+  std::function<void(const std::string& wav)> play_sound;  // default: PlaySoundFile
+};
+
+// Where the engine finds things; empty means the program's own places (tests point elsewhere).
+struct EngineConfig {
+  std::string app_folder;  // default: AppFolder(); the encoder is app_folder/ffmpeg/ffmpeg[.exe]
+  std::string log_path;    // default: LogFilePath()
+  std::string lock_path;   // default: BatchLock::DefaultPath()
+};
+
+enum class BatchResult {
+  Finished,             // the batch ran (all rows, or until Stop or a close request)
+  NoFiles,              // "There are no files to convert!" was shown
+  NoDestination,        // "The destination folder does not exist!" was shown
+  AlreadyRunning,       // a batch of this copy is still ending: ignored
+  OtherCopyConverting,  // another copy of the program holds the batch lock; kOtherCopyMessage shown
+};
+
+inline constexpr const char* kNoFilesMessage = "There are no files to convert!";
+inline constexpr const char* kNoDestinationMessage = "The destination folder does not exist!";
+inline constexpr const char* kOtherCopyMessage =
+    "Another copy of Skellivar is converting files. Please wait until it has finished.";
+
+class BatchDriver {
+ public:
+  BatchDriver(BatchWindow& window, CompletionSettings& completion, EngineSeams seams = {},
+              EngineConfig config = {});
+  ~BatchDriver();
+  BatchDriver(const BatchDriver&) = delete;
+  BatchDriver& operator=(const BatchDriver&) = delete;
+
+  // The Convert command. Returns when the batch has ended.
+  BatchResult Convert();
+  // The Stop command: raises StopRequested, enables Add and Convert, disables Stop.
+  void RequestStop();
+  // The main window was asked to close: raises CloseRequested.
+  void RequestClose();
+  bool Running() const;
+
+  ConversionState& State();
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace skellivar

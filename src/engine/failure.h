@@ -1,0 +1,16 @@
+// Recognising a failed conversion from the encoder's log.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace skellivar {
+
+// The failure text of the first phrase of the list that occurs in the log (exact,
+// case-sensitive), or the empty text.
+std::string FindEncoderFailure(std::string_view log);
+
+// The phrase without ": " and with its first letter a-z made capital.
+std::string TidyFailureText(std::string_view phrase);
+
+}  // namespace skellivar

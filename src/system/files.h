@@ -1,0 +1,26 @@
+// File operations of the core. Paths are UTF-8.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace skellivar {
+
+// Deletes the file even when it is read-only, hidden or system; true when nothing is left at
+// the path afterwards. Failures are silent.
+bool ForceDelete(const std::string& path);
+
+// The size a directory search reports for the path (folders match too), or -1.
+std::int64_t FileSizeOf(const std::string& path);
+
+// The whole file as bytes, unchanged; empty when it is missing or empty. Others may keep writing
+// the file meanwhile: it is opened with reading and writing left open to them, its size is taken
+// once and at most that many bytes are read.
+std::string ReadFileText(const std::string& path);
+
+bool FileExists(const std::string& path);       // an existing file, not a folder
+bool DirectoryExists(const std::string& path);  // an existing folder (a link to one counts)
+// Creates the folder with every missing parent; true when it exists afterwards.
+bool ForceDirectories(const std::string& path);
+
+}  // namespace skellivar

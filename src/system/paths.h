@@ -1,0 +1,32 @@
+// Where the program finds its encoder, its sound and its log. Worked out afresh at every use;
+// every folder ends with a path delimiter.
+#pragma once
+
+#include <string>
+
+namespace skellivar {
+
+#ifdef _WIN32
+inline constexpr char kPathDelimiter = '\\';
+inline constexpr const char* kEncoderFileName = "ffmpeg.exe";
+#else
+inline constexpr char kPathDelimiter = '/';
+inline constexpr const char* kEncoderFileName = "ffmpeg";
+#endif
+
+// The folder of the running executable.
+std::string AppFolder();
+// AppFolder() + "ffmpeg" + delimiter.
+std::string EncoderFolder();
+// The user's temporary folder. On Linux a folder only the user can write: $XDG_RUNTIME_DIR when
+// it is the user's own and private, else a per-user folder created with mode 0700 and checked.
+std::string TempFolder();
+// TempFolder() + "conversion_output1.txt": the one log of every conversion.
+std::string LogFilePath();
+
+#ifdef _WIN32
+// The Windows system folder.
+std::string SystemFolder();
+#endif
+
+}  // namespace skellivar

@@ -1,0 +1,43 @@
+// Text helpers shared by the engine and the front-ends. UTF-8 std::string throughout; the
+// encoder's log is searched as bytes (all of its markers are ASCII).
+#pragma once
+
+#include <cstdint>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+namespace skellivar {
+
+// A clock text that is not hours:minutes:seconds. Callers get no number for it.
+class ConversionError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// The text between the first `start` and the first `end` after it; empty when either is missing.
+std::string TextBetween(std::string_view text, std::string_view start, std::string_view end);
+
+// Up to `count` last lines of `text`, newest first, each followed by CR LF. CR LF, a lone CR and
+// a lone LF each end a line; a break at the very end adds no empty line.
+std::string LastLines(std::string_view text, int count);
+
+// Whole seconds of an "hh:mm:ss" clock text; the empty text gives 0. The seconds field is read
+// with the user's decimal separator after "." has been replaced by ",". Throws ConversionError.
+int ClockToSeconds(std::string_view clock);
+int ClockToSeconds(std::string_view clock, std::string_view decimal_separator);
+
+// The last component of a path (after the last '\', '/' or drive colon) less its extension.
+std::string FileNameWithoutExt(std::string_view path);
+
+// The queue's size text: "#.## bytes|KB|MB|GB" with the user's decimal separator.
+std::string SizeToText(std::int64_t size);
+std::string SizeToText(std::int64_t size, std::string_view decimal_separator);
+
+// `path` with the platform's path delimiter appended unless it already ends with one.
+std::string IncludeTrailingPathDelimiter(std::string path);
+
+// Equal when equal after folding only the ASCII letters a-z to upper case.
+bool EqualIgnoringAsciiCase(std::string_view a, std::string_view b);
+
+}  // namespace skellivar
