@@ -1,8 +1,12 @@
 #!/usr/bin/env bash
-# Builds (if needed) and starts the program. Usage: scripts/run.sh [--windows]
+# Installs what it needs, builds (if needed) and starts the program.
+# Usage: scripts/run.sh            the Linux program (Qt)
+#        scripts/run.sh --windows  the Windows program under Wine
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 cd "$here"
 bash scripts/setup.sh
-echo "run: no front-end is built yet; scripts/test.sh runs the tests." >&2
-exit 1
+if [ "${1:-}" = "--windows" ]; then
+  exec bash scripts/run-windows.sh
+fi
+exec bash scripts/run-linux.sh

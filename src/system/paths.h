@@ -24,6 +24,10 @@ std::string TempFolder();
 // TempFolder() + "conversion_output1.txt": the one log of every conversion.
 std::string LogFilePath();
 
+// The user's Videos folder (Windows: the shell's CSIDL_MYVIDEO; Linux: the XDG videos folder
+// of user-dirs.dirs, else ~/Videos), with a trailing delimiter; empty when there is none.
+std::string VideosFolder();
+
 #ifdef _WIN32
 // The Windows system folder.
 std::string SystemFolder();

@@ -1,0 +1,3 @@
+#!/usr/bin/env bash
+echo "run: the Linux program is not built yet" >&2
+exit 1
