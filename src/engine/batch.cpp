@@ -1,0 +1,235 @@
+#include "engine/batch.h"
+
+#include <cstdint>
+#include <exception>
+#include <optional>
+#include <string>
+#include <utility>
+
+#include "engine/encoder_args.h"
+#include "engine/engine_context.h"
+#include "engine/failure.h"
+#include "engine/runner.h"
+#include "system/batch_lock.h"
+#include "system/files.h"
+#include "system/keep_awake.h"
+#include "system/paths.h"
+#include "system/power.h"
+#include "system/sound.h"
+#include "system/text.h"
+
+namespace skellivar {
+
+namespace {
+
+constexpr const char* kStatusConverting = "Converting...";
+constexpr const char* kStatusConverted = "Converted";
+constexpr const char* kStatusStopped = "Stopped";
+constexpr const char* kStatusErrorPrefix = "Error: ";
+// A successful conversion leaves more than this; anything smaller is a failed attempt.
+constexpr std::int64_t kLargestFailedOutput = 5000;
+
+constexpr BatchButton kQueueButtons[] = {BatchButton::AddFiles, BatchButton::Convert,
+                                         BatchButton::ClearAll, BatchButton::Remove};
+
+std::string ErrorText(const std::exception_ptr& error) {
+  try {
+    std::rethrow_exception(error);
+  } catch (const std::exception& e) {
+    return e.what();
+  } catch (...) {
+    return "Unexpected error";
+  }
+}
+
+}  // namespace
+
+struct BatchDriver::Impl {
+  Impl(BatchWindow& window_in, CompletionSettings& completion_in, EngineSeams seams_in,
+       EngineConfig config_in)
+      : window(window_in),
+        completion(completion_in),
+        seams(std::move(seams_in)),
+        config(std::move(config_in)),
+        context{state, window, config},
+        attachments(StandardAttachments(context)) {
+    if (!seams.power_off) seams.power_off = PowerOffComputer;
+    if (!seams.play_sound) seams.play_sound = PlaySoundFile;
+  }
+
+  BatchResult Convert();
+  void RunBatch();
+  void ConvertRow(int row);
+  std::string OutputPathFor(const std::string& source);
+  void RunRow(const std::string& source, const std::string& output);
+  void JudgeRow(int row, const std::string& output);
+  void FinishBatch();
+  void SetQueueButtons(bool enabled);
+
+  BatchWindow& window;
+  CompletionSettings& completion;
+  EngineSeams seams;
+  EngineConfig config;
+  ConversionState state;
+  EngineContext context;
+  RunnerAttachments attachments;
+  bool running = false;
+};
+
+BatchResult BatchDriver::Impl::Convert() {
+  // Stop enables Convert while the stopped batch is still ending inside its message processing.
+  if (running) return BatchResult::AlreadyRunning;
+  running = true;
+  struct RunningFlag {
+    bool& flag;
+    ~RunningFlag() { flag = false; }
+  } running_flag{running};
+
+  if (window.RowCount() <= 0) {
+    window.ShowMessage(kNoFilesMessage, window.ApplicationTitle());
+    return BatchResult::NoFiles;
+  }
+  if (!DirectoryExists(window.OutputFolderText())) {
+    window.ShowMessage(kNoDestinationMessage, window.ApplicationTitle());
+    return BatchResult::NoDestination;
+  }
+  // Two copies would share the one log and end each other's encoders.
+  std::optional<BatchLock> lock = BatchLock::TryAcquire(context.LockPath());
+  if (!lock) {
+    window.ShowMessage(kOtherCopyMessage, window.ApplicationTitle());
+    return BatchResult::OtherCopyConverting;
+  }
+  const KeepAwake keep_awake;
+  RunBatch();
+  return BatchResult::Finished;
+}
+
+void BatchDriver::Impl::RunBatch() {
+  SetQueueButtons(false);
+  window.SetButtonEnabled(BatchButton::Stop, true);
+  // The buttons come back however the batch ends.
+  struct ButtonsRestorer {
+    Impl& impl;
+    ~ButtonsRestorer() {
+      try {
+        impl.SetQueueButtons(true);
+        impl.window.SetButtonEnabled(BatchButton::Stop, false);
+      } catch (...) {
+        // Nothing left to tell the user with: the window itself is failing.
+      }
+    }
+  } buttons_restorer{*this};
+
+  state.StopRequested = false;
+  state.CloseRequested = false;
+  const int rows = window.RowCount();
+  for (int row = 0; row < rows; ++row) {
+    if (state.CloseRequested || state.StopRequested) break;
+    ConvertRow(row);
+  }
+  FinishBatch();
+}
+
+void BatchDriver::Impl::ConvertRow(int row) {
+  std::string output;
+  try {
+    window.SetRowStatus(row, kStatusConverting);
+    state.EncoderError.clear();
+    window.SetProgressPosition(0);
+    window.SetProgressMax(0);
+    // The start watch must see this run's log, not the last one's.
+    ForceDelete(context.LogPath());
+    const std::string source = window.RowSourcePath(row);
+    if (!FileExists(source)) context.RecordFailure(kCannotFindFile);
+    output = OutputPathFor(source);
+    RunRow(source, output);
+  } catch (...) {
+    context.RecordFailure(ErrorText(std::current_exception()));
+  }
+  try {
+    JudgeRow(row, output);
+    window.SetProgressPosition(0);
+  } catch (...) {
+    context.RecordFailure(ErrorText(std::current_exception()));
+    try {
+      window.SetRowStatus(row, kStatusErrorPrefix + state.EncoderError);
+    } catch (...) {
+      // The window cannot show it either; the batch goes on.
+    }
+  }
+}
+
+std::string BatchDriver::Impl::OutputPathFor(const std::string& source) {
+  return IncludeTrailingPathDelimiter(window.OutputFolderText()) + "Converted-" +
+         FileNameWithoutExt(source) + ".avi";
+}
+
+void BatchDriver::Impl::RunRow(const std::string& source, const std::string& output) {
+  const std::string encoder_folder = context.EncoderFolder();
+  ChildProcess::Launch launch;
+  launch.executable = encoder_folder + kEncoderFileName;
+  launch.arguments = EncoderArgumentList(window.PresetIndex(), source, output);
+  launch.working_folder = encoder_folder;
+  launch.log_path = context.LogPath();
+  RunEncoder(context, launch, attachments);
+}
+
+void BatchDriver::Impl::JudgeRow(int row, const std::string& output) {
+  if (!output.empty() && FileSizeOf(output) <= kLargestFailedOutput) {
+    ForceDelete(output);
+    context.RecordFailure(kCannotConvert);
+  }
+  if (state.StopRequested) {
+    window.SetRowStatus(row, kStatusStopped);
+    if (!output.empty()) ForceDelete(output);
+    return;
+  }
+  if (state.EncoderError.empty()) {
+    context.RecordFailure(FindEncoderFailure(ReadFileText(context.LogPath())));
+  }
+  window.SetRowStatus(row, state.EncoderError.empty() ? std::string(kStatusConverted)
+                                                      : kStatusErrorPrefix + state.EncoderError);
+}
+
+// A refused power-off or a sound that cannot play is not reported.
+void BatchDriver::Impl::FinishBatch() {
+  try {
+    if (completion.PowerOffWhenDone()) seams.power_off(kPowerOffFlags);
+  } catch (...) {
+  }
+  try {
+    if (completion.PlaySoundWhenDone()) {
+      const std::string sound =
+          context.AppFolder() + "sound" + kPathDelimiter + "music-box-big-daddy.wav";
+      if (FileExists(sound)) seams.play_sound(sound);
+    }
+  } catch (...) {
+  }
+}
+
+void BatchDriver::Impl::SetQueueButtons(bool enabled) {
+  for (BatchButton button : kQueueButtons) window.SetButtonEnabled(button, enabled);
+}
+
+BatchDriver::BatchDriver(BatchWindow& window, CompletionSettings& completion, EngineSeams seams,
+                         EngineConfig config)
+    : impl_(std::make_unique<Impl>(window, completion, std::move(seams), std::move(config))) {}
+
+BatchDriver::~BatchDriver() = default;
+
+BatchResult BatchDriver::Convert() { return impl_->Convert(); }
+
+void BatchDriver::RequestStop() {
+  impl_->state.StopRequested = true;
+  impl_->window.SetButtonEnabled(BatchButton::AddFiles, true);
+  impl_->window.SetButtonEnabled(BatchButton::Convert, true);
+  impl_->window.SetButtonEnabled(BatchButton::Stop, false);
+}
+
+void BatchDriver::RequestClose() { impl_->state.CloseRequested = true; }
+
+bool BatchDriver::Running() const { return impl_->running; }
+
+ConversionState& BatchDriver::State() { return impl_->state; }
+
+}  // namespace skellivar

@@ -1,0 +1,115 @@
+#include "engine/encoder_args.h"
+
+#include <array>
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "system/text.h"
+
+namespace skellivar {
+
+namespace {
+
+constexpr std::string_view kSourcePlaceholder = "%SOURCE%";
+constexpr std::string_view kDestPlaceholder = "%DEST%";
+
+constexpr std::array<std::string_view, kPresetCount> kPresetTemplates = {
+    "-y -strict experimental -i \"%SOURCE%\" -map 0:0 -map 0:1 -ss 0.00 -vcodec mjpeg "
+    "-r 24.000000 -b:v 10300000 -vf scale=640:480,pad=848:480:104:0:black -acodec pcm_s16le "
+    "-b:a 320000 -ar 48000 -ac 2 -f avi -async 1 -threads 0 \"%DEST%\"",
+    "-y -strict experimental -i \"%SOURCE%\" -map 0:0 -map 0:1 -ss 0.00 -vcodec mjpeg "
+    "-r 24.000000 -b:v 8388608 -vf scale=640:480,pad=720:480:40:0:black -acodec pcm_s16le "
+    "-b:a 128000 -ar 48000 -ac 2 -f avi -async 1 -threads 0 \"%DEST%\"",
+    "-y -strict experimental -i \"%SOURCE%\" -map 0:0 -map 0:1 -ss 0.00 -vcodec mjpeg "
+    "-r 24.000000 -s 640x480 -b:v 5100000 -acodec pcm_s16le -b:a 128000 -ar 44100 -ac 2 "
+    "-f avi -async 1 -threads 0 \"%DEST%\"",
+};
+
+// The selector offers only the three presets; anything else falls back to the first rather
+// than reading past the table.
+std::string_view TemplateOf(int preset) {
+  if (preset < 0 || preset >= kPresetCount) preset = 0;
+  return kPresetTemplates[static_cast<std::size_t>(preset)];
+}
+
+bool StartsWithIgnoringAsciiCase(std::string_view text, std::size_t pos, std::string_view prefix) {
+  return text.size() - pos >= prefix.size() &&
+         EqualIgnoringAsciiCase(text.substr(pos, prefix.size()), prefix);
+}
+
+std::string ReplaceAllIgnoringAsciiCase(std::string_view text, std::string_view placeholder,
+                                        std::string_view value) {
+  std::string result;
+  std::size_t pos = 0;
+  while (pos < text.size()) {
+    if (StartsWithIgnoringAsciiCase(text, pos, placeholder)) {
+      result += value;
+      pos += placeholder.size();
+    } else {
+      result += text[pos++];
+    }
+  }
+  return result;
+}
+
+// Both placeholders in one pass over the template's own text: a path is never searched again,
+// so a file named "%DEST%.mp4" keeps its name.
+std::string FillPlaceholders(std::string_view argument, std::string_view source,
+                             std::string_view dest) {
+  std::string result;
+  std::size_t pos = 0;
+  while (pos < argument.size()) {
+    if (StartsWithIgnoringAsciiCase(argument, pos, kSourcePlaceholder)) {
+      result += source;
+      pos += kSourcePlaceholder.size();
+    } else if (StartsWithIgnoringAsciiCase(argument, pos, kDestPlaceholder)) {
+      result += dest;
+      pos += kDestPlaceholder.size();
+    } else {
+      result += argument[pos++];
+    }
+  }
+  return result;
+}
+
+// The template's arguments: split at blanks outside double quotes, the quotes dropped.
+std::vector<std::string> SplitTemplate(std::string_view text) {
+  std::vector<std::string> arguments;
+  std::string current;
+  bool in_argument = false;
+  bool quoted = false;
+  for (char c : text) {
+    if (c == '"') {
+      quoted = !quoted;
+      in_argument = true;
+    } else if (c == ' ' && !quoted) {
+      if (in_argument) arguments.push_back(current);
+      current.clear();
+      in_argument = false;
+    } else {
+      current += c;
+      in_argument = true;
+    }
+  }
+  if (in_argument) arguments.push_back(current);
+  return arguments;
+}
+
+}  // namespace
+
+std::string BuildEncoderArgs(int preset, const std::string& source, const std::string& dest) {
+  const std::string with_source =
+      ReplaceAllIgnoringAsciiCase(TemplateOf(preset), kSourcePlaceholder, source);
+  return ReplaceAllIgnoringAsciiCase(with_source, kDestPlaceholder, dest);
+}
+
+std::vector<std::string> EncoderArgumentList(int preset, const std::string& source,
+                                             const std::string& dest) {
+  std::vector<std::string> arguments = SplitTemplate(TemplateOf(preset));
+  for (std::string& argument : arguments) argument = FillPlaceholders(argument, source, dest);
+  return arguments;
+}
+
+}  // namespace skellivar

@@ -1,0 +1,42 @@
+// What the runner, the start watch and the progress step share while a batch runs: the run
+// state, the window and the places of the encoder and its log.
+#pragma once
+
+#include <string>
+
+#include "engine/batch.h"
+#include "engine/conversion_state.h"
+#include "system/wait.h"
+
+namespace skellivar {
+
+// Failure texts the engine records itself (the encoder's own come from FindEncoderFailure).
+inline constexpr const char* kCannotFindFile = "Cannot find the file";
+inline constexpr const char* kCannotConvert = "Cannot convert this file";
+inline constexpr const char* kCannotStartEncoder = "Cannot start FFMPEG";
+inline constexpr const char* kDurationUnknown = "DURATION_UNKNOWN";
+inline constexpr const char* kDurationEmpty = "DURATION_EMPTY";
+
+struct EngineContext {
+  ConversionState& state;
+  BatchWindow& window;
+  const EngineConfig& config;
+
+  // Each worked out afresh at every call, from the configured places or the program's own.
+  std::string AppFolder() const;
+  std::string EncoderFolder() const;
+  std::string EncoderImagePath() const;
+  std::string LogPath() const;
+  std::string LockPath() const;
+
+  MessagePump Pump() const;
+  bool StopOrCloseRequested() const;
+  // The first failure recorded for a row stands; later ones are dropped.
+  void RecordFailure(const std::string& text);
+};
+
+// A clock text of the log without its fraction: the engine counts whole seconds, cut, never
+// rounded.
+std::string CutAtFirstDot(std::string clock);
+
+}  // namespace skellivar

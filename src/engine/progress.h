@@ -1,0 +1,12 @@
+// Following the encoded media time in the encoder's log.
+#pragma once
+
+#include "engine/engine_context.h"
+
+namespace skellivar {
+
+// Waits about a second, then moves the progress position to the newest report's media time.
+// Returns at once when Stop or a close request is set.
+void UpdateProgress(EngineContext& context);
+
+}  // namespace skellivar
