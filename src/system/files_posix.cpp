@@ -1,0 +1,83 @@
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <string>
+
+#include "system/files.h"
+
+namespace skellivar {
+
+namespace {
+
+bool NothingAt(const std::string& path) {
+  struct stat info {};
+  return lstat(path.c_str(), &info) != 0 && (errno == ENOENT || errno == ENOTDIR);
+}
+
+std::string WithoutTrailingSlashes(std::string path) {
+  while (path.size() > 1 && path.back() == '/') path.pop_back();
+  return path;
+}
+
+}  // namespace
+
+bool ForceDelete(const std::string& path) {
+  // Removing a directory entry needs no write permission on the file itself, so a read-only file
+  // goes like any other. Folders are never removed.
+  unlink(path.c_str());
+  return NothingAt(path);
+}
+
+std::int64_t FileSizeOf(const std::string& path) {
+  struct stat info {};
+  if (path.empty() || stat(path.c_str(), &info) != 0) return -1;
+  return static_cast<std::int64_t>(info.st_size);
+}
+
+std::string ReadFileText(const std::string& path) {
+  // Non-blocking open: a FIFO planted at the path must not hang the caller.
+  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+  if (fd < 0) return "";
+  std::string text;
+  struct stat info {};
+  if (fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_size > 0) {
+    // The size is taken once: what the writer adds meanwhile is left for the next look.
+    text.resize(static_cast<std::size_t>(info.st_size));
+    std::size_t filled = 0;
+    while (filled < text.size()) {
+      const ssize_t got = read(fd, text.data() + filled, text.size() - filled);
+      if (got < 0 && errno == EINTR) continue;
+      if (got <= 0) break;
+      filled += static_cast<std::size_t>(got);
+    }
+    text.resize(filled);
+  }
+  close(fd);
+  return text;
+}
+
+bool FileExists(const std::string& path) {
+  struct stat info {};
+  return !path.empty() && stat(path.c_str(), &info) == 0 && !S_ISDIR(info.st_mode);
+}
+
+bool DirectoryExists(const std::string& path) {
+  struct stat info {};
+  return !path.empty() && stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+bool ForceDirectories(const std::string& path) {
+  const std::string folder = WithoutTrailingSlashes(path);
+  if (folder.empty()) return false;
+  if (DirectoryExists(folder)) return true;
+  const std::size_t slash = folder.rfind('/');
+  if (slash != std::string::npos && slash > 0 && !ForceDirectories(folder.substr(0, slash))) {
+    return false;
+  }
+  mkdir(folder.c_str(), 0777);  // the user's umask decides who may look in
+  return DirectoryExists(folder);
+}
+
+}  // namespace skellivar

@@ -1,0 +1,102 @@
+#include <windows.h>
+
+#include <algorithm>
+#include <string>
+
+#include "system/files.h"
+#include "system/wide_text.h"
+
+namespace skellivar {
+
+namespace {
+
+constexpr DWORD kNoAttributes = INVALID_FILE_ATTRIBUTES;
+
+DWORD AttributesOf(const std::string& path) {
+  if (path.empty()) return kNoAttributes;
+  return GetFileAttributesW(Widen(path).c_str());
+}
+
+bool IsPathDelimiter(char c) { return c == '\\' || c == '/'; }
+
+// "C:" and "C:\" name a drive, not a folder to create.
+bool IsDriveRoot(const std::string& path) { return path.size() == 2 && path[1] == ':'; }
+
+}  // namespace
+
+bool ForceDelete(const std::string& path) {
+  const std::wstring wide = Widen(path);
+  const DWORD attributes = AttributesOf(path);
+  // Read-only, hidden and system files refuse deletion until their attributes are cleared.
+  // A folder's attributes are left alone: it is never deleted here.
+  if (attributes != kNoAttributes && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0) {
+    SetFileAttributesW(wide.c_str(), FILE_ATTRIBUTE_NORMAL);
+    DeleteFileW(wide.c_str());
+  }
+  if (AttributesOf(path) != kNoAttributes) return false;
+  const DWORD error = GetLastError();
+  return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND;
+}
+
+std::int64_t FileSizeOf(const std::string& path) {
+  if (path.empty()) return -1;
+  WIN32_FIND_DATAW found{};
+  const HANDLE search = FindFirstFileW(Widen(path).c_str(), &found);
+  if (search == INVALID_HANDLE_VALUE) return -1;
+  FindClose(search);
+  return static_cast<std::int64_t>((static_cast<std::uint64_t>(found.nFileSizeHigh) << 32) |
+                                   found.nFileSizeLow);
+}
+
+std::string ReadFileText(const std::string& path) {
+  if (path.empty()) return "";
+  // The encoder may still be writing the file: leave reading, writing and deleting open to it.
+  const HANDLE file = CreateFileW(Widen(path).c_str(), GENERIC_READ,
+                                  FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                  OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return "";
+  std::string text;
+  LARGE_INTEGER size{};
+  if (GetFileSizeEx(file, &size) && size.QuadPart > 0) {
+    // The size is taken once: what the writer adds meanwhile is left for the next look.
+    text.resize(static_cast<std::size_t>(size.QuadPart));
+    std::size_t filled = 0;
+    while (filled < text.size()) {
+      const DWORD wanted =
+          static_cast<DWORD>(std::min<std::size_t>(text.size() - filled, 1u << 30));
+      DWORD got = 0;
+      if (!ReadFile(file, text.data() + filled, wanted, &got, nullptr) || got == 0) break;
+      filled += got;
+    }
+    text.resize(filled);
+  }
+  CloseHandle(file);
+  return text;
+}
+
+bool FileExists(const std::string& path) {
+  const DWORD attributes = AttributesOf(path);
+  return attributes != kNoAttributes && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
+}
+
+bool DirectoryExists(const std::string& path) {
+  const DWORD attributes = AttributesOf(path);
+  return attributes != kNoAttributes && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+}
+
+bool ForceDirectories(const std::string& path) {
+  std::string folder = path;
+  while (folder.size() > 1 && IsPathDelimiter(folder.back())) folder.pop_back();
+  if (folder.empty()) return false;
+  if (DirectoryExists(folder)) return true;
+  if (IsDriveRoot(folder)) return false;
+  const std::size_t delimiter = folder.find_last_of("\\/");
+  if (delimiter != std::string::npos && delimiter > 0 &&
+      !ForceDirectories(folder.substr(0, delimiter))) {
+    return false;
+  }
+  CreateDirectoryW(Widen(folder).c_str(), nullptr);
+  return DirectoryExists(folder);
+}
+
+}  // namespace skellivar

@@ -1,0 +1,82 @@
+#include <windows.h>
+// after windows.h, which it needs
+#include <shlobj.h>
+
+#include <string>
+
+#include "system/paths.h"
+#include "system/text.h"
+#include "system/wide_text.h"
+
+namespace skellivar {
+
+namespace {
+
+// Calls `fill(buffer, size)` of a Windows function that returns the length written, or the size
+// needed when the buffer is too small; 0 is a failure.
+template <typename Fill>
+std::wstring WindowsText(Fill fill) {
+  std::wstring buffer(MAX_PATH + 1, L'\0');
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    const DWORD length = fill(buffer.data(), static_cast<DWORD>(buffer.size()));
+    if (length == 0) return L"";
+    if (length < buffer.size()) {
+      buffer.resize(length);
+      return buffer;
+    }
+    buffer.assign(static_cast<std::size_t>(length) + 1, L'\0');
+  }
+  return L"";
+}
+
+std::string ModuleFilePath() {
+  std::wstring buffer(MAX_PATH + 1, L'\0');
+  for (int attempt = 0; attempt < 6; ++attempt) {
+    // GetModuleFileNameW cuts the path short and returns the buffer size when it does not fit.
+    const DWORD length =
+        GetModuleFileNameW(nullptr, buffer.data(), static_cast<DWORD>(buffer.size()));
+    if (length == 0) return "";
+    if (length < buffer.size()) {
+      buffer.resize(length);
+      return Narrow(buffer);
+    }
+    buffer.assign(buffer.size() * 4, L'\0');
+  }
+  return "";
+}
+
+}  // namespace
+
+std::string AppFolder() {
+  const std::string path = ModuleFilePath();
+  return path.substr(0, path.find_last_of("\\/") + 1);
+}
+
+std::string EncoderFolder() { return AppFolder() + "ffmpeg" + kPathDelimiter; }
+
+std::string TempFolder() {
+  return IncludeTrailingPathDelimiter(
+      Narrow(WindowsText([](wchar_t* buffer, DWORD size) { return GetTempPathW(size, buffer); })));
+}
+
+std::string LogFilePath() { return TempFolder() + "conversion_output1.txt"; }
+
+std::string SystemFolder() {
+  return IncludeTrailingPathDelimiter(Narrow(WindowsText([](wchar_t* buffer, DWORD size) {
+    return static_cast<DWORD>(GetSystemDirectoryW(buffer, size));
+  })));
+}
+
+std::string VideosFolder() {
+  PIDLIST_ABSOLUTE item = nullptr;
+  if (FAILED(SHGetSpecialFolderLocation(nullptr, CSIDL_MYVIDEO, &item)) || item == nullptr) {
+    return "";
+  }
+  wchar_t path[MAX_PATH] = {};
+  const BOOL found = SHGetPathFromIDListW(item, path);
+  CoTaskMemFree(item);
+  if (!found || path[0] == L'\0') return "";
+  return IncludeTrailingPathDelimiter(Narrow(path));
+}
+
+}  // namespace skellivar

@@ -1,0 +1,15 @@
+#include <time.h>
+
+#include "system/wait.h"
+
+namespace skellivar {
+
+std::uint32_t TickCount() {
+  timespec now{};
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  const auto milliseconds = static_cast<std::uint64_t>(now.tv_sec) * 1000u +
+                            static_cast<std::uint64_t>(now.tv_nsec) / 1000000u;
+  return static_cast<std::uint32_t>(milliseconds);  // wraps like the Windows tick count
+}
+
+}  // namespace skellivar

@@ -1,0 +1,91 @@
+#include "system/files.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "scratch.h"
+
+namespace skellivar {
+namespace {
+
+using namespace std::string_literals;
+using testing::ScratchFolder;
+using testing::U8Path;
+using testing::WriteBytes;
+
+TEST(ForceDelete, DeletesAReadOnlyFile) {
+  ScratchFolder scratch;
+  const std::string file = scratch / "read-only.avi";
+  WriteBytes(file, "data");
+  std::filesystem::permissions(U8Path(file),
+                               std::filesystem::perms::owner_write |
+                                   std::filesystem::perms::group_write |
+                                   std::filesystem::perms::others_write,
+                               std::filesystem::perm_options::remove);
+  EXPECT_TRUE(ForceDelete(file));
+  EXPECT_FALSE(std::filesystem::exists(U8Path(file)));
+}
+
+TEST(ForceDelete, AnswersWhetherNothingIsLeftAtThePath) {
+  ScratchFolder scratch;
+  EXPECT_TRUE(ForceDelete(scratch / "missing.avi"));
+  const std::string folder = scratch / "folder";
+  std::filesystem::create_directory(U8Path(folder));
+  EXPECT_FALSE(ForceDelete(folder));
+  EXPECT_TRUE(std::filesystem::is_directory(U8Path(folder)));
+}
+
+TEST(FileSizeOf, GivesTheSizeOfFilesAndFoldersAndMinusOneForNothing) {
+  ScratchFolder scratch;
+  const std::string file = scratch / "Grüße 日本.mp4";
+  WriteBytes(file, std::string(12345, 'x'));
+  EXPECT_EQ(FileSizeOf(file), 12345);
+  WriteBytes(file, "");
+  EXPECT_EQ(FileSizeOf(file), 0);
+  EXPECT_GE(FileSizeOf(testing::Utf8(scratch.path())), 0);
+  EXPECT_EQ(FileSizeOf(scratch / "missing.mp4"), -1);
+  EXPECT_EQ(FileSizeOf(""), -1);
+}
+
+TEST(ReadFileText, GivesTheBytesUnchanged) {
+  ScratchFolder scratch;
+  const std::string file = scratch / "log ü.txt";
+  const std::string bytes = "line\r\nlone cr\rlone lf\n\0\xff\xfe end"s;
+  WriteBytes(file, bytes);
+  EXPECT_EQ(ReadFileText(file), bytes);
+  WriteBytes(file, "");
+  EXPECT_EQ(ReadFileText(file), "");
+  EXPECT_EQ(ReadFileText(scratch / "missing.txt"), "");
+  EXPECT_EQ(ReadFileText(testing::Utf8(scratch.path())), "");
+}
+
+TEST(FileAndDirectoryExists, TellFilesFromFolders) {
+  ScratchFolder scratch;
+  const std::string file = scratch / "ä.mp4";
+  WriteBytes(file, "x");
+  EXPECT_TRUE(FileExists(file));
+  EXPECT_FALSE(DirectoryExists(file));
+  EXPECT_FALSE(FileExists(testing::Utf8(scratch.path())));
+  EXPECT_TRUE(DirectoryExists(testing::Utf8(scratch.path())));
+  EXPECT_FALSE(FileExists(scratch / "missing"));
+  EXPECT_FALSE(DirectoryExists(scratch / "missing"));
+  EXPECT_FALSE(FileExists(""));
+  EXPECT_FALSE(DirectoryExists(""));
+}
+
+TEST(ForceDirectories, CreatesEveryMissingParent) {
+  ScratchFolder scratch;
+  const std::string nested = scratch / "Ausgabe ü/b/c";
+  EXPECT_TRUE(ForceDirectories(nested + "/"));
+  EXPECT_TRUE(std::filesystem::is_directory(U8Path(nested)));
+  EXPECT_TRUE(ForceDirectories(nested));  // already there
+  EXPECT_FALSE(ForceDirectories(""));
+  const std::string file = scratch / "file";
+  WriteBytes(file, "x");
+  EXPECT_FALSE(ForceDirectories(file + "/below"));
+}
+
+}  // namespace
+}  // namespace skellivar
