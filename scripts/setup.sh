@@ -8,7 +8,7 @@ packages=(
   cmake ninja-build g++ libgtest-dev libgmock-dev googletest
   g++-mingw-w64-x86-64-posix wine wine64 xvfb xauth fonts-wine
   ffmpeg qt6-base-dev nlohmann-json3-dev libsndfile1-dev libasound2-dev libsystemd-dev
-  adwaita-icon-theme fonts-dejavu-core xdg-utils openssl x11-utils
+  adwaita-icon-theme fonts-dejavu-core xdg-utils openssl x11-utils locales
 )
 missing=()
 for p in "${packages[@]}"; do
