@@ -9,8 +9,20 @@ namespace {
 // The test's key lies under a top key of its own, so removing that leaves nothing behind.
 std::wstring TopKey() {
   const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
-  return L"Software\\Skellivar Test " + std::to_wstring(GetCurrentProcessId()) + L" " +
-         Widen(test->test_suite_name()) + L"." + Widen(test->name());
+  std::wstring top = L"Software\\Skellivar Test ";
+  top.append(std::to_wstring(GetCurrentProcessId()))
+      .append(L" ")
+      .append(Widen(test->test_suite_name()))
+      .append(L".")
+      .append(Widen(test->name()));
+  return top;
+}
+
+// Written like SettingsKey: both outer delimiters.
+std::string AsKeyPath(const std::wstring& below_root) {
+  std::string key = "\\";
+  key.append(Narrow(below_root)).append("\\");
+  return key;
 }
 
 std::wstring BelowRoot(const std::string& key) {
@@ -31,7 +43,7 @@ void Plant(const std::string& key, const std::string& name, DWORD type, const BY
 }  // namespace
 
 void SettingsTest::SetUp() {
-  key_ = "\\" + Narrow(TopKey()) + "\\Korvanel\\Skellivar\\";
+  key_ = AsKeyPath(TopKey() + L"\\Korvanel\\Skellivar");
   ASSERT_FALSE(KeyExists(key_));
 }
 
@@ -39,7 +51,7 @@ void SettingsTest::TearDown() {
   const std::wstring top = TopKey();
   RegDeleteTreeW(HKEY_CURRENT_USER, top.c_str());
   RegDeleteKeyW(HKEY_CURRENT_USER, top.c_str());
-  EXPECT_FALSE(KeyExists("\\" + Narrow(top) + "\\"));
+  EXPECT_FALSE(KeyExists(AsKeyPath(top)));
 }
 
 void PlantText(const std::string& key, const std::string& name, std::uint32_t type,
