@@ -1,0 +1,43 @@
+// A private encoder for tests: a copy of the encoder double (encoder_double.cpp) set up as a
+// program's encoder would be, in a temporary folder of its own:
+//   <temp>/app-<unique>/                 app_folder()
+//   <temp>/app-<unique>/ffmpeg/          encoder_folder(): the double's script and arguments
+//   <temp>/app-<unique>/ffmpeg/ffmpeg    encoder_path() ("ffmpeg.exe" on Windows)
+// Several fixtures may live at once, in one test or in tests running in parallel; each one's
+// encoder has a path of its own, so ending the encoder of one never touches another's.
+// Test programs using it must run from the build's bin folder, where the double is built.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace skellivar {
+
+class EncoderFixture {
+ public:
+  // Throws std::runtime_error when the folder or the copy cannot be made.
+  EncoderFixture();
+  // Ends every process started from encoder_path(), then removes the whole folder.
+  ~EncoderFixture();
+  EncoderFixture(const EncoderFixture&) = delete;
+  EncoderFixture& operator=(const EncoderFixture&) = delete;
+
+  const std::string& app_folder() const { return app_folder_; }
+  std::string encoder_folder() const;
+  std::string encoder_path() const;
+  // A log file path inside app_folder(), for tests that must not use the user's real log.
+  std::string log_path() const;
+
+  // Sets what the next runs do: script lines as encoder_double.cpp describes them, joined by
+  // line breaks. Replaces the previous script; "" makes a run do nothing and exit with 0.
+  void WriteScript(const std::string& script) const;
+  // Without a script a run acts like a quick successful conversion.
+  void RemoveScript() const;
+  // The arguments of the latest run, as the double received them; empty before any run.
+  std::vector<std::string> LastArguments() const;
+
+ private:
+  std::string app_folder_;
+};
+
+}  // namespace skellivar

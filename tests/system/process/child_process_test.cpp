@@ -1,0 +1,112 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "double_runs.h"
+#include "system/files.h"
+#include "system/paths.h"
+#include "system/process.h"
+
+namespace skellivar {
+namespace {
+
+TEST(ChildProcess, OutputAndErrorsGoIntoANewLogThatCanBeReadWhileItRuns) {
+  EncoderFixture encoder;
+  { std::ofstream(encoder.log_path()) << "the previous run's log, which must not be kept"; }
+  encoder.WriteScript("log to output\\n\nerr to errors\\n\nhang\n");
+
+  auto child = StartDouble(encoder, encoder.log_path());
+  ASSERT_TRUE(child);
+  ASSERT_TRUE(WaitForLogText(encoder.log_path(), "to errors"));
+  EXPECT_TRUE(child->Running());
+  EXPECT_FALSE(child->ExitCode());
+  EXPECT_EQ(ReadFileText(encoder.log_path()), "to output\nto errors\n");
+
+  EXPECT_TRUE(KillProcessById(child->Id()));
+  EXPECT_TRUE(WaitForEnd(*child));
+}
+
+TEST(ChildProcess, GivesTheExitStatusOnceEnded) {
+  EncoderFixture encoder;
+  for (const int status : {0, 7, 1}) {
+    encoder.WriteScript("exit " + std::to_string(status));
+    auto child = StartDouble(encoder, encoder.log_path());
+    ASSERT_TRUE(child);
+    ASSERT_TRUE(WaitForEnd(*child));
+    EXPECT_EQ(child->ExitCode(), status);
+    EXPECT_FALSE(child->Running());
+  }
+}
+
+// No shell or command interpreter may split, expand or unquote any of these.
+TEST(ChildProcess, EveryArgumentArrivesWholeAndUnchanged) {
+  const std::vector<std::string> arguments = {
+      "plain",
+      "two words",
+      "",
+      "say \"cheese\"",
+      "\"quoted\"",
+      "ends with a backslash\\",
+      "C:\\Program Files\\x y\\",
+      "back\\slash",
+      "back\\\\\"slashes and a quote",
+      "$HOME ${PATH} $(true) `true`",
+      "%PATH% 100%",
+      "a & b | c < d > e ^ f",
+      "'single' ; semicolon",
+      "Ünïcødé 日本語 ✓",
+      "tab\there",
+      "-i",
+  };
+  EncoderFixture encoder;
+  encoder.WriteScript("");
+  auto child = StartDouble(encoder, encoder.log_path(), arguments);
+  ASSERT_TRUE(child);
+  ASSERT_TRUE(WaitForEnd(*child));
+  EXPECT_EQ(encoder.LastArguments(), arguments);
+}
+
+TEST(ChildProcess, RunsInTheGivenWorkingFolder) {
+  EncoderFixture encoder;
+  encoder.WriteScript("output 5");
+  auto child = ChildProcess::Start(
+      {encoder.encoder_path(), {"relative.avi"}, encoder.app_folder(), encoder.log_path()});
+  ASSERT_TRUE(child);
+  ASSERT_TRUE(WaitForEnd(*child));
+  EXPECT_EQ(FileSizeOf(encoder.app_folder() + "relative.avi"), 5);
+}
+
+TEST(ChildProcess, FailsToStartWhatCannotRun) {
+  EncoderFixture encoder;
+  const std::string not_a_program = encoder.app_folder() + "notes.txt";
+  { std::ofstream(not_a_program) << "just text\n"; }
+  struct Case {
+    const char* what;
+    std::string executable;
+    std::string log_path;
+  };
+  const Case cases[] = {
+      {"missing program", encoder.encoder_folder() + "missing" + kEncoderFileName,
+       encoder.log_path()},
+      {"not a program", not_a_program, encoder.log_path()},
+      {"log folder missing", encoder.encoder_path(),
+       encoder.app_folder() + "missing" + kPathDelimiter + "log.txt"},
+  };
+#ifndef _WIN32
+  // Text marked as a program must not be handed to a shell instead.
+  const std::string marked_text = encoder.app_folder() + "marked.txt";
+  { std::ofstream(marked_text) << "echo this text was run\n"; }
+  std::filesystem::permissions(marked_text, std::filesystem::perms::owner_exec,
+                               std::filesystem::perm_options::add);
+  EXPECT_FALSE(
+      ChildProcess::Start({marked_text, {}, encoder.encoder_folder(), encoder.log_path()}));
+#endif
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_FALSE(ChildProcess::Start({c.executable, {}, encoder.encoder_folder(), c.log_path}));
+  }
+}
+
+}  // namespace
+}  // namespace skellivar
