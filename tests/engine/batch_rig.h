@@ -1,0 +1,110 @@
+// A batch driver wired to a headless window, a private encoder double and seams that record
+// power-off and sound instead of doing them.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "encoder_fixture.h"
+#include "engine/batch.h"
+#include "fake_window.h"
+#include "scratch.h"
+#include "system/files.h"
+#include "system/paths.h"
+
+namespace skellivar::testing {
+
+class SettableCompletion : public CompletionSettings {
+ public:
+  bool PowerOffWhenDone() override { return power_off; }
+  bool PlaySoundWhenDone() override { return play_sound; }
+  bool power_off = false;
+  bool play_sound = true;
+};
+
+// Script lines of the encoder double (the double turns \n into a line break).
+inline constexpr const char* kDescribesInput =
+    "err Input #0, mov,mp4, from 'in.mp4':\\n  Duration: 00:00:03.00, start: 0.000000, "
+    "bitrate: 1000 kb/s\\n";
+inline constexpr const char* kReportsProgress =
+    "err frame=   24 fps=0.0 q=2.0 size=   256kB time=00:00:01.00 bitrate=2097.2kbits/s\\r";
+
+class BatchRig {
+ public:
+  BatchRig()
+      : input_folder(encoder.app_folder() + "in" + kPathDelimiter),
+        output_folder(encoder.app_folder() + "out" + kPathDelimiter),
+        driver(window, completion, RecordingSeams(), Places()) {
+    ForceDirectories(input_folder);
+    ForceDirectories(output_folder);
+    window.output_folder = output_folder;
+    // Each row's run follows its own script, put in place as the row starts.
+    window.on_status = [this](int row, const std::string& status) {
+      if (status != "Converting...") return;
+      const auto index = static_cast<std::size_t>(row);
+      if (index < scripts.size() && !scripts[index].empty()) {
+        encoder.WriteScript(scripts[index]);
+      } else {
+        encoder.RemoveScript();  // a quick successful conversion
+      }
+    };
+  }
+
+  // A queued source file of its own name; returns its path.
+  std::string AddSource(const std::string& name, const std::string& script = "") {
+    const std::string path = input_folder + name;
+    WriteBytes(path, "not really a video");
+    window.AddRow(path);
+    scripts.push_back(script);
+    return path;
+  }
+
+  std::string OutputOf(const std::string& name_without_extension) const {
+    return output_folder + "Converted-" + name_without_extension + ".avi";
+  }
+
+  std::string SoundPath() const {
+    return encoder.app_folder() + "sound" + kPathDelimiter + "music-box-big-daddy.wav";
+  }
+  void PutSoundInPlace() const {
+    ForceDirectories(encoder.app_folder() + "sound");
+    WriteBytes(SoundPath(), "RIFF");
+  }
+
+  double SecondsSince(std::chrono::steady_clock::time_point start) const {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  }
+
+  EncoderFixture encoder;
+  FakeWindow window;
+  SettableCompletion completion;
+  std::vector<unsigned> power_offs;
+  std::vector<std::string> sounds;
+  std::vector<std::string> scripts;
+  std::string input_folder;
+  std::string output_folder;
+  BatchDriver driver;
+
+ private:
+  EngineSeams RecordingSeams() {
+    EngineSeams seams;
+    seams.power_off = [this](unsigned flags) {
+      power_offs.push_back(flags);
+      return true;
+    };
+    seams.play_sound = [this](const std::string& wav) { sounds.push_back(wav); };
+    return seams;
+  }
+  EngineConfig Places() const {
+    EngineConfig config;
+    config.app_folder = encoder.app_folder();
+    config.log_path = encoder.log_path();
+    config.lock_path = encoder.app_folder() + "batch.lock";
+    return config;
+  }
+};
+
+}  // namespace skellivar::testing

@@ -1,0 +1,326 @@
+// The batch driver through a headless window and the encoder double.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <ostream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "batch_rig.h"
+#include "engine/encoder_args.h"
+#include "system/batch_lock.h"
+#include "system/files.h"
+#include "system/power.h"
+#include "system/process.h"
+
+namespace skellivar {
+namespace {
+
+using testing::BatchRig;
+using testing::ButtonChange;
+using testing::kDescribesInput;
+using testing::kReportsProgress;
+using testing::ProgressChange;
+using testing::ShownMessage;
+
+const std::vector<ButtonChange> kBatchButtonChanges = {
+    {BatchButton::AddFiles, false}, {BatchButton::Convert, false}, {BatchButton::ClearAll, false},
+    {BatchButton::Remove, false},   {BatchButton::Stop, true},     {BatchButton::AddFiles, true},
+    {BatchButton::Convert, true},   {BatchButton::ClearAll, true}, {BatchButton::Remove, true},
+    {BatchButton::Stop, false}};
+
+std::string Script(std::initializer_list<const char*> lines) {
+  std::string script;
+  for (const char* line : lines) script += std::string(line) + "\n";
+  return script;
+}
+
+TEST(BatchGuardTest, EmptyQueueOrMissingFolderShowsItsWarningAndChangesNothing) {
+  {
+    BatchRig rig;
+    EXPECT_EQ(rig.driver.Convert(), BatchResult::NoFiles);
+    EXPECT_EQ(rig.window.messages,
+              (std::vector<ShownMessage>{{"There are no files to convert!", "Skellivar"}}));
+    EXPECT_TRUE(rig.window.button_changes.empty());
+  }
+  {
+    BatchRig rig;
+    rig.AddSource("a.mp4");
+    rig.window.output_folder = rig.output_folder + "missing";
+    EXPECT_EQ(rig.driver.Convert(), BatchResult::NoDestination);
+    EXPECT_EQ(rig.window.messages,
+              (std::vector<ShownMessage>{{"The destination folder does not exist!", "Skellivar"}}));
+    EXPECT_TRUE(rig.window.button_changes.empty());
+    EXPECT_EQ(rig.window.statuses, std::vector<std::string>{"Ready..."});
+    EXPECT_TRUE(rig.sounds.empty());
+  }
+}
+
+TEST(BatchGuardTest, AnotherCopyConvertingIsToldAndNothingChanges) {
+  BatchRig rig;
+  rig.AddSource("a.mp4");
+  std::optional<BatchLock> other_copy =
+      BatchLock::TryAcquire(rig.encoder.app_folder() + "batch.lock");
+  ASSERT_TRUE(other_copy.has_value());
+  EXPECT_EQ(rig.driver.Convert(), BatchResult::OtherCopyConverting);
+  EXPECT_EQ(rig.window.messages, (std::vector<ShownMessage>{{kOtherCopyMessage, "Skellivar"}}));
+  EXPECT_TRUE(rig.window.button_changes.empty());
+  EXPECT_EQ(rig.window.statuses, std::vector<std::string>{"Ready..."});
+  other_copy.reset();
+  EXPECT_EQ(rig.driver.Convert(), BatchResult::Finished);
+}
+
+TEST(BatchTest, ConvertsEveryRowWithTheChosenPresetAndEndsWithTheSound) {
+  BatchRig rig;
+  rig.PutSoundInPlace();
+  rig.window.preset = 2;
+  rig.AddSource("first.mp4");
+  const std::string second = rig.AddSource("second clip.part1.mkv");
+  std::map<BatchButton, bool> buttons_while_running;
+  std::optional<BatchResult> second_convert;
+  rig.window.on_pump = [&] {
+    if (second_convert) return;
+    buttons_while_running = rig.window.buttons;
+    second_convert = rig.driver.Convert();
+  };
+
+  EXPECT_EQ(rig.driver.Convert(), BatchResult::Finished);
+
+  EXPECT_EQ(rig.window.statuses, (std::vector<std::string>{"Converted", "Converted"}));
+  EXPECT_EQ(FileSizeOf(rig.OutputOf("first")), 10000);
+  EXPECT_EQ(FileSizeOf(rig.OutputOf("second clip.part1")), 10000);
+  EXPECT_EQ(rig.encoder.LastArguments(),
+            EncoderArgumentList(2, second, rig.OutputOf("second clip.part1")));
+  // Each row: reset, the duration as the maximum, the media time, and back to 0.
+  const std::vector<ProgressChange> one_row = {{'P', 0}, {'M', 0}, {'M', 3}, {'P', 3}};
+  std::vector<ProgressChange> expected = one_row;
+  expected.push_back({'P', 0});
+  expected.insert(expected.end(), one_row.begin(), one_row.end());
+  expected.push_back({'P', 0});
+  std::vector<ProgressChange> seen;  // repeated looks at the same report collapse into one
+  for (const ProgressChange& change : rig.window.progress) {
+    if (seen.empty() || !(seen.back() == change) || change.value == 0) seen.push_back(change);
+  }
+  EXPECT_EQ(seen, expected);
+  EXPECT_EQ(rig.window.progress_position, 0);
+  EXPECT_EQ(rig.window.button_changes, kBatchButtonChanges);
+  EXPECT_EQ(buttons_while_running, (std::map<BatchButton, bool>{{BatchButton::AddFiles, false},
+                                                                {BatchButton::Convert, false},
+                                                                {BatchButton::ClearAll, false},
+                                                                {BatchButton::Remove, false},
+                                                                {BatchButton::Stop, true}}));
+  EXPECT_EQ(second_convert, BatchResult::AlreadyRunning);
+  EXPECT_TRUE(rig.window.messages.empty());
+  EXPECT_EQ(rig.sounds, std::vector<std::string>{rig.SoundPath()});
+  EXPECT_TRUE(rig.power_offs.empty());
+  EXPECT_FALSE(rig.driver.Running());
+}
+
+TEST(BatchTest, StopDuringTheSecondOfThreeRows) {
+  BatchRig rig;
+  rig.PutSoundInPlace();
+  rig.AddSource("one.mp4");
+  rig.AddSource("two.mp4", Script({kDescribesInput, kReportsProgress, "output 20000", "hang"}));
+  rig.AddSource("three.mp4");
+  bool stopped = false;
+  rig.window.on_pump = [&] {
+    if (!stopped && rig.window.statuses[1] == "Converting..." &&
+        FileSizeOf(rig.OutputOf("two")) == 20000) {
+      rig.driver.RequestStop();
+      stopped = true;
+      EXPECT_TRUE(rig.window.buttons[BatchButton::AddFiles]);
+      EXPECT_TRUE(rig.window.buttons[BatchButton::Convert]);
+      EXPECT_FALSE(rig.window.buttons[BatchButton::Stop]);
+      EXPECT_FALSE(rig.window.buttons[BatchButton::Remove]);
+    }
+  };
+
+  EXPECT_EQ(rig.driver.Convert(), BatchResult::Finished);
+
+  ASSERT_TRUE(stopped);
+  EXPECT_EQ(rig.window.statuses, (std::vector<std::string>{"Converted", "Stopped", "Ready..."}));
+  EXPECT_EQ(FileSizeOf(rig.OutputOf("one")), 10000);
+  EXPECT_EQ(FileSizeOf(rig.OutputOf("two")), -1);
+  EXPECT_EQ(FileSizeOf(rig.OutputOf("three")), -1);
+  EXPECT_EQ(rig.sounds.size(), 1u);
+  EXPECT_EQ(rig.window.progress_position, 0);
+  EXPECT_TRUE(rig.window.buttons[BatchButton::Remove]);
+  EXPECT_FALSE(rig.window.buttons[BatchButton::Stop]);
+}
+
+// A close request that arrives while the encoder is getting going ends that encoder, finishes the
+// row, starts no other and still runs the completion actions.
+TEST(BatchTest, CloseRequestEndsTheBatchAfterTheRunningRow) {
+  BatchRig rig;
+  rig.PutSoundInPlace();
+  rig.completion.power_off = true;
+  rig.AddSource("one.mp4", Script({"err ffmpeg version double\\n", "sleep 3000", kDescribesInput,
+                                   "output 20000"}));
+  rig.AddSource("two.mp4");
+  const auto start = std::chrono::steady_clock::now();
+  rig.window.on_pump = [&] {
+    if (!rig.window.terminating && rig.SecondsSince(start) > 0.8) {
+      rig.driver.RequestClose();
+      rig.window.terminating = true;  // what the window's own close handling does next
+    }
+  };
+
+  EXPECT_EQ(rig.driver.Convert(), BatchResult::Finished);
+
+  EXPECT_EQ(rig.window.statuses,
+            (std::vector<std::string>{"Error: Cannot convert this file", "Ready..."}));
+  EXPECT_EQ(rig.power_offs, std::vector<unsigned>{kPowerOffFlags});
+  EXPECT_EQ(rig.sounds.size(), 1u);
+  EXPECT_EQ(rig.window.button_changes, kBatchButtonChanges);
+  // Had the encoder run on, it would have written its output by now.
+  std::this_thread::sleep_for(std::chrono::seconds(4));
+  EXPECT_EQ(FileSizeOf(rig.OutputOf("one")), -1);
+}
+
+struct RowCase {
+  const char* name;
+  std::string script;
+  std::string status;
+  std::int64_t output_size;  // -1: no output left
+};
+
+void PrintTo(const RowCase& c, std::ostream* out) { *out << c.name; }
+
+class BatchRowTest : public ::testing::TestWithParam<RowCase> {};
+
+TEST_P(BatchRowTest, JudgesTheRowFromTheLogTheOutputAndTheExitStatus) {
+  BatchRig rig;
+  rig.AddSource("clip.mp4", GetParam().script);
+  EXPECT_EQ(rig.driver.Convert(), BatchResult::Finished);
+  EXPECT_EQ(rig.window.statuses, std::vector<std::string>{GetParam().status});
+  EXPECT_EQ(FileSizeOf(rig.OutputOf("clip")), GetParam().output_size);
+  EXPECT_EQ(rig.window.progress_position, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Scripts, BatchRowTest,
+    ::testing::Values(
+        RowCase{"FailurePhraseAfterAFullOutput",
+                Script({kDescribesInput, kReportsProgress, "output 20000",
+                        "err Error initializing output stream: Invalid argument\\n"}),
+                "Error: Invalid argument", 20000},
+        RowCase{"FailureBeforeTheInputIsDescribed",
+                Script({"err in.mp4: No such file or directory\\n", "exit 1"}),
+                "Error: No such file or directory", -1},
+        RowCase{"FailureWhileTheEncoderWouldGoOn",
+                Script({kDescribesInput, "err Unknown encoder 'mjpeg'\\n", "hang"}),
+                "Error: Unknown encoder", -1},
+        RowCase{"DurationNotKnown",
+                Script({"err   Duration: N/A, start: 0.000000, bitrate: N/A\\n", "hang"}),
+                "Error: DURATION_UNKNOWN", -1},
+        RowCase{"DurationNotReadable", Script({"err   Duration:00:00:03.00, start: 0\\n", "hang"}),
+                "Error: DURATION_EMPTY", -1},
+        RowCase{"DurationThatIsNoClock", Script({"err   Duration: 3 s, start: 0\\n", "hang"}),
+                "Error: DURATION_UNKNOWN", -1},
+        RowCase{"FailureExitStatusWithAFullOutput",
+                Script({kDescribesInput, kReportsProgress, "output 20000", "exit 1"}),
+                "Error: Cannot convert this file", 20000},
+        RowCase{"OutputOfExactly5000Bytes", Script({kDescribesInput, "output 5000"}),
+                "Error: Cannot convert this file", -1},
+        RowCase{"OutputOf5001Bytes", Script({kDescribesInput, "output 5001"}), "Converted", 5001},
+        RowCase{"NoOutput", Script({kDescribesInput, kReportsProgress}),
+                "Error: Cannot convert this file", -1},
+        RowCase{"EncoderThatEndsWithoutWritingAnything", Script({"exit 0"}),
+                "Error: Cannot start FFMPEG", -1}),
+    [](const auto& param_info) { return std::string(param_info.param.name); });
+
+TEST(BatchTest, MissingSourceIsReportedAndTheNextRowConverts) {
+  BatchRig rig;
+  const std::string gone = rig.AddSource("gone.mp4");
+  ForceDelete(gone);
+  // A leftover too small to be a conversion goes; the encoder never runs for this row.
+  testing::WriteBytes(rig.OutputOf("gone"), "leftover");
+  const std::string present = rig.AddSource("present.mp4");
+  EXPECT_EQ(rig.driver.Convert(), BatchResult::Finished);
+  EXPECT_EQ(rig.window.statuses,
+            (std::vector<std::string>{"Error: Cannot find the file", "Converted"}));
+  EXPECT_EQ(FileSizeOf(rig.OutputOf("gone")), -1);
+  EXPECT_EQ(rig.encoder.LastArguments(), EncoderArgumentList(0, present, rig.OutputOf("present")));
+}
+
+TEST(BatchTest, MissingEncoderIsReportedForEveryRow) {
+  BatchRig rig;
+  ForceDelete(rig.encoder.encoder_path());
+  rig.AddSource("a.mp4");
+  rig.AddSource("b.mp4");
+  EXPECT_EQ(rig.driver.Convert(), BatchResult::Finished);
+  EXPECT_EQ(rig.window.statuses,
+            (std::vector<std::string>{"Error: Cannot start FFMPEG", "Error: Cannot start FFMPEG"}));
+  EXPECT_EQ(rig.window.button_changes, kBatchButtonChanges);
+}
+
+// An error that nothing expects (here the window failing to give a row's path) fails that row only.
+TEST(BatchTest, UnexpectedErrorFailsOnlyItsRow) {
+  BatchRig rig;
+  rig.PutSoundInPlace();
+  rig.AddSource("a.mp4");
+  rig.AddSource("b.mp4");
+  rig.window.source_error_row = 0;
+  EXPECT_EQ(rig.driver.Convert(), BatchResult::Finished);
+  EXPECT_EQ(rig.window.statuses,
+            (std::vector<std::string>{"Error: The queue row cannot be read", "Converted"}));
+  EXPECT_EQ(rig.sounds.size(), 1u);
+  EXPECT_EQ(rig.window.button_changes, kBatchButtonChanges);
+}
+
+struct CompletionCase {
+  bool power_off;
+  bool play_sound;
+  bool sound_file_present;
+};
+
+TEST(BatchCompletionTest, PowersOffAndPlaysAsTheOptionsSay) {
+  for (const CompletionCase c :
+       {CompletionCase{false, true, true}, CompletionCase{true, false, true},
+        CompletionCase{true, true, false}, CompletionCase{false, false, true}}) {
+    SCOPED_TRACE(std::to_string(c.power_off) + std::to_string(c.play_sound) +
+                 std::to_string(c.sound_file_present));
+    BatchRig rig;
+    if (c.sound_file_present) rig.PutSoundInPlace();
+    rig.completion.power_off = c.power_off;
+    rig.completion.play_sound = c.play_sound;
+    ForceDelete(rig.AddSource("quickly-failing.mp4"));
+    EXPECT_EQ(rig.driver.Convert(), BatchResult::Finished);
+    EXPECT_EQ(rig.power_offs,
+              c.power_off ? std::vector<unsigned>{kPowerOffFlags} : std::vector<unsigned>{});
+    EXPECT_EQ(rig.sounds, c.play_sound && c.sound_file_present
+                              ? std::vector<std::string>{rig.SoundPath()}
+                              : std::vector<std::string>{});
+  }
+}
+
+TEST(KillEncoderTest, OneCallEndsEveryProcessStartedFromTheEncoder) {
+  testing::BatchRig rig;  // only for its private encoder
+  rig.encoder.WriteScript("hang\n");
+  ChildProcess::Launch launch{rig.encoder.encoder_path(),
+                              {"-i", "x"},
+                              rig.encoder.encoder_folder(),
+                              rig.encoder.app_folder() + "first.log"};
+  std::optional<ChildProcess> first = ChildProcess::Start(launch);
+  launch.log_path = rig.encoder.app_folder() + "second.log";
+  std::optional<ChildProcess> second = ChildProcess::Start(launch);
+  ASSERT_TRUE(first && second);
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  ASSERT_TRUE(first->Running() && second->Running());
+
+  KillEncoder(rig.encoder.encoder_path());
+
+  const auto start = std::chrono::steady_clock::now();
+  while ((first->Running() || second->Running()) && rig.SecondsSince(start) < 10) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  EXPECT_FALSE(first->Running());
+  EXPECT_FALSE(second->Running());
+}
+
+}  // namespace
+}  // namespace skellivar

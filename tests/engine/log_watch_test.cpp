@@ -1,0 +1,228 @@
+// The start watch and the progress step against log files written by the test.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <optional>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "engine/engine_context.h"
+#include "engine/progress.h"
+#include "engine/start_watch.h"
+#include "fake_window.h"
+#include "scratch.h"
+#include "system/wait.h"
+
+namespace skellivar {
+namespace {
+
+using testing::FakeWindow;
+using testing::ProgressChange;
+using testing::ScratchFolder;
+using testing::WriteBytes;
+
+constexpr const char* kBanner = "ffmpeg version 5.1 Copyright (c) 2000-2022\r\n";
+
+// The engine's view of one row, with the log in a private folder.
+struct Rig {
+  Rig() {
+    config.log_path = scratch / "conversion_output1.txt";
+    config.app_folder = scratch / "app";
+  }
+  void WriteLog(const std::string& text) const { WriteBytes(config.log_path, text); }
+  void Watch() {
+    WatchEncoderStart(
+        context, [this] { return encoder_running; },
+        [this](const std::string& image) { kills.push_back(image); });
+  }
+  // Seconds since the rig was made: a pump hook uses it to act part-way through a wait.
+  double Elapsed() const {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - made).count();
+  }
+  std::vector<int> Positions() const {
+    std::vector<int> positions;
+    for (const ProgressChange& change : window.progress) {
+      if (change.what == 'P') positions.push_back(change.value);
+    }
+    return positions;
+  }
+
+  ScratchFolder scratch;
+  FakeWindow window;
+  ConversionState state;
+  EngineConfig config;
+  EngineContext context{state, window, config};
+  std::vector<std::string> kills;
+  bool encoder_running = true;
+  std::chrono::steady_clock::time_point made = std::chrono::steady_clock::now();
+};
+
+struct WatchCase {
+  const char* name;
+  std::string log;
+  bool encoder_running;
+  std::string failure;
+  std::optional<int> max;  // nullopt: the maximum is not set
+};
+// Names the case in test listings instead of dumping its bytes.
+void PrintTo(const WatchCase& c, std::ostream* out) { *out << c.name; }
+
+class StartWatchTest : public ::testing::TestWithParam<WatchCase> {};
+
+TEST_P(StartWatchTest, SetsTheMaximumOrRecordsAFailureAndEndsTheEncoder) {
+  const WatchCase& c = GetParam();
+  Rig rig;
+  rig.WriteLog(c.log);
+  rig.encoder_running = c.encoder_running;
+  rig.Watch();
+  EXPECT_EQ(rig.state.EncoderError, c.failure);
+  if (c.max) {
+    EXPECT_EQ(rig.window.progress, (std::vector<ProgressChange>{{'M', *c.max}}));
+  } else {
+    EXPECT_TRUE(rig.window.progress.empty());
+  }
+  // The watch ends the encoder for each failure it finds in the log, never on success, and not
+  // for an encoder that never wrote (the runner's cycle ends that one).
+  const bool ends_encoder = !c.failure.empty() && c.failure != kCannotStartEncoder;
+  EXPECT_EQ(rig.kills, ends_encoder ? std::vector<std::string>{rig.context.EncoderImagePath()}
+                                    : std::vector<std::string>{});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Logs, StartWatchTest,
+    ::testing::Values(
+        WatchCase{"ReadableDuration",
+                  std::string(kBanner) + "Input #0, mov, from 'a.mp4':\r\n  Duration: 00:01:23.45, "
+                                         "start: 0.000000, bitrate: 1000 kb/s\r\n",
+                  true, "", 83},
+        WatchCase{"HourLongDuration", "  Duration: 01:30:00.00, start: 0\n", true, "", 5400},
+        WatchCase{"FractionCutNotRounded", "  Duration: 00:00:59.99, start: 0\n", true, "", 59},
+        WatchCase{"UnderOneSecond", "  Duration: 00:00:00.50, start: 0\n", true, "", 0},
+        WatchCase{"NotKnownWinsOverAFailure",
+                  "  Duration: N/A, bitrate: N/A\nx: Invalid argument\n", true, "DURATION_UNKNOWN",
+                  std::nullopt},
+        WatchCase{"FailureWinsOverADuration",
+                  "  Duration: 00:00:10.00, start: 0\nUnknown encoder 'mjpeg'\n", true,
+                  "Unknown encoder", std::nullopt},
+        WatchCase{"FailureBeforeAnyDescription", "D:\\a.mp4: No such file or directory\n", true,
+                  "No such file or directory", std::nullopt},
+        WatchCase{"DurationColonFollowedByDigit", "  Duration:00:00:10.00, start: 0\n", true,
+                  "DURATION_EMPTY", std::nullopt},
+        WatchCase{"DurationThatIsNoClock", "  Duration: soon, start: 0\n", true, "DURATION_UNKNOWN",
+                  std::nullopt},
+        WatchCase{"EncoderEndedWithoutDescribingItsInput",
+                  std::string(kBanner) + "Unrecognized option 'x'.\n", false, "DURATION_EMPTY",
+                  std::nullopt},
+        WatchCase{"EncoderEndedWithoutWritingAnything", "", false, "Cannot start FFMPEG",
+                  std::nullopt}),
+    [](const auto& param_info) { return std::string(param_info.param.name); });
+
+TEST(StartWatchWaitTest, FollowsALogThatTheEncoderWritesLater) {
+  Rig rig;
+  rig.WriteLog("");
+  rig.window.on_pump = [&rig, banner_written = false, described = false]() mutable {
+    if (!banner_written && rig.Elapsed() > 1.2) {
+      rig.WriteLog(kBanner);
+      banner_written = true;
+    } else if (!described && rig.Elapsed() > 2.5) {
+      rig.WriteLog(std::string(kBanner) + "  Duration: 00:00:42.00, start: 0\n");
+      described = true;
+    }
+  };
+  rig.Watch();
+  EXPECT_EQ(rig.state.EncoderError, "");
+  EXPECT_EQ(rig.state.DurationText, "00:00:42");
+  EXPECT_EQ(rig.window.progress_max, 42);
+  EXPECT_GE(rig.Elapsed(), 2.5);
+  EXPECT_TRUE(rig.kills.empty());
+}
+
+// The watch must let the runner end the encoder: Stop, a close request and the application's end
+// all bring it back at once, in either waiting phase, with nothing recorded.
+TEST(StartWatchWaitTest, ReturnsWhenTheBatchIsEnding) {
+  enum class Ending { Stop, Close, Terminating };
+  for (const bool encoder_has_written : {false, true}) {
+    for (const Ending ending : {Ending::Stop, Ending::Close, Ending::Terminating}) {
+      SCOPED_TRACE(std::to_string(encoder_has_written) + " " +
+                   std::to_string(static_cast<int>(ending)));
+      Rig rig;
+      rig.WriteLog(encoder_has_written ? kBanner : "");
+      rig.window.on_pump = [&rig, ending] {
+        if (rig.Elapsed() < 0.3) return;
+        if (ending == Ending::Stop) rig.state.StopRequested = true;
+        if (ending == Ending::Close) rig.state.CloseRequested = true;
+        if (ending == Ending::Terminating) rig.window.terminating = true;
+      };
+      rig.Watch();
+      EXPECT_EQ(rig.state.EncoderError, "");
+      EXPECT_TRUE(rig.kills.empty());
+      EXPECT_TRUE(rig.window.progress.empty());
+      EXPECT_LT(rig.Elapsed(), 2.0);
+    }
+  }
+}
+
+struct ProgressCase {
+  const char* name;
+  std::optional<std::string> log;  // nullopt: no log file
+  std::optional<int> position;     // nullopt: the position is not touched
+};
+// Names the case in test listings instead of dumping its bytes.
+void PrintTo(const ProgressCase& c, std::ostream* out) { *out << c.name; }
+
+class UpdateProgressTest : public ::testing::TestWithParam<ProgressCase> {};
+
+TEST_P(UpdateProgressTest, MovesThePositionToTheNewestReport) {
+  Rig rig;
+  if (GetParam().log) rig.WriteLog(*GetParam().log);
+  UpdateProgress(rig.context);
+  EXPECT_EQ(rig.Positions(),
+            GetParam().position ? std::vector<int>{*GetParam().position} : std::vector<int>{});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Logs, UpdateProgressTest,
+    ::testing::Values(
+        ProgressCase{"ReportsSeparatedByLoneCarriageReturns",
+                     "  Duration: 00:00:30.00, start: 0\r\nframe=1 time=00:00:08.00 bitrate=1\r"
+                     "frame=2 time=00:00:09.00 bitrate=1\rframe=3 time=00:00:10.52 bitrate=1",
+                     10},
+        ProgressCase{"TimeWithoutFraction", "frame=3 time=00:00:10 bitrate=1\r", 10},
+        ProgressCase{"SingleReport", "frame=1 time=01:02:03.50 bitrate=1", 3723},
+        ProgressCase{"SummaryAndWarningAfterTheReport",
+                     "frame=1 time=00:00:04.00 bitrate=1\rframe=2 time=00:00:05.00 bitrate=1\r\n"
+                     "video:100kB audio:50kB\r\n[avi] a warning\r\n",
+                     5},
+        ProgressCase{"NoReportAmongTheLastThreeLines",
+                     "frame=2 time=00:00:05.00 bitrate=1\nline 1\nline 2\nline 3\n", std::nullopt},
+        ProgressCase{"BeyondTheDuration", "time=10:00:00.00 bitrate=1\r", 36000},
+        ProgressCase{"TimeNotKnown", "frame=0 time=N/A bitrate=N/A\r", std::nullopt},
+        ProgressCase{"NewestReportCutShort",
+                     "frame=1 time=00:00:04.00 bitrate=1\rframe=2 time=00:0", std::nullopt},
+        ProgressCase{"EmptyLog", "", std::nullopt},
+        ProgressCase{"NoLog", std::nullopt, std::nullopt}),
+    [](const auto& param_info) { return std::string(param_info.param.name); });
+
+TEST(UpdateProgressPacingTest, WaitsASecondWhileTheWindowStaysAlive) {
+  Rig rig;
+  rig.WriteLog("time=00:00:01.00 bitrate=1\r");
+  UpdateProgress(rig.context);
+  EXPECT_GE(rig.Elapsed(), 1.0);
+  EXPECT_GT(rig.window.pumps, 10);
+}
+
+TEST(UpdateProgressPacingTest, ReturnsAtOnceAfterStopOrACloseRequest) {
+  for (const bool stop : {true, false}) {
+    Rig rig;
+    rig.WriteLog("time=00:00:07.00 bitrate=1\r");
+    (stop ? rig.state.StopRequested : rig.state.CloseRequested) = true;
+    UpdateProgress(rig.context);
+    EXPECT_LT(rig.Elapsed(), 0.5);
+    EXPECT_EQ(rig.window.pumps, 0);
+    EXPECT_TRUE(rig.window.progress.empty());
+  }
+}
+
+}  // namespace
+}  // namespace skellivar

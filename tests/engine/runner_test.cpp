@@ -1,0 +1,184 @@
+// The runner's cycle and the order of its calls, with recording attachment points and the
+// encoder double.
+#include "engine/runner.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <stdexcept>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "encoder_fixture.h"
+#include "engine/engine_context.h"
+#include "fake_window.h"
+#include "system/files.h"
+#include "system/wait.h"
+
+namespace skellivar {
+namespace {
+
+using testing::FakeWindow;
+
+struct RunnerRig {
+  RunnerRig() {
+    config.app_folder = encoder.app_folder();
+    config.log_path = encoder.log_path();
+    window.on_pump = [this] { events.push_back("pump"); };
+    attachments.watch_encoder_start = [this](const EncoderRunning&) { events.push_back("watch"); };
+    // Paces the cycle like the real progress step, a little faster.
+    attachments.update_progress = [this] {
+      events.push_back("progress");
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    };
+    attachments.kill_encoder = [this](const std::string& image) {
+      events.push_back("kill");
+      EXPECT_EQ(image, encoder.encoder_path());
+      KillEncoder(image);
+    };
+  }
+  void Run() {
+    ChildProcess::Launch launch{encoder.encoder_path(),
+                                {"-i", "in.mp4", Output()},
+                                encoder.encoder_folder(),
+                                encoder.log_path()};
+    RunEncoder(context, launch, attachments);
+  }
+  std::string Output() const { return encoder.app_folder() + "out.avi"; }
+  // The events after the watch, as cycles of kill?, pump, progress.
+  std::vector<std::string> Cycles() const {
+    return std::vector<std::string>(events.begin() + (events.empty() ? 0 : 1), events.end());
+  }
+
+  EncoderFixture encoder;
+  FakeWindow window;
+  ConversionState state;
+  EngineConfig config;
+  EngineContext context{state, window, config};
+  RunnerAttachments attachments;
+  std::vector<std::string> events;
+};
+
+// Cycles of {pump, progress}, with a kill first in each when `killing`.
+void ExpectCycles(const std::vector<std::string>& cycles, bool killing) {
+  const std::size_t size = killing ? 3 : 2;
+  ASSERT_GT(cycles.size(), 0u);
+  ASSERT_EQ(cycles.size() % size, 0u);
+  for (std::size_t i = 0; i < cycles.size(); i += size) {
+    std::size_t at = i;
+    if (killing) {
+      EXPECT_EQ(cycles[at++], "kill") << "cycle at " << i;
+    }
+    EXPECT_EQ(cycles[at++], "pump") << "cycle at " << i;
+    EXPECT_EQ(cycles[at], "progress") << "cycle at " << i;
+  }
+}
+
+TEST(RunnerTest, WatchesOnceThenCyclesUntilTheEncoderHasEnded) {
+  RunnerRig rig;
+  rig.encoder.WriteScript("sleep 400\noutput 6000\n");
+  rig.Run();
+  ASSERT_FALSE(rig.events.empty());
+  EXPECT_EQ(rig.events.front(), "watch");
+  ExpectCycles(rig.Cycles(), false);
+  EXPECT_GE(rig.Cycles().size(), 2u * 4);
+  // The cycle that saw the encoder ended still looked at progress, after the output was written.
+  EXPECT_EQ(FileSizeOf(rig.Output()), 6000);
+  EXPECT_EQ(rig.state.EncoderError, "");
+}
+
+TEST(RunnerTest, WithoutAttachmentsTheEncoderRunsToItsEnd) {
+  RunnerRig rig;
+  rig.attachments = {};
+  rig.Run();
+  EXPECT_EQ(FileSizeOf(rig.Output()), 10000);
+  EXPECT_EQ(rig.state.EncoderError, "");
+}
+
+TEST(RunnerTest, FailureRecordedByTheWatchEndsTheEncoderInEveryCycle) {
+  RunnerRig rig;
+  rig.encoder.WriteScript("hang\n");
+  rig.attachments.watch_encoder_start = [&rig](const EncoderRunning& running) {
+    rig.events.push_back("watch");
+    EXPECT_TRUE(running());
+    rig.state.EncoderError = "DURATION_EMPTY";
+  };
+  rig.Run();  // returns only once the hanging encoder has been ended
+  EXPECT_EQ(rig.events.front(), "watch");
+  ExpectCycles(rig.Cycles(), true);
+  EXPECT_EQ(rig.state.EncoderError, "DURATION_EMPTY");
+}
+
+TEST(RunnerTest, StartsNothingWhileAFailureStands) {
+  RunnerRig rig;
+  rig.state.EncoderError = "Cannot find the file";
+  rig.Run();
+  EXPECT_TRUE(rig.events.empty());
+  EXPECT_TRUE(rig.encoder.LastArguments().empty());
+  EXPECT_EQ(rig.state.EncoderError, "Cannot find the file");
+}
+
+TEST(RunnerTest, EncoderThatCannotStartIsRecorded) {
+  RunnerRig rig;
+  ForceDelete(rig.encoder.encoder_path());
+  rig.Run();
+  EXPECT_TRUE(rig.events.empty());
+  EXPECT_EQ(rig.state.EncoderError, "Cannot start FFMPEG");
+}
+
+// Supervision ends with the cycle in which the application started terminating, after its
+// progress look and without a further kill; the encoder then runs on by itself.
+TEST(RunnerTest, TerminatingApplicationEndsTheSupervision) {
+  RunnerRig rig;
+  rig.encoder.WriteScript("sleep 1500\noutput 6000\n");
+  int pumps = 0;
+  rig.window.on_pump = [&] {
+    rig.events.push_back("pump");
+    if (++pumps == 3) {
+      rig.state.CloseRequested = true;
+      rig.window.terminating = true;
+    }
+  };
+  rig.Run();
+  EXPECT_EQ(rig.events, (std::vector<std::string>{"watch", "pump", "progress", "pump", "progress",
+                                                  "pump", "progress"}));
+  std::this_thread::sleep_for(std::chrono::milliseconds(2500));
+  EXPECT_EQ(FileSizeOf(rig.Output()), 6000);
+}
+
+struct ExitCase {
+  int status;
+  bool stop;
+  std::string recorded_before;
+  std::string recorded_after;
+};
+
+TEST(RunnerTest, FailureExitStatusIsRecordedUnlessStopOrAFailureCameFirst) {
+  for (const ExitCase& c :
+       {ExitCase{1, false, "", "Cannot convert this file"}, ExitCase{0, false, "", ""},
+        ExitCase{1, true, "", ""}, ExitCase{1, false, "Unknown encoder", "Unknown encoder"}}) {
+    SCOPED_TRACE(std::to_string(c.status) + " " + std::to_string(c.stop) + " " + c.recorded_before);
+    RunnerRig rig;
+    rig.encoder.WriteScript("exit " + std::to_string(c.status) + "\n");
+    rig.attachments.watch_encoder_start = [&](const EncoderRunning& running) {
+      while (running()) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      rig.state.StopRequested = c.stop;
+      rig.state.EncoderError = c.recorded_before;
+    };
+    rig.Run();
+    EXPECT_EQ(rig.state.EncoderError, c.recorded_after);
+  }
+}
+
+TEST(RunnerTest, ErrorInAnAttachmentEndsItsEncoderAndReachesTheCaller) {
+  RunnerRig rig;
+  rig.encoder.WriteScript("sleep 1500\noutput 6000\n");
+  rig.attachments.update_progress = [] { throw std::runtime_error("broken look"); };
+  EXPECT_THROW(rig.Run(), std::runtime_error);
+  std::this_thread::sleep_for(std::chrono::milliseconds(2500));
+  EXPECT_EQ(FileSizeOf(rig.Output()), -1);
+}
+
+}  // namespace
+}  // namespace skellivar
