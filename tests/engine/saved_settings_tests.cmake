@@ -1,0 +1,9 @@
+# Tests of the engine parts that keep their memory in the program's own settings key.
+# Under Wine every program of the prefix shares that key, so these run alone there.
+skellivar_test(engine_saved_settings_test
+  SOURCES output_folder_test.cpp completion_options_test.cpp
+          $<IF:$<BOOL:${WIN32}>,saved_settings_sandbox_win32.cpp,saved_settings_sandbox_posix.cpp>
+  DEPS skellivar_engine)
+if(WIN32)
+  set_tests_properties(engine_saved_settings_test PROPERTIES RUN_SERIAL TRUE)
+endif()
