@@ -9,33 +9,44 @@ bash scripts/setup.sh
 builds=("$@")
 [ ${#builds[@]} -gt 0 ] || builds=(linux windows)
 
-export XDG_RUNTIME_DIR=${XDG_RUNTIME_DIR:-$(mktemp -d)}
-chmod 700 "$XDG_RUNTIME_DIR"
+# A runtime folder of this run only: the programs' temporary folder (their log and lock) lies
+# there, so a test run never touches the user's own, and Qt finds one.
+run_dir=$(mktemp -d)
+chmod 700 "$run_dir"
+export XDG_RUNTIME_DIR=$run_dir
+trap 'rm -rf "$run_dir"' EXIT
 
+# Every step is checked by hand: errexit does not hold inside a function called from `||`.
 run_build() {
   local preset=$1
-  cmake --preset "$preset" >/dev/null
-  cmake --build --preset "$preset"
-  if [ "$preset" = windows ]; then
-    bash scripts/wine-prefix.sh "$here/build/windows/wineprefix"
-  fi
+  cmake --preset "$preset" >/dev/null || return 1
+  cmake --build --preset "$preset" || return 1
   local status=0
-  ctest --preset "$preset" || status=$?
   if [ "$preset" = windows ]; then
-    WINEPREFIX="$here/build/windows/wineprefix" wineserver -k 2>/dev/null || true
+    local prefix="$here/build/windows/wineprefix"
+    # Stop the prefix's Wine processes however the run ends, so nothing outlives it.
+    trap "WINEPREFIX='$prefix' wineserver -k 2>/dev/null || true" EXIT
+    bash scripts/wine-prefix.sh "$prefix" || return 1
   fi
+  ctest --preset "$preset" || status=$?
   return $status
 }
 
 failed=()
 for preset in "${builds[@]}"; do
   echo "=== $preset build ==="
+  started=$SECONDS
   if [ "$preset" = windows ] && [ -z "${DISPLAY:-}" ]; then
     # Wine needs an X display, and every Wine process of one prefix must see the same one.
-    xvfb-run -a -s "-screen 0 1280x1024x24" bash -c "$(declare -f run_build); here='$here'; run_build windows" || failed+=("$preset")
+    xvfb-run -a -s "-screen 0 1280x1024x24" \
+      bash -c "$(declare -f run_build); here='$here'; cd '$here'; run_build windows" ||
+      failed+=("$preset")
+  elif [ "$preset" = windows ]; then
+    (run_build windows) || failed+=("$preset")
   else
     run_build "$preset" || failed+=("$preset")
   fi
+  echo "=== $preset build: $((SECONDS - started)) s ==="
 done
 
 if [ ${#failed[@]} -gt 0 ]; then
