@@ -19,7 +19,9 @@ std::string AppFolder();
 // AppFolder() + "ffmpeg" + delimiter.
 std::string EncoderFolder();
 // The user's temporary folder. On Linux a folder only the user can write: $XDG_RUNTIME_DIR when
-// it is the user's own and private, else a per-user folder created with mode 0700 and checked.
+// it is the user's own and private, else $TMPDIR (or /tmp) + "skellivar-<uid>", created with mode
+// 0700 and checked; throws std::runtime_error when that one is a link, someone else's, or
+// writable by others.
 std::string TempFolder();
 // TempFolder() + "conversion_output1.txt": the one log of every conversion.
 std::string LogFilePath();

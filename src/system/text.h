@@ -27,7 +27,8 @@ std::string LastLines(std::string_view text, int count);
 int ClockToSeconds(std::string_view clock);
 int ClockToSeconds(std::string_view clock, std::string_view decimal_separator);
 
-// The last component of a path (after the last '\', '/' or drive colon) less its extension.
+// The last component of a path (Windows: after the last '\', '/' or drive colon; Linux: after
+// the last '/') less its extension, the text from its last '.' on.
 std::string FileNameWithoutExt(std::string_view path);
 
 // The queue's size text: "#.## bytes|KB|MB|GB" with the user's decimal separator.
