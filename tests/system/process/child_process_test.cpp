@@ -24,7 +24,12 @@ TEST(ChildProcess, OutputAndErrorsGoIntoANewLogThatCanBeReadWhileItRuns) {
   EXPECT_EQ(ReadFileText(encoder.log_path()), "to output\nto errors\n");
 
   EXPECT_TRUE(KillProcessById(child->Id()));
-  EXPECT_TRUE(WaitForEnd(*child));
+  ASSERT_TRUE(WaitForEnd(*child));
+#ifdef _WIN32
+  EXPECT_EQ(child->ExitCode(), 0);  // the status TerminateProcess is given
+#else
+  EXPECT_NE(child->ExitCode(), 0);  // a signal is a failure status
+#endif
 }
 
 TEST(ChildProcess, GivesTheExitStatusOnceEnded) {

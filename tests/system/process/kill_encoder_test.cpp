@@ -71,6 +71,22 @@ TEST(KillProcessById, AChildThatHasEndedIsNoError) {
   EXPECT_FALSE(ended);
 }
 
+TEST(OsError, SaysTheCodeAndThenTheSystemsMessage) {
+#ifdef _WIN32
+  const std::string line_break = "\r\n";
+#else
+  const std::string line_break = "\n";
+#endif
+  const std::string prefix = "System Error.  Code: 5." + line_break;
+  const OsError error(5);
+  const std::string text = error.what();
+  EXPECT_EQ(error.code(), 5u);
+  EXPECT_EQ(text.substr(0, prefix.size()), prefix);
+  EXPECT_GT(text.size(), prefix.size());
+  EXPECT_NE(text.back(), '\n');
+  EXPECT_STREQ(OsError(0).what(), "A call to an OS function failed");
+}
+
 TEST(SameImagePath, ComparesTextFoldingOnlyAsciiLetters) {
   struct Case {
     std::string a;
