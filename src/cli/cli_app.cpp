@@ -1,0 +1,103 @@
+#include "cli/cli_app.h"
+
+#include <exception>
+#include <utility>
+
+#include "cli/options.h"
+#include "engine/output_folder.h"
+#include "settings/settings_store.h"
+#include "system/paths.h"
+
+namespace skellivar {
+
+namespace {
+
+constexpr const char* kProgramName = "skellivar-cli";
+
+// The completion actions follow the flags only: a box ticked in the window must never power a
+// machine off at the end of a script.
+class FlagCompletion : public CompletionSettings {
+ public:
+  explicit FlagCompletion(const CliOptions& options)
+      : play_sound_(options.play_sound), power_off_(options.power_off) {}
+  bool PowerOffWhenDone() override { return power_off_; }
+  bool PlaySoundWhenDone() override { return play_sound_; }
+
+ private:
+  bool play_sound_;
+  bool power_off_;
+};
+
+// The folder given, else what the main window shows at start. A stored setting of the wrong
+// type leaves no folder, as in the window; the batch's guard then reports it.
+std::string OutputFolder(const CliOptions& options, const ConsoleOutput& output) {
+  if (options.output_folder) return AbsolutePath(*options.output_folder);
+  try {
+    return InitialOutputFolder(VideosFolder());
+  } catch (const RegistryError& error) {
+    output.err(std::string(kProgramName) + ": " + error.what() + "\n");
+    return {};
+  }
+}
+
+std::vector<std::string> AbsolutePaths(const std::vector<std::string>& files) {
+  std::vector<std::string> paths;
+  paths.reserve(files.size());
+  for (const std::string& file : files) paths.push_back(AbsolutePath(file));
+  return paths;
+}
+
+int ExitStatus(BatchResult result, const ConsoleWindow& window) {
+  switch (result) {
+    case BatchResult::Finished:
+      return window.AllConverted() ? kExitAllConverted : kExitSomeNotConverted;
+    case BatchResult::NoFiles:
+    case BatchResult::NoDestination:
+      return kExitUsage;
+    case BatchResult::OtherCopyConverting:
+      return kExitOtherCopy;
+    case BatchResult::AlreadyRunning:
+      break;
+  }
+  return kExitSomeNotConverted;
+}
+
+int ConvertFiles(const CliOptions& options, CliEnvironment& environment) {
+  const ConsoleOutput& output = environment.output;
+  ConsoleWindow window(AbsolutePaths(options.files), OutputFolder(options, output), options.preset,
+                       output, environment.interrupts);
+  FlagCompletion completion(options);
+  BatchDriver driver(window, completion, std::move(environment.seams),
+                     std::move(environment.config));
+  window.ConnectDriver(driver);
+  try {
+    const BatchResult result = driver.Convert();
+    return ExitStatus(result, window);
+  } catch (const std::exception& error) {
+    output.err(std::string(kProgramName) + ": " + error.what() + "\n");
+    return kExitSomeNotConverted;
+  }
+}
+
+}  // namespace
+
+int RunCli(const std::vector<std::string>& arguments, CliEnvironment environment) {
+  const ParsedCommandLine parsed = ParseCommandLine(arguments);
+  switch (parsed.action) {
+    case CliAction::Help:
+      environment.output.out(HelpText());
+      return kExitAllConverted;
+    case CliAction::Version:
+      environment.output.out(VersionText());
+      return kExitAllConverted;
+    case CliAction::UsageError:
+      environment.output.err(std::string(kProgramName) + ": " + parsed.error + "\nTry '" +
+                             kProgramName + " --help' for more information.\n");
+      return kExitUsage;
+    case CliAction::Convert:
+      break;
+  }
+  return ConvertFiles(parsed.options, environment);
+}
+
+}  // namespace skellivar

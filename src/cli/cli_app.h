@@ -1,0 +1,30 @@
+// The console program: a batch of the files given, through the same driver as the windows.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "cli/console.h"
+#include "cli/console_window.h"
+#include "engine/batch.h"
+
+namespace skellivar {
+
+// Exit statuses.
+inline constexpr int kExitAllConverted = 0;
+inline constexpr int kExitSomeNotConverted = 1;  // failed, stopped, or never reached
+inline constexpr int kExitUsage = 2;             // usage error, or a guard of the batch
+inline constexpr int kExitOtherCopy = 3;         // another copy holds the batch lock
+
+struct CliEnvironment {
+  ConsoleOutput output;
+  std::function<InterruptCounts()> interrupts = [] { return InterruptCounts{}; };
+  EngineSeams seams;    // default: the real power-off and sound
+  EngineConfig config;  // default: the program's own places
+};
+
+// Runs the command line (without the program name) and returns the exit status.
+int RunCli(const std::vector<std::string>& arguments, CliEnvironment environment);
+
+}  // namespace skellivar

@@ -1,0 +1,96 @@
+#include <windows.h>
+// After <windows.h>:
+#include <shellapi.h>
+
+#include <atomic>
+#include <cstdio>
+
+#include "cli/console.h"
+#include "system/wide_text.h"
+
+namespace skellivar {
+
+namespace {
+
+// The console's handler runs on a thread of its own that the system starts; it reaches the
+// program only through these.
+std::atomic<unsigned> interrupt_count{0};
+std::atomic<unsigned> termination_count{0};
+std::atomic<bool> batch_ended{false};
+
+// The system ends the program once the handler of a console being closed returns, and allows
+// it about five seconds: wait a little less for the batch to end its encoder.
+constexpr DWORD kCloseGraceMs = 4500;
+
+BOOL WINAPI CountConsoleEvent(DWORD event) {
+  switch (event) {
+    case CTRL_C_EVENT:
+      interrupt_count.fetch_add(1);
+      return TRUE;
+    case CTRL_BREAK_EVENT:
+      termination_count.fetch_add(1);
+      return TRUE;
+    case CTRL_CLOSE_EVENT: {
+      termination_count.fetch_add(1);
+      const DWORD start = GetTickCount();
+      while (!batch_ended.load() && GetTickCount() - start < kCloseGraceMs) Sleep(50);
+      return TRUE;
+    }
+    default:
+      return FALSE;
+  }
+}
+
+HANDLE HandleOf(ConsoleStream stream) {
+  return GetStdHandle(stream == ConsoleStream::Out ? STD_OUTPUT_HANDLE : STD_ERROR_HANDLE);
+}
+
+}  // namespace
+
+std::vector<std::string> CommandLineArguments(int /*argc*/, char** /*argv*/) {
+  std::vector<std::string> arguments;
+  int count = 0;
+  wchar_t** wide = CommandLineToArgvW(GetCommandLineW(), &count);
+  if (wide == nullptr) return arguments;
+  for (int i = 1; i < count; ++i) arguments.push_back(Narrow(wide[i]));
+  LocalFree(wide);
+  return arguments;
+}
+
+bool IsTerminal(ConsoleStream stream) {
+  DWORD mode = 0;
+  return GetConsoleMode(HandleOf(stream), &mode) != 0;
+}
+
+void WriteText(ConsoleStream stream, std::string_view text) {
+  if (IsTerminal(stream)) {
+    // The console shows UTF-16 whatever its code page is.
+    const std::wstring wide = Widen(text);
+    DWORD written = 0;
+    WriteConsoleW(HandleOf(stream), wide.data(), static_cast<DWORD>(wide.size()), &written,
+                  nullptr);
+    return;
+  }
+  std::FILE* file = stream == ConsoleStream::Out ? stdout : stderr;
+  std::fwrite(text.data(), 1, text.size(), file);
+  std::fflush(file);
+}
+
+std::string AbsolutePath(const std::string& path) {
+  const std::wstring wide = Widen(path);
+  const DWORD size = GetFullPathNameW(wide.c_str(), 0, nullptr, nullptr);
+  if (size == 0) return path;
+  std::wstring full(size, L'\0');
+  const DWORD length = GetFullPathNameW(wide.c_str(), size, full.data(), nullptr);
+  if (length == 0 || length >= size) return path;
+  full.resize(length);
+  return Narrow(full);
+}
+
+void InstallInterruptHandlers() { SetConsoleCtrlHandler(CountConsoleEvent, TRUE); }
+
+InterruptCounts PendingInterrupts() { return {interrupt_count.load(), termination_count.load()}; }
+
+void MarkBatchEnded() { batch_ended.store(true); }
+
+}  // namespace skellivar

@@ -1,0 +1,158 @@
+#include "cli/cli_app.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "cli_test_files.h"
+#include "encoder_fixture.h"
+#include "system/files.h"
+#include "system/paths.h"
+#include "system/power.h"
+
+namespace skellivar {
+namespace {
+
+using test::kEncoderThatRunsUntilEnded;
+using test::WriteBytes;
+
+struct Captured {
+  std::string out;
+  std::string err;
+};
+
+CliEnvironment CapturingEnvironment(Captured& captured) {
+  CliEnvironment environment;
+  environment.output = {[&captured](std::string_view text) { captured.out += text; },
+                        [&captured](std::string_view text) { captured.err += text; }, false};
+  // Nothing a test runs may power a machine off or make a sound.
+  environment.seams.power_off = [](unsigned) -> bool { throw std::logic_error("power-off"); };
+  environment.seams.play_sound = [](const std::string&) { throw std::logic_error("sound"); };
+  return environment;
+}
+
+TEST(CliAppTest, UsageErrorsExitWithTwoAndExplainOnStandardError) {
+  const struct {
+    std::vector<std::string> arguments;
+    std::string first_line;
+  } cases[] = {
+      {{"--bogus", "a.mp4"}, "skellivar-cli: unknown option '--bogus'\n"},
+      {{"--preset", "7", "a.mp4"}, "skellivar-cli: invalid preset '7': choose 0, 1 or 2\n"},
+      {{"--sound"}, "skellivar-cli: no files to convert were given\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.first_line);
+    Captured captured;
+    EXPECT_EQ(RunCli(c.arguments, CapturingEnvironment(captured)), kExitUsage);
+    EXPECT_EQ(captured.err, c.first_line + "Try 'skellivar-cli --help' for more information.\n");
+    EXPECT_EQ(captured.out, "");
+  }
+}
+
+TEST(CliAppTest, HelpAndVersionGoToStandardOutput) {
+  Captured help;
+  EXPECT_EQ(RunCli({"--help"}, CapturingEnvironment(help)), kExitAllConverted);
+  EXPECT_EQ(help.out.rfind("Usage: skellivar-cli [OPTION]... FILE...\n", 0), 0U);
+  EXPECT_NE(help.out.find("Low Quality - Wii VGA"), std::string::npos);
+
+  Captured version;
+  EXPECT_EQ(RunCli({"--version"}, CapturingEnvironment(version)), kExitAllConverted);
+  EXPECT_EQ(version.out, "skellivar-cli (Skellivar) 1.0\n");
+  EXPECT_EQ(help.err + version.err, "");
+}
+
+// The batch in this process, against a private encoder double, log and lock.
+class CliBatchTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(ForceDirectories(Clips()));
+    ASSERT_TRUE(ForceDirectories(Out()));
+    ForceDirectories(fixture_.app_folder() + "sound");
+    WriteBytes(Sound(), 100);
+  }
+
+  std::string Clips() const { return fixture_.app_folder() + "clips" + kPathDelimiter; }
+  std::string Out() const { return fixture_.app_folder() + "out" + kPathDelimiter; }
+  std::string Sound() const {
+    return fixture_.app_folder() + "sound" + kPathDelimiter + "music-box-big-daddy.wav";
+  }
+
+  int Run(
+      std::vector<std::string> arguments,
+      std::function<InterruptCounts()> interrupts = [] { return InterruptCounts{}; }) {
+    CliEnvironment environment = CapturingEnvironment(captured_);
+    environment.seams.power_off = [this](unsigned flags) {
+      power_off_flags_.push_back(flags);
+      return true;
+    };
+    environment.seams.play_sound = [this](const std::string& wav) { sounds_.push_back(wav); };
+    environment.interrupts = std::move(interrupts);
+    environment.config.app_folder = fixture_.app_folder();
+    environment.config.log_path = fixture_.log_path();
+    environment.config.lock_path = fixture_.app_folder() + "batch.lock";
+    arguments.insert(arguments.begin(), {"--output", Out()});
+    return RunCli(arguments, std::move(environment));
+  }
+
+  EncoderFixture fixture_;
+  Captured captured_;
+  std::vector<unsigned> power_off_flags_;
+  std::vector<std::string> sounds_;
+};
+
+TEST_F(CliBatchTest, CompletionActionsRunOnlyWhenTheirFlagsAskForThem) {
+  WriteBytes(Clips() + "a.mp4", 100);
+  const struct {
+    std::vector<std::string> flags;
+    bool sound;
+    bool power_off;
+  } cases[] = {
+      {{}, false, false},
+      {{"--sound"}, true, false},
+      {{"--power-off"}, false, true},
+      {{"--power-off", "--sound"}, true, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.flags));
+    power_off_flags_.clear();
+    sounds_.clear();
+    std::vector<std::string> arguments = c.flags;
+    arguments.push_back(Clips() + "a.mp4");
+
+    EXPECT_EQ(Run(arguments), kExitAllConverted) << captured_.err;
+    EXPECT_EQ(sounds_, c.sound ? std::vector<std::string>{Sound()} : std::vector<std::string>{});
+    EXPECT_EQ(power_off_flags_,
+              c.power_off ? std::vector<unsigned>{kPowerOffFlags} : std::vector<unsigned>{});
+  }
+}
+
+// Ctrl+C arrives while the first of two rows converts, after the encoder has written output.
+// A termination request (or a second Ctrl+C) ends the running row the same way.
+TEST_F(CliBatchTest, InterruptsEndTheRunningRowAsStoppedAndStartNoOtherRow) {
+  fixture_.WriteScript(kEncoderThatRunsUntilEnded);
+  WriteBytes(Clips() + "a.mp4", 100);
+  WriteBytes(Clips() + "b.mp4", 100);
+  const std::string output = Out() + "Converted-a.avi";
+  const InterruptCounts kinds[] = {{1, 0}, {2, 0}, {0, 1}};
+  for (const InterruptCounts& sent : kinds) {
+    SCOPED_TRACE(testing::Message()
+                 << sent.interrupts << " interrupts, " << sent.terminations << " terminations");
+    captured_.out.clear();
+    bool output_written = false;
+    const auto interrupts = [&] {
+      output_written = output_written || FileSizeOf(output) == 20000;
+      return output_written ? sent : InterruptCounts{};
+    };
+
+    EXPECT_EQ(Run({"--sound", Clips() + "a.mp4", Clips() + "b.mp4"}, interrupts),
+              kExitSomeNotConverted);
+    EXPECT_EQ(captured_.out, Clips() + "a.mp4: Converting...\n" + Clips() + "a.mp4: Stopped\n");
+    EXPECT_FALSE(FileExists(output));
+    EXPECT_EQ(sounds_.size(), 1U) << "the completion actions still run";
+    sounds_.clear();
+  }
+}
+
+}  // namespace
+}  // namespace skellivar

@@ -1,0 +1,277 @@
+// The console program as a user runs it: a real process, copied beside a private encoder, with
+// its own temporary folder (log and lock), settings and home, so nothing of the user's is used.
+#include "cli_process.h"
+
+#include <gtest/gtest.h>
+
+#ifndef _WIN32
+#include <fcntl.h>
+#include <stdlib.h>
+#include <termios.h>
+#include <unistd.h>
+#endif
+
+#include <chrono>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "cli_test_files.h"
+#include "encoder_fixture.h"
+#include "engine/batch.h"
+#include "system/batch_lock.h"
+#include "system/files.h"
+#include "system/paths.h"
+
+namespace skellivar {
+namespace {
+
+using namespace std::chrono_literals;
+using test::CliProcess;
+using test::FsPath;
+using test::ReadLines;
+using test::WriteBytes;
+
+#ifdef _WIN32
+constexpr const char* kCliName = "skellivar-cli.exe";
+#else
+constexpr const char* kCliName = "skellivar-cli";
+#endif
+// Generous: a cold Wine start alone takes seconds.
+constexpr auto kRunTimeout = 120s;
+
+struct Finished {
+  int status = -1;
+  std::string out;
+  std::string err;
+};
+
+class CliProcessTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    for (const std::string& folder :
+         {Clips(), Out(), Private("tmp"), Private("config"), Private("home")}) {
+      ASSERT_TRUE(ForceDirectories(folder)) << folder;
+    }
+    std::error_code error;
+    std::filesystem::copy_file(FsPath(AppFolder() + kCliName), FsPath(Cli()), error);
+    ASSERT_FALSE(error) << error.message();
+#ifdef _WIN32
+    environment_.Set("TMP", Private("tmp"));
+    environment_.Set("TEMP", Private("tmp"));
+#else
+    std::filesystem::permissions(FsPath(Private("tmp")), std::filesystem::perms::owner_all);
+    environment_.Set("XDG_RUNTIME_DIR", Private("tmp"));
+    environment_.Set("XDG_CONFIG_HOME", Private("config"));
+    environment_.Set("HOME", Private("home"));
+#endif
+  }
+
+  std::string Private(const std::string& name) const {
+    return fixture_.app_folder() + "private" + kPathDelimiter + name + kPathDelimiter;
+  }
+  std::string PrivateFile(const std::string& name) const {
+    return fixture_.app_folder() + "private" + kPathDelimiter + name;
+  }
+  std::string Clips() const { return fixture_.app_folder() + "clips" + kPathDelimiter; }
+  std::string Out() const { return fixture_.app_folder() + "out" + kPathDelimiter; }
+  std::string Cli() const { return fixture_.app_folder() + kCliName; }
+
+  CliProcess::Launch LaunchOf(const std::vector<std::string>& arguments) const {
+    return {Cli(), arguments, "", PrivateFile("stdout.txt"), PrivateFile("stderr.txt")};
+  }
+  Finished Collect(CliProcess& process) const {
+    Finished finished;
+    const std::optional<int> status = process.Wait(kRunTimeout);
+    EXPECT_TRUE(status.has_value()) << "skellivar-cli did not end";
+    finished.status = status.value_or(-1);
+    finished.out = ReadLines(PrivateFile("stdout.txt"));
+    finished.err = ReadLines(PrivateFile("stderr.txt"));
+    return finished;
+  }
+  Finished Run(const std::vector<std::string>& arguments, const std::string& working_folder = "") {
+    CliProcess::Launch launch = LaunchOf(arguments);
+    launch.working_folder = working_folder;
+    CliProcess process(launch);
+    return Collect(process);
+  }
+
+  EncoderFixture fixture_;
+  test::ScopedEnvironment environment_;
+};
+
+TEST_F(CliProcessTest, UsageErrorExitsWithTwoAndAMessage) {
+  const Finished finished = Run({"--preset", "3", Clips() + "a.mp4"});
+  EXPECT_EQ(finished.status, 2);
+  EXPECT_EQ(finished.err,
+            "skellivar-cli: invalid preset '3': choose 0, 1 or 2\n"
+            "Try 'skellivar-cli --help' for more information.\n");
+  EXPECT_EQ(finished.out, "");
+}
+
+TEST_F(CliProcessTest, MissingDestinationIsTheWindowsGuardWithExitTwo) {
+  WriteBytes(Clips() + "a.mp4", 100);
+  const Finished finished = Run({"--output", Out() + "missing", Clips() + "a.mp4"});
+  EXPECT_EQ(finished.status, 2);
+  EXPECT_EQ(finished.err, "The destination folder does not exist!\n");
+  EXPECT_EQ(finished.out, "");
+  EXPECT_TRUE(fixture_.LastArguments().empty()) << "no encoder ran";
+}
+
+TEST_F(CliProcessTest, BatchPrintsEveryStatusAndExitsWithOneWhenARowFailed) {
+  WriteBytes(Clips() + "a.mp4", 100);
+  WriteBytes(Clips() + "b.mp4", 100);
+  const std::string a = Clips() + "a.mp4";
+  const std::string gone = Clips() + "gone.mp4";
+  const std::string b = Clips() + "b.mp4";
+
+  const Finished finished = Run({"--preset=2", "--output", Out(), a, gone, b, a});
+  EXPECT_EQ(finished.status, 1);
+  EXPECT_EQ(finished.out, a + ": Converting...\n" + a + ": Converted\n" +  //
+                              gone + ": Converting...\n" + gone +
+                              ": Error: Cannot find the file\n" +  //
+                              b + ": Converting...\n" + b + ": Converted\n");
+  EXPECT_EQ(finished.err, "");
+  EXPECT_EQ(FileSizeOf(Out() + "Converted-a.avi"), 10000);
+  EXPECT_EQ(FileSizeOf(Out() + "Converted-b.avi"), 10000);
+  const std::vector<std::string> arguments = fixture_.LastArguments();
+  EXPECT_NE(std::find(arguments.begin(), arguments.end(), "640x480"), arguments.end())
+      << "preset 2 scales with -s 640x480";
+}
+
+TEST_F(CliProcessTest, RelativePathsAreTakenFromTheCurrentFolderAndAllConvertedExitsWithZero) {
+  WriteBytes(Clips() + "a.mp4", 100);
+  ASSERT_TRUE(ForceDirectories(Clips() + "done"));
+
+  const Finished finished = Run({"--output=done", "a.mp4"}, Clips());
+  EXPECT_EQ(finished.status, 0) << finished.err;
+  const std::string a = Clips() + "a.mp4";
+  EXPECT_EQ(finished.out, a + ": Converting...\n" + a + ": Converted\n");
+  EXPECT_EQ(FileSizeOf(Clips() + "done" + kPathDelimiter + "Converted-a.avi"), 10000);
+}
+
+TEST_F(CliProcessTest, EncoderFailureReadsAsTheWindowShowsIt) {
+  WriteBytes(Clips() + "a.mp4", 100);
+  fixture_.WriteScript("err a.mp4: Invalid data found when processing input\\n\nexit 1");
+  const Finished finished = Run({"--output", Out(), Clips() + "a.mp4"});
+  EXPECT_EQ(finished.status, 1);
+  EXPECT_EQ(finished.out.substr(finished.out.find('\n') + 1),
+            Clips() + "a.mp4: Error: Invalid data found when processing input\n");
+}
+
+TEST_F(CliProcessTest, AnotherCopyConvertingTurnsThisOneAwayWithStatusThree) {
+  WriteBytes(Clips() + "a.mp4", 100);
+  // The same per-user lock the program takes: this test's environment gives both the same
+  // private temporary folder.
+  std::optional<BatchLock> lock = BatchLock::TryAcquire(BatchLock::DefaultPath());
+  ASSERT_TRUE(lock.has_value());
+
+  const Finished finished = Run({"--output", Out(), Clips() + "a.mp4"});
+  EXPECT_EQ(finished.status, 3);
+  EXPECT_EQ(finished.err, std::string(kOtherCopyMessage) + "\n");
+  EXPECT_EQ(finished.out, "");
+}
+
+// The program beside the build's real encoder, on a clip that encoder made.
+TEST_F(CliProcessTest, RealEncoderConvertsAShortClip) {
+  const std::string encoder = AppFolder() + "ffmpeg" + kPathDelimiter + kEncoderFileName;
+  ASSERT_TRUE(FileExists(encoder)) << "the build places the encoder in bin/ffmpeg";
+  const std::string clip = Clips() + "clip.mkv";
+  CliProcess maker(
+      {encoder,
+       {"-hide_banner", "-loglevel", "error", "-f", "lavfi", "-i",
+        "testsrc=duration=2:size=320x240:rate=24", "-f", "lavfi", "-i",
+        "sine=frequency=440:duration=2", "-c:v", "mpeg4", "-c:a", "pcm_s16le", "-shortest", clip},
+       "",
+       PrivateFile("maker-out.txt"),
+       PrivateFile("maker-err.txt")});
+  ASSERT_EQ(maker.Wait(kRunTimeout), std::optional<int>(0))
+      << ReadLines(PrivateFile("maker-err.txt"));
+
+  CliProcess::Launch launch = LaunchOf({"--preset", "1", "--output", Out(), clip});
+  launch.executable = AppFolder() + kCliName;
+  CliProcess process(launch);
+  const Finished finished = Collect(process);
+
+  EXPECT_EQ(finished.status, 0) << finished.err;
+  EXPECT_EQ(finished.out, clip + ": Converting...\n" + clip + ": Converted\n");
+  const std::string avi = ReadFileText(Out() + "Converted-clip.avi");
+  ASSERT_GT(avi.size(), 5000U);
+  EXPECT_EQ(avi.substr(0, 4), "RIFF");
+  EXPECT_EQ(avi.substr(8, 4), "AVI ");
+}
+
+#ifndef _WIN32
+// The folder the main window shows at the first start: the Videos folder, made when missing.
+TEST_F(CliProcessTest, WithoutOutputOptionTheFilesGoToTheVideosFolder) {
+  WriteBytes(Clips() + "a.mp4", 100);
+  const Finished finished = Run({Clips() + "a.mp4"});
+  EXPECT_EQ(finished.status, 0) << finished.err;
+  EXPECT_EQ(FileSizeOf(Private("home") + "Videos/Converted-a.avi"), 10000);
+}
+
+// On a terminal the running row's progress bar is drawn in place, and wiped before the next
+// status line.
+TEST_F(CliProcessTest, OnATerminalTheProgressBarIsDrawnInPlace) {
+  WriteBytes(Clips() + "a.mp4", 100);
+  const int master = posix_openpt(O_RDWR | O_NOCTTY);
+  ASSERT_GE(master, 0);
+  ASSERT_EQ(grantpt(master), 0);
+  ASSERT_EQ(unlockpt(master), 0);
+  const std::string terminal = ptsname(master);
+  // Held open by the test too, so the terminal's output stays readable after the program ends.
+  const int slave = open(terminal.c_str(), O_RDWR | O_NOCTTY);
+  ASSERT_GE(slave, 0);
+  termios raw{};
+  tcgetattr(slave, &raw);
+  cfmakeraw(&raw);  // no LF turned into CR LF on the way
+  tcsetattr(slave, TCSANOW, &raw);
+
+  CliProcess::Launch launch = LaunchOf({"--output", Out(), Clips() + "a.mp4"});
+  launch.stdout_path = terminal;
+  CliProcess process(launch);
+  ASSERT_EQ(process.Wait(kRunTimeout), std::optional<int>(0));
+  std::string shown;
+  fcntl(master, F_SETFL, O_NONBLOCK);
+  char buffer[4096];
+  for (ssize_t got; (got = read(master, buffer, sizeof buffer)) > 0;) shown.append(buffer, got);
+  close(slave);
+  close(master);
+
+  // The double reports a 3-second input and ends at its third second.
+  const std::string bar = "\r  [" + std::string(30, '#') + "] 00:00:03 / 00:00:03";
+  std::string wipe(1, '\r');
+  wipe.append(bar.size() - 1, ' ');
+  wipe += '\r';
+  const std::string a = Clips() + "a.mp4";
+  EXPECT_EQ(shown.substr(0, a.size() + 16), a + ": Converting...\n");
+  EXPECT_NE(shown.find(bar + wipe + a + ": Converted\n"), std::string::npos) << shown;
+}
+
+// Sending Ctrl+C to a detached Windows console program is not possible from a test; the
+// in-process tests cover what the program does with it on both platforms.
+TEST_F(CliProcessTest, SignalsStopTheRunningRowAndNoLaterRowStarts) {
+  fixture_.WriteScript(test::kEncoderThatRunsUntilEnded);
+  WriteBytes(Clips() + "a.mp4", 100);
+  WriteBytes(Clips() + "b.mp4", 100);
+  const std::string a = Clips() + "a.mp4";
+  for (const bool interrupt : {true, false}) {
+    SCOPED_TRACE(interrupt ? "SIGINT" : "SIGTERM");
+    CliProcess process(LaunchOf({"--output", Out(), a, Clips() + "b.mp4"}));
+    const auto give_up = std::chrono::steady_clock::now() + kRunTimeout;
+    while (FileSizeOf(Out() + "Converted-a.avi") != 20000 &&
+           std::chrono::steady_clock::now() < give_up) {
+      std::this_thread::sleep_for(20ms);
+    }
+    interrupt ? process.SendInterrupt() : process.SendTermination();
+
+    const Finished finished = Collect(process);
+    EXPECT_EQ(finished.status, 1);
+    EXPECT_EQ(finished.out, a + ": Converting...\n" + a + ": Stopped\n");
+    EXPECT_FALSE(FileExists(Out() + "Converted-a.avi"));
+  }
+}
+#endif
+
+}  // namespace
+}  // namespace skellivar
