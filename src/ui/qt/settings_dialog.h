@@ -1,0 +1,41 @@
+// The settings dialog: the two options that act when a batch ends. Its check boxes are the live
+// options of the run; the settings store is only their memory between runs.
+#pragma once
+
+#include <QDialog>
+
+#include "engine/batch.h"
+#include "ui/qt/error_report.h"
+
+class QCheckBox;
+class QPushButton;
+
+namespace skellivar::qt {
+
+class SettingsDialog : public QDialog, public CompletionSettings {
+  Q_OBJECT
+
+ public:
+  // Made once at start-up, after the main window (`owner`), and kept hidden between showings.
+  // Loads the stored states; from then on every change of a box is stored at once.
+  SettingsDialog(QWidget* owner, MessageBoxShower show_message);
+
+  bool PowerOffWhenDone() override;
+  bool PlaySoundWhenDone() override;
+
+ protected:
+  // Enter closes only from the OK button; Escape does nothing.
+  void keyPressEvent(QKeyEvent* event) override;
+
+ private:
+  void BuildControls();
+  void StoreOnEveryChange();
+  void LoadStoredStates();
+
+  MessageBoxShower show_message_;
+  QCheckBox* power_off_box_ = nullptr;   // "CheckBox2"
+  QCheckBox* play_sound_box_ = nullptr;  // "CheckBox1"
+  QPushButton* ok_button_ = nullptr;
+};
+
+}  // namespace skellivar::qt

@@ -1,0 +1,194 @@
+// Convert, Stop and closing the window through the real window, with a private encoder double.
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTimer>
+#include <functional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "encoder_fixture.h"
+#include "system/paths.h"
+#include "ui_sandbox.h"
+#include "window_rig.h"
+
+namespace skellivar::qt::testing {
+namespace {
+
+enum Column { kFile = 0, kSize = 1, kStatus = 2 };
+
+// An input of 3 seconds; progress reports at 1 and 2 seconds with time to see them; an output of
+// 10000 bytes.
+constexpr const char* kSlowConversion =
+    "err Input #0, mov,mp4, from 'in.mp4':\\n  Duration: 00:00:03.00, start: 0.000000\\n\n"
+    "err frame=   24 fps=0.0 q=2.0 size=   256kB time=00:00:01.00 bitrate=1.0kbits/s\\r\n"
+    "sleep 1500\n"
+    "err frame=   48 fps=0.0 q=2.0 size=   512kB time=00:00:02.00 bitrate=1.0kbits/s\\r\n"
+    "sleep 1500\n"
+    "output 10000\n";
+// An input of 3 seconds that never finishes: only Stop or a close ends it.
+constexpr const char* kEndlessConversion =
+    "err Input #0, mov,mp4, from 'in.mp4':\\n  Duration: 00:00:03.00, start: 0.000000\\n\n"
+    "err frame=   24 fps=0.0 q=2.0 size=   256kB time=00:00:01.00 bitrate=1.0kbits/s\\r\n"
+    "output 10000\n"
+    "hang\n";
+
+struct Buttons {
+  bool convert, add, remove, clear_all, stop;
+  bool operator==(const Buttons&) const = default;
+};
+constexpr Buttons kIdle{true, true, true, true, false};
+constexpr Buttons kRunning{false, false, false, false, true};
+constexpr Buttons kStoppedButEnding{true, true, false, false, false};
+
+void PrintTo(const Buttons& b, std::ostream* out) {
+  *out << "{convert " << b.convert << ", add " << b.add << ", remove " << b.remove << ", clear all "
+       << b.clear_all << ", stop " << b.stop << "}";
+}
+
+class BatchTest : public ::testing::Test {
+ protected:
+  BatchTest() : rig(sandbox, Places()) {}
+
+  EngineConfig Places() {
+    EngineConfig config;
+    config.app_folder = encoder.app_folder();
+    config.log_path = encoder.log_path();
+    return config;
+  }
+
+  void SetUp() override {
+    rig.Start();
+    out_folder = sandbox.Scratch() + QStringLiteral("out/");
+    QDir().mkpath(out_folder);
+    rig.OutputBox()->setText(out_folder);
+    rig.Window().show();
+  }
+
+  void PutSoundInPlace() {
+    const QString sound = QString::fromStdString(encoder.app_folder()) + QStringLiteral("sound");
+    QDir().mkpath(sound);
+    QFile file(sound + QStringLiteral("/music-box-big-daddy.wav"));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("RIFF");
+  }
+
+  Buttons ButtonStates() {
+    return {rig.Button("btnConvert")->isEnabled(), rig.Button("btnAddFiles")->isEnabled(),
+            rig.Button("btnRemove")->isEnabled(), rig.Button("btnClearAll")->isEnabled(),
+            rig.Button("btnStop")->isEnabled()};
+  }
+
+  QString Status(int row) { return rig.Queue()->item(row, kStatus)->text(); }
+
+  // Clicks Convert; `on_tick` runs every 20 ms while the batch runs, as the user's actions would.
+  void ConvertWhile(const std::function<void()>& on_tick) {
+    QTimer ticker;
+    ticker.setInterval(20);
+    QObject::connect(&ticker, &QTimer::timeout, on_tick);
+    ticker.start();
+    rig.Button("btnConvert")->click();
+  }
+
+  UiSandbox sandbox;
+  EncoderFixture encoder;
+  WindowRig rig;
+  QString out_folder;
+};
+
+TEST_F(BatchTest, ConvertShowsStatusesProgressAndButtonStatesThroughTheBatch) {
+  encoder.WriteScript(kSlowConversion);
+  PutSoundInPlace();
+  rig.AddThroughDialog({sandbox.MakeFile("one.mp4"), sandbox.MakeFile("two.mkv")});
+
+  std::set<std::string> statuses_seen;
+  std::set<int> maxes_seen, positions_seen;
+  bool buttons_always_running = true;
+  ConvertWhile([&] {
+    for (int row = 0; row < 2; ++row) statuses_seen.insert(Status(row).toStdString());
+    if (Status(0) != QLatin1String("Converting...") && Status(1) != QLatin1String("Converting..."))
+      return;
+    buttons_always_running = buttons_always_running && ButtonStates() == kRunning;
+    maxes_seen.insert(rig.Window().ProgressMax());
+    positions_seen.insert(rig.Window().ProgressPosition());
+  });
+
+  EXPECT_EQ(rig.Column(kStatus), QStringList({"Converted", "Converted"}));
+  EXPECT_TRUE(statuses_seen.count("Converting..."));
+  EXPECT_TRUE(buttons_always_running);
+  EXPECT_TRUE(maxes_seen.count(3)) << "the input's 3 seconds never became the bar's Max";
+  EXPECT_TRUE(positions_seen.count(1) || positions_seen.count(2))
+      << "the progress reports never moved the bar";
+  EXPECT_EQ(ButtonStates(), kIdle);
+  EXPECT_EQ(rig.Window().ProgressPosition(), 0);
+  EXPECT_EQ(rig.Progress()->value(), 0);
+  EXPECT_TRUE(QFileInfo::exists(out_folder + QStringLiteral("Converted-one.avi")));
+  EXPECT_TRUE(QFileInfo::exists(out_folder + QStringLiteral("Converted-two.avi")));
+  EXPECT_EQ(rig.events, std::vector<std::string>{"sound"});
+  EXPECT_TRUE(rig.power_offs.empty());
+  WindowRig::SaveScreenshot(rig.Window(), QStringLiteral("main-window-converted"));
+}
+
+TEST_F(BatchTest, StopEndsTheRunningRowAndStartsNoOther) {
+  encoder.WriteScript(kEndlessConversion);
+  PutSoundInPlace();
+  rig.AddThroughDialog({sandbox.MakeFile("one.mp4"), sandbox.MakeFile("two.mp4")});
+
+  bool stopped = false;
+  Buttons right_after_stop{};
+  bool second_convert_ignored = true;
+  ConvertWhile([&] {
+    if (stopped || Status(0) != QLatin1String("Converting...") || rig.Window().ProgressMax() != 3) {
+      return;
+    }
+    stopped = true;
+    rig.Button("btnStop")->click();
+    right_after_stop = ButtonStates();
+    // Convert is enabled again at once, but the stopped batch is still ending.
+    rig.Button("btnConvert")->click();
+    second_convert_ignored = Status(1) == QLatin1String("Ready...") && rig.boxes.empty();
+  });
+
+  ASSERT_TRUE(stopped);
+  EXPECT_EQ(right_after_stop, kStoppedButEnding);
+  EXPECT_TRUE(second_convert_ignored);
+  EXPECT_EQ(rig.Column(kStatus), QStringList({"Stopped", "Ready..."}));
+  EXPECT_FALSE(QFileInfo::exists(out_folder + QStringLiteral("Converted-one.avi")));
+  EXPECT_EQ(ButtonStates(), kIdle);
+  EXPECT_EQ(rig.events, std::vector<std::string>{"sound"});
+  EXPECT_TRUE(rig.boxes.empty());
+}
+
+TEST_F(BatchTest, ClosingDuringABatchWaitsForTheRowAndTheCompletionActions) {
+  encoder.WriteScript(kEndlessConversion);
+  PutSoundInPlace();
+  rig.Settings().findChild<QCheckBox*>("CheckBox2")->setChecked(true);
+  rig.AddThroughDialog({sandbox.MakeFile("one.mp4"), sandbox.MakeFile("two.mp4")});
+
+  bool close_asked = false;
+  bool closed_at_once = true;
+  ConvertWhile([&] {
+    if (close_asked || Status(0) != QLatin1String("Converting...") ||
+        rig.Window().ProgressMax() != 3) {
+      return;
+    }
+    close_asked = true;
+    closed_at_once = rig.Window().close();
+  });
+
+  ASSERT_TRUE(close_asked);
+  EXPECT_FALSE(closed_at_once);
+  // The window stayed through the power-off and the sound, and went away after them.
+  EXPECT_EQ(rig.events, (std::vector<std::string>{"power-off", "sound"}));
+  EXPECT_FALSE(rig.Window().isVisible());
+  EXPECT_NE(Status(0), QStringLiteral("Converting..."));
+  EXPECT_EQ(Status(1), QStringLiteral("Ready..."));
+  EXPECT_TRUE(rig.boxes.empty());
+}
+
+}  // namespace
+}  // namespace skellivar::qt::testing

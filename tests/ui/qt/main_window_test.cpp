@@ -1,0 +1,348 @@
+// The main window: its start state and layout, the file queue, the links, the warnings, the
+// progress bar and closing while idle.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QGuiApplication>
+#include <QHeaderView>
+#include <QLabel>
+#include <QScreen>
+#include <QTest>
+#include <string>
+#include <vector>
+
+#include "engine/encoder_args.h"
+#include "settings/settings_store.h"
+#include "system/text.h"
+#include "ui/qt/brand.h"
+#include "ui/qt/design_scale.h"
+#include "ui_sandbox.h"
+#include "window_rig.h"
+
+namespace skellivar::qt::testing {
+namespace {
+
+enum Column { kFile = 0, kSize = 1, kStatus = 2 };
+
+class MainWindowTest : public ::testing::Test {
+ protected:
+  void SetUp() override { rig.Start(); }
+
+  QWidget* Child(const char* name) { return rig.Window().findChild<QWidget*>(QLatin1String(name)); }
+
+  UiSandbox sandbox;
+  WindowRig rig{sandbox};
+};
+
+TEST_F(MainWindowTest, StartsIdleWithAnEmptyQueueAndTheFirstPreset) {
+  MainWindow& window = rig.Window();
+  EXPECT_EQ(window.windowTitle(), QStringLiteral("Skellivar v1.0"));
+  EXPECT_EQ(QApplication::applicationName(), QStringLiteral("Skellivar"));
+
+  EXPECT_EQ(rig.Queue()->rowCount(), 0);
+  ASSERT_EQ(rig.Presets()->count(), 3);
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_EQ(rig.Presets()->itemText(i), QLatin1String(kPresetNames[static_cast<std::size_t>(i)]));
+  }
+  EXPECT_EQ(rig.Presets()->currentIndex(), 0);
+  EXPECT_FALSE(rig.Presets()->isEditable());
+
+  for (const char* name : {"btnConvert", "btnAddFiles", "btnRemove", "btnClearAll"}) {
+    EXPECT_TRUE(rig.Button(name)->isEnabled()) << name;
+  }
+  EXPECT_FALSE(rig.Button("btnStop")->isEnabled());
+  EXPECT_EQ(rig.Progress()->minimum(), 0);
+  EXPECT_EQ(rig.Progress()->maximum(), 100);
+  EXPECT_EQ(rig.Progress()->value(), 0);
+}
+
+TEST_F(MainWindowTest, IsAFixedSizeWindowWithoutMaximiseCentredOnTheScreen) {
+  MainWindow& window = rig.Window();
+  const DesignScale scale = DesignScale::For(window);
+  EXPECT_EQ(window.size(), QSize(scale(730), scale(583)));
+  EXPECT_EQ(window.minimumSize(), window.maximumSize());
+  EXPECT_FALSE(window.windowFlags() & Qt::WindowMaximizeButtonHint);
+  EXPECT_TRUE(window.windowFlags() & Qt::WindowMinimizeButtonHint);
+  EXPECT_TRUE(window.windowFlags() & Qt::WindowCloseButtonHint);
+
+  window.show();
+  // Within the few pixels a window frame may add.
+  const QPoint screen_centre = window.screen()->availableGeometry().center();
+  EXPECT_LE((window.geometry().center() - screen_centre).manhattanLength(), 8);
+  WindowRig::SaveScreenshot(window, QStringLiteral("main-window-empty"));
+}
+
+struct Place {
+  const char* name;
+  int left, top, width, height;
+};
+
+TEST_F(MainWindowTest, ControlsSitAtTheirDesignedPlaces) {
+  const DesignScale scale = DesignScale::For(rig.Window());
+  const Place controls[] = {
+      {"Image1", 0, 0, 730, 80},          {"Image3", 17, 10, 57, 50},
+      {"Image2", 485, 23, 61, 24},        {"Bevel1", 0, 80, 730, 2},
+      {"Lv", 16, 99, 697, 161},           {"btnAddFiles", 16, 275, 136, 28},
+      {"btnRemove", 160, 275, 136, 28},   {"btnClearAll", 304, 275, 136, 28},
+      {"Bevel2", 0, 322, 734, 2},         {"edOutputDir", 16, 361, 516, 28},
+      {"Button3", 538, 361, 33, 28},      {"Button4", 576, 361, 136, 28},
+      {"Bevel3", 0, 407, 734, 2},         {"ComboBox1", 16, 442, 697, 21},
+      {"Bevel4", 0, 482, 734, 2},         {"ProgressBar1", 16, 499, 697, 28},
+      {"btnConvert", 16, 540, 136, 28},   {"btnStop", 160, 540, 136, 28},
+      {"btnSettings", 577, 540, 136, 28},
+  };
+  for (const Place& place : controls) {
+    QWidget* control = Child(place.name);
+    ASSERT_NE(control, nullptr) << place.name;
+    EXPECT_EQ(control->geometry(), scale.Rect(place.left, place.top, place.width, place.height))
+        << place.name;
+  }
+  // Labels grow to their text when the desktop's font needs more room, never shrink.
+  const Place labels[] = {{"Label4", 84, 54, 248, 13},
+                          {"Label1", 568, 27, 124, 13},
+                          {"Label2", 16, 339, 137, 13},
+                          {"Label3", 16, 421, 140, 13}};
+  for (const Place& place : labels) {
+    QWidget* label = Child(place.name);
+    ASSERT_NE(label, nullptr) << place.name;
+    EXPECT_EQ(label->pos(), QPoint(scale(place.left), scale(place.top))) << place.name;
+    EXPECT_GE(label->width(), scale(place.width)) << place.name;
+    EXPECT_GE(label->width(), label->sizeHint().width()) << place.name;
+    EXPECT_LE(label->geometry().right(), rig.Window().width()) << place.name;
+  }
+}
+
+TEST_F(MainWindowTest, ShowsTheCaptionsAndHints) {
+  struct Text {
+    const char* name;
+    QString caption;
+    QString hint;
+  };
+  const Text texts[] = {
+      {"btnAddFiles", "Add", "Add new files"},
+      {"btnRemove", "Remove", "Remove selected items"},
+      {"btnClearAll", "Clear All", "Clear all items"},
+      {"Button3", "...", "Browse..."},
+      {"Button4", "Open", ""},
+      {"btnConvert", "Convert", ""},
+      {"btnStop", "Stop", ""},
+      {"btnSettings", "Settings", ""},
+      {"Label1", kWebSiteCaption, "Visit our website"},
+      {"Label2", "Save video files in this folder:", ""},
+      {"Label3", "Video conversion parameters:", ""},
+      {"Label4", "Convert video files to Wii compatible format", ""},
+      {"Image2", "", "Follow us on Facebook"},
+  };
+  for (const Text& expected : texts) {
+    QWidget* control = Child(expected.name);
+    ASSERT_NE(control, nullptr) << expected.name;
+    QString caption;
+    if (auto* button = qobject_cast<QPushButton*>(control)) caption = button->text();
+    if (auto* label = qobject_cast<QLabel*>(control)) caption = label->text();
+    EXPECT_EQ(caption, expected.caption) << expected.name;
+    EXPECT_EQ(control->toolTip(), expected.hint) << expected.name;
+  }
+  EXPECT_TRUE(rig.Button("btnConvert")->font().bold());
+  EXPECT_EQ(Child("Label4")->palette().color(QPalette::WindowText), QColor(180, 180, 180));
+  EXPECT_EQ(Child("Label1")->palette().color(QPalette::WindowText), QColor(70, 109, 213));
+  EXPECT_TRUE(Child("Label1")->font().underline());
+  EXPECT_EQ(Child("Label1")->cursor().shape(), Qt::PointingHandCursor);
+  EXPECT_EQ(Child("Image2")->cursor().shape(), Qt::PointingHandCursor);
+  for (const char* picture : {"Image1", "Image2", "Image3"}) {
+    EXPECT_FALSE(qobject_cast<QLabel*>(Child(picture))->pixmap().isNull()) << picture;
+  }
+}
+
+TEST_F(MainWindowTest, TabWalksTheControlsInTheDesignedOrder) {
+  // The focus chain, keeping what Tab can reach (the stop button counts even while disabled).
+  QStringList order;
+  QWidget* first = rig.Button("btnConvert");
+  QWidget* widget = first;
+  do {
+    if (widget->parentWidget() == &rig.Window() && (widget->focusPolicy() & Qt::TabFocus)) {
+      order.append(widget->objectName());
+    }
+    widget = widget->nextInFocusChain();
+  } while (widget != first);
+  EXPECT_EQ(order,
+            QStringList({"btnConvert", "Lv", "btnAddFiles", "btnStop", "btnRemove", "btnClearAll",
+                         "edOutputDir", "Button3", "Button4", "btnSettings", "ComboBox1"}));
+  EXPECT_EQ(rig.Progress()->focusPolicy(), Qt::NoFocus);
+  EXPECT_FALSE(rig.Queue()->tabKeyNavigation());
+}
+
+TEST_F(MainWindowTest, LinksOpenTheProjectsOwnPages) {
+  rig.Window().show();
+  QTest::mouseClick(Child("Label1"), Qt::LeftButton);
+  QTest::mouseClick(Child("Image2"), Qt::LeftButton);
+  EXPECT_EQ(rig.opened, (std::vector<std::string>{kWebSiteAddress, kSocialPageAddress}));
+  EXPECT_TRUE(rig.boxes.empty());
+}
+
+// --- The file queue --------------------------------------------------------------------------
+
+TEST_F(MainWindowTest, QueueIsAReportListWithThreeColumns) {
+  QTableWidget* queue = rig.Queue();
+  const DesignScale scale = DesignScale::For(rig.Window());
+  ASSERT_EQ(queue->columnCount(), 3);
+  const QString headers[] = {"File", "Size", "Status"};
+  const int widths[] = {420, 110, 163};
+  for (int column = 0; column < 3; ++column) {
+    EXPECT_EQ(queue->horizontalHeaderItem(column)->text(), headers[column]);
+    EXPECT_EQ(queue->columnWidth(column), scale(widths[column]));
+  }
+  EXPECT_EQ(queue->selectionMode(), QAbstractItemView::ExtendedSelection);
+  EXPECT_EQ(queue->selectionBehavior(), QAbstractItemView::SelectRows);
+  EXPECT_EQ(queue->editTriggers(), QAbstractItemView::NoEditTriggers);
+  EXPECT_TRUE(queue->showGrid());
+  EXPECT_FALSE(queue->isSortingEnabled());
+}
+
+TEST_F(MainWindowTest, AddAppendsNewPathsInTheDialogsOrderWithSizeAndReady) {
+  const QString a = sandbox.MakeFile("a.mp4", 1000);
+  const QString b = sandbox.MakeFile("b.mkv", 1536);
+  rig.AddThroughDialog({a, b});
+  // Five picked, two of them queued already: three rows appended, in the dialog's order.
+  const QString c = sandbox.MakeFile("c.avi", 0);
+  const QString d = sandbox.MakeFile("d.MOV", 1048577);
+  const QString e = sandbox.MakeFile("e.webm", 3221225472LL);
+  rig.AddThroughDialog({c, a, d, b, e});
+
+  EXPECT_EQ(rig.Column(kFile), QStringList({a, b, c, d, e}));
+  EXPECT_EQ(rig.Column(kSize),
+            QStringList({"1000 bytes", QString::fromStdString(SizeToText(1536)), " bytes",
+                         QString::fromStdString(SizeToText(1048577)), "3 GB"}));
+  EXPECT_EQ(rig.Column(kStatus), QStringList(5, QStringLiteral("Ready...")));
+  EXPECT_TRUE(rig.boxes.empty());
+}
+
+TEST_F(MainWindowTest, DuplicateTestComparesWholePathsExactly) {
+  const QString lower = sandbox.MakeFile("clip.mp4");
+  const QString upper = sandbox.MakeFile("CLIP.mp4");
+  const QString longer = sandbox.MakeFile("clip.mp4.mkv");
+  // The same path twice in one pick is queued once; a path differing in letter case is another
+  // file on Linux; a path that only begins like a queued one is no duplicate.
+  rig.AddThroughDialog({lower, lower});
+  rig.AddThroughDialog({upper, longer, lower});
+  EXPECT_EQ(rig.Column(kFile), QStringList({lower, upper, longer}));
+}
+
+TEST_F(MainWindowTest, AddCancelledChangesNothingAndAVanishedFileStillGetsItsRow) {
+  rig.AddThroughDialog({});
+  EXPECT_EQ(rig.Queue()->rowCount(), 0);
+
+  const QString gone = sandbox.MakeFile("gone.mp4");
+  QFile::remove(gone);
+  rig.AddThroughDialog({gone});
+  EXPECT_EQ(rig.Column(kSize), QStringList({"-1 bytes"}));
+  EXPECT_EQ(rig.Column(kStatus), QStringList({"Ready..."}));
+}
+
+TEST_F(MainWindowTest, EveryRowShowsAFileTypeIcon) {
+  const QString video = sandbox.MakeFile("v.mp4");
+  const QString unknown = sandbox.MakeFile("no-known-type.zz9");
+  rig.AddThroughDialog({video, unknown});
+  for (int row = 0; row < 2; ++row) {
+    EXPECT_FALSE(rig.Queue()->item(row, kFile)->icon().isNull()) << row;
+  }
+  // With the set-up's icon theme, a video shows the desktop's video icon.
+  if (QIcon::hasThemeIcon(QStringLiteral("video-x-generic"))) {
+    EXPECT_TRUE(rig.Queue()->item(0, kFile)->icon().name().startsWith(QLatin1String("video-")))
+        << rig.Queue()->item(0, kFile)->icon().name().toStdString();
+  }
+}
+
+TEST_F(MainWindowTest, RemoveDeletesTheSelectedRowsAndKeepsTheOrder) {
+  QStringList paths;
+  for (const char* name : {"A.mp4", "B.mp4", "C.mp4", "D.mp4", "E.mp4"}) {
+    paths.append(sandbox.MakeFile(name));
+  }
+  rig.AddThroughDialog(paths);
+  rig.Window().show();
+  QTableWidget* queue = rig.Queue();
+
+  rig.Button("btnRemove")->click();  // nothing selected: nothing happens
+  EXPECT_EQ(rig.Column(kFile), paths);
+
+  // B, then D with Ctrl held: the mouse's way of selecting several rows.
+  const auto row_centre = [&](int row) {
+    return queue->visualItemRect(queue->item(row, 1)).center();
+  };
+  QTest::mouseClick(queue->viewport(), Qt::LeftButton, Qt::NoModifier, row_centre(1));
+  QTest::mouseClick(queue->viewport(), Qt::LeftButton, Qt::ControlModifier, row_centre(3));
+  rig.Button("btnRemove")->click();
+  EXPECT_EQ(rig.Column(kFile), QStringList({paths[0], paths[2], paths[4]}));
+
+  queue->selectAll();
+  rig.Button("btnRemove")->click();
+  EXPECT_EQ(queue->rowCount(), 0);
+}
+
+TEST_F(MainWindowTest, ClearAllEmptiesTheQueueAndNewRowsGetIconsAgain) {
+  rig.AddThroughDialog({sandbox.MakeFile("1.mp4"), sandbox.MakeFile("2.mp4")});
+  rig.Button("btnClearAll")->click();
+  EXPECT_EQ(rig.Queue()->rowCount(), 0);
+
+  const QString again = sandbox.MakeFile("1.mp4");
+  rig.AddThroughDialog({again});
+  EXPECT_EQ(rig.Column(kFile), QStringList({again}));
+  EXPECT_FALSE(rig.Queue()->item(0, kFile)->icon().isNull());
+}
+
+// --- Warnings, errors, progress, closing -----------------------------------------------------
+
+TEST_F(MainWindowTest, ConvertWarnsOfAnEmptyQueueAndOfAMissingFolderUnderTheTitle) {
+  rig.Button("btnConvert")->click();
+  rig.AddThroughDialog({sandbox.MakeFile("a.mp4")});
+  rig.OutputBox()->setText(sandbox.Scratch() + QStringLiteral("no-such-folder"));
+  rig.Button("btnConvert")->click();
+
+  EXPECT_EQ(rig.boxes,
+            (std::vector<ShownBox>{
+                {"Skellivar", "There are no files to convert!", QMessageBox::Warning},
+                {"Skellivar", "The destination folder does not exist!", QMessageBox::Warning}}));
+  EXPECT_EQ(rig.Column(kStatus), QStringList({"Ready..."}));
+  EXPECT_TRUE(rig.Button("btnConvert")->isEnabled());
+  EXPECT_FALSE(rig.Button("btnStop")->isEnabled());
+}
+
+TEST_F(MainWindowTest, ProgressPastTheEndShowsAFullBarAndNoLengthAnEmptyOne) {
+  MainWindow& window = rig.Window();
+  window.SetProgressMax(10);
+  window.SetProgressPosition(4);
+  EXPECT_EQ(rig.Progress()->maximum(), 10);
+  EXPECT_EQ(rig.Progress()->value(), 4);
+
+  window.SetProgressPosition(12);
+  EXPECT_EQ(window.ProgressPosition(), 12);
+  EXPECT_EQ(rig.Progress()->value(), rig.Progress()->maximum());
+
+  // An empty range would make Qt's bar a busy animation.
+  window.SetProgressPosition(0);
+  window.SetProgressMax(0);
+  EXPECT_EQ(window.ProgressMax(), 0);
+  EXPECT_GT(rig.Progress()->maximum(), rig.Progress()->minimum());
+  EXPECT_EQ(rig.Progress()->value(), 0);
+}
+
+TEST_F(MainWindowTest, ClosingWhileIdleEndsAtOnce) {
+  rig.Window().show();
+  EXPECT_TRUE(rig.Window().close());
+  EXPECT_FALSE(rig.Window().isVisible());
+}
+
+TEST(MainWindowErrorTest, AStoreErrorAtStartIsReportedAndTheWindowStillComesUp) {
+  UiSandbox sandbox;
+  RegWriteBool(RegistryRoot::CurrentUser, SettingsKey, "edOutputDir", true);
+  WindowRig rig(sandbox);
+  rig.Start();
+  EXPECT_EQ(rig.boxes, (std::vector<ShownBox>{{"Skellivar", "Invalid data type for 'edOutputDir'.",
+                                               QMessageBox::Critical}}));
+  EXPECT_TRUE(rig.OutputBox()->text().isEmpty());
+  EXPECT_TRUE(rig.Button("btnConvert")->isEnabled());
+}
+
+}  // namespace
+}  // namespace skellivar::qt::testing

@@ -1,0 +1,195 @@
+// The settings dialog: its look, the states it loads at start, storing on every change, and how
+// it is shown.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <functional>
+
+#include "settings/settings_store.h"
+#include "ui/qt/design_scale.h"
+#include "ui_sandbox.h"
+#include "window_rig.h"
+
+namespace skellivar::qt::testing {
+namespace {
+
+bool Stored(const char* name) {
+  return RegValueExists(RegistryRoot::CurrentUser, SettingsKey, name);
+}
+bool StoredState(const char* name) {
+  return RegReadBool(RegistryRoot::CurrentUser, SettingsKey, name);
+}
+
+class SettingsDialogTest : public ::testing::Test {
+ protected:
+  QCheckBox* Box(const char* name) {
+    return rig.Settings().findChild<QCheckBox*>(QLatin1String(name));
+  }
+  QCheckBox* PlaySound() { return Box("CheckBox1"); }
+  QCheckBox* PowerOff() { return Box("CheckBox2"); }
+  QPushButton* Ok() { return rig.Settings().findChild<QPushButton*>("btnOK"); }
+
+  // Clicks Settings; `while_shown` runs inside the dialog's modal loop and must close it.
+  void ShowSettings(std::function<void()> while_shown) {
+    QTimer::singleShot(0, [while_shown] { while_shown(); });
+    rig.Button("btnSettings")->click();
+  }
+
+  UiSandbox sandbox;
+  WindowRig rig{sandbox};
+};
+
+TEST_F(SettingsDialogTest, FirstRunTicksTheSoundOnlyAndStoresNothing) {
+  rig.Start();
+  EXPECT_TRUE(PlaySound()->isChecked());
+  EXPECT_FALSE(PowerOff()->isChecked());
+  EXPECT_FALSE(Stored("CheckBox1"));
+  EXPECT_FALSE(Stored("CheckBox2"));
+  EXPECT_FALSE(rig.Settings().isVisible());
+}
+
+TEST_F(SettingsDialogTest, EveryClickIsStoredAtOnceAndLoadedAtTheNextStart) {
+  rig.Start();
+  QTest::mouseClick(PowerOff(), Qt::LeftButton);
+  EXPECT_TRUE(PowerOff()->isChecked());
+  EXPECT_TRUE(StoredState("CheckBox2"));
+  PlaySound()->click();
+  EXPECT_FALSE(StoredState("CheckBox1"));
+
+  rig.Exit();
+  rig.Start();
+  EXPECT_TRUE(PowerOff()->isChecked());
+  EXPECT_FALSE(PlaySound()->isChecked());
+
+  PowerOff()->click();
+  EXPECT_FALSE(StoredState("CheckBox2"));
+  rig.Exit();
+  rig.Start();
+  EXPECT_FALSE(PowerOff()->isChecked());
+  EXPECT_TRUE(rig.boxes.empty());
+}
+
+TEST_F(SettingsDialogTest, LoadsTheStoredStates) {
+  struct Case {
+    bool sound, power_off;
+  };
+  for (const Case stored : {Case{false, true}, Case{true, false}, Case{false, false}}) {
+    RegWriteBool(RegistryRoot::CurrentUser, SettingsKey, "CheckBox1", stored.sound);
+    RegWriteBool(RegistryRoot::CurrentUser, SettingsKey, "CheckBox2", stored.power_off);
+    rig.Start();
+    EXPECT_EQ(PlaySound()->isChecked(), stored.sound);
+    EXPECT_EQ(PowerOff()->isChecked(), stored.power_off);
+    // Loading changes no stored value.
+    EXPECT_EQ(StoredState("CheckBox1"), stored.sound);
+    EXPECT_EQ(StoredState("CheckBox2"), stored.power_off);
+    rig.Exit();
+  }
+}
+
+// The store's own complaint about a value, as the error report shows it.
+QString ReportedReadError(const char* name) {
+  try {
+    RegReadBool(RegistryRoot::CurrentUser, SettingsKey, name);
+  } catch (const RegistryError& error) {
+    return QString::fromStdString(error.what()) + u'.';
+  }
+  return QStringLiteral("(no error)");
+}
+
+TEST_F(SettingsDialogTest, AStoredValueOfTheWrongTypeIsReportedAndLoadingStopsThere) {
+  RegWriteString(RegistryRoot::CurrentUser, SettingsKey, "CheckBox1", "yes");
+  RegWriteBool(RegistryRoot::CurrentUser, SettingsKey, "CheckBox2", true);
+  const QString complaint = ReportedReadError("CheckBox1");
+  EXPECT_TRUE(complaint.contains(QLatin1String("'CheckBox1'"))) << complaint.toStdString();
+  rig.Start();
+  EXPECT_EQ(rig.boxes, (std::vector<ShownBox>{{"Skellivar", complaint, QMessageBox::Critical}}));
+  EXPECT_TRUE(PlaySound()->isChecked());
+  EXPECT_FALSE(PowerOff()->isChecked());
+  rig.Exit();
+
+  rig.boxes.clear();
+  RegWriteBool(RegistryRoot::CurrentUser, SettingsKey, "CheckBox1", false);
+  RegWriteString(RegistryRoot::CurrentUser, SettingsKey, "CheckBox2", "yes");
+  rig.Start();
+  ASSERT_EQ(rig.boxes.size(), 1u);
+  EXPECT_EQ(rig.boxes[0].text, ReportedReadError("CheckBox2"));
+  EXPECT_FALSE(PlaySound()->isChecked());
+  EXPECT_FALSE(PowerOff()->isChecked());
+  // The dialog is still there and usable.
+  PowerOff()->click();
+  EXPECT_TRUE(StoredState("CheckBox2"));
+}
+
+TEST_F(SettingsDialogTest, HasItsDesignedLook) {
+  rig.Start();
+  SettingsDialog& dialog = rig.Settings();
+  const DesignScale scale = DesignScale::For(dialog);
+  EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Settings"));
+  EXPECT_EQ(dialog.size(), QSize(scale(524), scale(240)));
+  EXPECT_EQ(dialog.minimumSize(), dialog.maximumSize());
+  EXPECT_FALSE(dialog.windowFlags() & Qt::WindowMaximizeButtonHint);
+  EXPECT_FALSE(dialog.windowFlags() & Qt::WindowMinimizeButtonHint);
+  EXPECT_EQ(dialog.palette().color(QPalette::Window), QColor(Qt::white));
+
+  EXPECT_EQ(PowerOff()->text(),
+            QStringLiteral("Shutdown computer when done (requires admin privileges)"));
+  EXPECT_EQ(PlaySound()->text(), QStringLiteral("Play a sound when done"));
+  EXPECT_EQ(PowerOff()->geometry(), scale.Rect(24, 39, 479, 17));
+  EXPECT_EQ(PlaySound()->geometry(), scale.Rect(24, 62, 479, 17));
+  auto* panel = dialog.findChild<QWidget*>("Panel1");
+  ASSERT_NE(panel, nullptr);
+  EXPECT_EQ(panel->geometry(), scale.Rect(0, 184, 524, 56));
+  EXPECT_EQ(panel->palette().color(QPalette::Window), QColor(248, 248, 248));
+  EXPECT_EQ(Ok()->parentWidget(), panel);
+  EXPECT_EQ(Ok()->geometry(), scale.Rect(24, 14, 108, 28));
+  EXPECT_EQ(Ok()->text(), QStringLiteral("OK"));
+  EXPECT_FALSE(Ok()->isDefault());
+  EXPECT_EQ(dialog.findChild<QWidget*>("Bevel1")->geometry(), scale.Rect(0, 182, 524, 2));
+  EXPECT_EQ(dialog.findChild<QWidget*>("Bevel2")->geometry(), scale.Rect(0, 0, 524, 2));
+
+  // Tab: the power-off box, the panel's OK, the sound box.
+  EXPECT_EQ(PowerOff()->nextInFocusChain(), Ok());
+  EXPECT_EQ(Ok()->nextInFocusChain(), PlaySound());
+}
+
+TEST_F(SettingsDialogTest, ShowsModallyOverTheMainWindowAndOnlyOkOrCloseEndsIt) {
+  rig.Start();
+  rig.Window().show();
+  bool shown_modally = false;
+  QPoint centre_offset;
+  ShowSettings([&] {
+    SettingsDialog& dialog = rig.Settings();
+    shown_modally = QApplication::activeModalWidget() == &dialog;
+    centre_offset = dialog.geometry().center() - rig.Window().geometry().center();
+    WindowRig::SaveScreenshot(dialog, QStringLiteral("settings-dialog"));
+
+    QTest::keyClick(&dialog, Qt::Key_Escape);
+    QTest::keyClick(PowerOff(), Qt::Key_Return);
+    EXPECT_TRUE(dialog.isVisible()) << "Escape, or Enter away from OK, closed the dialog";
+    PowerOff()->click();
+    Ok()->setFocus();
+    QTest::keyClick(Ok(), Qt::Key_Return);
+    if (dialog.isVisible()) dialog.reject();  // never leave the test stuck in the modal loop
+  });
+  EXPECT_TRUE(shown_modally);
+  EXPECT_LE(centre_offset.manhattanLength(), 2);
+  EXPECT_FALSE(rig.Settings().isVisible());
+  EXPECT_TRUE(StoredState("CheckBox2"));
+
+  // Shown again in the same run: the states as left, whatever the store says meanwhile.
+  RegWriteBool(RegistryRoot::CurrentUser, SettingsKey, "CheckBox2", false);
+  bool still_ticked = false;
+  ShowSettings([&] {
+    still_ticked = PowerOff()->isChecked();
+    rig.Settings().close();  // the title bar's close button
+  });
+  EXPECT_TRUE(still_ticked);
+  EXPECT_FALSE(rig.Settings().isVisible());
+}
+
+}  // namespace
+}  // namespace skellivar::qt::testing

@@ -1,0 +1,64 @@
+#include "ui_sandbox.h"
+
+#include <stdlib.h>
+
+#include <QDir>
+#include <QFile>
+#include <stdexcept>
+
+namespace skellivar::qt::testing {
+
+namespace {
+
+const char* const kPrivateVariables[] = {"HOME", "XDG_CONFIG_HOME", "XDG_RUNTIME_DIR"};
+
+std::optional<QByteArray> Environment(const char* name) {
+  const char* value = getenv(name);
+  return value ? std::optional<QByteArray>(value) : std::nullopt;
+}
+
+}  // namespace
+
+UiSandbox::UiSandbox() : root_(QDir::tempPath() + QStringLiteral("/skellivar-qt-test-XXXXXX")) {
+  if (!root_.isValid()) throw std::runtime_error("no private test folder could be made");
+  for (const char* name : kPrivateVariables) saved_[name] = Environment(name);
+  const QString runtime = root_.path() + QStringLiteral("/runtime");
+  for (const QString& folder : {Home(), ConfigHome(), Scratch(), runtime}) {
+    QDir().mkpath(folder);
+  }
+  QFile::setPermissions(runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+  setenv("HOME", QFile::encodeName(Home()).constData(), 1);
+  setenv("XDG_CONFIG_HOME", QFile::encodeName(ConfigHome()).constData(), 1);
+  setenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime).constData(), 1);
+}
+
+UiSandbox::~UiSandbox() {
+  for (const auto& [name, value] : saved_) {
+    if (value) {
+      setenv(name.constData(), value->constData(), 1);
+    } else {
+      unsetenv(name.constData());
+    }
+  }
+}
+
+std::string UiSandbox::LockPath() const {
+  return QFile::encodeName(root_.path() + QStringLiteral("/runtime/test.lock")).toStdString();
+}
+
+QString UiSandbox::MakeFile(const QString& name, std::int64_t size) const {
+  const QString path = Scratch() + name;
+  QFile file(path);
+  if (!file.open(QIODevice::WriteOnly) || !file.resize(size)) {
+    throw std::runtime_error("cannot make a test file");
+  }
+  return path;
+}
+
+void UiSandbox::SetVideosFolder(const QString& folder) const {
+  QFile file(ConfigHome() + QStringLiteral("/user-dirs.dirs"));
+  if (!file.open(QIODevice::WriteOnly)) throw std::runtime_error("cannot write user-dirs.dirs");
+  file.write("XDG_VIDEOS_DIR=\"" + QFile::encodeName(folder) + "\"\n");
+}
+
+}  // namespace skellivar::qt::testing

@@ -1,0 +1,40 @@
+// Keeps a test away from the user's own settings, folders, log and lock: for its lifetime HOME,
+// XDG_CONFIG_HOME and XDG_RUNTIME_DIR point into a private temporary folder.
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QTemporaryDir>
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+
+namespace skellivar::qt::testing {
+
+class UiSandbox {
+ public:
+  UiSandbox();
+  ~UiSandbox();
+  UiSandbox(const UiSandbox&) = delete;
+  UiSandbox& operator=(const UiSandbox&) = delete;
+
+  QString Home() const { return root_.path() + QStringLiteral("/home"); }
+  // Where the Videos folder is when the user-dirs file names none, with its trailing delimiter.
+  QString DefaultVideos() const { return Home() + QStringLiteral("/Videos/"); }
+  QString ConfigHome() const { return root_.path() + QStringLiteral("/config"); }
+  // A folder for the test's own files, with a trailing delimiter.
+  QString Scratch() const { return root_.path() + QStringLiteral("/scratch/"); }
+  std::string LockPath() const;
+
+  // A file of `size` bytes in Scratch(); returns its path.
+  QString MakeFile(const QString& name, std::int64_t size = 100) const;
+  // A user-dirs file that names `folder` as the Videos folder.
+  void SetVideosFolder(const QString& folder) const;
+
+ private:
+  QTemporaryDir root_;
+  std::map<QByteArray, std::optional<QByteArray>> saved_;
+};
+
+}  // namespace skellivar::qt::testing

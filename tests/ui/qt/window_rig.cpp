@@ -1,0 +1,101 @@
+#include "window_rig.h"
+
+#include <QDir>
+#include <QPixmap>
+#include <stdexcept>
+
+namespace skellivar::qt::testing {
+
+WindowRig::WindowRig(const UiSandbox& sandbox, EngineConfig config) : config_(std::move(config)) {
+  if (config_.lock_path.empty()) config_.lock_path = sandbox.LockPath();
+  if (config_.log_path.empty()) {
+    config_.log_path = (sandbox.Scratch() + QStringLiteral("log.txt")).toStdString();
+  }
+}
+
+WindowRig::~WindowRig() { Exit(); }
+
+std::string WindowRig::Event(const std::string& what) const {
+  return window_ && window_->isVisible() ? what : what + " (window gone)";
+}
+
+MainWindowSeams WindowRig::Seams() {
+  MainWindowSeams seams;
+  seams.pick_video_files = [this](QWidget*) {
+    if (file_picks_.empty()) return QStringList();
+    QStringList picked = file_picks_.front();
+    file_picks_.pop_front();
+    return picked;
+  };
+  seams.pick_folder = [this](QWidget*) {
+    if (folder_picks_.empty()) return QString();
+    QString picked = folder_picks_.front();
+    folder_picks_.pop_front();
+    return picked;
+  };
+  seams.open_in_shell = [this](const std::string& target) { opened.push_back(target); };
+  seams.show_message = [this](const QString& caption, const QString& text, QMessageBox::Icon icon) {
+    boxes.push_back({caption, text, icon});
+  };
+  seams.engine.power_off = [this](unsigned flags) {
+    power_offs.push_back(flags);
+    events.push_back(Event("power-off"));
+    return true;
+  };
+  seams.engine.play_sound = [this](const std::string& wav) {
+    sounds.push_back(wav);
+    events.push_back(Event("sound"));
+  };
+  seams.config = config_;
+  return seams;
+}
+
+void WindowRig::Start() {
+  window_ = std::make_unique<MainWindow>(Seams());
+  settings_ = std::make_unique<SettingsDialog>(
+      window_.get(), [this](const QString& caption, const QString& text, QMessageBox::Icon icon) {
+        boxes.push_back({caption, text, icon});
+      });
+  window_->AttachSettings(settings_.get());
+}
+
+void WindowRig::Exit() {
+  settings_.reset();
+  window_.reset();
+}
+
+QPushButton* WindowRig::Button(const char* name) {
+  auto* button = window_->findChild<QPushButton*>(QLatin1String(name));
+  if (button == nullptr) throw std::logic_error(std::string("no button ") + name);
+  return button;
+}
+
+QTableWidget* WindowRig::Queue() { return window_->findChild<QTableWidget*>("Lv"); }
+QLineEdit* WindowRig::OutputBox() { return window_->findChild<QLineEdit*>("edOutputDir"); }
+QComboBox* WindowRig::Presets() { return window_->findChild<QComboBox*>("ComboBox1"); }
+QProgressBar* WindowRig::Progress() { return window_->findChild<QProgressBar*>("ProgressBar1"); }
+
+void WindowRig::AddThroughDialog(const QStringList& paths) {
+  file_picks_.push_back(paths);
+  Button("btnAddFiles")->click();
+}
+
+void WindowRig::BrowseThroughDialog(const QString& folder) {
+  folder_picks_.push_back(folder);
+  Button("Button3")->click();
+}
+
+QStringList WindowRig::Column(int column) {
+  QStringList texts;
+  for (int row = 0; row < Queue()->rowCount(); ++row)
+    texts.append(Queue()->item(row, column)->text());
+  return texts;
+}
+
+void WindowRig::SaveScreenshot(QWidget& widget, const QString& name) {
+  const QString folder = QStringLiteral(SKELLIVAR_SCREENSHOT_DIR);
+  QDir().mkpath(folder);
+  widget.grab().save(folder + u'/' + name + QStringLiteral(".png"));
+}
+
+}  // namespace skellivar::qt::testing

@@ -1,0 +1,90 @@
+// The program's two windows made as the program makes them (main window first, then the settings
+// dialog), with seams that record what would reach the desktop: opened links, message boxes,
+// power-off and sound. Files and folders are "picked" by queueing the answers of the dialogs.
+#pragma once
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QStringList>
+#include <QTableWidget>
+#include <deque>
+#include <memory>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "ui/qt/main_window.h"
+#include "ui/qt/settings_dialog.h"
+#include "ui_sandbox.h"
+
+namespace skellivar::qt::testing {
+
+struct ShownBox {
+  QString caption;
+  QString text;
+  QMessageBox::Icon icon;
+  bool operator==(const ShownBox&) const = default;
+};
+
+inline void PrintTo(const ShownBox& box, std::ostream* out) {
+  *out << "{\"" << box.caption.toStdString() << "\", \"" << box.text.toStdString() << "\", icon "
+       << static_cast<int>(box.icon) << "}";
+}
+
+class WindowRig {
+ public:
+  // `config` points the engine at a private encoder; by default it has none.
+  explicit WindowRig(const UiSandbox& sandbox, EngineConfig config = {});
+  ~WindowRig();
+
+  // Makes the main window, then the settings dialog: a start of the program.
+  void Start();
+  // Ends this "run": both windows are destroyed, as at the program's exit.
+  void Exit();
+
+  MainWindow& Window() { return *window_; }
+  SettingsDialog& Settings() { return *settings_; }
+
+  QPushButton* Button(const char* name);
+  QTableWidget* Queue();
+  QLineEdit* OutputBox();
+  QComboBox* Presets();
+  QProgressBar* Progress();
+
+  // Clicks Add; its dialog answers with `paths`.
+  void AddThroughDialog(const QStringList& paths);
+  // Clicks "..."; its dialog answers with `folder` ("" = cancelled).
+  void BrowseThroughDialog(const QString& folder);
+  // The texts of one column of the queue, top to bottom.
+  QStringList Column(int column);
+  // Saves a picture of `widget` in the build's screenshot folder.
+  static void SaveScreenshot(QWidget& widget, const QString& name);
+
+  std::vector<ShownBox> boxes;
+  std::vector<std::string> opened;
+  std::vector<unsigned> power_offs;
+  std::vector<std::string> sounds;
+  // The completion actions in order: "power-off", "sound", with " (window gone)" appended
+  // when the main window was no longer shown at that moment.
+  std::vector<std::string> events;
+
+ private:
+  std::string Event(const std::string& what) const;
+  MainWindowSeams Seams();
+
+  EngineConfig config_;
+  std::deque<QStringList> file_picks_;
+  std::deque<QString> folder_picks_;
+  std::unique_ptr<MainWindow> window_;
+  std::unique_ptr<SettingsDialog> settings_;
+};
+
+}  // namespace skellivar::qt::testing
+
+// GoogleTest shows QStrings as text.
+inline void PrintTo(const QString& text, std::ostream* out) {
+  *out << '"' << text.toStdString() << '"';
+}
