@@ -70,13 +70,7 @@ int ConvertFiles(const CliOptions& options, CliEnvironment& environment) {
   BatchDriver driver(window, completion, std::move(environment.seams),
                      std::move(environment.config));
   window.ConnectDriver(driver);
-  try {
-    const BatchResult result = driver.Convert();
-    return ExitStatus(result, window);
-  } catch (const std::exception& error) {
-    output.err(std::string(kProgramName) + ": " + error.what() + "\n");
-    return kExitSomeNotConverted;
-  }
+  return ExitStatus(driver.Convert(), window);
 }
 
 }  // namespace
@@ -97,7 +91,13 @@ int RunCli(const std::vector<std::string>& arguments, CliEnvironment environment
     case CliAction::Convert:
       break;
   }
-  return ConvertFiles(parsed.options, environment);
+  try {
+    return ConvertFiles(parsed.options, environment);
+  } catch (const std::exception& error) {
+    // The batch has ended its encoder before an error got this far (the runner sees to it).
+    environment.output.err(std::string(kProgramName) + ": " + error.what() + "\n");
+    return kExitSomeNotConverted;
+  }
 }
 
 }  // namespace skellivar
