@@ -12,49 +12,17 @@
 #include <thread>
 #include <vector>
 
-#include "engine/batch.h"
-#include "fake_window.h"
-#include "scratch.h"
+#include "real_encoder_rig.h"
 #include "system/files.h"
-#include "system/paths.h"
-#include "system/process.h"
 
 namespace skellivar {
 namespace {
 
-using testing::FakeWindow;
-using testing::ScratchFolder;
+using testing::RealEncoderRig;
+using testing::RunToEnd;
 using testing::U8Path;
 
 namespace fs = std::filesystem;
-
-// Runs a program to its end with its output in `log`; the exit status, or nullopt on a hang.
-std::optional<int> RunToEnd(const std::string& executable,
-                            const std::vector<std::string>& arguments, const std::string& log) {
-  std::optional<ChildProcess> child =
-      ChildProcess::Start({executable, arguments, AppFolder(), log});
-  if (!child) return std::nullopt;
-  const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(120);
-  while (child->Running()) {
-    if (std::chrono::steady_clock::now() > give_up) {
-      KillProcessById(child->Id());
-      return std::nullopt;
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
-  return child->ExitCode();
-}
-
-// What the checks need to know of a converted file's two streams.
-struct Streams {
-  std::string video_codec;
-  int width = 0;
-  int height = 0;
-  std::string frame_rate;  // "24/1" natively, "24 fps" from the Windows encoder
-  std::string audio_codec;
-  int sample_rate = 0;
-  int channels = 0;
-};
 
 std::string Between(const std::string& text, const std::string& start, const std::string& end) {
   const std::size_t from = text.find(start);
@@ -63,107 +31,58 @@ std::string Between(const std::string& text, const std::string& start, const std
   return text.substr(begin, text.find(end, begin) - begin);
 }
 
-// A private app folder whose encoder is the build's own, linked (or copied) in, so that no other
-// test ending "its" encoder can end this one's.
-class RealEncoderRig {
- public:
-  RealEncoderRig() : driver_(window, completion_, QuietSeams(), Places()) {
-    fs::create_directories(U8Path(EncoderFolder()));
-    fs::create_directories(U8Path(InputFolder()));
-    fs::create_directories(U8Path(OutputFolder()));
-    std::error_code error;
-    fs::create_hard_link(U8Path(BuildEncoder()), U8Path(Encoder()), error);
-    if (error) fs::copy_file(U8Path(BuildEncoder()), U8Path(Encoder()));
-    window.output_folder = OutputFolder();
-  }
-
-  static std::string BuildEncoder() {
-    return AppFolder() + "ffmpeg" + kPathDelimiter + kEncoderFileName;
-  }
-  std::string AppDir() const { return scratch_ / "app" + kPathDelimiter; }
-  std::string EncoderFolder() const { return AppDir() + "ffmpeg" + kPathDelimiter; }
-  std::string Encoder() const { return EncoderFolder() + kEncoderFileName; }
-  std::string InputFolder() const { return scratch_ / "in" + kPathDelimiter; }
-  std::string OutputFolder() const { return scratch_ / "out" + kPathDelimiter; }
-  std::string ToolLog() const { return scratch_ / "tool.log"; }
-
-  // A clip with a test picture and a tone: video as stream 0, sound as stream 1.
-  void MakeClip(const std::string& path, int seconds) const {
-    const std::string length = std::to_string(seconds);
-    const std::optional<int> status = RunToEnd(
-        Encoder(),
-        {"-y", "-f", "lavfi", "-i", "testsrc=duration=" + length + ":size=320x240:rate=25", "-f",
-         "lavfi", "-i", "sine=frequency=440:duration=" + length + ":sample_rate=44100", "-c:v",
-         "mpeg4", "-c:a", "aac", "-shortest", path},
-        ToolLog());
-    ASSERT_EQ(status, 0) << ReadFileText(ToolLog());
-  }
-
-  Streams Probe(const std::string& file) const {
-    Streams streams;
-#ifdef _WIN32
-    // The Windows package has no ffprobe: the encoder describes an input it is given alone.
-    RunToEnd(Encoder(), {"-hide_banner", "-i", file}, ToolLog());
-    const std::string text = ReadFileText(ToolLog());
-    const std::string video = Between(text, "Video: ", "\n");
-    const std::string audio = Between(text, "Audio: ", "\n");
-    streams.video_codec = video.substr(0, video.find(' '));
-    for (const auto& [width, height] : {std::pair{848, 480}, {720, 480}, {640, 480}}) {
-      if (video.find(", " + std::to_string(width) + "x" + std::to_string(height)) !=
-          std::string::npos) {
-        streams.width = width;
-        streams.height = height;
-      }
-    }
-    if (video.find(", 24 fps") != std::string::npos) streams.frame_rate = "24/1";
-    streams.audio_codec = audio.substr(0, audio.find(' '));
-    const std::string rate = Between(audio, "), ", " Hz");
-    streams.sample_rate = rate.empty() ? 0 : std::stoi(rate);
-    streams.channels = audio.find(" Hz, stereo,") != std::string::npos ? 2 : 0;
-#else
-    RunToEnd("/usr/bin/ffprobe",
-             {"-v", "error", "-show_entries",
-              "stream=codec_name,width,height,r_frame_rate,sample_rate,channels", "-of",
-              "default=noprint_wrappers=1", file},
-             ToolLog());
-    // Video first, then audio: each key's first and second appearance.
-    const std::string text = ReadFileText(ToolLog());
-    const std::string video = text.substr(0, text.find("codec_name=", 1));
-    const std::string audio = text.substr(video.size());
-    streams.video_codec = Between(video, "codec_name=", "\n");
-    streams.width = std::stoi("0" + Between(video, "width=", "\n"));
-    streams.height = std::stoi("0" + Between(video, "height=", "\n"));
-    streams.frame_rate = Between(video, "r_frame_rate=", "\n");
-    streams.audio_codec = Between(audio, "codec_name=", "\n");
-    streams.sample_rate = std::stoi("0" + Between(audio, "sample_rate=", "\n"));
-    streams.channels = std::stoi("0" + Between(audio, "channels=", "\n"));
-#endif
-    return streams;
-  }
-
-  BatchDriver& driver() { return driver_; }
-
-  FakeWindow window;
-
- private:
-  static EngineSeams QuietSeams() {
-    EngineSeams seams;
-    seams.power_off = [](unsigned) { return false; };
-    seams.play_sound = [](const std::string&) {};
-    return seams;
-  }
-  EngineConfig Places() const {
-    EngineConfig config;
-    config.app_folder = AppDir();
-    config.log_path = scratch_ / "conversion_output1.txt";
-    config.lock_path = scratch_ / "batch.lock";
-    return config;
-  }
-
-  ScratchFolder scratch_;
-  CompletionSettings completion_;
-  BatchDriver driver_;
+// What the checks need to know of a converted file's two streams.
+struct Streams {
+  std::string video_codec;
+  int width = 0;
+  int height = 0;
+  std::string frame_rate;
+  std::string audio_codec;
+  int sample_rate = 0;
+  int channels = 0;
 };
+
+Streams Probe(const RealEncoderRig& rig, const std::string& file) {
+  Streams streams;
+#ifdef _WIN32
+  // The Windows package has no ffprobe: the encoder describes an input it is given alone.
+  RunToEnd(rig.Encoder(), {"-hide_banner", "-i", file}, rig.ToolLog());
+  const std::string text = ReadFileText(rig.ToolLog());
+  const std::string video = Between(text, "Video: ", "\n");
+  const std::string audio = Between(text, "Audio: ", "\n");
+  streams.video_codec = video.substr(0, video.find(' '));
+  for (const auto& [width, height] : {std::pair{848, 480}, {720, 480}, {640, 480}}) {
+    if (video.find(", " + std::to_string(width) + "x" + std::to_string(height)) !=
+        std::string::npos) {
+      streams.width = width;
+      streams.height = height;
+    }
+  }
+  if (video.find(", 24 fps") != std::string::npos) streams.frame_rate = "24/1";
+  streams.audio_codec = audio.substr(0, audio.find(' '));
+  const std::string rate = Between(audio, "), ", " Hz");
+  streams.sample_rate = rate.empty() ? 0 : std::stoi(rate);
+  streams.channels = audio.find(" Hz, stereo,") != std::string::npos ? 2 : 0;
+#else
+  RunToEnd("/usr/bin/ffprobe",
+           {"-v", "error", "-show_entries",
+            "stream=codec_name,width,height,r_frame_rate,sample_rate,channels", "-of",
+            "default=noprint_wrappers=1", file},
+           rig.ToolLog());
+  // Video first, then audio: each key's first and second appearance.
+  const std::string text = ReadFileText(rig.ToolLog());
+  const std::string video = text.substr(0, text.find("codec_name=", 1));
+  const std::string audio = text.substr(video.size());
+  streams.video_codec = Between(video, "codec_name=", "\n");
+  streams.width = std::stoi("0" + Between(video, "width=", "\n"));
+  streams.height = std::stoi("0" + Between(video, "height=", "\n"));
+  streams.frame_rate = Between(video, "r_frame_rate=", "\n");
+  streams.audio_codec = Between(audio, "codec_name=", "\n");
+  streams.sample_rate = std::stoi("0" + Between(audio, "sample_rate=", "\n"));
+  streams.channels = std::stoi("0" + Between(audio, "channels=", "\n"));
+#endif
+  return streams;
+}
 
 struct PresetCase {
   int preset;
@@ -178,15 +97,15 @@ class RealEncoderPresetTest : public ::testing::TestWithParam<PresetCase> {};
 TEST_P(RealEncoderPresetTest, ConvertsToMotionJpegWithPcmStereo) {
   RealEncoderRig rig;
   const std::string source = rig.InputFolder() + "clip.mp4";
-  ASSERT_NO_FATAL_FAILURE(rig.MakeClip(source, 2));
+  ASSERT_NO_THROW(rig.MakeClip(source, 2));
   rig.window.AddRow(source);
   rig.window.preset = GetParam().preset;
 
-  EXPECT_EQ(rig.driver().Convert(), BatchResult::Finished);
+  EXPECT_EQ(rig.driver.Convert(), BatchResult::Finished);
 
   EXPECT_EQ(rig.window.statuses, std::vector<std::string>{"Converted"});
   EXPECT_GE(rig.window.progress_max, 1);  // the clip's duration reached the progress maximum
-  const Streams streams = rig.Probe(rig.OutputFolder() + "Converted-clip.avi");
+  const Streams streams = Probe(rig, rig.OutputFolder() + "Converted-clip.avi");
   EXPECT_EQ(streams.video_codec, "mjpeg");
   EXPECT_EQ(streams.width, GetParam().width);
   EXPECT_EQ(streams.height, 480);
@@ -222,14 +141,14 @@ TEST(RealEncoderTest, ConvertsASourceWithAnAwkwardName) {
 #endif
   RealEncoderRig rig;
   const std::string source = rig.InputFolder() + stem + ".mp4";
-  ASSERT_NO_FATAL_FAILURE(rig.MakeClip(source, 2));
+  ASSERT_NO_THROW(rig.MakeClip(source, 2));
   const std::string source_bytes = ReadFileText(source);
   const std::set<std::string> app_before = NamesIn(rig.AppDir());
   const std::set<std::string> encoder_before = NamesIn(rig.EncoderFolder());
   rig.window.AddRow(source);
   rig.window.preset = 2;
 
-  EXPECT_EQ(rig.driver().Convert(), BatchResult::Finished);
+  EXPECT_EQ(rig.driver.Convert(), BatchResult::Finished);
 
   EXPECT_EQ(rig.window.statuses, std::vector<std::string>{"Converted"});
   EXPECT_EQ(NamesIn(rig.OutputFolder()), std::set<std::string>{"Converted-" + stem + ".avi"});
@@ -237,7 +156,7 @@ TEST(RealEncoderTest, ConvertsASourceWithAnAwkwardName) {
   EXPECT_EQ(ReadFileText(source), source_bytes);
   EXPECT_EQ(NamesIn(rig.AppDir()), app_before);
   EXPECT_EQ(NamesIn(rig.EncoderFolder()), encoder_before);
-  const Streams streams = rig.Probe(rig.OutputFolder() + "Converted-" + stem + ".avi");
+  const Streams streams = Probe(rig, rig.OutputFolder() + "Converted-" + stem + ".avi");
   EXPECT_EQ(streams.video_codec, "mjpeg");
   EXPECT_EQ(streams.width, 640);
 }

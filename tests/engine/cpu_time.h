@@ -1,0 +1,9 @@
+// The processor time this process has used so far, for the benchmark's figures.
+#pragma once
+
+namespace skellivar::testing {
+
+// User and system time of this process alone (not its children), in seconds.
+double ProcessCpuSeconds();
+
+}  // namespace skellivar::testing

@@ -1,0 +1,103 @@
+// The build's own encoder (bin/ffmpeg) set up in a private app folder, with a batch driver that
+// uses it through a headless window: for the end-to-end tests and the benchmark.
+#pragma once
+
+#include <chrono>
+#include <filesystem>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "engine/batch.h"
+#include "fake_window.h"
+#include "scratch.h"
+#include "system/files.h"
+#include "system/paths.h"
+#include "system/process.h"
+
+namespace skellivar::testing {
+
+// Runs a program to its end with its output in `log`; the exit status, or nullopt when it cannot
+// start or is still running after two minutes (it is then ended).
+inline std::optional<int> RunToEnd(const std::string& executable,
+                                   const std::vector<std::string>& arguments,
+                                   const std::string& log) {
+  std::optional<ChildProcess> child =
+      ChildProcess::Start({executable, arguments, AppFolder(), log});
+  if (!child) return std::nullopt;
+  const auto give_up = std::chrono::steady_clock::now() + std::chrono::minutes(2);
+  while (child->Running()) {
+    if (std::chrono::steady_clock::now() > give_up) {
+      KillProcessById(child->Id());
+      return std::nullopt;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  return child->ExitCode();
+}
+
+// The encoder is linked (or copied) in, so that no other test ending "its" encoder can end
+// this one's.
+class RealEncoderRig {
+ public:
+  RealEncoderRig() : driver(window, completion_, QuietSeams(), Places()) {
+    namespace fs = std::filesystem;
+    fs::create_directories(U8Path(EncoderFolder()));
+    fs::create_directories(U8Path(InputFolder()));
+    fs::create_directories(U8Path(OutputFolder()));
+    std::error_code error;
+    fs::create_hard_link(U8Path(BuildEncoder()), U8Path(Encoder()), error);
+    if (error) fs::copy_file(U8Path(BuildEncoder()), U8Path(Encoder()));
+    window.output_folder = OutputFolder();
+  }
+
+  static std::string BuildEncoder() {
+    return AppFolder() + "ffmpeg" + kPathDelimiter + kEncoderFileName;
+  }
+  std::string AppDir() const { return scratch_ / "app" + kPathDelimiter; }
+  std::string EncoderFolder() const { return AppDir() + "ffmpeg" + kPathDelimiter; }
+  std::string Encoder() const { return EncoderFolder() + kEncoderFileName; }
+  std::string InputFolder() const { return scratch_ / "in" + kPathDelimiter; }
+  std::string OutputFolder() const { return scratch_ / "out" + kPathDelimiter; }
+  std::string ToolLog() const { return scratch_ / "tool.log"; }
+  std::string EngineLog() const { return scratch_ / "conversion_output1.txt"; }
+
+  // A clip with a moving test picture and a tone: video as stream 0, sound as stream 1.
+  void MakeClip(const std::string& path, int seconds) const {
+    const std::string length = std::to_string(seconds);
+    const std::optional<int> status = RunToEnd(
+        Encoder(),
+        {"-y", "-f", "lavfi", "-i", "testsrc=duration=" + length + ":size=320x240:rate=25", "-f",
+         "lavfi", "-i", "sine=frequency=440:duration=" + length + ":sample_rate=44100", "-c:v",
+         "mpeg4", "-c:a", "aac", "-shortest", path},
+        ToolLog());
+    if (status != 0) throw std::runtime_error("cannot make a clip: " + ReadFileText(ToolLog()));
+  }
+
+  FakeWindow window;
+
+ private:
+  static EngineSeams QuietSeams() {
+    EngineSeams seams;
+    seams.power_off = [](unsigned) { return false; };
+    seams.play_sound = [](const std::string&) {};
+    return seams;
+  }
+  EngineConfig Places() const {
+    EngineConfig config;
+    config.app_folder = AppDir();
+    config.log_path = EngineLog();
+    config.lock_path = scratch_ / "batch.lock";
+    return config;
+  }
+
+  ScratchFolder scratch_;
+  CompletionSettings completion_;
+
+ public:
+  BatchDriver driver;
+};
+
+}  // namespace skellivar::testing
