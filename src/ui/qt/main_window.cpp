@@ -452,6 +452,9 @@ void MainWindow::ShowMessage(const std::string& text, const std::string& caption
 
 void MainWindow::ProcessMessages() { QCoreApplication::processEvents(QEventLoop::AllEvents); }
 
-bool MainWindow::ApplicationTerminating() { return close_pending_; }
+// A close asked for during a batch does not count here: the driver sees it as CloseRequested,
+// and the runner then ends the encoder and waits for it, instead of leaving it running
+// unsupervised while the program exits.
+bool MainWindow::ApplicationTerminating() { return QCoreApplication::closingDown(); }
 
 }  // namespace skellivar::qt

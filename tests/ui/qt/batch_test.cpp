@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTimer>
+#include <filesystem>
 #include <functional>
 #include <set>
 #include <string>
@@ -36,6 +37,17 @@ constexpr const char* kEndlessConversion =
     "err frame=   24 fps=0.0 q=2.0 size=   256kB time=00:00:01.00 bitrate=1.0kbits/s\\r\n"
     "output 10000\n"
     "hang\n";
+
+// Whether a process started from `executable` still runs (read from /proc: nothing is ended).
+bool ProcessRunsFrom(const std::string& executable) {
+  std::error_code error;
+  for (const auto& entry : std::filesystem::directory_iterator("/proc", error)) {
+    std::error_code unreadable;
+    const auto image = std::filesystem::read_symlink(entry.path() / "exe", unreadable);
+    if (!unreadable && image == executable) return true;
+  }
+  return false;
+}
 
 struct Buttons {
   bool convert, add, remove, clear_all, stop;
@@ -157,6 +169,7 @@ TEST_F(BatchTest, StopEndsTheRunningRowAndStartsNoOther) {
   EXPECT_EQ(right_after_stop, kStoppedButEnding);
   EXPECT_TRUE(second_convert_ignored);
   EXPECT_EQ(rig.Column(kStatus), QStringList({"Stopped", "Ready..."}));
+  EXPECT_FALSE(ProcessRunsFrom(encoder.encoder_path()));
   EXPECT_FALSE(QFileInfo::exists(out_folder + QStringLiteral("Converted-one.avi")));
   EXPECT_EQ(ButtonStates(), kIdle);
   EXPECT_EQ(rig.events, std::vector<std::string>{"sound"});
@@ -185,6 +198,8 @@ TEST_F(BatchTest, ClosingDuringABatchWaitsForTheRowAndTheCompletionActions) {
   // The window stayed through the power-off and the sound, and went away after them.
   EXPECT_EQ(rig.events, (std::vector<std::string>{"power-off", "sound"}));
   EXPECT_FALSE(rig.Window().isVisible());
+  // The encoder was ended before the program would exit, not left running on its own.
+  EXPECT_FALSE(ProcessRunsFrom(encoder.encoder_path()));
   EXPECT_NE(Status(0), QStringLiteral("Converting..."));
   EXPECT_EQ(Status(1), QStringLiteral("Ready..."));
   EXPECT_TRUE(rig.boxes.empty());
