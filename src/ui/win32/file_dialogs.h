@@ -1,0 +1,30 @@
+// The shell's dialogs for picking the files to queue and the output folder.
+#pragma once
+
+#include <windows.h>
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace skellivar {
+
+// The open dialog's only filter entry: "Video Files" with its eighteen name patterns.
+inline constexpr wchar_t kVideoFilesFilter[] =
+    L"Video Files\0"
+    L"*.mov;*.avi;*.mpeg;*.mpg;*.mp4;*.mkv;*.asf;*.3gp;*.flv;*.rm;*.rmvb;*.webm;*.vob;*.wmv;"
+    L"*.divx;*.3gp2;*.amv;*.ogv;\0";
+
+// The files the user picked, full paths in the dialog's order; empty when cancelled.
+std::vector<std::string> PickVideoFiles(HWND owner);
+
+// What a multiple-selection open dialog leaves in its buffer: one full path, or the folder
+// followed by the names picked in it; each ends with a NUL and an empty one ends the list.
+std::vector<std::string> SplitOpenDialogSelection(std::wstring_view buffer);
+
+// A file-system folder picked in the shell's folder dialog; nothing when cancelled or when the
+// pick has no file-system path.
+std::optional<std::string> PickFolder(HWND owner, const wchar_t* title);
+
+}  // namespace skellivar

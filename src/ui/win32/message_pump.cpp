@@ -1,0 +1,61 @@
+#include "ui/win32/message_pump.h"
+
+#include <cwchar>
+
+#include "ui/win32/app_identity.h"
+
+namespace skellivar {
+
+namespace {
+
+bool IsProgramWindow(HWND window) {
+  wchar_t name[64] = {};
+  if (!GetClassNameW(window, name, 64)) return false;
+  return wcscmp(name, kMainWindowClass) == 0 || wcscmp(name, kSettingsWindowClass) == 0;
+}
+
+}  // namespace
+
+void DeliverMessage(MSG& msg) {
+  HWND root = msg.hwnd ? GetAncestor(msg.hwnd, GA_ROOT) : nullptr;
+  if (root && IsProgramWindow(root) && IsDialogMessageW(root, &msg)) return;
+  TranslateMessage(&msg);
+  DispatchMessageW(&msg);
+}
+
+bool DeliverPendingMessages() {
+  MSG msg;
+  while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+    if (msg.message == WM_QUIT) {
+      PostQuitMessage(static_cast<int>(msg.wParam));
+      return false;
+    }
+    DeliverMessage(msg);
+  }
+  return true;
+}
+
+int RunMessageLoop() {
+  MSG msg;
+  BOOL got;
+  while ((got = GetMessageW(&msg, nullptr, 0, 0)) != 0) {
+    if (got == -1) return 1;
+    DeliverMessage(msg);
+  }
+  return static_cast<int>(msg.wParam);
+}
+
+void RunModalLoop(const std::function<bool()>& finished) {
+  MSG msg;
+  while (!finished()) {
+    BOOL got = GetMessageW(&msg, nullptr, 0, 0);
+    if (got == 0) {
+      PostQuitMessage(static_cast<int>(msg.wParam));
+      return;
+    }
+    if (got == -1) return;
+    DeliverMessage(msg);
+  }
+}
+
+}  // namespace skellivar

@@ -1,0 +1,27 @@
+// Delivering window messages: the program's outer loop, the modal loop of its dialog and the
+// nested processing that keeps the window alive while a batch runs all hand messages over the
+// same way, so that Tab, Enter and Escape work in every window of the program.
+#pragma once
+
+#include <windows.h>
+
+#include <functional>
+
+namespace skellivar {
+
+// Hands one message to its window; the keyboard of the program's own windows goes through
+// the dialog manager first.
+void DeliverMessage(MSG& msg);
+
+// Delivers every waiting message and returns. False when a WM_QUIT was taken: it is posted again
+// so that the outer loop still ends, and the program is on its way out.
+bool DeliverPendingMessages();
+
+// Until WM_QUIT; returns its exit code.
+int RunMessageLoop();
+
+// Until `finished()` answers true after a delivered message, or a WM_QUIT arrives (posted again
+// for the loop outside).
+void RunModalLoop(const std::function<bool()>& finished);
+
+}  // namespace skellivar

@@ -1,0 +1,270 @@
+#include "ui/win32/settings_dialog.h"
+
+#include <commctrl.h>
+
+#include <exception>
+#include <stdexcept>
+
+#include "engine/completion_options.h"
+#include "ui/win32/app_identity.h"
+#include "ui/win32/error_report.h"
+#include "ui/win32/message_pump.h"
+
+namespace skellivar {
+
+namespace {
+
+constexpr int kClientWidth = 524;
+constexpr int kClientHeight = 240;
+constexpr COLORREF kPanelColour = RGB(248, 248, 248);
+constexpr const wchar_t* kPanelClass = L"SkellivarSettingsPanel";
+
+// The grey strip along the bottom that holds OK. Its button reports to the dialog.
+LRESULT CALLBACK PanelProc(HWND panel, UINT message, WPARAM wparam, LPARAM lparam) {
+  switch (message) {
+    case WM_ERASEBKGND: {
+      RECT area;
+      GetClientRect(panel, &area);
+      HDC dc = reinterpret_cast<HDC>(wparam);
+      SetDCBrushColor(dc, kPanelColour);
+      FillRect(dc, &area, static_cast<HBRUSH>(GetStockObject(DC_BRUSH)));
+      return 1;
+    }
+    case WM_CTLCOLORBTN:
+    case WM_CTLCOLORSTATIC:
+      SetBkColor(reinterpret_cast<HDC>(wparam), kPanelColour);
+      SetDCBrushColor(reinterpret_cast<HDC>(wparam), kPanelColour);
+      return reinterpret_cast<LRESULT>(GetStockObject(DC_BRUSH));
+    case WM_COMMAND:
+      return SendMessageW(GetParent(panel), message, wparam, lparam);
+    default:
+      return DefWindowProcW(panel, message, wparam, lparam);
+  }
+}
+
+void RegisterClasses(HINSTANCE instance) {
+  WNDCLASSEXW existing{};
+  existing.cbSize = sizeof existing;
+  if (!GetClassInfoExW(instance, kPanelClass, &existing)) {
+    WNDCLASSEXW panel{};
+    panel.cbSize = sizeof panel;
+    panel.lpfnWndProc = PanelProc;
+    panel.hInstance = instance;
+    panel.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+    panel.lpszClassName = kPanelClass;
+    RegisterClassExW(&panel);
+  }
+}
+
+HWND CreateChild(HWND parent, const wchar_t* window_class, const wchar_t* text, DWORD style,
+                 const RECT& place, int id, HFONT font, DWORD ex_style = 0) {
+  HWND child = CreateWindowExW(ex_style, window_class, text, WS_CHILD | WS_VISIBLE | style,
+                               place.left, place.top, place.right, place.bottom, parent,
+                               reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)),
+                               GetModuleHandleW(nullptr), nullptr);
+  if (child && font) SendMessageW(child, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
+  return child;
+}
+
+}  // namespace
+
+SettingsDialog::SettingsDialog(HWND owner, const DpiScale& scale)
+    : owner_(owner), scale_(scale), font_(CreateScaledFont(scale, FontLook{L"Tahoma", -11})) {
+  HINSTANCE instance = GetModuleHandleW(nullptr);
+  RegisterClasses(instance);
+  WNDCLASSEXW existing{};
+  existing.cbSize = sizeof existing;
+  if (!GetClassInfoExW(instance, kSettingsWindowClass, &existing)) {
+    WNDCLASSEXW dialog{};
+    dialog.cbSize = sizeof dialog;
+    dialog.lpfnWndProc = WindowProc;
+    dialog.hInstance = instance;
+    dialog.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+    dialog.hbrBackground = static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH));
+    dialog.lpszClassName = kSettingsWindowClass;
+    RegisterClassExW(&dialog);
+  }
+  constexpr DWORD kStyle = WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_CLIPCHILDREN;
+  constexpr DWORD kExStyle = WS_EX_DLGMODALFRAME | WS_EX_CONTROLPARENT;
+  RECT frame{0, 0, scale_(kClientWidth), scale_(kClientHeight)};
+  AdjustWindowRectEx(&frame, kStyle, FALSE, kExStyle);
+  CreateWindowExW(kExStyle, kSettingsWindowClass, L"Settings", kStyle, 0, 0,
+                  frame.right - frame.left, frame.bottom - frame.top, owner, nullptr, instance,
+                  this);
+  if (!window_) throw std::runtime_error("The settings dialog cannot be created.");
+  CreateControls();
+  LoadOptions();
+}
+
+SettingsDialog::~SettingsDialog() {
+  if (window_) DestroyWindow(window_);
+}
+
+void SettingsDialog::CreateControls() {
+  auto place = [this](int left, int top, int width, int height) {
+    return RECT{scale_(left), scale_(top), scale_(width), scale_(height)};
+  };
+  HFONT font = font_.get();
+  CreateChild(window_, WC_STATICW, L"", SS_ETCHEDHORZ, place(0, 0, kClientWidth, 2),
+              kSettingsTopBevel, nullptr);
+  CreateChild(window_, WC_BUTTONW, L"Shutdown computer when done (requires admin privileges)",
+              BS_AUTOCHECKBOX | WS_TABSTOP | WS_GROUP, place(24, 39, 479, 17), kCheckBox2, font);
+  // A control parent: Tab walks into it to reach OK.
+  HWND panel = CreateChild(window_, kPanelClass, L"", WS_CLIPCHILDREN, place(0, 184, 524, 56),
+                           kPanel1, nullptr, WS_EX_CONTROLPARENT);
+  CreateChild(panel, WC_BUTTONW, L"OK", BS_PUSHBUTTON | WS_TABSTOP | WS_GROUP,
+              place(24, 14, 108, 28), kBtnOK, font);
+  CreateChild(window_, WC_BUTTONW, L"Play a sound when done",
+              BS_AUTOCHECKBOX | WS_TABSTOP | WS_GROUP, place(24, 62, 479, 17), kCheckBox1, font);
+  CreateChild(window_, WC_STATICW, L"", SS_ETCHEDHORZ, place(0, 182, kClientWidth, 2),
+              kSettingsBottomBevel, nullptr);
+  SetTicked(kCheckBox1, true);
+  SetTicked(kCheckBox2, false);
+}
+
+void SettingsDialog::LoadOptions() {
+  const CompletionOptions defaults;
+  CompletionOptions options;
+  std::string error;
+  try {
+    LoadCompletionOptions(options);
+  } catch (const std::exception& e) {
+    error = e.what();
+  }
+  SetTicked(kCheckBox1, options.play_sound);
+  SetTicked(kCheckBox2, options.power_off);
+  try {
+    // A box that loading changed is stored again as it now shows, as a click would: a stored
+    // number other than 0 and 1 becomes 1.
+    if (options.play_sound != defaults.play_sound) StorePlaySound(options.play_sound);
+    if (options.power_off != defaults.power_off) StorePowerOff(options.power_off);
+  } catch (const std::exception& e) {
+    if (error.empty()) error = e.what();
+  }
+  if (!error.empty()) ShowErrorMessage(nullptr, error);
+}
+
+bool SettingsDialog::Ticked(int id) const { return IsDlgButtonChecked(window_, id) == BST_CHECKED; }
+
+void SettingsDialog::SetTicked(int id, bool ticked) {
+  CheckDlgButton(window_, id, ticked ? BST_CHECKED : BST_UNCHECKED);
+}
+
+bool SettingsDialog::PowerOffWhenDone() { return Ticked(kCheckBox2); }
+bool SettingsDialog::PlaySoundWhenDone() { return Ticked(kCheckBox1); }
+
+void SettingsDialog::CentreOnOwner() {
+  RECT owner_place;
+  RECT own;
+  GetWindowRect(owner_, &owner_place);
+  GetWindowRect(window_, &own);
+  int width = own.right - own.left;
+  int height = own.bottom - own.top;
+  int left = (owner_place.left + owner_place.right - width) / 2;
+  int top = (owner_place.top + owner_place.bottom - height) / 2;
+  // Kept on the screen when the main window hangs over an edge.
+  MONITORINFO monitor{};
+  monitor.cbSize = sizeof monitor;
+  if (GetMonitorInfoW(MonitorFromWindow(owner_, MONITOR_DEFAULTTONEAREST), &monitor)) {
+    const RECT& work = monitor.rcWork;
+    if (left + width > work.right) left = work.right - width;
+    if (top + height > work.bottom) top = work.bottom - height;
+    if (left < work.left) left = work.left;
+    if (top < work.top) top = work.top;
+  }
+  SetWindowPos(window_, nullptr, left, top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+void SettingsDialog::ShowModal() {
+  if (showing_) return;
+  CentreOnOwner();
+  showing_ = true;
+  EnableWindow(owner_, FALSE);
+  ShowWindow(window_, SW_SHOW);
+  SetFocus(GetDlgItem(window_, kCheckBox2));
+  RunModalLoop([this] { return !showing_; });
+  Hide();
+}
+
+void SettingsDialog::Hide() {
+  showing_ = false;
+  // The owner is enabled before the dialog disappears, so that it, and not some other
+  // program, becomes the active window.
+  EnableWindow(owner_, TRUE);
+  if (IsWindowVisible(window_)) {
+    ShowWindow(window_, SW_HIDE);
+    SetActiveWindow(owner_);
+  }
+}
+
+void SettingsDialog::StoreBox(int id) {
+  try {
+    if (id == kCheckBox1) StorePlaySound(Ticked(kCheckBox1));
+    if (id == kCheckBox2) StorePowerOff(Ticked(kCheckBox2));
+  } catch (const std::exception& e) {
+    // The box keeps its new state for this run; the store keeps its old value.
+    ShowErrorMessage(window_, e.what());
+  }
+}
+
+void SettingsDialog::OnCommand(int id) {
+  switch (id) {
+    case kCheckBox1:
+    case kCheckBox2:
+      StoreBox(id);
+      break;
+    case kBtnOK:
+      Hide();
+      break;
+    case IDOK:
+      // Enter: only a focused OK button closes the dialog.
+      if (GetFocus() == GetDlgItem(GetDlgItem(window_, kPanel1), kBtnOK)) Hide();
+      break;
+    default:
+      // Escape (IDCANCEL) does nothing.
+      break;
+  }
+}
+
+LRESULT SettingsDialog::OnMessage(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
+  switch (message) {
+    case WM_COMMAND:
+      if (HIWORD(wparam) == BN_CLICKED) OnCommand(LOWORD(wparam));
+      return 0;
+    case WM_CTLCOLORSTATIC:
+    case WM_CTLCOLORBTN:
+      SetBkColor(reinterpret_cast<HDC>(wparam), RGB(255, 255, 255));
+      return reinterpret_cast<LRESULT>(GetStockObject(WHITE_BRUSH));
+    case WM_CLOSE:
+      // The close button and Alt+F4 close it like OK; the object lives on, hidden.
+      Hide();
+      return 0;
+    case WM_NCDESTROY:
+      // Destroyed with its owner when the main window goes first.
+      showing_ = false;
+      window_ = nullptr;
+      return DefWindowProcW(window, message, wparam, lparam);
+    default:
+      return DefWindowProcW(window, message, wparam, lparam);
+  }
+}
+
+LRESULT CALLBACK SettingsDialog::WindowProc(HWND window, UINT message, WPARAM wparam,
+                                            LPARAM lparam) {
+  if (message == WM_NCCREATE) {
+    auto* self =
+        static_cast<SettingsDialog*>(reinterpret_cast<CREATESTRUCTW*>(lparam)->lpCreateParams);
+    self->window_ = window;
+    SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(self));
+  }
+  auto* self = reinterpret_cast<SettingsDialog*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+  if (!self || self->window_ != window) return DefWindowProcW(window, message, wparam, lparam);
+  try {
+    return self->OnMessage(window, message, wparam, lparam);
+  } catch (const std::exception& e) {
+    ShowErrorMessage(window, e.what());
+    return 0;
+  }
+}
+
+}  // namespace skellivar

@@ -1,0 +1,80 @@
+#include "front_end_rig.h"
+
+#include <commctrl.h>
+#include <objbase.h>
+
+#include <fstream>
+
+#include "system/files.h"
+#include "system/paths.h"
+#include "system/wide_text.h"
+
+namespace skellivar::test {
+
+FrontEndRig::FrontEndRig()
+    : com_ready_(SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED))) {
+  INITCOMMONCONTROLSEX controls{};
+  controls.dwSize = sizeof controls;
+  controls.dwICC = ICC_STANDARD_CLASSES | ICC_WIN95_CLASSES;
+  InitCommonControlsEx(&controls);
+}
+
+FrontEndRig::~FrontEndRig() {
+  if (com_ready_) CoUninitialize();
+}
+
+FrontEndSeams FrontEndRig::Seams() {
+  FrontEndSeams seams;
+  if (!real_dialogs) {
+    seams.pick_files = [this](HWND owner) {
+      dialog_owners.push_back(owner);
+      return files_to_pick;
+    };
+    seams.pick_folder = [this](HWND owner) {
+      dialog_owners.push_back(owner);
+      return folder_to_pick;
+    };
+  }
+  seams.open_in_shell = [this](const std::string& target) { opened.push_back(target); };
+  seams.engine.play_sound = [this](const std::string& wav) { sounds_played.push_back(wav); };
+  seams.engine.power_off = [this](unsigned flags) {
+    power_offs.push_back(flags);
+    return true;
+  };
+  seams.engine_config.app_folder = encoder.app_folder();
+  seams.engine_config.log_path = encoder.log_path();
+  seams.engine_config.lock_path = encoder.app_folder() + "skellivar.lock";
+  return seams;
+}
+
+std::unique_ptr<MainWindow> FrontEndRig::Start() {
+  auto window = std::make_unique<MainWindow>(Seams());
+  window->Show(SW_SHOWNORMAL);
+  return window;
+}
+
+std::string FrontEndRig::AddSource(const std::string& name, std::size_t bytes) const {
+  const std::string path = Scratch() + name;
+  std::ofstream(Widen(path).c_str(), std::ios::binary) << std::string(bytes, 'v');
+  return path;
+}
+
+std::string FrontEndRig::OutputFolder() const {
+  const std::string folder = Scratch() + "out\\";
+  ForceDirectories(folder);
+  return folder;
+}
+
+void FrontEndRig::InstallSound() const {
+  const std::string folder = encoder.app_folder() + "sound\\";
+  ForceDirectories(folder);
+  std::ofstream(Widen(folder + "music-box-big-daddy.wav").c_str(), std::ios::binary) << "RIFF";
+}
+
+HWND SettingsItem(MainWindow& window, int id) {
+  HWND dialog = window.Settings().Handle();
+  if (id == kBtnOK) return GetDlgItem(GetDlgItem(dialog, kPanel1), kBtnOK);
+  return GetDlgItem(dialog, id);
+}
+
+}  // namespace skellivar::test

@@ -1,0 +1,66 @@
+// One start of the Windows program inside a test: the real windows, with the program's settings
+// kept private (saved, emptied and put back), an encoder double and a log of the test's own,
+// the dialogs answered by the test, and nothing opened in the shell, played or powered off.
+#pragma once
+
+#include <windows.h>
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "encoder_fixture.h"
+#include "saved_settings_sandbox.h"
+#include "ui/win32/main_window.h"
+
+namespace skellivar::test {
+
+// Encoder double scripts (the double turns \n into a line break).
+inline constexpr const char* kDescribesInput =
+    "err Input #0, mov,mp4, from 'in.mp4':\\n  Duration: 00:00:03.00, start: 0.000000, "
+    "bitrate: 1000 kb/s\\n";
+inline constexpr const char* kHangsAfterDescribingInput =
+    "err Input #0, mov,mp4, from 'in.mp4':\\n  Duration: 00:00:03.00, start: 0.000000, "
+    "bitrate: 1000 kb/s\\n\nhang\n";
+
+class FrontEndRig {
+ public:
+  FrontEndRig();
+  ~FrontEndRig();
+  FrontEndRig(const FrontEndRig&) = delete;
+  FrontEndRig& operator=(const FrontEndRig&) = delete;
+
+  // Creates the windows as the program starts them and shows the main window.
+  std::unique_ptr<MainWindow> Start();
+
+  // A source file of `bytes` bytes in the test's own folder; returns its path.
+  std::string AddSource(const std::string& name, std::size_t bytes = 100) const;
+  // An existing folder of the test's own for the converted files, with a trailing delimiter.
+  std::string OutputFolder() const;
+  // Puts a completion sound in place, so that the batch's completion actions show.
+  void InstallSound() const;
+  const std::string& Scratch() const { return settings_.Scratch(); }
+
+  // How the test answers the dialogs: nothing set means the real dialogs are shown.
+  bool real_dialogs = false;
+  std::vector<std::string> files_to_pick;
+  std::optional<std::string> folder_to_pick;
+  // What the program asked for.
+  std::vector<HWND> dialog_owners;
+  std::vector<std::string> opened;
+  std::vector<std::string> sounds_played;
+  std::vector<unsigned> power_offs;
+
+  EncoderFixture encoder;
+
+ private:
+  FrontEndSeams Seams();
+  SavedSettingsSandbox settings_;
+  bool com_ready_;
+};
+
+inline HWND Item(const MainWindow& window, int id) { return GetDlgItem(window.Handle(), id); }
+HWND SettingsItem(MainWindow& window, int id);  // OK lies on the panel
+
+}  // namespace skellivar::test

@@ -1,0 +1,503 @@
+// The main window driven through window messages: its start state, the queue commands, the
+// output folder, the links, and batches run with the encoder double (Convert, Stop, closing).
+#include <gtest/gtest.h>
+#include <windows.h>
+// After windows.h, which it needs.
+#include <commctrl.h>
+
+#include <algorithm>
+#include <array>
+#include <cctype>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "engine/batch.h"
+#include "engine/encoder_args.h"
+#include "front_end_rig.h"
+#include "settings/settings_store.h"
+#include "system/files.h"
+#include "system/paths.h"
+#include "system/power.h"
+#include "system/regional.h"
+#include "system/wide_text.h"
+#include "ui/win32/app_identity.h"
+#include "ui/win32/dpi_scale.h"
+#include "window_driver.h"
+
+namespace skellivar::test {
+namespace {
+
+constexpr std::array<int, 5> kBatchButtons = {kBtnAddFiles, kBtnConvert, kBtnClearAll, kBtnRemove,
+                                              kBtnStop};
+
+// Enabled states of Add, Convert, Clear All, Remove and Stop.
+using ButtonStates = std::array<bool, 5>;
+constexpr ButtonStates kIdle = {true, true, true, true, false};
+constexpr ButtonStates kRunning = {false, false, false, false, true};
+constexpr ButtonStates kStoppedAndEnding = {true, true, false, false, false};
+
+ButtonStates States(const MainWindow& window) {
+  ButtonStates states{};
+  for (std::size_t i = 0; i < kBatchButtons.size(); ++i) {
+    states[i] = IsWindowEnabled(Item(window, kBatchButtons[i])) != FALSE;
+  }
+  return states;
+}
+
+std::string UpperCase(std::string text) {
+  for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return text;
+}
+
+std::string Status(const MainWindow& window, int row) { return Cell(Item(window, kLv), row, 2); }
+
+int ImageCount(const MainWindow& window) {
+  auto images = reinterpret_cast<HIMAGELIST>(
+      SendMessageW(Item(window, kLv), LVM_GETIMAGELIST, LVSIL_SMALL, 0));
+  return ImageList_GetImageCount(images);
+}
+
+std::string HintOf(HWND main, HWND control) {
+  struct Search {
+    HWND owner;
+    HWND tooltips = nullptr;
+  } search{main};
+  EnumThreadWindows(
+      GetCurrentThreadId(),
+      [](HWND window, LPARAM data) -> BOOL {
+        auto& s = *reinterpret_cast<Search*>(data);
+        wchar_t name[64] = {};
+        GetClassNameW(window, name, 64);
+        if (std::wstring(name) == TOOLTIPS_CLASSW && GetWindow(window, GW_OWNER) == s.owner) {
+          s.tooltips = window;
+          return FALSE;
+        }
+        return TRUE;
+      },
+      reinterpret_cast<LPARAM>(&search));
+  if (!search.tooltips) return "(no tooltips)";
+  wchar_t text[256] = {};
+  TTTOOLINFOW tool{};
+  tool.cbSize = sizeof tool;
+  tool.hwnd = main;
+  tool.uId = reinterpret_cast<UINT_PTR>(control);
+  tool.lpszText = text;
+  SendMessageW(search.tooltips, TTM_GETTEXTW, 256, reinterpret_cast<LPARAM>(&tool));
+  return Narrow(text);
+}
+
+class MainWindowTest : public ::testing::Test {
+ protected:
+  FrontEndRig rig;
+};
+
+TEST_F(MainWindowTest, StartsIdleCentredAndFixedInSize) {
+  auto window = rig.Start();
+  HWND main = window->Handle();
+  const DpiScale scale = DpiScale::OfScreen();
+
+  EXPECT_EQ(Text(main), "Skellivar v1.0");
+  const LONG style = GetWindowLongW(main, GWL_STYLE);
+  EXPECT_TRUE(style & WS_MINIMIZEBOX);
+  EXPECT_FALSE(style & WS_MAXIMIZEBOX);
+  EXPECT_FALSE(style & WS_THICKFRAME);
+  EXPECT_EQ(ClientSize(main).cx, scale(730));
+  EXPECT_EQ(ClientSize(main).cy, scale(583));
+  RECT work;
+  SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
+  const RECT place = WindowPlace(main);
+  EXPECT_LE(std::abs((place.left + place.right) - (work.left + work.right)), 1);
+  EXPECT_LE(std::abs((place.top + place.bottom) - (work.top + work.bottom)), 1);
+
+  EXPECT_EQ(States(*window), kIdle);
+  struct Caption {
+    int id;
+    const char* text;
+  };
+  for (const Caption& c :
+       std::vector<Caption>{{kBtnAddFiles, "Add"},
+                            {kBtnRemove, "Remove"},
+                            {kBtnClearAll, "Clear All"},
+                            {kButton3, "..."},
+                            {kButton4, "Open"},
+                            {kBtnConvert, "Convert"},
+                            {kBtnStop, "Stop"},
+                            {kBtnSettings, "Settings"},
+                            {kLabel2, "Save video files in this folder:"},
+                            {kLabel3, "Video conversion parameters:"},
+                            {kLabel4, "Convert video files to Wii compatible format"}}) {
+    EXPECT_EQ(Text(Item(*window, c.id)), c.text);
+    EXPECT_TRUE(IsWindowEnabled(Item(*window, c.id)) || c.id == kBtnStop) << c.text;
+  }
+
+  HWND presets = Item(*window, kComboBox1);
+  ASSERT_EQ(SendMessageW(presets, CB_GETCOUNT, 0, 0), kPresetCount);
+  for (int i = 0; i < kPresetCount; ++i) {
+    wchar_t text[256] = {};
+    SendMessageW(presets, CB_GETLBTEXT, i, reinterpret_cast<LPARAM>(text));
+    EXPECT_EQ(Narrow(text), kPresetNames[static_cast<std::size_t>(i)]);
+  }
+  EXPECT_EQ(SendMessageW(presets, CB_GETCURSEL, 0, 0), 0);
+  EXPECT_EQ(GetWindowLongW(presets, GWL_STYLE) & 3, CBS_DROPDOWNLIST);
+
+  HWND progress = Item(*window, kProgressBar1);
+  PBRANGE range{};
+  SendMessageW(progress, PBM_GETRANGE, TRUE, reinterpret_cast<LPARAM>(&range));
+  EXPECT_EQ(range.iLow, 0);
+  EXPECT_EQ(range.iHigh, 100);
+  EXPECT_EQ(SendMessageW(progress, PBM_GETPOS, 0, 0), 0);
+
+  HWND list = Item(*window, kLv);
+  EXPECT_EQ(SendMessageW(list, LVM_GETITEMCOUNT, 0, 0), 0);
+  const LONG list_style = GetWindowLongW(list, GWL_STYLE);
+  EXPECT_EQ(list_style & LVS_TYPEMASK, LVS_REPORT);
+  EXPECT_FALSE(list_style & LVS_SINGLESEL);
+  EXPECT_FALSE(list_style & LVS_EDITLABELS);
+  const auto extended = SendMessageW(list, LVM_GETEXTENDEDLISTVIEWSTYLE, 0, 0);
+  EXPECT_EQ(extended & (LVS_EX_FULLROWSELECT | LVS_EX_GRIDLINES),
+            LVS_EX_FULLROWSELECT | LVS_EX_GRIDLINES);
+  const std::array<std::pair<const char*, int>, 3> columns = {
+      {{"File", 420}, {"Size", 110}, {"Status", 163}}};
+  for (std::size_t i = 0; i < columns.size(); ++i) {
+    wchar_t title[32] = {};
+    LVCOLUMNW column{};
+    column.mask = LVCF_TEXT | LVCF_WIDTH;
+    column.pszText = title;
+    column.cchTextMax = 32;
+    ASSERT_TRUE(SendMessageW(list, LVM_GETCOLUMNW, i, reinterpret_cast<LPARAM>(&column)));
+    EXPECT_EQ(Narrow(title), columns[i].first);
+    EXPECT_EQ(column.cx, scale(columns[i].second));
+  }
+
+  // The Videos folder, which exists afterwards; a default is not remembered.
+  EXPECT_EQ(Text(Item(*window, kEdOutputDir)), VideosFolder());
+  EXPECT_TRUE(DirectoryExists(VideosFolder()));
+  EXPECT_FALSE(RegValueExists(RegistryRoot::CurrentUser, SettingsKey, "edOutputDir"));
+
+  EXPECT_NE(SaveScreenshot(main, "main-window"), "");
+}
+
+TEST_F(MainWindowTest, TabWalksTheControlsInOrderAndHintsNameThem) {
+  auto window = rig.Start();
+  HWND main = window->Handle();
+  // Stop is disabled at start and the progress bar takes no focus: both are passed over.
+  const std::vector<int> order = {kBtnConvert,  kLv,          kBtnAddFiles, kBtnRemove,
+                                  kBtnClearAll, kEdOutputDir, kButton3,     kButton4,
+                                  kBtnSettings, kComboBox1,   kBtnConvert};
+  for (std::size_t i = 0; i + 1 < order.size(); ++i) {
+    EXPECT_EQ(GetNextDlgTabItem(main, Item(*window, order[i]), FALSE), Item(*window, order[i + 1]))
+        << "after control " << order[i];
+  }
+  EnableWindow(Item(*window, kBtnStop), TRUE);
+  EXPECT_EQ(GetNextDlgTabItem(main, Item(*window, kBtnAddFiles), FALSE), Item(*window, kBtnStop));
+
+  struct HintCase {
+    int id;
+    const char* hint;
+  };
+  for (const HintCase& c : std::vector<HintCase>{{kImage2, "Follow us on Facebook"},
+                                                 {kLabel1, "Visit our website"},
+                                                 {kBtnAddFiles, "Add new files"},
+                                                 {kBtnRemove, "Remove selected items"},
+                                                 {kBtnClearAll, "Clear all items"},
+                                                 {kButton3, "Browse..."}}) {
+    EXPECT_EQ(HintOf(main, Item(*window, c.id)), c.hint);
+  }
+}
+
+TEST_F(MainWindowTest, AddQueuesEachNewPathOnceWithItsSizeAndOwnIcon) {
+  auto window = rig.Start();
+  HWND list = Item(*window, kLv);
+  const std::string empty = rig.AddSource("a.mp4", 0);
+  const std::string small = rig.AddSource("b.mkv", 1536);
+  rig.files_to_pick = {empty, small};
+  Click(Item(*window, kBtnAddFiles));
+
+  EXPECT_EQ(rig.dialog_owners, std::vector<HWND>{window->Handle()});
+  EXPECT_EQ(Column(list, 0), (std::vector<std::string>{empty, small}));
+  std::string one_and_a_half_kb = "1";
+  one_and_a_half_kb.append(DecimalSeparator()).append("5 KB");
+  EXPECT_EQ(Column(list, 1), (std::vector<std::string>{" bytes", one_and_a_half_kb}));
+  EXPECT_EQ(Column(list, 2), (std::vector<std::string>{"Ready...", "Ready..."}));
+  EXPECT_EQ(ImageCount(*window), 2);
+  EXPECT_EQ(RowImage(list, 0), 0);
+  EXPECT_EQ(RowImage(list, 1), 1);
+
+  // The same path in other letters is queued already; a path that only begins with a queued one
+  // is not; a path picked twice in one go is queued once; a missing file gets the size -1.
+  const std::string longer = empty + ".mkv";
+  const std::string missing = rig.Scratch() + "gone.avi";
+  const std::string fresh = rig.AddSource("c.avi", 10);
+  rig.files_to_pick = {UpperCase(empty), longer, missing, fresh, fresh};
+  Click(Item(*window, kBtnAddFiles));
+  EXPECT_EQ(Column(list, 0), (std::vector<std::string>{empty, small, longer, missing, fresh}));
+  EXPECT_EQ(Cell(list, 3, 1), "-1 bytes");
+  EXPECT_EQ(Cell(list, 4, 1), "10 bytes");
+  EXPECT_EQ(ImageCount(*window), 5);
+
+  EXPECT_NE(SaveScreenshot(window->Handle(), "main-window-queue"), "");
+
+  rig.files_to_pick = {};  // the dialog cancelled
+  Click(Item(*window, kBtnAddFiles));
+  EXPECT_EQ(Column(list, 0).size(), 5u);
+}
+
+TEST_F(MainWindowTest, RemoveTakesTheSelectedRowsAndClearAllTakesThemAll) {
+  auto window = rig.Start();
+  HWND list = Item(*window, kLv);
+  std::vector<std::string> paths;
+  for (const char* name : {"A.mp4", "B.mp4", "C.mp4", "D.mp4", "E.mp4"}) {
+    paths.push_back(rig.AddSource(name));
+  }
+  rig.files_to_pick = paths;
+  Click(Item(*window, kBtnAddFiles));
+
+  SelectRows(list, {1, 3});
+  Click(Item(*window, kBtnRemove));
+  EXPECT_EQ(Column(list, 0), (std::vector<std::string>{paths[0], paths[2], paths[4]}));
+  SelectRows(list, {});
+  Click(Item(*window, kBtnRemove));
+  EXPECT_EQ(Column(list, 0).size(), 3u);
+  SelectRows(list, {0, 1, 2});
+  Click(Item(*window, kBtnRemove));
+  EXPECT_TRUE(Column(list, 0).empty());
+
+  // Icons are never taken out: rows added later get the next free indexes.
+  rig.files_to_pick = {paths[0], paths[1]};
+  Click(Item(*window, kBtnAddFiles));
+  Click(Item(*window, kBtnClearAll));
+  EXPECT_TRUE(Column(list, 0).empty());
+  EXPECT_EQ(ImageCount(*window), 7);
+  rig.files_to_pick = {paths[2]};
+  Click(Item(*window, kBtnAddFiles));
+  EXPECT_EQ(RowImage(list, 0), 7);
+}
+
+TEST_F(MainWindowTest, ConvertRunsEveryRowWithTheChosenPreset) {
+  auto window = rig.Start();
+  HWND list = Item(*window, kLv);
+  const std::string first = rig.AddSource("first.mp4");
+  const std::string second = rig.AddSource("second.mov");
+  rig.files_to_pick = {first, second};
+  Click(Item(*window, kBtnAddFiles));
+  const std::string out = rig.OutputFolder();
+  SetText(Item(*window, kEdOutputDir), out);
+  SendMessageW(Item(*window, kComboBox1), CB_SETCURSEL, 2, 0);
+
+  bool seen_running = false;
+  ButtonStates while_running{};
+  int largest_max = 0;
+  Ticker ticker([&](unsigned) {
+    if (Cell(list, 0, 2) == "Converting..." && !seen_running) {
+      seen_running = true;
+      while_running = States(*window);
+    }
+    PBRANGE range{};
+    SendMessageW(Item(*window, kProgressBar1), PBM_GETRANGE, TRUE,
+                 reinterpret_cast<LPARAM>(&range));
+    largest_max = std::max(largest_max, range.iHigh);
+  });
+  Click(Item(*window, kBtnConvert));
+
+  EXPECT_TRUE(seen_running);
+  EXPECT_EQ(while_running, kRunning);
+  EXPECT_EQ(largest_max, 3);  // the double's input lasts three seconds
+  EXPECT_EQ(Column(list, 2), (std::vector<std::string>{"Converted", "Converted"}));
+  EXPECT_TRUE(FileExists(out + "Converted-first.avi"));
+  EXPECT_TRUE(FileExists(out + "Converted-second.avi"));
+  EXPECT_EQ(rig.encoder.LastArguments(),
+            EncoderArgumentList(2, second, out + "Converted-second.avi"));
+  EXPECT_EQ(States(*window), kIdle);
+  EXPECT_EQ(SendMessageW(Item(*window, kProgressBar1), PBM_GETPOS, 0, 0), 0);
+  EXPECT_TRUE(rig.power_offs.empty());
+}
+
+TEST_F(MainWindowTest, StopEndsTheRunningRowAndLeavesTheOthersQueued) {
+  auto window = rig.Start();
+  HWND list = Item(*window, kLv);
+  rig.files_to_pick = {rig.AddSource("1.mp4"), rig.AddSource("2.mp4"), rig.AddSource("3.mp4")};
+  Click(Item(*window, kBtnAddFiles));
+  SetText(Item(*window, kEdOutputDir), rig.OutputFolder());
+  rig.encoder.WriteScript(kHangsAfterDescribingInput);
+  rig.InstallSound();
+  // The power-off option ticked in the settings dialog counts for this batch's end.
+  Click(SettingsItem(*window, kCheckBox2));
+
+  bool stopped = false;
+  ButtonStates after_stop{};
+  Ticker ticker([&](unsigned elapsed) {
+    PBRANGE range{};
+    SendMessageW(Item(*window, kProgressBar1), PBM_GETRANGE, TRUE,
+                 reinterpret_cast<LPARAM>(&range));
+    const bool started = Cell(list, 0, 2) == "Converting..." && range.iHigh == 3;
+    if (!stopped && (started || elapsed > 60000)) {
+      stopped = true;
+      Click(Item(*window, kBtnStop));
+      after_stop = States(*window);
+      // Convert is enabled again at once, but starts nothing while the batch is ending.
+      Click(Item(*window, kBtnConvert));
+    }
+  });
+  Click(Item(*window, kBtnConvert));
+
+  EXPECT_EQ(after_stop, kStoppedAndEnding);
+  EXPECT_EQ(Column(list, 2), (std::vector<std::string>{"Stopped", "Ready...", "Ready..."}));
+  EXPECT_EQ(States(*window), kIdle);
+  EXPECT_EQ(rig.sounds_played.size(), 1u);
+  EXPECT_EQ(rig.power_offs, std::vector<unsigned>{kPowerOffFlags});
+}
+
+struct CloseCase {
+  const char* name;
+  UINT message;
+  WPARAM command;
+};
+
+class CloseDuringBatchTest : public MainWindowTest,
+                             public ::testing::WithParamInterface<CloseCase> {};
+
+TEST_P(CloseDuringBatchTest, TheWindowStaysUntilTheRowAndCompletionActionsAreDone) {
+  auto window = rig.Start();
+  HWND main = window->Handle();
+  HWND list = Item(*window, kLv);
+  rig.files_to_pick = {rig.AddSource("1.mp4"), rig.AddSource("2.mp4")};
+  Click(Item(*window, kBtnAddFiles));
+  SetText(Item(*window, kEdOutputDir), rig.OutputFolder());
+  rig.encoder.WriteScript(kHangsAfterDescribingInput);
+  rig.InstallSound();
+
+  bool closed = false;
+  bool stayed = false;
+  Ticker ticker([&](unsigned elapsed) {
+    if (!closed && (Cell(list, 0, 2) == "Converting..." || elapsed > 60000)) {
+      closed = true;
+      SendMessageW(main, GetParam().message, GetParam().command, 0);
+      stayed = IsWindow(main) && IsWindowVisible(main);
+    }
+  });
+  Click(Item(*window, kBtnConvert));
+
+  EXPECT_TRUE(stayed);
+  EXPECT_NE(Status(*window, 0), "Converting...");
+  EXPECT_EQ(Status(*window, 1), "Ready...");  // no further row starts
+  EXPECT_EQ(rig.sounds_played.size(), 1u);    // the completion actions ran before the end
+  // Then the window goes and the program's message loop ends.
+  EXPECT_TRUE(PumpUntil([&] { return !IsWindow(main); }, 10000));
+  EXPECT_TRUE(TakeQuitMessage());
+}
+
+INSTANTIATE_TEST_SUITE_P(Closes, CloseDuringBatchTest,
+                         ::testing::Values(CloseCase{"SystemMenuClose", WM_SYSCOMMAND, SC_CLOSE},
+                                           CloseCase{"CloseFromElsewhere", WM_CLOSE, 0}),
+                         [](const auto& test) { return std::string(test.param.name); });
+
+TEST_F(MainWindowTest, CloseWhileIdleEndsAtOnce) {
+  auto window = rig.Start();
+  HWND main = window->Handle();
+  SendMessageW(main, WM_SYSCOMMAND, SC_CLOSE, 0);
+  EXPECT_FALSE(IsWindow(main));
+  EXPECT_TRUE(TakeQuitMessage());
+}
+
+struct WarningCase {
+  const char* name;
+  bool with_row;
+  bool with_folder;
+  const char* message;
+};
+
+class ConvertWarningTest : public MainWindowTest,
+                           public ::testing::WithParamInterface<WarningCase> {};
+
+TEST_P(ConvertWarningTest, ShowsItsWarningAndChangesNothing) {
+  auto window = rig.Start();
+  if (GetParam().with_row) {
+    rig.files_to_pick = {rig.AddSource("1.mp4")};
+    Click(Item(*window, kBtnAddFiles));
+  }
+  SetText(Item(*window, kEdOutputDir),
+          GetParam().with_folder ? rig.OutputFolder() : rig.Scratch() + "nowhere\\");
+
+  std::string shown;
+  HWND owner = window->Handle();
+  Ticker ticker([&](unsigned) {
+    if (HWND box = FindThreadDialog(kApplicationTitle)) {
+      shown = MessageText(box);
+      owner = GetWindow(box, GW_OWNER);
+      PressOk(box);
+    }
+  });
+  Click(Item(*window, kBtnConvert));
+
+  EXPECT_EQ(shown, GetParam().message);
+  EXPECT_EQ(owner, nullptr);
+  EXPECT_EQ(States(*window), kIdle);
+  if (GetParam().with_row) {
+    EXPECT_EQ(Status(*window, 0), "Ready...");
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Warnings, ConvertWarningTest,
+                         ::testing::Values(WarningCase{"EmptyQueue", false, true, kNoFilesMessage},
+                                           WarningCase{"MissingFolder", true, false,
+                                                       kNoDestinationMessage}),
+                         [](const auto& test) { return std::string(test.param.name); });
+
+TEST_F(MainWindowTest, BrowseRemembersThePickForTheNextStartAndOpenShowsIt) {
+  auto window = rig.Start();
+  HWND box = Item(*window, kEdOutputDir);
+  const std::string picked = rig.Scratch() + "picked";
+  ForceDirectories(picked);
+
+  rig.folder_to_pick = picked;
+  Click(Item(*window, kButton3));
+  EXPECT_EQ(rig.dialog_owners, std::vector<HWND>{window->Handle()});
+  EXPECT_EQ(Text(box), picked + "\\");
+  EXPECT_EQ(RegReadString(RegistryRoot::CurrentUser, SettingsKey, "edOutputDir"), picked + "\\");
+
+  rig.folder_to_pick.reset();  // cancelled
+  Click(Item(*window, kButton3));
+  EXPECT_EQ(Text(box), picked + "\\");
+
+  Click(Item(*window, kButton4));
+  EXPECT_EQ(rig.opened, std::vector<std::string>{picked + "\\"});
+  // A folder typed by hand is opened too, but one that does not exist is not.
+  SetText(box, rig.Scratch() + "nowhere");
+  Click(Item(*window, kButton4));
+  EXPECT_EQ(rig.opened.size(), 1u);
+
+  window.reset();
+  window = rig.Start();
+  EXPECT_EQ(Text(Item(*window, kEdOutputDir)), picked + "\\");
+}
+
+TEST_F(MainWindowTest, TheLinksOpenTheProjectsPages) {
+  auto window = rig.Start();
+  for (int id : {kLabel1, kImage2}) {
+    HWND link = Item(*window, id);
+    SendMessageW(link, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(2, 2));
+    SendMessageW(link, WM_LBUTTONUP, 0, MAKELPARAM(2, 2));
+  }
+  EXPECT_EQ(rig.opened, (std::vector<std::string>{kWebsiteUrl, kSocialPageUrl}));
+}
+
+TEST_F(MainWindowTest, NestedMessageProcessingPassesTheQuitOn) {
+  auto window = rig.Start();
+  rig.files_to_pick = {rig.AddSource("1.mp4")};
+  Click(Item(*window, kBtnAddFiles));
+  PostMessageW(window->Handle(), WM_COMMAND, MAKEWPARAM(kBtnClearAll, BN_CLICKED),
+               reinterpret_cast<LPARAM>(Item(*window, kBtnClearAll)));
+  PostQuitMessage(7);
+  EXPECT_FALSE(window->ApplicationTerminating());
+  window->ProcessMessages();
+
+  EXPECT_TRUE(window->ApplicationTerminating());
+  EXPECT_EQ(window->RowCount(), 0);  // what came before the quit was handled
+  MSG msg;
+  ASSERT_TRUE(PeekMessageW(&msg, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE));
+  EXPECT_EQ(msg.wParam, 7u);
+}
+
+}  // namespace
+}  // namespace skellivar::test

@@ -1,0 +1,244 @@
+// The settings dialog: its boxes loaded from Wine's registry when the program starts, stored at
+// every click, shown modally over the main window.
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <cstdlib>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "front_end_rig.h"
+#include "settings/settings_store.h"
+#include "system/wide_text.h"
+#include "ui/win32/app_identity.h"
+#include "ui/win32/dpi_scale.h"
+#include "window_driver.h"
+
+namespace skellivar::test {
+namespace {
+
+bool Ticked(MainWindow& window, int id) {
+  return IsDlgButtonChecked(window.Settings().Handle(), id) == BST_CHECKED;
+}
+
+std::optional<bool> Stored(const char* name) {
+  if (!RegValueExists(RegistryRoot::CurrentUser, SettingsKey, name)) return std::nullopt;
+  return RegReadBool(RegistryRoot::CurrentUser, SettingsKey, name);
+}
+
+// Writes a value as another program could have left it.
+void PlantValue(const wchar_t* name, DWORD type, const void* data, DWORD size) {
+  HKEY key = nullptr;
+  ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, L"Software\\Korvanel\\Skellivar", 0, nullptr, 0,
+                            KEY_ALL_ACCESS, nullptr, &key, nullptr),
+            ERROR_SUCCESS);
+  RegSetValueExW(key, name, 0, type, static_cast<const BYTE*>(data), size);
+  RegCloseKey(key);
+}
+
+void PlantNumber(const wchar_t* name, DWORD number) {
+  PlantValue(name, REG_DWORD, &number, sizeof number);
+}
+
+// Sends a key to the focused control through the message loop, as the keyboard would.
+void PressKey(WPARAM key) {
+  HWND focus = GetFocus();
+  PostMessageW(focus, WM_KEYDOWN, key, 1);
+  PostMessageW(focus, WM_KEYUP, key, 0xC0000001);
+}
+
+class SettingsDialogTest : public ::testing::Test {
+ protected:
+  FrontEndRig rig;
+};
+
+TEST_F(SettingsDialogTest, FirstStartTicksOnlyTheSoundAndStoresNothing) {
+  auto window = rig.Start();
+  HWND dialog = window->Settings().Handle();
+  const DpiScale scale = DpiScale::OfScreen();
+
+  EXPECT_FALSE(IsWindowVisible(dialog));
+  EXPECT_EQ(Text(dialog), "Settings");
+  EXPECT_EQ(GetWindow(dialog, GW_OWNER), window->Handle());
+  EXPECT_EQ(ClientSize(dialog).cx, scale(524));
+  EXPECT_EQ(ClientSize(dialog).cy, scale(240));
+  const LONG style = GetWindowLongW(dialog, GWL_STYLE);
+  EXPECT_TRUE(style & WS_SYSMENU);
+  EXPECT_FALSE(style & (WS_MINIMIZEBOX | WS_MAXIMIZEBOX | WS_THICKFRAME));
+  EXPECT_EQ(Text(SettingsItem(*window, kCheckBox2)),
+            "Shutdown computer when done (requires admin privileges)");
+  EXPECT_EQ(Text(SettingsItem(*window, kCheckBox1)), "Play a sound when done");
+  EXPECT_EQ(Text(SettingsItem(*window, kBtnOK)), "OK");
+
+  EXPECT_TRUE(Ticked(*window, kCheckBox1));
+  EXPECT_FALSE(Ticked(*window, kCheckBox2));
+  EXPECT_TRUE(window->Settings().PlaySoundWhenDone());
+  EXPECT_FALSE(window->Settings().PowerOffWhenDone());
+  EXPECT_EQ(Stored("CheckBox1"), std::nullopt);
+  EXPECT_EQ(Stored("CheckBox2"), std::nullopt);
+
+  // The power-off box comes first, then OK on its panel, then the sound box.
+  EXPECT_EQ(GetNextDlgTabItem(dialog, SettingsItem(*window, kCheckBox2), FALSE),
+            SettingsItem(*window, kBtnOK));
+  EXPECT_EQ(GetNextDlgTabItem(dialog, SettingsItem(*window, kBtnOK), FALSE),
+            SettingsItem(*window, kCheckBox1));
+  EXPECT_EQ(GetNextDlgTabItem(dialog, SettingsItem(*window, kCheckBox1), FALSE),
+            SettingsItem(*window, kCheckBox2));
+}
+
+TEST_F(SettingsDialogTest, EveryClickIsStoredAtOnceAndLoadedAtTheNextStart) {
+  auto window = rig.Start();
+  HWND main = window->Handle();
+  HWND dialog = window->Settings().Handle();
+
+  struct Seen {
+    bool shown = false;
+    bool owner_disabled = false;
+    bool centred = false;
+    std::optional<bool> power_off_after_click;
+    std::optional<bool> sound_after_click;
+    bool open_after_escape = false;
+    bool open_after_enter_on_a_box = false;
+  } seen;
+  int step = 0;
+  Ticker ticker([&](unsigned elapsed) {
+    if (!IsWindowVisible(dialog)) return;
+    if (elapsed > 60000) {
+      ADD_FAILURE() << "stuck at step " << step;
+      Click(SettingsItem(*window, kBtnOK));
+      return;
+    }
+    switch (step++) {
+      case 0: {
+        seen.shown = true;
+        seen.owner_disabled = !IsWindowEnabled(main);
+        const RECT outer = WindowPlace(main);
+        const RECT inner = WindowPlace(dialog);
+        seen.centred = std::abs((outer.left + outer.right) - (inner.left + inner.right)) <= 1 &&
+                       std::abs((outer.top + outer.bottom) - (inner.top + inner.bottom)) <= 1;
+        SaveScreenshot(dialog, "settings-dialog");
+        Click(SettingsItem(*window, kCheckBox2));
+        seen.power_off_after_click = Stored("CheckBox2");
+        Click(SettingsItem(*window, kCheckBox1));
+        seen.sound_after_click = Stored("CheckBox1");
+        SetFocus(SettingsItem(*window, kCheckBox1));
+        PressKey(VK_ESCAPE);
+        break;
+      }
+      case 1:
+        seen.open_after_escape = true;
+        PressKey(VK_RETURN);
+        break;
+      case 2:
+        seen.open_after_enter_on_a_box = true;
+        SetFocus(SettingsItem(*window, kBtnOK));
+        PressKey(VK_RETURN);
+        break;
+      default:
+        break;
+    }
+  });
+  Click(Item(*window, kBtnSettings));
+
+  EXPECT_TRUE(seen.shown);
+  EXPECT_TRUE(seen.owner_disabled);
+  EXPECT_TRUE(seen.centred);
+  EXPECT_EQ(seen.power_off_after_click, true);
+  EXPECT_EQ(seen.sound_after_click, false);
+  EXPECT_TRUE(seen.open_after_escape);
+  EXPECT_TRUE(seen.open_after_enter_on_a_box);
+  EXPECT_FALSE(IsWindowVisible(dialog));
+  EXPECT_TRUE(IsWindowEnabled(main));
+  EXPECT_TRUE(window->Settings().PowerOffWhenDone());
+  EXPECT_FALSE(window->Settings().PlaySoundWhenDone());
+
+  window.reset();
+  window = rig.Start();
+  EXPECT_TRUE(Ticked(*window, kCheckBox2));
+  EXPECT_FALSE(Ticked(*window, kCheckBox1));
+}
+
+TEST_F(SettingsDialogTest, TheCloseButtonKeepsTheLastClickAndTheNextShowingShowsIt) {
+  auto window = rig.Start();
+  HWND dialog = window->Settings().Handle();
+  for (int showing = 0; showing < 2; ++showing) {
+    bool done = false;
+    Ticker ticker([&](unsigned) {
+      if (done || !IsWindowVisible(dialog)) return;
+      done = true;
+      if (showing == 0) {
+        for (int click = 0; click < 3; ++click) Click(SettingsItem(*window, kCheckBox2));
+      }
+      SendMessageW(dialog, WM_SYSCOMMAND, SC_CLOSE, 0);
+    });
+    Click(Item(*window, kBtnSettings));
+    EXPECT_TRUE(done);
+    EXPECT_FALSE(IsWindowVisible(dialog));
+    // The store, changed from outside meanwhile, is not read again in this run.
+    if (showing == 0) PlantNumber(L"CheckBox2", 0);
+    EXPECT_TRUE(Ticked(*window, kCheckBox2));
+  }
+}
+
+struct LoadCase {
+  const char* name;
+  const wchar_t* value;
+  DWORD stored;
+  int box;
+  bool ticked;
+  DWORD stored_after;
+};
+
+class SettingsLoadTest : public SettingsDialogTest,
+                         public ::testing::WithParamInterface<LoadCase> {};
+
+TEST_P(SettingsLoadTest, StoredStatesAreLoadedAtStart) {
+  PlantNumber(GetParam().value, GetParam().stored);
+  auto window = rig.Start();
+  EXPECT_EQ(Ticked(*window, GetParam().box), GetParam().ticked);
+  EXPECT_EQ(RegReadBool(RegistryRoot::CurrentUser, SettingsKey, Narrow(GetParam().value)),
+            GetParam().stored_after != 0);
+  HKEY key = nullptr;
+  DWORD number = 99;
+  DWORD size = sizeof number;
+  RegOpenKeyExW(HKEY_CURRENT_USER, L"Software\\Korvanel\\Skellivar", 0, KEY_READ, &key);
+  RegQueryValueExW(key, GetParam().value, nullptr, nullptr, reinterpret_cast<BYTE*>(&number),
+                   &size);
+  RegCloseKey(key);
+  EXPECT_EQ(number, GetParam().stored_after);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Values, SettingsLoadTest,
+    ::testing::Values(LoadCase{"SoundOff", L"CheckBox1", 0, kCheckBox1, false, 0},
+                      LoadCase{"PowerOffOn", L"CheckBox2", 1, kCheckBox2, true, 1},
+                      LoadCase{"PowerOffOff", L"CheckBox2", 0, kCheckBox2, false, 0},
+                      // Loading ticks the box as a click would, and so stores it as 1.
+                      LoadCase{"PowerOffAnyNumber", L"CheckBox2", 5, kCheckBox2, true, 1}),
+    [](const auto& test) { return std::string(test.param.name); });
+
+TEST_F(SettingsDialogTest, AValueOfTheWrongTypeIsReportedAndTheDialogStillWorks) {
+  const wchar_t text[] = L"1";
+  PlantValue(L"CheckBox1", REG_SZ, text, sizeof text);
+  PlantNumber(L"CheckBox2", 1);
+
+  std::string reported;
+  Ticker ticker([&](unsigned) {
+    if (HWND box = FindThreadDialog(kApplicationTitle)) {
+      reported = MessageText(box);
+      PressOk(box);
+    }
+  });
+  auto window = rig.Start();
+
+  EXPECT_EQ(reported, "Invalid data type for 'CheckBox1'");
+  // Loading stopped at the bad value: both boxes keep their defaults.
+  EXPECT_TRUE(Ticked(*window, kCheckBox1));
+  EXPECT_FALSE(Ticked(*window, kCheckBox2));
+  Click(SettingsItem(*window, kCheckBox1));
+  EXPECT_EQ(Stored("CheckBox1"), false);
+}
+
+}  // namespace
+}  // namespace skellivar::test

@@ -1,0 +1,228 @@
+#include "window_driver.h"
+
+#include <commctrl.h>
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+
+#include "system/paths.h"
+#include "system/wide_text.h"
+#include "ui/win32/message_pump.h"
+
+namespace skellivar::test {
+
+namespace {
+
+constexpr const wchar_t* kTickerClass = L"SkellivarTestTicker";
+constexpr UINT_PTR kTickerTimer = 1;
+
+void RegisterTickerClass(WNDPROC procedure) {
+  HINSTANCE instance = GetModuleHandleW(nullptr);
+  WNDCLASSEXW existing{};
+  existing.cbSize = sizeof existing;
+  if (GetClassInfoExW(instance, kTickerClass, &existing)) return;
+  WNDCLASSEXW ticker{};
+  ticker.cbSize = sizeof ticker;
+  ticker.lpfnWndProc = procedure;
+  ticker.hInstance = instance;
+  ticker.lpszClassName = kTickerClass;
+  RegisterClassExW(&ticker);
+}
+
+}  // namespace
+
+Ticker::Ticker(std::function<void(unsigned)> tick, unsigned period_ms)
+    : tick_(std::move(tick)), start_(GetTickCount()) {
+  RegisterTickerClass(WindowProc);
+  window_ = CreateWindowExW(0, kTickerClass, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
+                            GetModuleHandleW(nullptr), nullptr);
+  SetWindowLongPtrW(window_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+  SetTimer(window_, kTickerTimer, period_ms, nullptr);
+}
+
+Ticker::~Ticker() {
+  KillTimer(window_, kTickerTimer);
+  SetWindowLongPtrW(window_, GWLP_USERDATA, 0);
+  DestroyWindow(window_);
+}
+
+LRESULT CALLBACK Ticker::WindowProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
+  auto* self = reinterpret_cast<Ticker*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+  if (message == WM_TIMER && self && !self->in_tick_) {
+    self->in_tick_ = true;
+    self->tick_(GetTickCount() - self->start_);
+    self->in_tick_ = false;
+    return 0;
+  }
+  return DefWindowProcW(window, message, wparam, lparam);
+}
+
+bool PumpUntil(const std::function<bool()>& done, unsigned timeout_ms) {
+  const DWORD start = GetTickCount();
+  while (!done()) {
+    if (GetTickCount() - start > timeout_ms) return false;
+    if (!DeliverPendingMessages()) return done();
+    Sleep(1);
+  }
+  return true;
+}
+
+void PumpFor(unsigned milliseconds) {
+  PumpUntil([] { return false; }, milliseconds);
+}
+
+bool TakeQuitMessage() {
+  MSG msg;
+  return PeekMessageW(&msg, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE) != FALSE;
+}
+
+void Click(HWND control) {
+  ASSERT_TRUE(IsWindowEnabled(control)) << "clicked a disabled control: " << Text(control);
+  SendMessageW(control, BM_CLICK, 0, 0);
+}
+
+std::string Text(HWND window) {
+  std::wstring text(static_cast<std::size_t>(GetWindowTextLengthW(window)) + 1, L'\0');
+  text.resize(
+      static_cast<std::size_t>(GetWindowTextW(window, text.data(), static_cast<int>(text.size()))));
+  return Narrow(text);
+}
+
+void SetText(HWND window, const std::string& text) {
+  SendMessageW(window, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(Widen(text).c_str()));
+}
+
+std::string Cell(HWND list, int row, int column) {
+  wchar_t text[1024] = {};
+  LVITEMW item{};
+  item.iSubItem = column;
+  item.pszText = text;
+  item.cchTextMax = 1024;
+  SendMessageW(list, LVM_GETITEMTEXTW, row, reinterpret_cast<LPARAM>(&item));
+  return Narrow(text);
+}
+
+std::vector<std::string> Column(HWND list, int column) {
+  std::vector<std::string> cells;
+  const auto rows = static_cast<int>(SendMessageW(list, LVM_GETITEMCOUNT, 0, 0));
+  for (int row = 0; row < rows; ++row) cells.push_back(Cell(list, row, column));
+  return cells;
+}
+
+void SelectRows(HWND list, const std::vector<int>& rows) {
+  LVITEMW none{};
+  none.stateMask = LVIS_SELECTED;
+  SendMessageW(list, LVM_SETITEMSTATE, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(&none));
+  for (int row : rows) {
+    LVITEMW selected{};
+    selected.stateMask = LVIS_SELECTED;
+    selected.state = LVIS_SELECTED;
+    SendMessageW(list, LVM_SETITEMSTATE, row, reinterpret_cast<LPARAM>(&selected));
+  }
+}
+
+int RowImage(HWND list, int row) {
+  LVITEMW item{};
+  item.mask = LVIF_IMAGE;
+  item.iItem = row;
+  SendMessageW(list, LVM_GETITEMW, 0, reinterpret_cast<LPARAM>(&item));
+  return item.iImage;
+}
+
+HWND FindThreadDialog(const std::string& caption) {
+  struct Search {
+    std::wstring caption;
+    HWND found = nullptr;
+  } search{Widen(caption)};
+  EnumThreadWindows(
+      GetCurrentThreadId(),
+      [](HWND window, LPARAM data) -> BOOL {
+        auto& s = *reinterpret_cast<Search*>(data);
+        wchar_t name[32] = {};
+        GetClassNameW(window, name, 32);
+        wchar_t title[256] = {};
+        GetWindowTextW(window, title, 256);
+        if (std::wstring(name) == L"#32770" && IsWindowVisible(window) && title == s.caption) {
+          s.found = window;
+          return FALSE;
+        }
+        return TRUE;
+      },
+      reinterpret_cast<LPARAM>(&search));
+  return search.found;
+}
+
+std::string MessageText(HWND box) {
+  // The message box's text is its static control of identifier 0xFFFF.
+  return Text(GetDlgItem(box, 0xFFFF));
+}
+
+void PressOk(HWND dialog) { PostMessageW(dialog, WM_COMMAND, IDOK, 0); }
+
+SIZE ClientSize(HWND window) {
+  RECT client;
+  GetClientRect(window, &client);
+  return SIZE{client.right - client.left, client.bottom - client.top};
+}
+
+RECT WindowPlace(HWND window) {
+  RECT place;
+  GetWindowRect(window, &place);
+  return place;
+}
+
+std::string SaveScreenshot(HWND window, const std::string& name) {
+  SetWindowPos(window, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+  RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+  GdiFlush();
+  Sleep(100);  // the X server draws what Wine has sent it
+  RECT place = WindowPlace(window);
+  const int width = place.right - place.left;
+  const int height = place.bottom - place.top;
+  BITMAPINFO info{};
+  info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+  info.bmiHeader.biWidth = width;
+  info.bmiHeader.biHeight = height;  // bottom-up, as a BMP file stores its rows
+  info.bmiHeader.biPlanes = 1;
+  info.bmiHeader.biBitCount = 24;
+  info.bmiHeader.biCompression = BI_RGB;
+  void* bits = nullptr;
+  HDC screen = GetDC(nullptr);
+  HBITMAP picture = CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+  HDC memory = CreateCompatibleDC(screen);
+  HGDIOBJ old = SelectObject(memory, picture);
+  // What the screen shows at the window's place: Wine's PrintWindow leaves out the controls.
+  BitBlt(memory, 0, 0, width, height, screen, place.left, place.top, SRCCOPY);
+  GdiFlush();
+  SelectObject(memory, old);
+  DeleteDC(memory);
+  ReleaseDC(nullptr, screen);
+
+  const std::size_t row_bytes = (static_cast<std::size_t>(width) * 3 + 3) & ~std::size_t{3};
+  const std::size_t image_bytes = row_bytes * static_cast<std::size_t>(height);
+  BITMAPFILEHEADER file{};
+  file.bfType = 0x4D42;  // "BM"
+  file.bfOffBits = sizeof(BITMAPFILEHEADER) + sizeof(BITMAPINFOHEADER);
+  file.bfSize = static_cast<DWORD>(file.bfOffBits + image_bytes);
+  info.bmiHeader.biSizeImage = static_cast<DWORD>(image_bytes);
+
+  std::filesystem::path folder =
+      std::filesystem::path(Widen(AppFolder())).parent_path().parent_path() / L"screenshots";
+  std::error_code ignored;
+  std::filesystem::create_directories(folder, ignored);
+  std::filesystem::path path = folder / (Widen(name) + L".bmp");
+  bool written = false;
+  if (bits) {
+    std::ofstream out(path, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(&file), sizeof file);
+    out.write(reinterpret_cast<const char*>(&info.bmiHeader), sizeof info.bmiHeader);
+    out.write(static_cast<const char*>(bits), static_cast<std::streamsize>(image_bytes));
+    written = out.good();
+  }
+  DeleteObject(picture);
+  return written ? Narrow(path.wstring()) : std::string();
+}
+
+}  // namespace skellivar::test
