@@ -143,7 +143,10 @@ TEST(RunnerTest, TerminatingApplicationEndsTheSupervision) {
   rig.Run();
   EXPECT_EQ(rig.events, (std::vector<std::string>{"watch", "pump", "progress", "pump", "progress",
                                                   "pump", "progress"}));
-  std::this_thread::sleep_for(std::chrono::milliseconds(2500));
+  const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(15);
+  while (FileSizeOf(rig.Output()) != 6000 && std::chrono::steady_clock::now() < give_up) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
   EXPECT_EQ(FileSizeOf(rig.Output()), 6000);
 }
 
