@@ -484,7 +484,10 @@ void MainWindow::ProcessMessages() {
   }
 }
 
-bool MainWindow::ApplicationTerminating() { return quit_received_ || close_pending_; }
+// A close asked for during a batch does not count here: the driver sees it as CloseRequested, and
+// the runner then ends the encoder and waits for it, rather than leave it running unsupervised
+// after the program has gone.
+bool MainWindow::ApplicationTerminating() { return quit_received_; }
 
 // --- Messages -------------------------------------------------------------------------------
 

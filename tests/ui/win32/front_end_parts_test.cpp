@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <ostream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -22,6 +23,7 @@ struct SelectionCase {
   std::wstring_view buffer;
   std::vector<std::string> paths;
 };
+void PrintTo(const SelectionCase& c, std::ostream* out) { *out << c.name; }
 
 class SelectionTest : public ::testing::TestWithParam<SelectionCase> {};
 

@@ -9,6 +9,7 @@
 #include <array>
 #include <cctype>
 #include <cstdlib>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -51,6 +52,12 @@ std::string UpperCase(std::string text) {
 }
 
 std::string Status(const MainWindow& window, int row) { return Cell(Item(window, kLv), row, 2); }
+
+int ProgressMax(const MainWindow& window) {
+  PBRANGE range{};
+  SendMessageW(Item(window, kProgressBar1), PBM_GETRANGE, TRUE, reinterpret_cast<LPARAM>(&range));
+  return range.iHigh;
+}
 
 int ImageCount(const MainWindow& window) {
   auto images = reinterpret_cast<HIMAGELIST>(
@@ -293,10 +300,7 @@ TEST_F(MainWindowTest, ConvertRunsEveryRowWithTheChosenPreset) {
       seen_running = true;
       while_running = States(*window);
     }
-    PBRANGE range{};
-    SendMessageW(Item(*window, kProgressBar1), PBM_GETRANGE, TRUE,
-                 reinterpret_cast<LPARAM>(&range));
-    largest_max = std::max(largest_max, range.iHigh);
+    largest_max = std::max(largest_max, ProgressMax(*window));
   });
   Click(Item(*window, kBtnConvert));
 
@@ -327,10 +331,7 @@ TEST_F(MainWindowTest, StopEndsTheRunningRowAndLeavesTheOthersQueued) {
   bool stopped = false;
   ButtonStates after_stop{};
   Ticker ticker([&](unsigned elapsed) {
-    PBRANGE range{};
-    SendMessageW(Item(*window, kProgressBar1), PBM_GETRANGE, TRUE,
-                 reinterpret_cast<LPARAM>(&range));
-    const bool started = Cell(list, 0, 2) == "Converting..." && range.iHigh == 3;
+    const bool started = Cell(list, 0, 2) == "Converting..." && ProgressMax(*window) == 3;
     if (!stopped && (started || elapsed > 60000)) {
       stopped = true;
       Click(Item(*window, kBtnStop));
@@ -343,6 +344,7 @@ TEST_F(MainWindowTest, StopEndsTheRunningRowAndLeavesTheOthersQueued) {
 
   EXPECT_EQ(after_stop, kStoppedAndEnding);
   EXPECT_EQ(Column(list, 2), (std::vector<std::string>{"Stopped", "Ready...", "Ready..."}));
+  EXPECT_FALSE(ProcessRunsFrom(rig.encoder.encoder_path()));
   EXPECT_EQ(States(*window), kIdle);
   EXPECT_EQ(rig.sounds_played.size(), 1u);
   EXPECT_EQ(rig.power_offs, std::vector<unsigned>{kPowerOffFlags});
@@ -353,6 +355,7 @@ struct CloseCase {
   UINT message;
   WPARAM command;
 };
+void PrintTo(const CloseCase& c, std::ostream* out) { *out << c.name; }
 
 class CloseDuringBatchTest : public MainWindowTest,
                              public ::testing::WithParamInterface<CloseCase> {};
@@ -360,7 +363,6 @@ class CloseDuringBatchTest : public MainWindowTest,
 TEST_P(CloseDuringBatchTest, TheWindowStaysUntilTheRowAndCompletionActionsAreDone) {
   auto window = rig.Start();
   HWND main = window->Handle();
-  HWND list = Item(*window, kLv);
   rig.files_to_pick = {rig.AddSource("1.mp4"), rig.AddSource("2.mp4")};
   Click(Item(*window, kBtnAddFiles));
   SetText(Item(*window, kEdOutputDir), rig.OutputFolder());
@@ -370,7 +372,8 @@ TEST_P(CloseDuringBatchTest, TheWindowStaysUntilTheRowAndCompletionActionsAreDon
   bool closed = false;
   bool stayed = false;
   Ticker ticker([&](unsigned elapsed) {
-    if (!closed && (Cell(list, 0, 2) == "Converting..." || elapsed > 60000)) {
+    // Once the encoder is being supervised, past the watch of its start.
+    if (!closed && (ProgressMax(*window) == 3 || elapsed > 60000)) {
       closed = true;
       SendMessageW(main, GetParam().message, GetParam().command, 0);
       stayed = IsWindow(main) && IsWindowVisible(main);
@@ -382,6 +385,8 @@ TEST_P(CloseDuringBatchTest, TheWindowStaysUntilTheRowAndCompletionActionsAreDon
   EXPECT_NE(Status(*window, 0), "Converting...");
   EXPECT_EQ(Status(*window, 1), "Ready...");  // no further row starts
   EXPECT_EQ(rig.sounds_played.size(), 1u);    // the completion actions ran before the end
+  // The encoder was ended before the program would exit, not left running on its own.
+  EXPECT_FALSE(ProcessRunsFrom(rig.encoder.encoder_path()));
   // Then the window goes and the program's message loop ends.
   EXPECT_TRUE(PumpUntil([&] { return !IsWindow(main); }, 10000));
   EXPECT_TRUE(TakeQuitMessage());
@@ -406,6 +411,7 @@ struct WarningCase {
   bool with_folder;
   const char* message;
 };
+void PrintTo(const WarningCase& c, std::ostream* out) { *out << c.name; }
 
 class ConvertWarningTest : public MainWindowTest,
                            public ::testing::WithParamInterface<WarningCase> {};

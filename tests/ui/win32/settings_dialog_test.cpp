@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -189,6 +190,7 @@ struct LoadCase {
   bool ticked;
   DWORD stored_after;
 };
+void PrintTo(const LoadCase& c, std::ostream* out) { *out << c.name; }
 
 class SettingsLoadTest : public SettingsDialogTest,
                          public ::testing::WithParamInterface<LoadCase> {};

@@ -2,12 +2,14 @@
 
 #include <commctrl.h>
 #include <gtest/gtest.h>
+#include <tlhelp32.h>
 
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
 
 #include "system/paths.h"
+#include "system/process.h"
 #include "system/wide_text.h"
 #include "ui/win32/message_pump.h"
 
@@ -160,6 +162,27 @@ std::string MessageText(HWND box) {
 }
 
 void PressOk(HWND dialog) { PostMessageW(dialog, WM_COMMAND, IDOK, 0); }
+
+bool ProcessRunsFrom(const std::string& executable) {
+  HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+  if (snapshot == INVALID_HANDLE_VALUE) return false;
+  bool found = false;
+  PROCESSENTRY32W entry{};
+  entry.dwSize = sizeof entry;
+  for (BOOL more = Process32FirstW(snapshot, &entry); more && !found;
+       more = Process32NextW(snapshot, &entry)) {
+    HANDLE process = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, entry.th32ProcessID);
+    if (!process) continue;
+    wchar_t image[MAX_PATH * 2] = {};
+    DWORD size = MAX_PATH * 2;
+    if (QueryFullProcessImageNameW(process, 0, image, &size)) {
+      found = SameImagePath(Narrow(image), executable);
+    }
+    CloseHandle(process);
+  }
+  CloseHandle(snapshot);
+  return found;
+}
 
 SIZE ClientSize(HWND window) {
   RECT client;

@@ -55,6 +55,9 @@ std::string MessageText(HWND box);
 // Presses OK on a message box (or on any dialog).
 void PressOk(HWND dialog);
 
+// Whether a process started from `executable` still runs (only looked at: nothing is ended).
+bool ProcessRunsFrom(const std::string& executable);
+
 // The client area's size and the window's place, in pixels.
 SIZE ClientSize(HWND window);
 RECT WindowPlace(HWND window);
