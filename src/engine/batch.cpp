@@ -135,6 +135,7 @@ void BatchDriver::Impl::ConvertRow(int row) {
   try {
     window.SetRowStatus(row, kStatusConverting);
     state.EncoderError.clear();
+    context.encoder_cut_short = false;
     window.SetProgressPosition(0);
     window.SetProgressMax(0);
     // The start watch must see this run's log, not the last one's.
@@ -179,7 +180,9 @@ void BatchDriver::Impl::JudgeRow(int row, const std::string& output) {
     ForceDelete(output);
     context.RecordFailure(kCannotConvert);
   }
-  if (state.StopRequested) {
+  // A close request ends the encoder as Stop does; its cut-short output must not pass for a
+  // converted file.
+  if (state.StopRequested || (state.CloseRequested && context.encoder_cut_short)) {
     window.SetRowStatus(row, kStatusStopped);
     if (!output.empty()) ForceDelete(output);
     return;

@@ -21,6 +21,9 @@ struct EngineContext {
   ConversionState& state;
   BatchWindow& window;
   const EngineConfig& config;
+  // The runner ended the row's encoder while it still ran, because of Stop or a close request:
+  // whatever output it left is cut short.
+  bool encoder_cut_short = false;
 
   // Each worked out afresh at every call, from the configured places or the program's own.
   std::string AppFolder() const;

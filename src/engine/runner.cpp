@@ -33,6 +33,7 @@ void Supervise(EngineContext& context, ChildProcess& encoder,
   bool running = true;
   do {
     if (context.StopOrCloseRequested() || !context.state.EncoderError.empty()) {
+      if (context.StopOrCloseRequested() && encoder.Running()) context.encoder_cut_short = true;
       if (attachments.kill_encoder) attachments.kill_encoder(context.EncoderImagePath());
     }
     context.window.ProcessMessages();

@@ -171,14 +171,52 @@ TEST(BatchTest, CloseRequestEndsTheBatchAfterTheRunningRow) {
 
   EXPECT_EQ(rig.driver.Convert(), BatchResult::Finished);
 
-  EXPECT_EQ(rig.window.statuses,
-            (std::vector<std::string>{"Error: Cannot convert this file", "Ready..."}));
+  EXPECT_EQ(rig.window.statuses, (std::vector<std::string>{"Stopped", "Ready..."}));
   EXPECT_EQ(rig.power_offs, std::vector<unsigned>{kPowerOffFlags});
   EXPECT_EQ(rig.sounds.size(), 1u);
   EXPECT_EQ(rig.window.button_changes, kBatchButtonChanges);
   // Had the encoder run on, it would have written its output by now.
   std::this_thread::sleep_for(std::chrono::seconds(4));
   EXPECT_EQ(FileSizeOf(rig.OutputOf("one")), -1);
+}
+
+// The window stays until the row is finished, so the close request ends the encoder mid-file:
+// its cut-short output must neither be kept nor pass for a converted file.
+TEST(BatchTest, CloseRequestWhileEncodingLeavesNoCutShortOutput) {
+  BatchRig rig;
+  rig.PutSoundInPlace();
+  rig.AddSource("one.mp4", Script({kDescribesInput, kReportsProgress, "output 20000", "hang"}));
+  rig.AddSource("two.mp4");
+  rig.window.on_pump = [&] {
+    if (!rig.driver.State().CloseRequested && FileSizeOf(rig.OutputOf("one")) == 20000) {
+      rig.driver.RequestClose();
+    }
+  };
+
+  EXPECT_EQ(rig.driver.Convert(), BatchResult::Finished);
+
+  EXPECT_EQ(rig.window.statuses, (std::vector<std::string>{"Stopped", "Ready..."}));
+  EXPECT_EQ(FileSizeOf(rig.OutputOf("one")), -1);
+  EXPECT_EQ(rig.sounds.size(), 1u);
+}
+
+// A close request that comes after the encoder has ended by itself spoils nothing.
+TEST(BatchTest, CloseRequestAfterTheEncoderEndedKeepsTheConvertedFile) {
+  BatchRig rig;
+  rig.AddSource("one.mp4");
+  rig.AddSource("two.mp4");
+  rig.window.on_pump = [&] {
+    if (!rig.driver.State().CloseRequested && FileSizeOf(rig.OutputOf("one")) == 10000) {
+      // The double ends right after writing its output; let it.
+      std::this_thread::sleep_for(std::chrono::milliseconds(500));
+      rig.driver.RequestClose();
+    }
+  };
+
+  EXPECT_EQ(rig.driver.Convert(), BatchResult::Finished);
+
+  EXPECT_EQ(rig.window.statuses, (std::vector<std::string>{"Converted", "Ready..."}));
+  EXPECT_EQ(FileSizeOf(rig.OutputOf("one")), 10000);
 }
 
 struct RowCase {
