@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "front_end_rig.h"
+#include "saved_settings_sandbox.h"
+#include "system/paths.h"
 #include "system/wide_text.h"
 #include "ui/win32/app_identity.h"
 #include "ui/win32/file_dialogs.h"
@@ -141,6 +143,66 @@ TEST(SingleInstanceTest, OnlyTheFirstHolderOfTheNameRuns) {
   }
   SingleInstance after(name.c_str());
   EXPECT_TRUE(after.IsFirst());
+}
+
+// The main windows that the process `process_id` shows.
+int MainWindowsOf(DWORD process_id) {
+  struct Count {
+    DWORD process_id;
+    int windows = 0;
+  } count{process_id};
+  EnumWindows(
+      [](HWND window, LPARAM data) -> BOOL {
+        auto& c = *reinterpret_cast<Count*>(data);
+        wchar_t name[64] = {};
+        GetClassNameW(window, name, 64);
+        DWORD owner = 0;
+        GetWindowThreadProcessId(window, &owner);
+        if (owner == c.process_id && std::wstring(name) == kMainWindowClass) ++c.windows;
+        return TRUE;
+      },
+      reinterpret_cast<LPARAM>(&count));
+  return count.windows;
+}
+
+PROCESS_INFORMATION StartProgram() {
+  std::wstring command = L"\"" + Widen(AppFolder() + "Skellivar.exe") + L"\"";
+  STARTUPINFOW startup{};
+  startup.cb = sizeof startup;
+  PROCESS_INFORMATION started{};
+  if (!CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                      &startup, &started)) {
+    ADD_FAILURE() << "Skellivar.exe does not start: " << GetLastError();
+  }
+  return started;
+}
+
+// The program itself, started twice: the second start hands over to the first and ends.
+TEST(ProgramTest, ASecondCopyEndsAndTheFirstClosesWhenAsked) {
+  SavedSettingsSandbox settings;
+  PROCESS_INFORMATION first = StartProgram();
+  ASSERT_NE(first.hProcess, nullptr);
+  EXPECT_TRUE(PumpUntil([&] { return MainWindowsOf(first.dwProcessId) == 1; }, 20000));
+
+  PROCESS_INFORMATION second = StartProgram();
+  ASSERT_NE(second.hProcess, nullptr);
+  EXPECT_EQ(WaitForSingleObject(second.hProcess, 20000), WAIT_OBJECT_0);
+  DWORD second_status = 1;
+  GetExitCodeProcess(second.hProcess, &second_status);
+  EXPECT_EQ(second_status, 0u);
+  EXPECT_EQ(MainWindowsOf(first.dwProcessId), 1);
+
+  HWND running = FindWindowW(kMainWindowClass, nullptr);
+  EXPECT_EQ(Text(running), "Skellivar v1.0");
+  PostMessageW(running, WM_CLOSE, 0, 0);
+  EXPECT_EQ(WaitForSingleObject(first.hProcess, 20000), WAIT_OBJECT_0);
+  DWORD first_status = 1;
+  GetExitCodeProcess(first.hProcess, &first_status);
+  EXPECT_EQ(first_status, 0u);
+  for (const PROCESS_INFORMATION& started : {first, second}) {
+    CloseHandle(started.hThread);
+    CloseHandle(started.hProcess);
+  }
 }
 
 TEST_F(RealDialogTest, ASecondStartBringsTheRunningWindowBack) {

@@ -397,6 +397,41 @@ INSTANTIATE_TEST_SUITE_P(Closes, CloseDuringBatchTest,
                                            CloseCase{"CloseFromElsewhere", WM_CLOSE, 0}),
                          [](const auto& test) { return std::string(test.param.name); });
 
+TEST_F(MainWindowTest, SettingsOpenedDuringABatchHoldItAndCountForItsEnd) {
+  auto window = rig.Start();
+  HWND list = Item(*window, kLv);
+  HWND dialog = window->Settings().Handle();
+  rig.files_to_pick = {rig.AddSource("1.mp4"), rig.AddSource("2.mp4")};
+  Click(Item(*window, kBtnAddFiles));
+  SetText(Item(*window, kEdOutputDir), rig.OutputFolder());
+  rig.encoder.WriteScript(kHangsAfterDescribingInput);
+
+  // The dialog's modal loop runs inside the batch's message processing; a ticker of its own
+  // answers it, since the one that opened it is still inside that click.
+  bool opened = false;
+  bool row_held = false;
+  Ticker in_dialog([&](unsigned) {
+    if (!IsWindowVisible(dialog)) return;
+    Click(SettingsItem(*window, kCheckBox2));
+    row_held = Cell(list, 0, 2) == "Converting..." && Cell(list, 1, 2) == "Ready...";
+    Click(SettingsItem(*window, kBtnOK));
+  });
+  Ticker in_batch([&](unsigned elapsed) {
+    if (ProgressMax(*window) != 3 && elapsed < 60000) return;
+    if (!opened) {
+      opened = true;
+      Click(Item(*window, kBtnSettings));
+    } else if (IsWindowEnabled(Item(*window, kBtnStop))) {
+      Click(Item(*window, kBtnStop));
+    }
+  });
+  Click(Item(*window, kBtnConvert));
+
+  EXPECT_TRUE(row_held);
+  EXPECT_EQ(Column(list, 2), (std::vector<std::string>{"Stopped", "Ready..."}));
+  EXPECT_EQ(rig.power_offs, std::vector<unsigned>{kPowerOffFlags});
+}
+
 TEST_F(MainWindowTest, CloseWhileIdleEndsAtOnce) {
   auto window = rig.Start();
   HWND main = window->Handle();
