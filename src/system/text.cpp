@@ -21,22 +21,11 @@ bool IsBlankOrControl(char c) {
   return code >= 1 && code <= 32;
 }
 
-std::vector<std::string_view> SplitLines(std::string_view text) {
-  std::vector<std::string_view> lines;
-  std::size_t pos = 0;
-  while (pos < text.size()) {
-    const std::size_t end = text.find_first_of("\r\n", pos);
-    if (end == std::string_view::npos) {
-      lines.push_back(text.substr(pos));
-      break;
-    }
-    lines.push_back(text.substr(pos, end - pos));
-    pos = end;
-    // One CR, then one LF: CR LF is one break, LF CR two.
-    if (pos < text.size() && text[pos] == '\r') ++pos;
-    if (pos < text.size() && text[pos] == '\n') ++pos;
-  }
-  return lines;
+// The length of the line break that ends `text`: CR LF is one break, a lone CR or LF another.
+std::size_t TrailingBreakLength(std::string_view text) {
+  if (text.ends_with("\r\n")) return 2;
+  if (text.ends_with('\r') || text.ends_with('\n')) return 1;
+  return 0;
 }
 
 // A field in double quotes: a doubled quote stands for one; an unclosed quote runs to the end.
@@ -190,13 +179,21 @@ std::string TextBetween(std::string_view text, std::string_view start, std::stri
   return std::string(text.substr(from, end_pos - from));
 }
 
+// Works backwards from the end: the log keeps every report since the encoder started, and only
+// its last lines are wanted, about once a second.
 std::string LastLines(std::string_view text, int count) {
-  const std::vector<std::string_view> lines = SplitLines(text);
   std::string result;
-  int taken = 0;
-  for (auto it = lines.rbegin(); it != lines.rend() && taken < count; ++it, ++taken) {
-    result += *it;
+  if (text.empty()) return result;
+  // A break at the very end adds no empty last line.
+  std::size_t line_end = text.size() - TrailingBreakLength(text);
+  for (int taken = 0; taken < count; ++taken) {
+    const std::size_t last_break =
+        line_end == 0 ? std::string_view::npos : text.find_last_of("\r\n", line_end - 1);
+    const std::size_t line_start = last_break == std::string_view::npos ? 0 : last_break + 1;
+    result += text.substr(line_start, line_end - line_start);
     result += kLineBreak;
+    if (last_break == std::string_view::npos) break;
+    line_end = last_break - (TrailingBreakLength(text.substr(0, last_break + 1)) - 1);
   }
   return result;
 }

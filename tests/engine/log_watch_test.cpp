@@ -4,7 +4,6 @@
 #include <chrono>
 #include <optional>
 #include <ostream>
-#include <random>
 #include <string>
 #include <vector>
 
@@ -205,21 +204,6 @@ INSTANTIATE_TEST_SUITE_P(
         ProgressCase{"EmptyLog", "", std::nullopt},
         ProgressCase{"NoLog", std::nullopt, std::nullopt}),
     [](const auto& param_info) { return std::string(param_info.param.name); });
-
-// The tail of the log must split into exactly the lines the whole log ends with, wherever the
-// tail happens to begin: inside a CR LF pair, a run of breaks or a line.
-TEST(NewestLinesTest, GivesTheLastLinesOfTheWholeLog) {
-  std::mt19937 random(20240601);
-  const std::string alphabet = "ab \r\n";
-  for (int round = 0; round < 20000; ++round) {
-    std::string text(random() % 40, ' ');
-    for (char& c : text) c = alphabet[random() % alphabet.size()];
-    const int count = 1 + static_cast<int>(random() % 4);
-    const std::size_t first_tail = 1 + random() % 8;
-    ASSERT_EQ(NewestLines(text, count, first_tail), LastLines(text, count))
-        << "text '" << text << "' count " << count << " tail " << first_tail;
-  }
-}
 
 TEST(UpdateProgressPacingTest, WaitsASecondWhileTheWindowStaysAlive) {
   Rig rig;

@@ -2,9 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <limits>
+#include <random>
 #include <string>
+#include <vector>
 
 #include "system/paths.h"
 
@@ -60,6 +63,38 @@ TEST(LastLines, TakesTheNewestLinesFirstEachEndedWithCrLf) {
   };
   for (const Case& c : cases) {
     EXPECT_EQ(LastLines(c.text, c.count), c.expected) << c.text;
+  }
+}
+
+// The lines as a front-to-back reading gives them: a line ends at CR, LF or the end; after it one
+// CR and then one LF are stepped over.
+std::vector<std::string> LinesReadForwards(const std::string& text) {
+  std::vector<std::string> lines;
+  std::size_t pos = 0;
+  while (pos < text.size()) {
+    const std::size_t end = std::min(text.find_first_of("\r\n", pos), text.size());
+    lines.push_back(text.substr(pos, end - pos));
+    pos = end;
+    if (pos < text.size() && text[pos] == '\r') ++pos;
+    if (pos < text.size() && text[pos] == '\n') ++pos;
+  }
+  return lines;
+}
+
+// LastLines reads from the end; wherever breaks cluster, it must agree with a forward reading.
+TEST(LastLines, AgreesWithAForwardReadingOfEveryMixOfBreaks) {
+  std::mt19937 random(20240601);
+  const std::string alphabet = "ab \r\n";
+  for (int round = 0; round < 20000; ++round) {
+    std::string text(random() % 40, ' ');
+    for (char& c : text) c = alphabet[random() % alphabet.size()];
+    const int count = 1 + static_cast<int>(random() % 4);
+    const std::vector<std::string> lines = LinesReadForwards(text);
+    std::string expected;
+    for (int taken = 0; taken < count && taken < static_cast<int>(lines.size()); ++taken) {
+      expected += lines[lines.size() - 1 - static_cast<std::size_t>(taken)] + "\r\n";
+    }
+    ASSERT_EQ(LastLines(text, count), expected) << "text '" << text << "' count " << count;
   }
 }
 
