@@ -23,10 +23,9 @@ if [ -n "${DISPLAY:-}" ]; then
   exec wine "$program"
 fi
 
+source "$here/scripts/virtual-display.sh"
+xvfb_pid=""
 echo "run: no display here; starting a virtual display (Xvfb) and saving a picture of the window"
-display_fd_file=$(mktemp)
-Xvfb -displayfd 1 -screen 0 1280x1024x24 -nolisten tcp >"$display_fd_file" 2>/dev/null &
-xvfb_pid=$!
 program_pid=""
 cleanup() {
   if [ -n "$program_pid" ] && kill -0 "$program_pid" 2>/dev/null; then
@@ -36,42 +35,17 @@ cleanup() {
   fi
   # Every Wine process of this prefix saw the virtual display: they must be gone with it.
   timeout 30 wineserver -w 2>/dev/null || true
-  kill "$xvfb_pid" 2>/dev/null && wait "$xvfb_pid" 2>/dev/null
-  rm -f "$display_fd_file"
+  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null && wait "$xvfb_pid" 2>/dev/null
 }
 trap cleanup EXIT
 
-for _ in $(seq 100); do
-  [ -s "$display_fd_file" ] && break
-  sleep 0.1
-done
-display_number=$(head -n1 "$display_fd_file")
-if [ -z "$display_number" ]; then
-  echo "run: the virtual display did not start" >&2
-  exit 1
-fi
-export DISPLAY=":$display_number"
-echo "run: virtual display $DISPLAY"
+start_virtual_display
 
 bash scripts/wine-prefix.sh "$WINEPREFIX"
 wine "$program" </dev/null >/dev/null 2>&1 &
 program_pid=$!
 
-window_id=""
-for _ in $(seq 300); do
-  window_id=$(xwininfo -name "$caption" 2>/dev/null |
-    sed -n 's/^xwininfo: Window id: \(0x[0-9a-f]*\).*/\1/p' || true)
-  [ -n "$window_id" ] && break
-  if ! kill -0 "$program_pid" 2>/dev/null; then
-    echo "run: the program ended before its window appeared" >&2
-    exit 1
-  fi
-  sleep 0.1
-done
-if [ -z "$window_id" ]; then
-  echo "run: the window did not appear" >&2
-  exit 1
-fi
+wait_for_window "$caption" "$program_pid" 300
 # Let the window paint before the picture is taken.
 sleep 2
 # Taken from the screen at the window's place, so that what Wine shows in windows of its own
