@@ -11,7 +11,8 @@ inline constexpr int kPresetCount = 3;
 
 // The preset selector's entries, item index 0, 1 and 2.
 inline constexpr std::array<const char*, kPresetCount> kPresetNames = {
-    "High Quality - Wii Best Quality - 848x480, MJPEG, 10 Mbit/s, 24 fps - PCM, 1536 Kbit/s, 48 kHz",
+    "High Quality - Wii Best Quality - 848x480, MJPEG, 10 Mbit/s, 24 fps - "
+    "PCM, 1536 Kbit/s, 48 kHz",
     "Standard Quality - Wii TV Set - 720x480, MJPEG, 8 Mbit/s, 24 fps - PCM, 1536 Kbit/s, 48 kHz",
     "Low Quality - Wii VGA - 640x480, MJPEG, 5 Mbit/s, 24 fps - PCM, 1411 Kbit/s, 44.1 kHz",
 };
