@@ -186,7 +186,7 @@ MainWindow::MainWindow(FrontEndSeams seams)
   if (!seams_.open_in_shell) seams_.open_in_shell = OpenInShell;
 
   HINSTANCE instance = GetModuleHandleW(nullptr);
-  RegisterMainClass(instance, WindowProc);
+  RegisterMainClass(instance, RouteToOwner<MainWindow>);
   constexpr DWORD kStyle =
       WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_CLIPCHILDREN;
   constexpr DWORD kExStyle = WS_EX_CONTROLPARENT;
@@ -604,23 +604,6 @@ LRESULT MainWindow::OnMessage(HWND window, UINT message, WPARAM wparam, LPARAM l
       break;
   }
   return DefWindowProcW(window, message, wparam, lparam);
-}
-
-LRESULT CALLBACK MainWindow::WindowProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
-  if (message == WM_NCCREATE) {
-    auto* self = static_cast<MainWindow*>(reinterpret_cast<CREATESTRUCTW*>(lparam)->lpCreateParams);
-    self->window_ = window;
-    SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(self));
-  }
-  auto* self = reinterpret_cast<MainWindow*>(GetWindowLongPtrW(window, GWLP_USERDATA));
-  if (!self || self->window_ != window) return DefWindowProcW(window, message, wparam, lparam);
-  try {
-    return self->OnMessage(window, message, wparam, lparam);
-  } catch (const std::exception& e) {
-    // The last word on an error no handler expected: shown, and the program goes on.
-    ShowErrorMessage(window, e.what());
-    return 0;
-  }
 }
 
 }  // namespace skellivar

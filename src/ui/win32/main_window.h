@@ -16,6 +16,7 @@
 #include "system/shell.h"
 #include "ui/win32/dpi_scale.h"
 #include "ui/win32/settings_dialog.h"
+#include "ui/win32/window_object.h"
 
 namespace skellivar {
 
@@ -84,7 +85,8 @@ class MainWindow final : public BatchWindow {
   bool ApplicationTerminating() override;
 
  private:
-  static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
+  template <typename Owner>
+  friend LRESULT CALLBACK RouteToOwner(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
   LRESULT OnMessage(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
   void CreateControls();
   void CreateTooltips();

@@ -77,7 +77,7 @@ SettingsDialog::SettingsDialog(HWND owner, const DpiScale& scale)
   if (!GetClassInfoExW(instance, kSettingsWindowClass, &existing)) {
     WNDCLASSEXW dialog{};
     dialog.cbSize = sizeof dialog;
-    dialog.lpfnWndProc = WindowProc;
+    dialog.lpfnWndProc = RouteToOwner<SettingsDialog>;
     dialog.hInstance = instance;
     dialog.hCursor = LoadCursorW(nullptr, IDC_ARROW);
     dialog.hbrBackground = static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH));
@@ -246,24 +246,6 @@ LRESULT SettingsDialog::OnMessage(HWND window, UINT message, WPARAM wparam, LPAR
       return DefWindowProcW(window, message, wparam, lparam);
     default:
       return DefWindowProcW(window, message, wparam, lparam);
-  }
-}
-
-LRESULT CALLBACK SettingsDialog::WindowProc(HWND window, UINT message, WPARAM wparam,
-                                            LPARAM lparam) {
-  if (message == WM_NCCREATE) {
-    auto* self =
-        static_cast<SettingsDialog*>(reinterpret_cast<CREATESTRUCTW*>(lparam)->lpCreateParams);
-    self->window_ = window;
-    SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(self));
-  }
-  auto* self = reinterpret_cast<SettingsDialog*>(GetWindowLongPtrW(window, GWLP_USERDATA));
-  if (!self || self->window_ != window) return DefWindowProcW(window, message, wparam, lparam);
-  try {
-    return self->OnMessage(window, message, wparam, lparam);
-  } catch (const std::exception& e) {
-    ShowErrorMessage(window, e.what());
-    return 0;
   }
 }
 

@@ -7,6 +7,7 @@
 
 #include "engine/batch.h"
 #include "ui/win32/dpi_scale.h"
+#include "ui/win32/window_object.h"
 
 namespace skellivar {
 
@@ -40,7 +41,8 @@ class SettingsDialog final : public CompletionSettings {
   bool PlaySoundWhenDone() override;
 
  private:
-  static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
+  template <typename Owner>
+  friend LRESULT CALLBACK RouteToOwner(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
   LRESULT OnMessage(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
   void CreateControls();
   void LoadOptions();
