@@ -144,20 +144,6 @@ bool IsPushButton(HWND control) {
   return lstrcmpiW(name, WC_BUTTONW) == 0 && (type == BS_PUSHBUTTON || type == BS_DEFPUSHBUTTON);
 }
 
-void RegisterMainClass(HINSTANCE instance, WNDPROC procedure) {
-  WNDCLASSEXW existing{};
-  existing.cbSize = sizeof existing;
-  if (GetClassInfoExW(instance, kMainWindowClass, &existing)) return;
-  WNDCLASSEXW main{};
-  main.cbSize = sizeof main;
-  main.lpfnWndProc = procedure;
-  main.hInstance = instance;
-  main.hCursor = LoadCursorW(nullptr, IDC_ARROW);
-  main.hbrBackground = GetSysColorBrush(COLOR_BTNFACE);
-  main.lpszClassName = kMainWindowClass;
-  RegisterClassExW(&main);
-}
-
 // The window's outer size for the designed client area, centred on the screen's work area.
 RECT CentredFrame(const DpiScale& scale, DWORD style, DWORD ex_style) {
   RECT frame{0, 0, scale(kClientWidth), scale(kClientHeight)};
@@ -186,7 +172,8 @@ MainWindow::MainWindow(FrontEndSeams seams)
   if (!seams_.open_in_shell) seams_.open_in_shell = OpenInShell;
 
   HINSTANCE instance = GetModuleHandleW(nullptr);
-  RegisterMainClass(instance, RouteToOwner<MainWindow>);
+  RegisterWindowClassOnce(kMainWindowClass, RouteToOwner<MainWindow>,
+                          GetSysColorBrush(COLOR_BTNFACE));
   constexpr DWORD kStyle =
       WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_CLIPCHILDREN;
   constexpr DWORD kExStyle = WS_EX_CONTROLPARENT;

@@ -42,20 +42,6 @@ LRESULT CALLBACK PanelProc(HWND panel, UINT message, WPARAM wparam, LPARAM lpara
   }
 }
 
-void RegisterClasses(HINSTANCE instance) {
-  WNDCLASSEXW existing{};
-  existing.cbSize = sizeof existing;
-  if (!GetClassInfoExW(instance, kPanelClass, &existing)) {
-    WNDCLASSEXW panel{};
-    panel.cbSize = sizeof panel;
-    panel.lpfnWndProc = PanelProc;
-    panel.hInstance = instance;
-    panel.hCursor = LoadCursorW(nullptr, IDC_ARROW);
-    panel.lpszClassName = kPanelClass;
-    RegisterClassExW(&panel);
-  }
-}
-
 HWND CreateChild(HWND parent, const wchar_t* window_class, const wchar_t* text, DWORD style,
                  const RECT& place, int id, HFONT font, DWORD ex_style = 0) {
   HWND child = CreateWindowExW(ex_style, window_class, text, WS_CHILD | WS_VISIBLE | style,
@@ -71,19 +57,9 @@ HWND CreateChild(HWND parent, const wchar_t* window_class, const wchar_t* text, 
 SettingsDialog::SettingsDialog(HWND owner, const DpiScale& scale)
     : owner_(owner), scale_(scale), font_(CreateScaledFont(scale, FontLook{L"Tahoma", -11})) {
   HINSTANCE instance = GetModuleHandleW(nullptr);
-  RegisterClasses(instance);
-  WNDCLASSEXW existing{};
-  existing.cbSize = sizeof existing;
-  if (!GetClassInfoExW(instance, kSettingsWindowClass, &existing)) {
-    WNDCLASSEXW dialog{};
-    dialog.cbSize = sizeof dialog;
-    dialog.lpfnWndProc = RouteToOwner<SettingsDialog>;
-    dialog.hInstance = instance;
-    dialog.hCursor = LoadCursorW(nullptr, IDC_ARROW);
-    dialog.hbrBackground = static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH));
-    dialog.lpszClassName = kSettingsWindowClass;
-    RegisterClassExW(&dialog);
-  }
+  RegisterWindowClassOnce(kPanelClass, PanelProc, nullptr);
+  RegisterWindowClassOnce(kSettingsWindowClass, RouteToOwner<SettingsDialog>,
+                          static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
   constexpr DWORD kStyle = WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_CLIPCHILDREN;
   constexpr DWORD kExStyle = WS_EX_DLGMODALFRAME | WS_EX_CONTROLPARENT;
   RECT frame{0, 0, scale_(kClientWidth), scale_(kClientHeight)};

@@ -12,6 +12,7 @@
 #include "system/process.h"
 #include "system/wide_text.h"
 #include "ui/win32/message_pump.h"
+#include "ui/win32/window_object.h"
 
 namespace skellivar::test {
 
@@ -20,24 +21,11 @@ namespace {
 constexpr const wchar_t* kTickerClass = L"SkellivarTestTicker";
 constexpr UINT_PTR kTickerTimer = 1;
 
-void RegisterTickerClass(WNDPROC procedure) {
-  HINSTANCE instance = GetModuleHandleW(nullptr);
-  WNDCLASSEXW existing{};
-  existing.cbSize = sizeof existing;
-  if (GetClassInfoExW(instance, kTickerClass, &existing)) return;
-  WNDCLASSEXW ticker{};
-  ticker.cbSize = sizeof ticker;
-  ticker.lpfnWndProc = procedure;
-  ticker.hInstance = instance;
-  ticker.lpszClassName = kTickerClass;
-  RegisterClassExW(&ticker);
-}
-
 }  // namespace
 
 Ticker::Ticker(std::function<void(unsigned)> tick, unsigned period_ms)
     : tick_(std::move(tick)), start_(GetTickCount()) {
-  RegisterTickerClass(WindowProc);
+  RegisterWindowClassOnce(kTickerClass, WindowProc, nullptr);
   window_ = CreateWindowExW(0, kTickerClass, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
                             GetModuleHandleW(nullptr), nullptr);
   SetWindowLongPtrW(window_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
