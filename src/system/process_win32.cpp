@@ -72,31 +72,12 @@ std::string OsErrorText(unsigned long code) {
          SystemMessage(static_cast<DWORD>(code));
 }
 
-// The quoting that the C runtime and CommandLineToArgvW both undo: backslashes are literal except
-// before a double quote, where each pair stands for one backslash and an odd one escapes the quote.
-void AppendQuotedArgument(std::wstring& line, const std::wstring& argument) {
-  line += L'"';
-  std::size_t backslashes = 0;
-  for (const wchar_t c : argument) {
-    if (c == L'\\') {
-      ++backslashes;
-      continue;
-    }
-    line.append(c == L'"' ? backslashes * 2 + 1 : backslashes, L'\\');
-    backslashes = 0;
-    line += c;
-  }
-  line.append(backslashes * 2, L'\\');
-  line += L'"';
-}
-
 // The program name is read up to the next double quote with no escapes; Windows paths hold no
 // double quotes.
 std::wstring CommandLine(const ChildProcess::Launch& launch) {
   std::wstring line = L"\"" + Widen(launch.executable) + L"\"";
   for (const std::string& argument : launch.arguments) {
-    line += L' ';
-    AppendQuotedArgument(line, Widen(argument));
+    line += L' ' + QuoteCommandLineArgument(Widen(argument));
   }
   return line;
 }

@@ -9,24 +9,6 @@ namespace skellivar::test {
 
 namespace {
 
-// One argument as the C runtime's command-line parser reads it back: quoted, with the
-// backslashes before a quote (and before the closing quote) doubled.
-std::wstring QuoteArgument(const std::wstring& argument) {
-  std::wstring quoted = L"\"";
-  std::size_t backslashes = 0;
-  for (wchar_t c : argument) {
-    if (c == L'\\') {
-      ++backslashes;
-      continue;
-    }
-    quoted.append(c == L'"' ? backslashes * 2 + 1 : backslashes, L'\\');
-    backslashes = 0;
-    quoted += c;
-  }
-  quoted.append(backslashes * 2, L'\\');
-  return quoted + L"\"";
-}
-
 HANDLE OpenInheritable(const std::wstring& path, DWORD access, DWORD disposition) {
   SECURITY_ATTRIBUTES inherit{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
   return CreateFileW(path.c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
@@ -41,9 +23,9 @@ struct CliProcess::Impl {
 };
 
 CliProcess::CliProcess(const Launch& launch) : impl_(std::make_unique<Impl>()) {
-  std::wstring command_line = QuoteArgument(Widen(launch.executable));
+  std::wstring command_line = QuoteCommandLineArgument(Widen(launch.executable));
   for (const std::string& argument : launch.arguments) {
-    command_line += L" " + QuoteArgument(Widen(argument));
+    command_line += L" " + QuoteCommandLineArgument(Widen(argument));
   }
   HANDLE input = OpenInheritable(L"NUL", GENERIC_READ, OPEN_EXISTING);
   HANDLE output = OpenInheritable(Widen(launch.stdout_path), GENERIC_WRITE, CREATE_ALWAYS);
