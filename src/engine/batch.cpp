@@ -5,10 +5,12 @@
 #include <optional>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "engine/encoder_args.h"
 #include "engine/engine_context.h"
 #include "engine/failure.h"
+#include "engine/output_folder.h"
 #include "engine/runner.h"
 #include "system/batch_lock.h"
 #include "system/files.h"
@@ -73,6 +75,8 @@ struct BatchDriver::Impl {
   ConversionState state;
   EngineContext context;
   RunnerAttachments attachments;
+  // The outputs this batch has left so far: a later row never replaces one of them.
+  std::vector<std::string> produced_outputs;
   bool running = false;
 };
 
@@ -122,6 +126,7 @@ void BatchDriver::Impl::RunBatch() {
 
   state.StopRequested = false;
   state.CloseRequested = false;
+  produced_outputs.clear();
   const int rows = window.RowCount();
   for (int row = 0; row < rows; ++row) {
     if (state.CloseRequested || state.StopRequested) break;
@@ -136,12 +141,15 @@ void BatchDriver::Impl::ConvertRow(int row) {
     window.SetRowStatus(row, kStatusConverting);
     state.EncoderError.clear();
     context.encoder_cut_short = false;
+    context.encoder_failed = false;
     window.SetProgressPosition(0);
     window.SetProgressMax(0);
     // The start watch must see this run's log, not the last one's.
     ForceDelete(context.LogPath());
     const std::string source = window.RowSourcePath(row);
-    if (!FileExists(source)) context.RecordFailure(kCannotFindFile);
+    if (!FileExists(source) && !DirectoryExists(source)) context.RecordFailure(kCannotFindFile);
+    // A pipe or a device would keep the encoder waiting for input that may never come.
+    if (!IsRegularFile(source)) context.RecordFailure(kNotAFile);
     output = OutputPathFor(source);
     RunRow(source, output);
   } catch (...) {
@@ -149,6 +157,7 @@ void BatchDriver::Impl::ConvertRow(int row) {
   }
   try {
     JudgeRow(row, output);
+    if (!output.empty() && FileExists(output)) produced_outputs.push_back(output);
     window.SetProgressPosition(0);
   } catch (...) {
     context.RecordFailure(ErrorText(std::current_exception()));
@@ -161,8 +170,7 @@ void BatchDriver::Impl::ConvertRow(int row) {
 }
 
 std::string BatchDriver::Impl::OutputPathFor(const std::string& source) {
-  return IncludeTrailingPathDelimiter(window.OutputFolderText()) + "Converted-" +
-         FileNameWithoutExt(source) + ".avi";
+  return FreeOutputPath(window.OutputFolderText(), FileNameWithoutExt(source), produced_outputs);
 }
 
 void BatchDriver::Impl::RunRow(const std::string& source, const std::string& output) {
@@ -175,14 +183,17 @@ void BatchDriver::Impl::RunRow(const std::string& source, const std::string& out
   RunEncoder(context, launch, attachments);
 }
 
+// A cut-short AVI has no index and does not play: named "Converted-…" it would be taken for a
+// good file.
 void BatchDriver::Impl::JudgeRow(int row, const std::string& output) {
-  if (!output.empty() && FileSizeOf(output) <= kLargestFailedOutput) {
+  const bool unfinished = context.encoder_cut_short || context.encoder_failed;
+  if (!output.empty() && (unfinished || FileSizeOf(output) <= kLargestFailedOutput)) {
     ForceDelete(output);
     context.RecordFailure(kCannotConvert);
   }
   // A close request ends the encoder as Stop does; its cut-short output must not pass for a
   // converted file.
-  if (state.StopRequested || (state.CloseRequested && context.encoder_cut_short)) {
+  if (state.StopRequested || context.encoder_cut_short) {
     window.SetRowStatus(row, kStatusStopped);
     if (!output.empty()) ForceDelete(output);
     return;

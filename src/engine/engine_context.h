@@ -12,6 +12,7 @@ namespace skellivar {
 
 // Failure texts the engine records itself (the encoder's own come from FindEncoderFailure).
 inline constexpr const char* kCannotFindFile = "Cannot find the file";
+inline constexpr const char* kNotAFile = "Not a file";
 inline constexpr const char* kCannotConvert = "Cannot convert this file";
 inline constexpr const char* kCannotStartEncoder = "Cannot start FFMPEG";
 inline constexpr const char* kDurationUnknown = "DURATION_UNKNOWN";
@@ -24,6 +25,9 @@ struct EngineContext {
   // The runner ended the row's encoder while it still ran, because of Stop or a close request:
   // whatever output it left is cut short.
   bool encoder_cut_short = false;
+  // The row's encoder ended with a failure status or by a signal: whatever output it left is
+  // unfinished.
+  bool encoder_failed = false;
 
   // Each worked out afresh at every call, from the configured places or the program's own.
   std::string AppFolder() const;

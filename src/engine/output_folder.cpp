@@ -1,5 +1,8 @@
 #include "engine/output_folder.h"
 
+#include <algorithm>
+
+#include "engine/queue_rules.h"
 #include "settings/settings_store.h"
 #include "system/files.h"
 #include "system/text.h"
@@ -32,6 +35,20 @@ std::string RememberOutputFolder(const std::string& picked_folder) {
   std::string folder = IncludeTrailingPathDelimiter(picked_folder);
   RegWriteString(RegistryRoot::CurrentUser, SettingsKey, kOutputFolderValue, folder);
   return folder;
+}
+
+std::string FreeOutputPath(const std::string& folder, const std::string& name,
+                           const std::vector<std::string>& taken) {
+  const std::string stem = IncludeTrailingPathDelimiter(folder) + "Converted-" + name;
+  const auto is_taken = [&taken](const std::string& path) {
+    return std::any_of(taken.begin(), taken.end(),
+                       [&path](const std::string& other) { return SameQueuedPath(other, path); });
+  };
+  std::string path = stem + ".avi";
+  for (int number = 2; is_taken(path); ++number) {
+    path = stem + " (" + std::to_string(number) + ").avi";
+  }
+  return path;
 }
 
 }  // namespace skellivar

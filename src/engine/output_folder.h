@@ -2,6 +2,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 namespace skellivar {
 
@@ -13,5 +14,11 @@ std::string InitialOutputFolder(const std::string& videos_folder);
 // A folder the user picked: with a trailing delimiter, stored as "edOutputDir". Returns the text
 // for the box. Throws RegistryError when the store refuses the write (the box still shows it).
 std::string RememberOutputFolder(const std::string& picked_folder);
+
+// `folder` + "Converted-" + `name` + ".avi", or, when a path of `taken` already has that name
+// (compared as the file system compares names), the first free of "Converted-<name> (2).avi",
+// "(3)" and so on.
+std::string FreeOutputPath(const std::string& folder, const std::string& name,
+                           const std::vector<std::string>& taken);
 
 }  // namespace skellivar

@@ -2,8 +2,10 @@
 
 #include <optional>
 
+#include "engine/failure.h"
 #include "engine/progress.h"
 #include "engine/start_watch.h"
+#include "system/files.h"
 #include "system/wait.h"
 
 namespace skellivar {
@@ -13,11 +15,8 @@ namespace {
 // After an error has cut the supervision short, the encoder this runner started must not run
 // on unsupervised into the next row's log.
 void EndOwnEncoderQuietly(EngineContext& context, ChildProcess& encoder) {
-  constexpr int kMostWaits = 500;
   try {
-    if (!encoder.Running()) return;
-    KillProcessById(encoder.Id());
-    for (int i = 0; i < kMostWaits && encoder.Running(); ++i) WaitPumping(10, context.Pump());
+    encoder.End(context.Pump());
   } catch (...) {
     // The first error is the one the row reports.
   }
@@ -32,9 +31,10 @@ void Supervise(EngineContext& context, ChildProcess& encoder,
                const RunnerAttachments& attachments) {
   bool running = true;
   do {
-    if (context.StopOrCloseRequested() || !context.state.EncoderError.empty()) {
-      if (context.StopOrCloseRequested() && encoder.Running()) context.encoder_cut_short = true;
-      if (attachments.kill_encoder) attachments.kill_encoder(context.EncoderImagePath());
+    if ((context.StopOrCloseRequested() || !context.state.EncoderError.empty()) &&
+        encoder.Running()) {
+      if (context.StopOrCloseRequested()) context.encoder_cut_short = true;
+      if (attachments.end_encoder) attachments.end_encoder(encoder);
     }
     context.window.ProcessMessages();
     running = encoder.Running();
@@ -42,16 +42,25 @@ void Supervise(EngineContext& context, ChildProcess& encoder,
   } while (running && !context.window.ApplicationTerminating());
 }
 
+// The encoder's own words where its log holds them: they tell the user more than the generic
+// text.
+void RecordFailureExit(EngineContext& context) {
+  const std::string phrase = FindEncoderFailure(ReadFileText(context.LogPath()));
+  context.RecordFailure(phrase.empty() ? std::string(kCannotConvert) : phrase);
+}
+
 }  // namespace
 
 RunnerAttachments StandardAttachments(EngineContext& context) {
   RunnerAttachments attachments;
-  attachments.kill_encoder = [](const std::string& image_path) { KillEncoder(image_path); };
+  attachments.end_encoder = [&context](ChildProcess& encoder) { encoder.End(context.Pump()); };
   attachments.update_progress = [&context] { UpdateProgress(context); };
-  attachments.watch_encoder_start =
-      [&context, kill = attachments.kill_encoder](const EncoderRunning& encoder_running) {
-        WatchEncoderStart(context, encoder_running, kill);
-      };
+  attachments.watch_encoder_start = [&context](const EncoderRunning& encoder_running,
+                                               const EndEncoder& end_encoder) {
+    // The watch names the encoder by its path; only this row's is ever ended.
+    WatchEncoderStart(context, encoder_running,
+                      [&end_encoder](const std::string&) { end_encoder(); });
+  };
   return attachments;
 }
 
@@ -65,18 +74,29 @@ void RunEncoder(EngineContext& context, const ChildProcess::Launch& launch,
   }
   try {
     if (attachments.watch_encoder_start) {
-      attachments.watch_encoder_start([&encoder] { return encoder->Running(); });
+      attachments.watch_encoder_start([&encoder] { return encoder->Running(); },
+                                      [&encoder, &attachments] {
+                                        if (attachments.end_encoder) {
+                                          attachments.end_encoder(*encoder);
+                                        }
+                                      });
     }
     Supervise(context, *encoder, attachments);
   } catch (...) {
     EndOwnEncoderQuietly(context, *encoder);
     throw;
   }
-  // With a full disk or a refused write the encoder says so only in text that no failure
-  // phrase catches, and the partial output may pass the size check: its exit status tells.
-  if (!context.StopOrCloseRequested() && EndedWithFailureStatus(*encoder)) {
-    context.RecordFailure(kCannotConvert);
+  // The application is terminating: the encoder would end with the program anyway, leaving a
+  // cut-short output behind.
+  if (encoder->Running()) {
+    context.encoder_cut_short = true;
+    EndOwnEncoderQuietly(context, *encoder);
   }
+  // With a full disk or a refused write the output may pass the size check: the exit status
+  // tells.
+  if (!EndedWithFailureStatus(*encoder)) return;
+  context.encoder_failed = true;
+  if (!context.StopOrCloseRequested()) RecordFailureExit(context);
 }
 
 }  // namespace skellivar

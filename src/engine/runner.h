@@ -12,24 +12,30 @@ namespace skellivar {
 
 // Asks whether the encoder started for this row is still running.
 using EncoderRunning = std::function<bool()>;
+// Ends the encoder started for this row, and only that one, and waits until it has gone.
+using EndEncoder = std::function<void()>;
 
 // The runner's three attachment points. One left empty returns at once and does nothing.
 struct RunnerAttachments {
   // Once per started encoder, before the first supervision cycle.
-  std::function<void(const EncoderRunning& encoder_running)> watch_encoder_start;
+  std::function<void(const EncoderRunning& encoder_running, const EndEncoder& end_encoder)>
+      watch_encoder_start;
   // Once per cycle, after the encoder's state has been read; supplies the cycle's pause.
   std::function<void()> update_progress;
-  // Ends every process started from the given executable.
-  std::function<void(const std::string& image_path)> kill_encoder;
+  // Ends the given encoder, the one this runner started for the row.
+  std::function<void(ChildProcess& encoder)> end_encoder;
 };
 
-// The start watch, the progress step and KillEncoder of the process module.
+// The start watch, the progress step, and ending the row's encoder while the window is kept
+// alive.
 RunnerAttachments StandardAttachments(EngineContext& context);
 
 // Starts the encoder unless a failure is already recorded, then cycles until it has ended or
-// the application is terminating. Records "Cannot start FFMPEG" when the encoder cannot be
-// started, and "Cannot convert this file" when it ends with a failure status that neither Stop
-// nor a close request caused (unless a failure is already recorded). An error raised inside
+// the application is terminating; an encoder still running then is ended (it would not outlive
+// the program anyway) and counts as cut short. Records "Cannot start FFMPEG" when the encoder
+// cannot be started. When it ends with a failure status that neither Stop nor a close request
+// caused, it records the failure phrase of the log, else "Cannot convert this file" (unless a
+// failure is already recorded), and marks the row's output as broken. An error raised inside
 // the cycle ends the encoder this runner started, then reaches the caller.
 void RunEncoder(EngineContext& context, const ChildProcess::Launch& launch,
                 const RunnerAttachments& attachments);

@@ -20,6 +20,8 @@ std::string ReadFileText(const std::string& path);
 
 bool FileExists(const std::string& path);       // an existing file, not a folder
 bool DirectoryExists(const std::string& path);  // an existing folder (a link to one counts)
+// An existing plain file of data (a link to one counts): not a folder, pipe, socket or device.
+bool IsRegularFile(const std::string& path);
 // Creates the folder with every missing parent; true when it exists afterwards.
 bool ForceDirectories(const std::string& path);
 

@@ -68,6 +68,11 @@ bool DirectoryExists(const std::string& path) {
   return !path.empty() && stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
+bool IsRegularFile(const std::string& path) {
+  struct stat info {};
+  return !path.empty() && stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+}
+
 bool ForceDirectories(const std::string& path) {
   const std::string folder = WithoutTrailingSlashes(path);
   if (folder.empty()) return false;

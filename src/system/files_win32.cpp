@@ -84,6 +84,12 @@ bool DirectoryExists(const std::string& path) {
   return attributes != kNoAttributes && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
 }
 
+bool IsRegularFile(const std::string& path) {
+  const DWORD attributes = AttributesOf(path);
+  return attributes != kNoAttributes &&
+         (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE)) == 0;
+}
+
 bool ForceDirectories(const std::string& path) {
   std::string folder = path;
   while (folder.size() > 1 && IsPathDelimiter(folder.back())) folder.pop_back();

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -25,6 +26,11 @@ class OsError : public std::runtime_error {
 // input from the null device, standard output and standard error both into one log file that
 // is created anew and that others can read while the program writes it. No shell or command
 // interpreter is involved: every argument reaches the program as exactly one argument.
+//
+// The program never outlives this process, however this process ends (Windows: a job object
+// that ends its processes when its last handle closes; Linux: a parent-death signal). On Linux
+// that signal follows the thread that started the program: start it from a thread that lives as
+// long as the program may run (the window thread, which is the main thread in every front-end).
 class ChildProcess {
  public:
   struct Launch {
@@ -40,30 +46,24 @@ class ChildProcess {
 
   ChildProcess(ChildProcess&&) noexcept;
   ChildProcess& operator=(ChildProcess&&) noexcept;
-  ~ChildProcess();  // closes its handles; does not end the program
+  // Ends the program if it still runs and waits until it is gone.
+  ~ChildProcess();
 
   std::uint32_t Id() const;
   // True while the program runs. Polls without waiting.
   bool Running();
-  // The exit status once the program has ended (a signal counts as a failure status).
+  // The exit status once the program has ended (a signal counts as a failure status, and so
+  // does being ended by End).
   std::optional<int> ExitCode();
+  // Ends this program (on Linux with whatever it started in its process group) and waits until
+  // it is gone, calling `pump` while it waits. Nothing else is ended. Does nothing once it has
+  // ended. Throws OsError when the system refuses to end it.
+  void End(const std::function<void()>& pump = {});
 
  private:
   struct Impl;
   explicit ChildProcess(std::unique_ptr<Impl> impl);
   std::unique_ptr<Impl> impl_;
 };
-
-// Image paths are compared with only the ASCII letters folded to upper case (Windows: paths
-// longer than 260 characters never match).
-bool SameImagePath(const std::string& a, const std::string& b);
-
-// Ends every running process whose executable's full path equals `image_path`. Processes that
-// cannot be read or opened are skipped silently.
-void KillEncoder(const std::string& image_path);
-
-// Ends one process at once. False when it cannot be opened for termination or has ended
-// already; throws OsError when the termination call itself fails.
-bool KillProcessById(std::uint32_t process_id);
 
 }  // namespace skellivar

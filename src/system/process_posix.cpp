@@ -1,28 +1,28 @@
-// Process control on Linux: posix_spawn for starting, /proc for finding the encoder, SIGKILL for
+// Process control on Linux: fork and exec for starting (the child must set its parent-death
+// signal itself, which posix_spawn cannot do), SIGKILL to the child's own process group for
 // ending it.
-#include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
-#include <spawn.h>
+#include <sys/prctl.h>
 #include <sys/types.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <charconv>
 #include <climits>
 #include <cstring>
-#include <string_view>
 #include <system_error>
 
 #include "system/process.h"
-#include "system/text.h"
 
 extern char** environ;
 
 namespace skellivar {
 
 namespace {
+
+constexpr int kHighestFdClosedOneByOne = 65535;
+constexpr int kEndWaitSliceMs = 5;
 
 std::string OsErrorText(unsigned long code) {
   if (code == 0) {
@@ -35,88 +35,118 @@ std::string OsErrorText(unsigned long code) {
 // Closes a file descriptor when it goes out of scope.
 class UniqueFd {
  public:
-  explicit UniqueFd(int fd) : fd_(fd) {}
-  ~UniqueFd() {
-    if (fd_ >= 0) {
-      close(fd_);
-    }
-  }
+  explicit UniqueFd(int fd = -1) : fd_(fd) {}
+  ~UniqueFd() { Reset(); }
   UniqueFd(const UniqueFd&) = delete;
   UniqueFd& operator=(const UniqueFd&) = delete;
   int get() const { return fd_; }
+  void Reset(int fd = -1) {
+    if (fd_ >= 0) {
+      close(fd_);
+    }
+    fd_ = fd;
+  }
 
  private:
   int fd_;
 };
 
-class SpawnFileActions {
+// Every signal blocked in this thread while it lives: a handler of ours must not run in the
+// child between fork and exec.
+class AllSignalsBlocked {
  public:
-  SpawnFileActions() { ok_ = posix_spawn_file_actions_init(&actions_) == 0; }
-  ~SpawnFileActions() {
-    if (ok_) {
-      posix_spawn_file_actions_destroy(&actions_);
-    }
+  AllSignalsBlocked() {
+    sigset_t all;
+    sigfillset(&all);
+    pthread_sigmask(SIG_SETMASK, &all, &saved_);
   }
-  SpawnFileActions(const SpawnFileActions&) = delete;
-  SpawnFileActions& operator=(const SpawnFileActions&) = delete;
-  bool ok() const { return ok_; }
-  posix_spawn_file_actions_t* get() { return &actions_; }
+  ~AllSignalsBlocked() { pthread_sigmask(SIG_SETMASK, &saved_, nullptr); }
+  AllSignalsBlocked(const AllSignalsBlocked&) = delete;
+  AllSignalsBlocked& operator=(const AllSignalsBlocked&) = delete;
 
  private:
-  posix_spawn_file_actions_t actions_{};
-  bool ok_ = false;
+  sigset_t saved_{};
 };
 
-class SpawnAttributes {
- public:
-  SpawnAttributes() { ok_ = posix_spawnattr_init(&attributes_) == 0; }
-  ~SpawnAttributes() {
-    if (ok_) {
-      posix_spawnattr_destroy(&attributes_);
+// Everything the child needs, made before the fork: between fork and exec the child may only
+// make async-signal-safe calls, so it allocates nothing.
+struct ExecPlan {
+  const char* executable;
+  char** argv;
+  const char* working_folder;  // nullptr: stay
+  int log_fd;
+  int error_fd;  // the write end of the close-on-exec pipe that reports a failed exec
+  pid_t parent;
+};
+
+// Descriptors other threads opened without close-on-exec stay behind; only the error pipe
+// (close-on-exec itself) is kept until the exec.
+void CloseOtherDescriptors(int keep) {
+  const auto first = static_cast<unsigned>(STDERR_FILENO + 1);
+  const auto kept = static_cast<unsigned>(keep);
+  if ((kept <= first || close_range(first, kept - 1, 0) == 0) &&
+      close_range(kept + 1, ~0U, 0) == 0) {
+    return;
+  }
+  for (int fd = STDERR_FILENO + 1; fd <= kHighestFdClosedOneByOne; ++fd) {
+    if (fd != keep) {
+      close(fd);
     }
   }
-  SpawnAttributes(const SpawnAttributes&) = delete;
-  SpawnAttributes& operator=(const SpawnAttributes&) = delete;
-  bool ok() const { return ok_; }
-  posix_spawnattr_t* get() { return &attributes_; }
-
- private:
-  posix_spawnattr_t attributes_{};
-  bool ok_ = false;
-};
-
-// Standard input from the null device, output and errors into the log, the working folder, and
-// nothing else of ours: descriptors other threads opened without close-on-exec stay behind.
-bool PrepareFileActions(SpawnFileActions& actions, int log_fd, const std::string& working_folder) {
-  if (!actions.ok()) {
-    return false;
-  }
-  posix_spawn_file_actions_t* a = actions.get();
-  if (posix_spawn_file_actions_addopen(a, STDIN_FILENO, "/dev/null", O_RDONLY, 0) != 0 ||
-      posix_spawn_file_actions_adddup2(a, log_fd, STDOUT_FILENO) != 0 ||
-      posix_spawn_file_actions_adddup2(a, log_fd, STDERR_FILENO) != 0 ||
-      posix_spawn_file_actions_addclosefrom_np(a, STDERR_FILENO + 1) != 0) {
-    return false;
-  }
-  return working_folder.empty() ||
-         posix_spawn_file_actions_addchdir_np(a, working_folder.c_str()) == 0;
 }
 
-// A process group of its own, so that nothing sent to ours (a terminal's Ctrl+C) reaches it, and
-// default signal handling whatever this process has changed.
-bool PrepareAttributes(SpawnAttributes& attributes) {
-  if (!attributes.ok()) {
-    return false;
+[[noreturn]] void FailInChild(int error_fd) {
+  const int error = errno;
+  ssize_t written;
+  do {
+    written = write(error_fd, &error, sizeof(error));
+  } while (written < 0 && errno == EINTR);
+  _exit(127);
+}
+
+// Runs in the child between fork and exec: async-signal-safe calls only.
+[[noreturn]] void ExecInChild(const ExecPlan& plan) {
+  // Killed with us, however we end. The parent may have died before this line: then the signal
+  // would never come, so the child gives up instead.
+  if (prctl(PR_SET_PDEATHSIG, SIGKILL) != 0 || getppid() != plan.parent) {
+    _exit(127);
+  }
+  // A process group of its own, so that nothing sent to ours (a terminal's Ctrl+C) reaches it.
+  setpgid(0, 0);
+  // Default handling of every signal, whatever this process has changed, then none blocked.
+  struct sigaction default_action {};
+  default_action.sa_handler = SIG_DFL;
+  sigemptyset(&default_action.sa_mask);
+  for (int signal_number = 1; signal_number < NSIG; ++signal_number) {
+    sigaction(signal_number, &default_action, nullptr);
   }
   sigset_t none;
-  sigset_t all;
   sigemptyset(&none);
-  sigfillset(&all);
-  posix_spawnattr_t* a = attributes.get();
-  return posix_spawnattr_setpgroup(a, 0) == 0 && posix_spawnattr_setsigmask(a, &none) == 0 &&
-         posix_spawnattr_setsigdefault(a, &all) == 0 &&
-         posix_spawnattr_setflags(
-             a, POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF) == 0;
+  sigprocmask(SIG_SETMASK, &none, nullptr);
+
+  const int input = open("/dev/null", O_RDONLY);
+  if (input < 0 || dup2(input, STDIN_FILENO) < 0 || dup2(plan.log_fd, STDOUT_FILENO) < 0 ||
+      dup2(plan.log_fd, STDERR_FILENO) < 0) {
+    FailInChild(plan.error_fd);
+  }
+  if (plan.working_folder != nullptr && chdir(plan.working_folder) != 0) {
+    FailInChild(plan.error_fd);
+  }
+  CloseOtherDescriptors(plan.error_fd);
+  // execve, not execvp: a file that is no program is never handed to a shell instead.
+  execve(plan.executable, plan.argv, environ);
+  FailInChild(plan.error_fd);
+}
+
+// The exec's outcome as the child reported it: 0 once the exec has happened (the pipe closed
+// without a word), else the child's errno.
+int ReadExecOutcome(int read_fd) {
+  int error = 0;
+  ssize_t got;
+  do {
+    got = read(read_fd, &error, sizeof(error));
+  } while (got < 0 && errno == EINTR);
+  return got == static_cast<ssize_t>(sizeof(error)) ? (error != 0 ? error : EIO) : 0;
 }
 
 int StatusToExitCode(int status) {
@@ -129,24 +159,6 @@ int StatusToExitCode(int status) {
   return -1;
 }
 
-std::string ExecutableOf(std::string_view pid_text) {
-  std::string link = "/proc/";
-  link += pid_text;
-  link += "/exe";
-  char buffer[PATH_MAX];
-  const ssize_t length = readlink(link.c_str(), buffer, sizeof(buffer));
-  if (length <= 0 || static_cast<size_t>(length) >= sizeof(buffer)) {
-    return {};
-  }
-  return std::string(buffer, static_cast<size_t>(length));
-}
-
-bool ParseProcessId(std::string_view text, std::uint32_t& id) {
-  const char* end = text.data() + text.size();
-  const auto [rest, error] = std::from_chars(text.data(), end, id);
-  return error == std::errc() && rest == end && id != 0;
-}
-
 }  // namespace
 
 OsError::OsError(unsigned long code) : std::runtime_error(OsErrorText(code)), code_(code) {}
@@ -155,16 +167,31 @@ struct ChildProcess::Impl {
   pid_t pid = 0;
   std::optional<int> exit_code;
 
-  void Poll() {
+  void Poll(int options = WNOHANG) {
     if (exit_code) {
       return;
     }
     int status = 0;
-    const pid_t result = waitpid(pid, &status, WNOHANG);
+    pid_t result;
+    do {
+      result = waitpid(pid, &status, options);
+    } while (result < 0 && errno == EINTR);
     if (result == pid) {
       exit_code = StatusToExitCode(status);
-    } else if (result < 0 && errno != EINTR) {
+    } else if (result < 0) {
       exit_code = -1;  // nothing left to wait for: it has ended, status unknown
+    }
+  }
+
+  // The child is not collected yet, so its id, and the id of the group it leads, still belong
+  // to it: nothing else can be reached this way.
+  void SendKill() {
+    if (kill(-pid, SIGKILL) == 0) {
+      return;
+    }
+    // Before the child has made its group there is none of that number yet.
+    if (kill(pid, SIGKILL) != 0 && errno != ESRCH) {
+      throw OsError(static_cast<unsigned long>(errno));
     }
   }
 };
@@ -172,15 +199,12 @@ struct ChildProcess::Impl {
 std::optional<ChildProcess> ChildProcess::Start(const Launch& launch) {
   const UniqueFd log(
       open(launch.log_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOCTTY, 0644));
-  if (log.get() < 0) {
+  int pipe_fds[2];
+  if (log.get() < 0 || pipe2(pipe_fds, O_CLOEXEC) != 0) {
     return std::nullopt;
   }
-  SpawnFileActions actions;
-  SpawnAttributes attributes;
-  if (!PrepareFileActions(actions, log.get(), launch.working_folder) ||
-      !PrepareAttributes(attributes)) {
-    return std::nullopt;
-  }
+  const UniqueFd error_read(pipe_fds[0]);
+  UniqueFd error_write(pipe_fds[1]);
 
   std::vector<char*> argv;
   argv.reserve(launch.arguments.size() + 2);
@@ -189,16 +213,30 @@ std::optional<ChildProcess> ChildProcess::Start(const Launch& launch) {
     argv.push_back(const_cast<char*>(argument.c_str()));
   }
   argv.push_back(nullptr);
+  const ExecPlan plan{launch.executable.c_str(), argv.data(),
+                      launch.working_folder.empty() ? nullptr : launch.working_folder.c_str(),
+                      log.get(), error_write.get(), getpid()};
 
-  // glibc's posix_spawn waits until the exec has happened and reports its failure here, so a
-  // missing or unusable program is known at once.
-  pid_t pid = 0;
-  if (posix_spawn(&pid, launch.executable.c_str(), actions.get(), attributes.get(), argv.data(),
-                  environ) != 0) {
+  pid_t pid = -1;
+  {
+    const AllSignalsBlocked blocked;
+    pid = fork();
+    if (pid == 0) {
+      ExecInChild(plan);
+    }
+  }
+  if (pid < 0) {
     return std::nullopt;
   }
+  // Also here, so that the group exists before End may need it, whoever runs first.
+  setpgid(pid, pid);
+  error_write.Reset();
   auto impl = std::make_unique<Impl>();
   impl->pid = pid;
+  if (ReadExecOutcome(error_read.get()) != 0) {
+    impl->Poll(0);  // collected at once: the child has already given up
+    return std::nullopt;
+  }
   return ChildProcess(std::move(impl));
 }
 
@@ -212,11 +250,11 @@ ChildProcess& ChildProcess::operator=(ChildProcess&& other) noexcept {
   return *this;
 }
 
-// A child that has ended is collected now so that it leaves no zombie; one that still runs is
-// left alone.
 ChildProcess::~ChildProcess() {
-  if (impl_) {
-    impl_->Poll();
+  try {
+    End();
+  } catch (const OsError&) {
+    // Not ours to end after all; it goes when this process does.
   }
 }
 
@@ -240,40 +278,19 @@ std::optional<int> ChildProcess::ExitCode() {
   return impl_->exit_code;
 }
 
-bool SameImagePath(const std::string& a, const std::string& b) {
-  return !a.empty() && EqualIgnoringAsciiCase(a, b);
-}
-
-void KillEncoder(const std::string& image_path) {
-  const std::unique_ptr<DIR, int (*)(DIR*)> proc(opendir("/proc"), closedir);
-  if (!proc) {
+void ChildProcess::End(const std::function<void()>& pump) {
+  if (!Running()) {
     return;
   }
-  const auto own_id = static_cast<std::uint32_t>(getpid());
-  while (const dirent* entry = readdir(proc.get())) {
-    std::uint32_t id = 0;
-    if (!ParseProcessId(entry->d_name, id) || id == own_id) {
-      continue;
-    }
-    if (SameImagePath(ExecutableOf(entry->d_name), image_path)) {
-      KillProcessById(id);
-    }
+  impl_->SendKill();
+  if (!pump) {
+    impl_->Poll(0);
+    return;
   }
-}
-
-bool KillProcessById(std::uint32_t process_id) {
-  // Zero and the numbers that turn negative as a pid_t would signal whole process groups.
-  if (process_id == 0 || process_id > static_cast<std::uint32_t>(INT_MAX)) {
-    return false;
+  while (Running()) {
+    pump();
+    usleep(kEndWaitSliceMs * 1000);
   }
-  if (kill(static_cast<pid_t>(process_id), SIGKILL) == 0) {
-    return true;
-  }
-  const int error = errno;
-  if (error == ESRCH || error == EPERM) {
-    return false;  // ended already, or not ours to end
-  }
-  throw OsError(static_cast<unsigned long>(error));
 }
 
 }  // namespace skellivar

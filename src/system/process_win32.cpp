@@ -1,9 +1,6 @@
-// Process control on Windows: CreateProcessW without any command interpreter, Tool Help
-// snapshots for finding the encoder, TerminateProcess for ending it.
+// Process control on Windows: CreateProcessW without any command interpreter, a job object
+// per child that ends it when our last handle closes, TerminateProcess for ending it.
 #include <windows.h>
-// After windows.h, which they need.
-#include <psapi.h>
-#include <tlhelp32.h>
 
 #include <vector>
 
@@ -15,10 +12,9 @@ namespace skellivar {
 
 namespace {
 
-// The longest image path that can match: what the classic MAX_PATH buffer holds without its NUL.
-constexpr std::size_t kMaxComparedPathLength = 260;
-// Image paths are read in full, so that a longer one is never cut to a prefix that matches.
-constexpr DWORD kImagePathCapacity = 32768;
+// The exit status of a program that End ended: a failure, like a signal on Linux.
+constexpr UINT kEndedExitCode = 1;
+constexpr DWORD kEndWaitSliceMs = 5;
 
 // Closes a kernel handle when it goes out of scope. Both "no handle" values count as none.
 class UniqueHandle {
@@ -137,27 +133,20 @@ class InheritedHandles {
   LPPROC_THREAD_ATTRIBUTE_LIST list_ = nullptr;
 };
 
-std::string ImagePathOf(DWORD process_id) {
-  const UniqueHandle process(
-      OpenProcess(PROCESS_QUERY_INFORMATION | PROCESS_VM_READ, FALSE, process_id));
-  if (!process) {
-    return {};
+// A job that ends every process in it once its last handle is closed, which the system does
+// when this process ends, however it ends.
+UniqueHandle KillOnCloseJob() {
+  UniqueHandle job(CreateJobObjectW(nullptr, nullptr));
+  if (!job) {
+    return job;
   }
-  std::wstring buffer(kImagePathCapacity, L'\0');
-  const DWORD length =
-      GetModuleFileNameExW(process.get(), nullptr, buffer.data(), kImagePathCapacity);
-  if (length == 0 || length >= kImagePathCapacity) {
-    return {};
+  JOBOBJECT_EXTENDED_LIMIT_INFORMATION limits{};
+  limits.BasicLimitInformation.LimitFlags = JOB_OBJECT_LIMIT_KILL_ON_JOB_CLOSE;
+  if (!SetInformationJobObject(job.get(), JobObjectExtendedLimitInformation, &limits,
+                               sizeof(limits))) {
+    return UniqueHandle();
   }
-  buffer.resize(length);
-  return Narrow(buffer);
-}
-
-// Asked through a handle of its own, so that ending stays possible where only that is allowed.
-// The caller holds a handle to the process, so its id cannot pass to another one meanwhile.
-bool HasEnded(DWORD process_id) {
-  const UniqueHandle process(OpenProcess(SYNCHRONIZE, FALSE, process_id));
-  return process && WaitForSingleObject(process.get(), 0) == WAIT_OBJECT_0;
+  return job;
 }
 
 }  // namespace
@@ -165,6 +154,7 @@ bool HasEnded(DWORD process_id) {
 OsError::OsError(unsigned long code) : std::runtime_error(OsErrorText(code)), code_(code) {}
 
 struct ChildProcess::Impl {
+  UniqueHandle job;
   UniqueHandle process;
   DWORD id = 0;
   std::optional<int> exit_code;
@@ -187,7 +177,8 @@ struct ChildProcess::Impl {
 std::optional<ChildProcess> ChildProcess::Start(const Launch& launch) {
   const UniqueHandle log = CreateLog(launch.log_path);
   const UniqueHandle input = OpenNullInput();
-  if (!log || !input) {
+  UniqueHandle job = KillOnCloseJob();
+  if (!log || !input || !job) {
     return std::nullopt;
   }
   const InheritedHandles inherited(input.get(), log.get());
@@ -203,7 +194,9 @@ std::optional<ChildProcess> ChildProcess::Start(const Launch& launch) {
 
   // DETACHED_PROCESS rather than CREATE_NO_WINDOW: no console at all, so no console host is left
   // behind when the child is ended early.
-  DWORD flags = CREATE_NEW_PROCESS_GROUP | NORMAL_PRIORITY_CLASS | DETACHED_PROCESS;
+  // Suspended until it is in its job, so that nothing it starts escapes the job.
+  DWORD flags =
+      CREATE_NEW_PROCESS_GROUP | NORMAL_PRIORITY_CLASS | DETACHED_PROCESS | CREATE_SUSPENDED;
   if (inherited.list() != nullptr) {
     flags |= EXTENDED_STARTUPINFO_PRESENT;
   }
@@ -216,9 +209,17 @@ std::optional<ChildProcess> ChildProcess::Start(const Launch& launch) {
                       &startup.StartupInfo, &started)) {
     return std::nullopt;
   }
-  CloseHandle(started.hThread);
+  UniqueHandle process(started.hProcess);
+  const UniqueHandle thread(started.hThread);
+  if (!AssignProcessToJobObject(job.get(), process.get())) {
+    TerminateProcess(process.get(), kEndedExitCode);
+    WaitForSingleObject(process.get(), INFINITE);
+    return std::nullopt;
+  }
+  ResumeThread(thread.get());
   auto impl = std::make_unique<Impl>();
-  impl->process = UniqueHandle(started.hProcess);
+  impl->job = std::move(job);
+  impl->process = std::move(process);
   impl->id = started.dwProcessId;
   return ChildProcess(std::move(impl));
 }
@@ -232,7 +233,13 @@ ChildProcess& ChildProcess::operator=(ChildProcess&& other) noexcept {
   }
   return *this;
 }
-ChildProcess::~ChildProcess() = default;
+ChildProcess::~ChildProcess() {
+  try {
+    End();
+  } catch (const OsError&) {
+    // Closing its job, right after this, ends it all the same.
+  }
+}
 
 std::uint32_t ChildProcess::Id() const { return impl_ ? impl_->id : 0; }
 
@@ -252,42 +259,23 @@ std::optional<int> ChildProcess::ExitCode() {
   return impl_->exit_code;
 }
 
-bool SameImagePath(const std::string& a, const std::string& b) {
-  return !a.empty() && EqualIgnoringAsciiCase(a, b) && Widen(a).size() <= kMaxComparedPathLength;
-}
-
-void KillEncoder(const std::string& image_path) {
-  const UniqueHandle snapshot(CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0));
-  if (!snapshot) {
+void ChildProcess::End(const std::function<void()>& pump) {
+  if (!Running()) {
     return;
   }
-  const DWORD own_id = GetCurrentProcessId();
-  PROCESSENTRY32W entry{};
-  entry.dwSize = sizeof(entry);
-  for (BOOL more = Process32FirstW(snapshot.get(), &entry); more;
-       more = Process32NextW(snapshot.get(), &entry)) {
-    if (entry.th32ProcessID != own_id &&
-        SameImagePath(ImagePathOf(entry.th32ProcessID), image_path)) {
-      KillProcessById(entry.th32ProcessID);
+  if (!TerminateProcess(impl_->process.get(), kEndedExitCode)) {
+    const DWORD error = GetLastError();
+    // It may have ended by itself just before: Windows then refuses, which is no error.
+    if (Running()) {
+      throw OsError(error);
     }
+    return;
   }
-}
-
-bool KillProcessById(std::uint32_t process_id) {
-  const UniqueHandle process(OpenProcess(PROCESS_TERMINATE, FALSE, process_id));
-  // A process that ended between the listing and now is gone all the same: no error. Windows
-  // refuses to end it again, Wine reports success; both are answered with false.
-  if (!process || HasEnded(process_id)) {
-    return false;
+  while (WaitForSingleObject(impl_->process.get(), pump ? kEndWaitSliceMs : INFINITE) ==
+         WAIT_TIMEOUT) {
+    pump();
   }
-  if (TerminateProcess(process.get(), 0)) {
-    return true;
-  }
-  const DWORD error = GetLastError();
-  if (HasEnded(process_id)) {
-    return false;
-  }
-  throw OsError(error);
+  impl_->Poll();
 }
 
 }  // namespace skellivar

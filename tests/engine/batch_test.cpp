@@ -336,29 +336,5 @@ TEST(BatchCompletionTest, PowersOffAndPlaysAsTheOptionsSay) {
   }
 }
 
-TEST(KillEncoderTest, OneCallEndsEveryProcessStartedFromTheEncoder) {
-  testing::BatchRig rig;  // only for its private encoder
-  rig.encoder.WriteScript("hang\n");
-  ChildProcess::Launch launch{rig.encoder.encoder_path(),
-                              {"-i", "x"},
-                              rig.encoder.encoder_folder(),
-                              rig.encoder.app_folder() + "first.log"};
-  std::optional<ChildProcess> first = ChildProcess::Start(launch);
-  launch.log_path = rig.encoder.app_folder() + "second.log";
-  std::optional<ChildProcess> second = ChildProcess::Start(launch);
-  ASSERT_TRUE(first && second);
-  std::this_thread::sleep_for(std::chrono::milliseconds(300));
-  ASSERT_TRUE(first->Running() && second->Running());
-
-  KillEncoder(rig.encoder.encoder_path());
-
-  const auto start = std::chrono::steady_clock::now();
-  while ((first->Running() || second->Running()) && rig.SecondsSince(start) < 10) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
-  EXPECT_FALSE(first->Running());
-  EXPECT_FALSE(second->Running());
-}
-
 }  // namespace
 }  // namespace skellivar

@@ -30,7 +30,7 @@ inline std::optional<int> RunToEnd(const std::string& executable,
   const auto give_up = std::chrono::steady_clock::now() + std::chrono::minutes(2);
   while (child->Running()) {
     if (std::chrono::steady_clock::now() > give_up) {
-      KillProcessById(child->Id());
+      child->End();
       return std::nullopt;
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(5));

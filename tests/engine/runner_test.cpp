@@ -26,16 +26,17 @@ struct RunnerRig {
     config.app_folder = encoder.app_folder();
     config.log_path = encoder.log_path();
     window.on_pump = [this] { events.push_back("pump"); };
-    attachments.watch_encoder_start = [this](const EncoderRunning&) { events.push_back("watch"); };
+    attachments.watch_encoder_start = [this](const EncoderRunning&, const EndEncoder&) {
+      events.push_back("watch");
+    };
     // Paces the cycle like the real progress step, a little faster.
     attachments.update_progress = [this] {
       events.push_back("progress");
       std::this_thread::sleep_for(std::chrono::milliseconds(50));
     };
-    attachments.kill_encoder = [this](const std::string& image) {
+    attachments.end_encoder = [this](ChildProcess& child) {
       events.push_back("kill");
-      EXPECT_EQ(image, encoder.encoder_path());
-      KillEncoder(image);
+      child.End();
     };
   }
   void Run() {
@@ -99,7 +100,7 @@ TEST(RunnerTest, WithoutAttachmentsTheEncoderRunsToItsEnd) {
 TEST(RunnerTest, FailureRecordedByTheWatchEndsTheEncoderInEveryCycle) {
   RunnerRig rig;
   rig.encoder.WriteScript("hang\n");
-  rig.attachments.watch_encoder_start = [&rig](const EncoderRunning& running) {
+  rig.attachments.watch_encoder_start = [&rig](const EncoderRunning& running, const EndEncoder&) {
     rig.events.push_back("watch");
     EXPECT_TRUE(running());
     rig.state.EncoderError = "DURATION_EMPTY";
@@ -128,26 +129,26 @@ TEST(RunnerTest, EncoderThatCannotStartIsRecorded) {
 }
 
 // Supervision ends with the cycle in which the application started terminating, after its
-// progress look and without a further kill; the encoder then runs on by itself.
-TEST(RunnerTest, TerminatingApplicationEndsTheSupervision) {
+// progress look; the encoder, which would not outlive the program, is then ended and its run
+// counts as cut short.
+TEST(RunnerTest, TerminatingApplicationEndsTheSupervisionAndTheEncoder) {
   RunnerRig rig;
   rig.encoder.WriteScript("sleep 1500\noutput 6000\n");
   int pumps = 0;
   rig.window.on_pump = [&] {
     rig.events.push_back("pump");
-    if (++pumps == 3) {
-      rig.state.CloseRequested = true;
-      rig.window.terminating = true;
-    }
+    if (++pumps == 3) rig.window.terminating = true;
   };
   rig.Run();
+  // Ending the encoder may pump a few more times while it waits for it to go.
+  ASSERT_GE(rig.events.size(), 7u);
+  rig.events.resize(7);
   EXPECT_EQ(rig.events, (std::vector<std::string>{"watch", "pump", "progress", "pump", "progress",
                                                   "pump", "progress"}));
-  const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(15);
-  while (FileSizeOf(rig.Output()) != 6000 && std::chrono::steady_clock::now() < give_up) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  }
-  EXPECT_EQ(FileSizeOf(rig.Output()), 6000);
+  EXPECT_FALSE(ProcessRuns(rig.encoder.LastProcessId()));
+  EXPECT_TRUE(rig.context.encoder_cut_short);
+  std::this_thread::sleep_for(std::chrono::milliseconds(1700));
+  EXPECT_EQ(FileSizeOf(rig.Output()), -1);
 }
 
 struct ExitCase {
@@ -155,22 +156,29 @@ struct ExitCase {
   bool stop;
   std::string recorded_before;
   std::string recorded_after;
+  std::string log;  // what the encoder writes before it exits
 };
 
+// The log's failure phrase, where it holds one, says more than the generic text.
 TEST(RunnerTest, FailureExitStatusIsRecordedUnlessStopOrAFailureCameFirst) {
   for (const ExitCase& c :
-       {ExitCase{1, false, "", "Cannot convert this file"}, ExitCase{0, false, "", ""},
-        ExitCase{1, true, "", ""}, ExitCase{1, false, "Unknown encoder", "Unknown encoder"}}) {
-    SCOPED_TRACE(std::to_string(c.status) + " " + std::to_string(c.stop) + " " + c.recorded_before);
+       {ExitCase{1, false, "", "Cannot convert this file", ""}, ExitCase{0, false, "", "", ""},
+        ExitCase{1, true, "", "", ""},
+        ExitCase{1, false, "Unknown encoder", "Unknown encoder", ""},
+        ExitCase{1, false, "", "Invalid argument", "err out.avi: Invalid argument\\n\n"},
+        ExitCase{0, false, "", "", "err out.avi: Invalid argument\\n\n"}}) {
+    SCOPED_TRACE(std::to_string(c.status) + " " + std::to_string(c.stop) + " " + c.recorded_before +
+                 " " + c.log);
     RunnerRig rig;
-    rig.encoder.WriteScript("exit " + std::to_string(c.status) + "\n");
-    rig.attachments.watch_encoder_start = [&](const EncoderRunning& running) {
+    rig.encoder.WriteScript(c.log + "exit " + std::to_string(c.status) + "\n");
+    rig.attachments.watch_encoder_start = [&](const EncoderRunning& running, const EndEncoder&) {
       while (running()) std::this_thread::sleep_for(std::chrono::milliseconds(10));
       rig.state.StopRequested = c.stop;
       rig.state.EncoderError = c.recorded_before;
     };
     rig.Run();
     EXPECT_EQ(rig.state.EncoderError, c.recorded_after);
+    EXPECT_EQ(rig.context.encoder_failed, c.status != 0);  // its output is unfinished
   }
 }
 

@@ -1,7 +1,7 @@
 // A stand-in for the encoder, for tests that need an encoder to misbehave on purpose.
 //
 // It first writes its arguments, one a line, UTF-8, to "encoder-double-args.txt" in the folder
-// of its own executable. Then it follows the script "encoder-double.txt" from that folder, one
+// of its own executable, and its process id to "encoder-double-pid.txt" there. Then it follows the script "encoder-double.txt" from that folder, one
 // command a line:
 //   log <text>     <text> to standard output, flushed; \r \n \\ stand for CR, LF, backslash
 //   err <text>     the same to standard error
@@ -25,7 +25,12 @@
 #ifdef _WIN32
 #include <fcntl.h>
 #include <io.h>
+#include <process.h>
+#else
+#include <unistd.h>
+#endif
 
+#ifdef _WIN32
 #include "system/wide_text.h"
 #endif
 
@@ -33,6 +38,14 @@ namespace skellivar {
 namespace {
 
 constexpr int kScriptErrorStatus = 99;
+
+long ProcessId() {
+#ifdef _WIN32
+  return static_cast<long>(_getpid());
+#else
+  return static_cast<long>(getpid());
+#endif
+}
 
 std::FILE* OpenForWriting(const std::string& path) {
 #ifdef _WIN32
@@ -179,6 +192,7 @@ int RunScript(std::string_view script, const std::vector<std::string>& arguments
 
 int Run(const std::vector<std::string>& arguments) {
   WriteArguments(arguments);
+  WriteFile(AppFolder() + "encoder-double-pid.txt", std::to_string(ProcessId()));
   const std::string script_path = AppFolder() + "encoder-double.txt";
   if (!FileExists(script_path)) {
     return ActLikeQuickConversion(arguments);

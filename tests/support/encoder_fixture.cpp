@@ -1,5 +1,11 @@
 #include "encoder_fixture.h"
 
+#ifdef _WIN32
+#include <windows.h>
+#else
+#include <signal.h>
+#endif
+
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
@@ -10,7 +16,6 @@
 
 #include "system/files.h"
 #include "system/paths.h"
-#include "system/process.h"
 #include "system/text.h"
 
 namespace skellivar {
@@ -66,11 +71,6 @@ EncoderFixture::EncoderFixture() : app_folder_(MakeUniqueFolder()) {
 // Windows keeps a running program's file from being deleted, and an ended one's for a moment
 // after it has gone: removing is retried for a while.
 EncoderFixture::~EncoderFixture() {
-  try {
-    KillEncoder(encoder_path());
-  } catch (const OsError&) {
-    // Whatever still runs keeps the folder from going away below; nothing more to do here.
-  }
   const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(10);
   std::error_code error;
   while (fs::remove_all(FsPath(app_folder_), error) == static_cast<std::uintmax_t>(-1) &&
@@ -110,6 +110,32 @@ std::vector<std::string> EncoderFixture::LastArguments() const {
     arguments.push_back(text.substr(start, end - start));
   }
   return arguments;
+}
+
+std::uint32_t EncoderFixture::LastProcessId() const {
+  const std::string text = ReadFileText(encoder_folder() + "encoder-double-pid.txt");
+  try {
+    return text.empty() ? 0 : static_cast<std::uint32_t>(std::stoul(text));
+  } catch (const std::exception&) {
+    return 0;
+  }
+}
+
+bool ProcessRuns(std::uint32_t id) {
+  if (id == 0) return false;
+#ifdef _WIN32
+  HANDLE process = OpenProcess(SYNCHRONIZE, FALSE, id);
+  if (process == nullptr) return false;
+  const bool runs = WaitForSingleObject(process, 0) == WAIT_TIMEOUT;
+  CloseHandle(process);
+  return runs;
+#else
+  if (kill(static_cast<pid_t>(id), 0) != 0) return false;
+  // The third field of /proc/<id>/stat, after the name in parentheses, is the state.
+  const std::string stat = ReadFileText("/proc/" + std::to_string(id) + "/stat");
+  const std::size_t name_end = stat.rfind(')');
+  return name_end == std::string::npos || stat.compare(name_end, 3, ") Z") != 0;
+#endif
 }
 
 }  // namespace skellivar

@@ -8,6 +8,7 @@
 // Test programs using it must run from the build's bin folder, where the double is built.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -17,7 +18,8 @@ class EncoderFixture {
  public:
   // Throws std::runtime_error when the folder or the copy cannot be made.
   EncoderFixture();
-  // Ends every process started from encoder_path(), then removes the whole folder.
+  // Removes the whole folder (waiting a while for ended programs to let go of their files). The
+  // tests end the programs they started themselves.
   ~EncoderFixture();
   EncoderFixture(const EncoderFixture&) = delete;
   EncoderFixture& operator=(const EncoderFixture&) = delete;
@@ -35,9 +37,15 @@ class EncoderFixture {
   void RemoveScript() const;
   // The arguments of the latest run, as the double received them; empty before any run.
   std::vector<std::string> LastArguments() const;
+  // The process id the latest run wrote as it started; 0 before any run.
+  std::uint32_t LastProcessId() const;
 
  private:
   std::string app_folder_;
 };
+
+// Whether a process of that id runs now (one that has ended but was not yet collected does not).
+// For ids the test learned from its own children only.
+bool ProcessRuns(std::uint32_t id);
 
 }  // namespace skellivar

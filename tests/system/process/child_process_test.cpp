@@ -23,13 +23,8 @@ TEST(ChildProcess, OutputAndErrorsGoIntoANewLogThatCanBeReadWhileItRuns) {
   EXPECT_FALSE(child->ExitCode());
   EXPECT_EQ(ReadFileText(encoder.log_path()), "to output\nto errors\n");
 
-  EXPECT_TRUE(KillProcessById(child->Id()));
-  ASSERT_TRUE(WaitForEnd(*child));
-#ifdef _WIN32
-  EXPECT_EQ(child->ExitCode(), 0);  // the status TerminateProcess is given
-#else
-  EXPECT_NE(child->ExitCode(), 0);  // a signal is a failure status
-#endif
+  child->End();
+  EXPECT_NE(child->ExitCode(), 0);  // being ended is a failure status
 }
 
 TEST(ChildProcess, GivesTheExitStatusOnceEnded) {

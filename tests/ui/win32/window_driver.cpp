@@ -9,7 +9,7 @@
 #include <fstream>
 
 #include "system/paths.h"
-#include "system/process.h"
+#include "system/text.h"
 #include "system/wide_text.h"
 #include "ui/win32/message_pump.h"
 #include "ui/win32/window_object.h"
@@ -164,7 +164,7 @@ bool ProcessRunsFrom(const std::string& executable) {
     wchar_t image[MAX_PATH * 2] = {};
     DWORD size = MAX_PATH * 2;
     if (QueryFullProcessImageNameW(process, 0, image, &size)) {
-      found = SameImagePath(Narrow(image), executable);
+      found = EqualIgnoringAsciiCase(Narrow(image), executable);
     }
     CloseHandle(process);
   }
