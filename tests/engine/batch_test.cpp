@@ -10,8 +10,13 @@
 #include <thread>
 #include <vector>
 
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
+
 #include "batch_rig.h"
 #include "engine/encoder_args.h"
+#include "engine/output_folder.h"
 #include "system/batch_lock.h"
 #include "system/files.h"
 #include "system/power.h"
@@ -259,9 +264,17 @@ INSTANTIATE_TEST_SUITE_P(
                 "Error: DURATION_EMPTY", -1},
         RowCase{"DurationThatIsNoClock", Script({"err   Duration: 3 s, start: 0\\n", "hang"}),
                 "Error: DURATION_UNKNOWN", -1},
+        // An unfinished output goes, whatever its size; the log's own words come first.
         RowCase{"FailureExitStatusWithAFullOutput",
                 Script({kDescribesInput, kReportsProgress, "output 20000", "exit 1"}),
-                "Error: Cannot convert this file", 20000},
+                "Error: Cannot convert this file", -1},
+        RowCase{"FailureExitStatusWithAFailurePhrase",
+                Script({kDescribesInput, kReportsProgress, "output 20000",
+                        "err Error writing trailer of out.avi: Invalid argument\\n", "exit 1"}),
+                "Error: Invalid argument", -1},
+        RowCase{"FailureThatEndsAnEncoderWithALargeOutput",
+                Script({kDescribesInput, "output 20000", "err Unknown encoder 'mjpeg'\\n", "hang"}),
+                "Error: Unknown encoder", -1},
         RowCase{"OutputOfExactly5000Bytes", Script({kDescribesInput, "output 5000"}),
                 "Error: Cannot convert this file", -1},
         RowCase{"OutputOf5001Bytes", Script({kDescribesInput, "output 5001"}), "Converted", 5001},
@@ -283,6 +296,52 @@ TEST(BatchTest, MissingSourceIsReportedAndTheNextRowConverts) {
             (std::vector<std::string>{"Error: Cannot find the file", "Converted"}));
   EXPECT_EQ(FileSizeOf(rig.OutputOf("gone")), -1);
   EXPECT_EQ(rig.encoder.LastArguments(), EncoderArgumentList(0, present, rig.OutputOf("present")));
+}
+
+// Camera cards repeat names across folders; every converted file must survive the batch. A file
+// left by an earlier batch is replaced as before.
+TEST(BatchTest, SameNamedSourcesGiveNumberedOutputs) {
+  BatchRig rig;
+  ForceDirectories(rig.input_folder + "100");
+  ForceDirectories(rig.input_folder + "101");
+  testing::WriteBytes(rig.OutputOf("clip"), "from an earlier batch");
+  rig.AddSource("100" + std::string(1, kPathDelimiter) + "clip.mp4");
+  rig.AddSource("101" + std::string(1, kPathDelimiter) + "clip.mp4");
+  rig.AddSource("other.mp4");
+  const std::string third = rig.AddSource("clip.mkv");
+#ifdef _WIN32
+  rig.AddSource("CLIP.avi");  // one name to the file system
+  const std::vector<std::string> names = {"clip", "clip (2)", "other", "clip (3)", "CLIP (4)"};
+#else
+  rig.AddSource("CLIP.avi");
+  const std::vector<std::string> names = {"clip", "clip (2)", "other", "clip (3)", "CLIP"};
+#endif
+  EXPECT_EQ(rig.driver.Convert(), BatchResult::Finished);
+  for (const std::string& name : names) {
+    SCOPED_TRACE(name);
+    EXPECT_EQ(FileSizeOf(rig.OutputOf(name)), 10000);
+  }
+  EXPECT_EQ(rig.window.statuses, std::vector<std::string>(names.size(), "Converted"));
+  EXPECT_EQ(FreeOutputPath(rig.output_folder, "clip", {rig.OutputOf("clip (2)")}),
+            rig.OutputOf("clip"));
+}
+
+// A pipe would keep the encoder waiting for input that never comes.
+TEST(BatchTest, OnlyPlainFilesAreConverted) {
+  BatchRig rig;
+  ForceDirectories(rig.input_folder + "folder.mp4");
+  rig.window.AddRow(rig.input_folder + "folder.mp4");
+#ifndef _WIN32
+  ASSERT_EQ(mkfifo((rig.input_folder + "pipe.mp4").c_str(), 0600), 0);
+  rig.window.AddRow(rig.input_folder + "pipe.mp4");
+  rig.window.AddRow("/dev/zero");
+#endif
+  rig.AddSource("plain.mp4");
+  EXPECT_EQ(rig.driver.Convert(), BatchResult::Finished);
+  std::vector<std::string> expected(rig.window.statuses.size() - 1, "Error: Not a file");
+  expected.push_back("Converted");
+  EXPECT_EQ(rig.window.statuses, expected);
+  EXPECT_EQ(FileSizeOf(rig.OutputOf("pipe")), -1);
 }
 
 TEST(BatchTest, MissingEncoderIsReportedForEveryRow) {
