@@ -1,6 +1,7 @@
 #include "cli/cli_app.h"
 
 #include <exception>
+#include <stdexcept>
 #include <utility>
 
 #include "cli/options.h"
@@ -62,8 +63,24 @@ int ExitStatus(BatchResult result, const ConsoleWindow& window) {
   return kExitSomeNotConverted;
 }
 
+// The log and the batch lock live in the temporary folder; a folder that cannot be used is a
+// fault of the set-up, not of any file. The text names the folder.
+std::string TemporaryFolderFault(const EngineConfig& config) {
+  if (!config.log_path.empty() && !config.lock_path.empty()) return {};
+  try {
+    TempFolder();
+  } catch (const std::runtime_error& error) {
+    return error.what();
+  }
+  return {};
+}
+
 int ConvertFiles(const CliOptions& options, CliEnvironment& environment) {
   const ConsoleOutput& output = environment.output;
+  if (const std::string fault = TemporaryFolderFault(environment.config); !fault.empty()) {
+    output.err(std::string(kProgramName) + ": " + fault + "\n");
+    return kExitUsage;
+  }
   ConsoleWindow window(AbsolutePaths(options.files), OutputFolder(options, output), options.preset,
                        output, environment.interrupts);
   FlagCompletion completion(options);

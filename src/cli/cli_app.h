@@ -14,7 +14,8 @@ namespace skellivar {
 // Exit statuses.
 inline constexpr int kExitAllConverted = 0;
 inline constexpr int kExitSomeNotConverted = 1;  // failed, stopped, or never reached
-inline constexpr int kExitUsage = 2;             // usage error, or a guard of the batch
+inline constexpr int kExitUsage = 2;  // usage error, a guard of the batch, or an unusable set-up
+                                      // (temporary folder, settings store)
 inline constexpr int kExitOtherCopy = 3;         // another copy holds the batch lock
 
 struct CliEnvironment {

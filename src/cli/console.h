@@ -26,7 +26,8 @@ std::string AbsolutePath(const std::string& path);
 // Totals since the handlers were installed.
 struct InterruptCounts {
   unsigned interrupts = 0;    // Ctrl+C (SIGINT; Windows: CTRL_C_EVENT)
-  unsigned terminations = 0;  // SIGTERM, SIGHUP; Windows: Ctrl+Break, the console being closed
+  unsigned terminations = 0;  // SIGTERM, SIGHUP, SIGQUIT (Ctrl+\); Windows: Ctrl+Break, the
+                              // console being closed
 };
 
 // The handlers only count; the program acts on the counts on its own thread. POSIX: a write to a

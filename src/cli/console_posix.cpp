@@ -64,6 +64,7 @@ void InstallInterruptHandlers() {
   Handle(SIGINT, CountSignal);
   Handle(SIGTERM, CountSignal);
   Handle(SIGHUP, CountSignal);
+  Handle(SIGQUIT, CountSignal);  // Ctrl+\ would otherwise end the program mid-row
   Handle(SIGPIPE, SIG_IGN);
 }
 

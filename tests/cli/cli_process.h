@@ -31,9 +31,12 @@ class CliProcess {
   // The exit status once the program has ended within `timeout`; nullopt while it still runs.
   std::optional<int> Wait(std::chrono::milliseconds timeout);
 
-  // POSIX only: SIGINT (what Ctrl+C sends) and SIGTERM to this one process.
+  // POSIX only: SIGINT (what Ctrl+C sends), SIGTERM and SIGQUIT (Ctrl+\) to this one process.
   void SendInterrupt();
   void SendTermination();
+  void SendQuit();
+  // Ends the program at once, as a crash or kill -9 would, and waits until it has gone.
+  void Kill();
 
  private:
   struct Impl;

@@ -70,6 +70,18 @@ void CliProcess::SendTermination() {
   if (!impl_->status) kill(impl_->pid, SIGTERM);
 }
 
+void CliProcess::SendQuit() {
+  if (!impl_->status) kill(impl_->pid, SIGQUIT);
+}
+
+void CliProcess::Kill() {
+  if (impl_->status) return;
+  kill(impl_->pid, SIGKILL);
+  int raw = 0;
+  waitpid(impl_->pid, &raw, 0);
+  impl_->status = 128 + SIGKILL;
+}
+
 ScopedEnvironment::~ScopedEnvironment() {
   for (auto it = saved_.rbegin(); it != saved_.rend(); ++it) {
     if (it->second) {

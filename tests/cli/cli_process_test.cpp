@@ -6,12 +6,14 @@
 
 #ifndef _WIN32
 #include <fcntl.h>
+#include <signal.h>
 #include <stdlib.h>
 #include <termios.h>
 #include <unistd.h>
 #endif
 
 #include <chrono>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -39,6 +41,15 @@ constexpr const char* kCliName = "skellivar-cli";
 #endif
 // Generous: a cold Wine start alone takes seconds.
 constexpr auto kRunTimeout = 120s;
+
+bool WaitFor(const std::function<bool()>& done) {
+  const auto give_up = std::chrono::steady_clock::now() + kRunTimeout;
+  while (!done()) {
+    if (std::chrono::steady_clock::now() >= give_up) return false;
+    std::this_thread::sleep_for(20ms);
+  }
+  return true;
+}
 
 struct Finished {
   int status = -1;
@@ -255,21 +266,91 @@ TEST_F(CliProcessTest, SignalsStopTheRunningRowAndNoLaterRowStarts) {
   WriteBytes(Clips() + "a.mp4", 100);
   WriteBytes(Clips() + "b.mp4", 100);
   const std::string a = Clips() + "a.mp4";
-  for (const bool interrupt : {true, false}) {
-    SCOPED_TRACE(interrupt ? "SIGINT" : "SIGTERM");
+  for (const int signal_number : {SIGINT, SIGTERM, SIGQUIT}) {
+    SCOPED_TRACE(signal_number);
     CliProcess process(LaunchOf({"--output", Out(), a, Clips() + "b.mp4"}));
     const auto give_up = std::chrono::steady_clock::now() + kRunTimeout;
     while (FileSizeOf(Out() + "Converted-a.avi") != 20000 &&
            std::chrono::steady_clock::now() < give_up) {
       std::this_thread::sleep_for(20ms);
     }
-    interrupt ? process.SendInterrupt() : process.SendTermination();
+    if (signal_number == SIGINT) process.SendInterrupt();
+    if (signal_number == SIGTERM) process.SendTermination();
+    if (signal_number == SIGQUIT) process.SendQuit();
 
     const Finished finished = Collect(process);
     EXPECT_EQ(finished.status, 1);
     EXPECT_EQ(finished.out, a + ": Converting...\n" + a + ": Stopped\n");
     EXPECT_FALSE(FileExists(Out() + "Converted-a.avi"));
   }
+}
+#endif
+
+// However the program ends, its encoder goes with it and writes on into no output.
+TEST_F(CliProcessTest, KilledProgramLeavesNoEncoderRunning) {
+  fixture_.WriteScript(test::kEncoderThatRunsUntilEnded);
+  WriteBytes(Clips() + "a.mp4", 100);
+  CliProcess process(LaunchOf({"--output", Out(), Clips() + "a.mp4"}));
+  ASSERT_TRUE(WaitFor([&] { return FileSizeOf(Out() + "Converted-a.avi") == 20000; }));
+  const std::uint32_t encoder = fixture_.LastProcessId();
+  ASSERT_TRUE(ProcessRuns(encoder));
+
+  process.Kill();
+
+  EXPECT_TRUE(WaitFor([&] { return !ProcessRuns(encoder); })) << "the encoder outlived it";
+}
+
+// Each copy ends only its own encoder: a stopped copy leaves the other's row converting.
+TEST_F(CliProcessTest, TwoCopiesWithTheirOwnTemporaryFoldersConvertSideBySide) {
+  fixture_.WriteScript(
+      "err Input #0, avi, from 'in':\\n  Duration: 00:00:03.00, start: 0.000000\\n\n"
+      "output 20000\nsleep 3000\n");
+  WriteBytes(Clips() + "a.mp4", 100);
+  WriteBytes(Clips() + "b.mp4", 100);
+  const std::string a = Clips() + "a.mp4";
+  const std::string b = Clips() + "b.mp4";
+  CliProcess first(LaunchOf({"--output", Out(), a}));
+  ASSERT_TRUE(ForceDirectories(Private("tmp2")));
+#ifdef _WIN32
+  environment_.Set("TMP", Private("tmp2"));
+  environment_.Set("TEMP", Private("tmp2"));
+#else
+  std::filesystem::permissions(FsPath(Private("tmp2")), std::filesystem::perms::owner_all);
+  environment_.Set("XDG_RUNTIME_DIR", Private("tmp2"));
+#endif
+  CliProcess::Launch second_launch = LaunchOf({"--output", Out(), b});
+  second_launch.stdout_path = PrivateFile("stdout2.txt");
+  second_launch.stderr_path = PrivateFile("stderr2.txt");
+  CliProcess second(second_launch);
+  ASSERT_TRUE(WaitFor([&] {
+    return FileSizeOf(Out() + "Converted-a.avi") == 20000 &&
+           FileSizeOf(Out() + "Converted-b.avi") == 20000;
+  }));
+#ifndef _WIN32
+  second.SendInterrupt();
+  EXPECT_EQ(second.Wait(kRunTimeout), std::optional<int>(1));
+  EXPECT_EQ(ReadLines(PrivateFile("stdout2.txt")), b + ": Converting...\n" + b + ": Stopped\n");
+#else
+  EXPECT_EQ(second.Wait(kRunTimeout), std::optional<int>(0));
+  EXPECT_EQ(ReadLines(PrivateFile("stdout2.txt")), b + ": Converting...\n" + b + ": Converted\n");
+#endif
+  const Finished finished = Collect(first);
+  EXPECT_EQ(finished.status, 0) << finished.err;
+  EXPECT_EQ(finished.out, a + ": Converting...\n" + a + ": Converted\n");
+}
+
+#ifndef _WIN32
+// The log and the lock cannot be kept anywhere: the set-up is at fault, not the file.
+TEST_F(CliProcessTest, UnusableTemporaryFolderExitsWithTwoAndNamesIt) {
+  WriteBytes(Clips() + "a.mp4", 100);
+  // Not private: XDG_RUNTIME_DIR is refused, and the fallback under TMPDIR is a plain file.
+  environment_.Set("XDG_RUNTIME_DIR", "");
+  environment_.Set("TMPDIR", Private("tmp"));
+  WriteBytes(Private("tmp") + "skellivar-" + std::to_string(getuid()), 10);  // not a folder
+  const Finished finished = Run({"--output", Out(), Clips() + "a.mp4"});
+  EXPECT_EQ(finished.status, 2);
+  EXPECT_NE(finished.err.find(Private("tmp") + "skellivar-"), std::string::npos) << finished.err;
+  EXPECT_TRUE(fixture_.LastArguments().empty()) << "no encoder ran";
 }
 #endif
 

@@ -74,6 +74,15 @@ void CliProcess::SendInterrupt() { throw std::logic_error("no Ctrl+C for a detac
 
 void CliProcess::SendTermination() { throw std::logic_error("no SIGTERM on Windows"); }
 
+void CliProcess::SendQuit() { throw std::logic_error("no SIGQUIT on Windows"); }
+
+void CliProcess::Kill() {
+  if (impl_->status) return;
+  TerminateProcess(impl_->process, 1);
+  WaitForSingleObject(impl_->process, INFINITE);
+  impl_->status = 1;
+}
+
 ScopedEnvironment::~ScopedEnvironment() {
   for (auto it = saved_.rbegin(); it != saved_.rend(); ++it) {
     SetEnvironmentVariableW(Widen(it->first).c_str(),
