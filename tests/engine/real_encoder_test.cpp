@@ -161,5 +161,90 @@ TEST(RealEncoderTest, ConvertsASourceWithAnAwkwardName) {
   EXPECT_EQ(streams.width, 640);
 }
 
+// Camera cards repeat names: both files are kept, the later one numbered.
+TEST(RealEncoderTest, TwoSameNamedSourcesGiveTwoOutputs) {
+  RealEncoderRig rig;
+  fs::create_directories(U8Path(rig.InputFolder() + "100"));
+  fs::create_directories(U8Path(rig.InputFolder() + "101"));
+  for (const char* folder : {"100", "101"}) {
+    const std::string source = rig.InputFolder() + folder + kPathDelimiter + "clip.mp4";
+    ASSERT_NO_THROW(rig.MakeClip(source, 1));
+    rig.window.AddRow(source);
+  }
+  rig.window.preset = 2;
+
+  EXPECT_EQ(rig.driver.Convert(), BatchResult::Finished);
+
+  EXPECT_EQ(rig.window.statuses, (std::vector<std::string>{"Converted", "Converted"}));
+  EXPECT_EQ(NamesIn(rig.OutputFolder()),
+            (std::set<std::string>{"Converted-clip.avi", "Converted-clip (2).avi"}));
+  EXPECT_EQ(Probe(rig, rig.OutputFolder() + "Converted-clip (2).avi").video_codec, "mjpeg");
+}
+
+#ifndef _WIN32
+double SecondsSince(std::chrono::steady_clock::time_point start) {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+// Installed as a link to the system's encoder, the way a package would: Stop still reaches it.
+// It takes effect at the end of the running progress look, whose pause is one second.
+TEST(RealEncoderTest, StopEndsALinkedEncoderAtOnce) {
+  RealEncoderRig rig;
+  fs::remove(U8Path(rig.Encoder()));
+  fs::create_symlink("/usr/bin/ffmpeg", U8Path(rig.Encoder()));
+  const std::string source = rig.InputFolder() + "long.mp4";
+  ASSERT_NO_THROW(rig.MakeClip(source, 120));
+  rig.window.AddRow(source);
+  std::optional<std::chrono::steady_clock::time_point> stopped_at;
+  rig.window.on_pump = [&] {
+    if (!stopped_at && rig.window.progress_position > 0) {
+      rig.driver.RequestStop();
+      stopped_at = std::chrono::steady_clock::now();
+    }
+  };
+
+  EXPECT_EQ(rig.driver.Convert(), BatchResult::Finished);
+
+  ASSERT_TRUE(stopped_at.has_value());
+  EXPECT_LT(SecondsSince(*stopped_at), 2.0) << "the encoder ran on after Stop";
+  EXPECT_EQ(rig.window.statuses, std::vector<std::string>{"Stopped"});
+  EXPECT_TRUE(NamesIn(rig.OutputFolder()).empty());
+}
+
+// A small file system of its own as the destination; needs the right to mount (root).
+class FullDisk {
+ public:
+  explicit FullDisk(const std::string& folder) : folder_(folder) {
+    mounted_ = RunToEnd("/bin/mount", {"-t", "tmpfs", "-o", "size=2m", "tmpfs", folder_},
+                        folder_ + ".log") == 0;
+  }
+  ~FullDisk() {
+    if (mounted_) RunToEnd("/bin/umount", {folder_}, folder_ + ".log");
+  }
+  bool mounted() const { return mounted_; }
+
+ private:
+  std::string folder_;
+  bool mounted_ = false;
+};
+
+TEST(RealEncoderTest, FullDiskLeavesNoOutputAndFailsTheRow) {
+  RealEncoderRig rig;
+  const FullDisk disk(rig.OutputFolder());
+  if (!disk.mounted()) GTEST_SKIP() << "mounting a small file system is not permitted here";
+  const std::string source = rig.InputFolder() + "clip.mp4";
+  ASSERT_NO_THROW(rig.MakeClip(source, 20));
+  const std::string source_bytes = ReadFileText(source);
+  rig.window.AddRow(source);
+
+  EXPECT_EQ(rig.driver.Convert(), BatchResult::Finished);
+
+  ASSERT_EQ(rig.window.statuses.size(), 1u);
+  EXPECT_EQ(rig.window.statuses[0].rfind("Error: ", 0), 0u) << rig.window.statuses[0];
+  EXPECT_TRUE(NamesIn(rig.OutputFolder()).empty());
+  EXPECT_EQ(ReadFileText(source), source_bytes);
+}
+#endif
+
 }  // namespace
 }  // namespace skellivar
