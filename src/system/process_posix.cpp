@@ -213,9 +213,12 @@ std::optional<ChildProcess> ChildProcess::Start(const Launch& launch) {
     argv.push_back(const_cast<char*>(argument.c_str()));
   }
   argv.push_back(nullptr);
-  const ExecPlan plan{launch.executable.c_str(), argv.data(),
+  const ExecPlan plan{launch.executable.c_str(),
+                      argv.data(),
                       launch.working_folder.empty() ? nullptr : launch.working_folder.c_str(),
-                      log.get(), error_write.get(), getpid()};
+                      log.get(),
+                      error_write.get(),
+                      getpid()};
 
   pid_t pid = -1;
   {

@@ -163,8 +163,7 @@ struct ExitCase {
 TEST(RunnerTest, FailureExitStatusIsRecordedUnlessStopOrAFailureCameFirst) {
   for (const ExitCase& c :
        {ExitCase{1, false, "", "Cannot convert this file", ""}, ExitCase{0, false, "", "", ""},
-        ExitCase{1, true, "", "", ""},
-        ExitCase{1, false, "Unknown encoder", "Unknown encoder", ""},
+        ExitCase{1, true, "", "", ""}, ExitCase{1, false, "Unknown encoder", "Unknown encoder", ""},
         ExitCase{1, false, "", "Invalid argument", "err out.avi: Invalid argument\\n\n"},
         ExitCase{0, false, "", "", "err out.avi: Invalid argument\\n\n"}}) {
     SCOPED_TRACE(std::to_string(c.status) + " " + std::to_string(c.stop) + " " + c.recorded_before +

@@ -1,8 +1,8 @@
 // A stand-in for the encoder, for tests that need an encoder to misbehave on purpose.
 //
 // It first writes its arguments, one a line, UTF-8, to "encoder-double-args.txt" in the folder
-// of its own executable, and its process id to "encoder-double-pid.txt" there. Then it follows the script "encoder-double.txt" from that folder, one
-// command a line:
+// of its own executable, and its process id to "encoder-double-pid.txt" there. Then it follows the
+// script "encoder-double.txt" from that folder, one command a line:
 //   log <text>     <text> to standard output, flushed; \r \n \\ stand for CR, LF, backslash
 //   err <text>     the same to standard error
 //   sleep <ms>     waits
