@@ -4,6 +4,7 @@
 #include <string>
 
 #include "engine/failure.h"
+#include "engine/log_reading.h"
 #include "system/files.h"
 #include "system/text.h"
 #include "system/wait.h"
@@ -14,9 +15,6 @@ namespace {
 
 constexpr std::int32_t kStartLookPauseMs = 500;
 constexpr std::int32_t kDescriptionLookPauseMs = 1000;
-constexpr std::string_view kDescriptionMarker = "Duration:";
-constexpr std::string_view kDurationStart = "Duration: ";
-constexpr std::string_view kDurationEnd = ", ";
 constexpr std::string_view kDurationNotKnown = "N/A";
 
 // Stop, a close request or the application's end must reach the runner, which ends the encoder.
@@ -47,8 +45,9 @@ StartOutcome WaitForEncoderOutput(EngineContext& context, const EncoderRunning& 
   }
 }
 
+// Described once the duration line is whole: the encoder writes its parts one by one.
 bool LogDescribesInput(const EngineContext& context) {
-  return ReadFileText(context.LogPath()).find(kDescriptionMarker) != std::string::npos;
+  return InputDurationText(ReadFileText(context.LogPath())).has_value();
 }
 
 bool LogShowsFailure(const EngineContext& context) {
@@ -76,11 +75,13 @@ void GiveUp(EngineContext& context, const std::string& failure,
   if (kill_encoder) kill_encoder(context.EncoderImagePath());
 }
 
-// "N/A" wins over a failure phrase, a failure phrase over a readable duration.
+// "N/A" wins over a failure phrase, a failure phrase over a readable duration. Without a
+// duration line (an encoder that ended, or stopped, before describing its input) the log's
+// failure, such as a source it may not read, is still what the row shows.
 void ReadDuration(EngineContext& context,
                   const std::function<void(const std::string&)>& kill_encoder) {
   context.state.DurationText =
-      CutAtFirstDot(TextBetween(ReadFileText(context.LogPath()), kDurationStart, kDurationEnd));
+      CutAtFirstDot(InputDurationText(ReadFileText(context.LogPath())).value_or(std::string()));
   const std::string& duration = context.state.DurationText;
   if (duration == kDurationNotKnown) return GiveUp(context, kDurationUnknown, kill_encoder);
   if (LogShowsFailure(context)) {
