@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "encoder_logs.h"
 #include "engine/engine_context.h"
 #include "engine/progress.h"
 #include "engine/start_watch.h"
@@ -116,7 +117,14 @@ INSTANTIATE_TEST_SUITE_P(
                   std::string(kBanner) + "Unrecognized option 'x'.\n", false, "DURATION_EMPTY",
                   std::nullopt},
         WatchCase{"EncoderEndedWithoutWritingAnything", "", false, "Cannot start FFMPEG",
-                  std::nullopt}),
+                  std::nullopt},
+        // Real logs: a tag that holds "Duration: " and a failure phrase, an extra audio track
+        // without packets, and a source the encoder may not read.
+        WatchCase{"TagsHoldingDurationAndAPhrase", std::string(testing::kDebianTalk), true, "", 2},
+        WatchCase{"WarningAboutAStreamNotTaken", std::string(testing::kWindowsEmptyTrack), true, "",
+                  2},
+        WatchCase{"UnreadableSource", std::string(testing::kDebianDenied), false,
+                  "Permission denied", std::nullopt}),
     [](const auto& param_info) { return std::string(param_info.param.name); });
 
 TEST(StartWatchWaitTest, FollowsALogThatTheEncoderWritesLater) {
@@ -135,6 +143,30 @@ TEST(StartWatchWaitTest, FollowsALogThatTheEncoderWritesLater) {
   EXPECT_EQ(rig.state.EncoderError, "");
   EXPECT_EQ(rig.state.DurationText, "00:00:42");
   EXPECT_EQ(rig.window.progress_max, 42);
+  EXPECT_GE(rig.Elapsed(), 2.5);
+  EXPECT_TRUE(rig.kills.empty());
+}
+
+// The encoder writes "  Duration: ", the clock and the rest of the line one by one: a look between
+// them waits for the whole line.
+TEST(StartWatchWaitTest, WaitsForTheWholeDurationLine) {
+  const std::string whole(testing::kWindowsTalk);
+  const std::size_t line = whole.find("  Duration: ");
+  Rig rig;
+  rig.WriteLog(whole.substr(0, line + 12));
+  rig.window.on_pump = [&rig, &whole, line, step = 0]() mutable {
+    if (step == 0 && rig.Elapsed() > 1.5) {
+      rig.WriteLog(whole.substr(0, line + 23));  // the clock, no ", start:"
+      step = 1;
+    } else if (step == 1 && rig.Elapsed() > 2.5) {
+      rig.WriteLog(whole);
+      step = 2;
+    }
+  };
+  rig.Watch();
+  EXPECT_EQ(rig.state.EncoderError, "");
+  EXPECT_EQ(rig.state.DurationText, "00:00:02");
+  EXPECT_EQ(rig.window.progress_max, 2);
   EXPECT_GE(rig.Elapsed(), 2.5);
   EXPECT_TRUE(rig.kills.empty());
 }
