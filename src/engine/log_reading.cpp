@@ -162,8 +162,9 @@ ReadLog Read(std::string_view log) {
 
 std::string CutNames(std::string_view message, const std::vector<std::string>& names) {
   std::string text(message);
+  // Until the name no longer occurs: cutting one may join the text around it into another.
   for (const std::string& name : names) {
-    for (std::size_t at = text.find(name); at != std::string::npos; at = text.find(name, at)) {
+    for (std::size_t at = text.find(name); at != std::string::npos; at = text.find(name)) {
       text.erase(at, name.size());
     }
   }
