@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <optional>
 #include <ostream>
@@ -308,6 +309,28 @@ TEST(RealEncoderLogTest, TakesTheVideoAfterACoverPicture) {
   EXPECT_NE(log.find("Stream #0:1 -> #0:0"), std::string::npos) << log;
   ExpectPictureAndSound(rig, rig.OutputFolder() + "Converted-song.avi");
 #endif
+}
+
+bool CanRead(const std::string& path) {
+  std::ifstream file(U8Path(path), std::ios::binary);
+  return file.good() && file.get() != std::ifstream::traits_type::eof();
+}
+
+// A source the encoder may not read names the reason, not a missing duration. The superuser
+// reads any file, so the case is seen only when the tests do not run as one; the log of such a
+// run (Debian's encoder as an ordinary user) is checked in the log reading tests either way.
+TEST(RealEncoderLogTest, NamesASourceItMayNotRead) {
+  RealEncoderRig rig;
+  const std::string source = rig.InputFolder() + "locked.mp4";
+  ASSERT_NO_THROW(rig.MakeClip(source, 2));
+  fs::permissions(U8Path(source), fs::perms::none);
+  if (CanRead(source)) {
+    fs::permissions(U8Path(source), fs::perms::owner_all);
+    GTEST_SKIP() << "this user reads a file whatever its permissions";
+  }
+
+  EXPECT_EQ(ConvertOne(rig, source), "Error: Permission denied");
+  fs::permissions(U8Path(source), fs::perms::owner_all);
 }
 
 // Without one of the two streams the presets take, the row says which is missing.
