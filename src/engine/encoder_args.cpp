@@ -16,13 +16,13 @@ constexpr std::string_view kSourcePlaceholder = "%SOURCE%";
 constexpr std::string_view kDestPlaceholder = "%DEST%";
 
 constexpr std::array<std::string_view, kPresetCount> kPresetTemplates = {
-    "-y -strict experimental -i \"%SOURCE%\" -map 0:0 -map 0:1 -ss 0.00 -vcodec mjpeg "
+    "-y -strict experimental -i \"%SOURCE%\" -map 0:V:0 -map 0:a:0 -ss 0.00 -vcodec mjpeg "
     "-r 24.000000 -b:v 10300000 -vf scale=640:480,pad=848:480:104:0:black -acodec pcm_s16le "
     "-b:a 320000 -ar 48000 -ac 2 -f avi -async 1 -threads 0 \"%DEST%\"",
-    "-y -strict experimental -i \"%SOURCE%\" -map 0:0 -map 0:1 -ss 0.00 -vcodec mjpeg "
+    "-y -strict experimental -i \"%SOURCE%\" -map 0:V:0 -map 0:a:0 -ss 0.00 -vcodec mjpeg "
     "-r 24.000000 -b:v 8388608 -vf scale=640:480,pad=720:480:40:0:black -acodec pcm_s16le "
     "-b:a 128000 -ar 48000 -ac 2 -f avi -async 1 -threads 0 \"%DEST%\"",
-    "-y -strict experimental -i \"%SOURCE%\" -map 0:0 -map 0:1 -ss 0.00 -vcodec mjpeg "
+    "-y -strict experimental -i \"%SOURCE%\" -map 0:V:0 -map 0:a:0 -ss 0.00 -vcodec mjpeg "
     "-r 24.000000 -s 640x480 -b:v 5100000 -acodec pcm_s16le -b:a 128000 -ar 44100 -ac 2 "
     "-f avi -async 1 -threads 0 \"%DEST%\"",
 };

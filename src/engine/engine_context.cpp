@@ -13,7 +13,6 @@ std::string EngineContext::AppFolder() const {
 
 std::string EngineContext::EncoderFolder() const { return AppFolder() + "ffmpeg" + kPathDelimiter; }
 
-std::string EngineContext::EncoderImagePath() const { return EncoderFolder() + kEncoderFileName; }
 
 std::string EngineContext::LogPath() const {
   return config.log_path.empty() ? LogFilePath() : config.log_path;

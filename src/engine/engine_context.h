@@ -32,7 +32,6 @@ struct EngineContext {
   // Each worked out afresh at every call, from the configured places or the program's own.
   std::string AppFolder() const;
   std::string EncoderFolder() const;
-  std::string EncoderImagePath() const;
   std::string LogPath() const;
   std::string LockPath() const;
 

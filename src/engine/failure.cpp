@@ -1,37 +1,61 @@
 #include "engine/failure.h"
 
 #include <array>
+#include <cstddef>
 #include <string>
 #include <string_view>
+#include <vector>
+
+#include "engine/log_reading.h"
 
 namespace skellivar {
 
 namespace {
 
-// Searched in this order: when several occur, the earlier phrase is the one reported, wherever
-// it stands in the log.
-constexpr std::array<std::string_view, 14> kFailurePhrases = {
-    ": No such file or directory",
-    ": could not find codec parameters",
-    "Could not find codec parameters for stream",
-    ": unspecified frame size",
-    ": Invalid data found when processing input",
-    "Error while opening encoder for output stream",
-    "Could not find input stream matching output stream",
-    ": Invalid argument",
-    ": audio conversion failed",
-    "Could not write header for output file",
-    ": Operation not permitted",
-    "Invalid frame size",
-    "Unknown encoder",
-    "Stream map '0:1' matches no streams",
+struct KnownFailure {
+  std::string_view phrase;
+  // Empty: the phrase tidied (TidyFailureText).
+  std::string_view text;
 };
+
+// Searched in this order: when several occur, the earlier phrase is the one reported, wherever
+// it stands in the log. The reasons a user can act on come after the long-known phrases, so
+// that none of those changes its text.
+constexpr std::array<KnownFailure, 19> kKnownFailures = {{
+    {": No such file or directory", {}},
+    {": could not find codec parameters", {}},
+    {"Could not find codec parameters for stream", {}},
+    {": unspecified frame size", {}},
+    {": Invalid data found when processing input", {}},
+    {"Error while opening encoder for output stream", {}},
+    {"Could not find input stream matching output stream", {}},
+    {": Invalid argument", {}},
+    {": audio conversion failed", {}},
+    {"Could not write header for output file", {}},
+    {": Operation not permitted", {}},
+    {"Invalid frame size", {}},
+    {"Unknown encoder", {}},
+    {"Stream map '0:1' matches no streams", {}},
+    // The presets take the first video and the first audio stream by type.
+    {"Stream map '0:V:0' matches no streams", "The file has no video"},
+    {"Stream map '0:a:0' matches no streams", "The file has no sound"},
+    {": Permission denied", {}},
+    {": No space left on device", {}},
+    {"File name too long", {}},
+}};
+
+std::string TextOf(const KnownFailure& failure) {
+  return failure.text.empty() ? TidyFailureText(failure.phrase) : std::string(failure.text);
+}
 
 }  // namespace
 
 std::string FindEncoderFailure(std::string_view log) {
-  for (std::string_view phrase : kFailurePhrases) {
-    if (log.find(phrase) != std::string_view::npos) return TidyFailureText(phrase);
+  const std::vector<std::string> messages = EncoderMessages(log);
+  for (const KnownFailure& failure : kKnownFailures) {
+    for (const std::string& message : messages) {
+      if (message.find(failure.phrase) != std::string::npos) return TextOf(failure);
+    }
   }
   return {};
 }

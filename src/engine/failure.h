@@ -6,8 +6,8 @@
 
 namespace skellivar {
 
-// The failure text of the first phrase of the list that occurs in the log (exact,
-// case-sensitive), or the empty text.
+// The failure text of the first phrase of the list that occurs in one of the encoder's own
+// messages (exact, case-sensitive; see log_reading.h for what counts as one), or the empty text.
 std::string FindEncoderFailure(std::string_view log);
 
 // The phrase without ": " and with its first letter a-z made capital.

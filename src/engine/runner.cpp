@@ -57,9 +57,7 @@ RunnerAttachments StandardAttachments(EngineContext& context) {
   attachments.update_progress = [&context] { UpdateProgress(context); };
   attachments.watch_encoder_start = [&context](const EncoderRunning& encoder_running,
                                                const EndEncoder& end_encoder) {
-    // The watch names the encoder by its path; only this row's is ever ended.
-    WatchEncoderStart(context, encoder_running,
-                      [&end_encoder](const std::string&) { end_encoder(); });
+    WatchEncoderStart(context, encoder_running, end_encoder);
   };
   return attachments;
 }

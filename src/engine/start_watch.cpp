@@ -4,6 +4,7 @@
 #include <string>
 
 #include "engine/failure.h"
+#include "engine/log_reading.h"
 #include "system/files.h"
 #include "system/text.h"
 #include "system/wait.h"
@@ -14,9 +15,6 @@ namespace {
 
 constexpr std::int32_t kStartLookPauseMs = 500;
 constexpr std::int32_t kDescriptionLookPauseMs = 1000;
-constexpr std::string_view kDescriptionMarker = "Duration:";
-constexpr std::string_view kDurationStart = "Duration: ";
-constexpr std::string_view kDurationEnd = ", ";
 constexpr std::string_view kDurationNotKnown = "N/A";
 
 // Stop, a close request or the application's end must reach the runner, which ends the encoder.
@@ -47,8 +45,9 @@ StartOutcome WaitForEncoderOutput(EngineContext& context, const EncoderRunning& 
   }
 }
 
+// Described once the duration line is whole: the encoder writes its parts one by one.
 bool LogDescribesInput(const EngineContext& context) {
-  return ReadFileText(context.LogPath()).find(kDescriptionMarker) != std::string::npos;
+  return InputDurationText(ReadFileText(context.LogPath())).has_value();
 }
 
 bool LogShowsFailure(const EngineContext& context) {
@@ -71,27 +70,28 @@ DescriptionOutcome WaitForInputDescription(EngineContext& context,
 }
 
 void GiveUp(EngineContext& context, const std::string& failure,
-            const std::function<void(const std::string&)>& kill_encoder) {
+            const std::function<void()>& end_encoder) {
   context.RecordFailure(failure);
-  if (kill_encoder) kill_encoder(context.EncoderImagePath());
+  if (end_encoder) end_encoder();
 }
 
-// "N/A" wins over a failure phrase, a failure phrase over a readable duration.
-void ReadDuration(EngineContext& context,
-                  const std::function<void(const std::string&)>& kill_encoder) {
+// "N/A" wins over a failure phrase, a failure phrase over a readable duration. Without a
+// duration line (an encoder that ended, or stopped, before describing its input) the log's
+// failure, such as a source it may not read, is still what the row shows.
+void ReadDuration(EngineContext& context, const std::function<void()>& end_encoder) {
   context.state.DurationText =
-      CutAtFirstDot(TextBetween(ReadFileText(context.LogPath()), kDurationStart, kDurationEnd));
+      CutAtFirstDot(InputDurationText(ReadFileText(context.LogPath())).value_or(std::string()));
   const std::string& duration = context.state.DurationText;
-  if (duration == kDurationNotKnown) return GiveUp(context, kDurationUnknown, kill_encoder);
+  if (duration == kDurationNotKnown) return GiveUp(context, kDurationUnknown, end_encoder);
   if (LogShowsFailure(context)) {
-    return GiveUp(context, FindEncoderFailure(ReadFileText(context.LogPath())), kill_encoder);
+    return GiveUp(context, FindEncoderFailure(ReadFileText(context.LogPath())), end_encoder);
   }
-  if (duration.empty()) return GiveUp(context, kDurationEmpty, kill_encoder);
+  if (duration.empty()) return GiveUp(context, kDurationEmpty, end_encoder);
   int seconds = 0;
   try {
     seconds = ClockToSeconds(duration);
   } catch (const ConversionError&) {
-    return GiveUp(context, kDurationUnknown, kill_encoder);
+    return GiveUp(context, kDurationUnknown, end_encoder);
   }
   context.window.SetProgressMax(seconds);
 }
@@ -99,7 +99,7 @@ void ReadDuration(EngineContext& context,
 }  // namespace
 
 void WatchEncoderStart(EngineContext& context, const EncoderRunning& encoder_running,
-                       const std::function<void(const std::string&)>& kill_encoder) {
+                       const std::function<void()>& end_encoder) {
   switch (WaitForEncoderOutput(context, encoder_running)) {
     case StartOutcome::BatchEnding:
       return;
@@ -111,7 +111,7 @@ void WatchEncoderStart(EngineContext& context, const EncoderRunning& encoder_run
   }
   if (!context.state.EncoderError.empty()) return;
   if (WaitForInputDescription(context, encoder_running) == DescriptionOutcome::BatchEnding) return;
-  ReadDuration(context, kill_encoder);
+  ReadDuration(context, end_encoder);
 }
 
 }  // namespace skellivar

@@ -13,9 +13,9 @@ namespace skellivar {
 inline constexpr double kEncoderStartBoundSeconds = 30.0;
 
 // Returns with the progress maximum set to the input's duration, or with a failure recorded and
-// `kill_encoder` called; or at once, recording nothing, when Stop or a close request is set or
+// `end_encoder` called; or at once, recording nothing, when Stop or a close request is set or
 // the application is terminating.
 void WatchEncoderStart(EngineContext& context, const EncoderRunning& encoder_running,
-                       const std::function<void(const std::string&)>& kill_encoder);
+                       const std::function<void()>& end_encoder);
 
 }  // namespace skellivar

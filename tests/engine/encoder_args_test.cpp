@@ -13,30 +13,30 @@ using ::testing::ElementsAre;
 
 TEST(BuildEncoderArgsTest, PutsThePathsBetweenTheTemplatesQuotes) {
   EXPECT_EQ(BuildEncoderArgs(0, "D:\\a.mp4", "E:\\Out\\Converted-a.avi"),
-            "-y -strict experimental -i \"D:\\a.mp4\" -map 0:0 -map 0:1 -ss 0.00 -vcodec mjpeg "
+            "-y -strict experimental -i \"D:\\a.mp4\" -map 0:V:0 -map 0:a:0 -ss 0.00 -vcodec mjpeg "
             "-r 24.000000 -b:v 10300000 -vf scale=640:480,pad=848:480:104:0:black "
             "-acodec pcm_s16le -b:a 320000 -ar 48000 -ac 2 -f avi -async 1 -threads 0 "
             "\"E:\\Out\\Converted-a.avi\"");
   EXPECT_EQ(BuildEncoderArgs(1, "s", "d"),
-            "-y -strict experimental -i \"s\" -map 0:0 -map 0:1 -ss 0.00 -vcodec mjpeg "
+            "-y -strict experimental -i \"s\" -map 0:V:0 -map 0:a:0 -ss 0.00 -vcodec mjpeg "
             "-r 24.000000 -b:v 8388608 -vf scale=640:480,pad=720:480:40:0:black "
             "-acodec pcm_s16le -b:a 128000 -ar 48000 -ac 2 -f avi -async 1 -threads 0 \"d\"");
   EXPECT_EQ(BuildEncoderArgs(2, "D:\\Clips\\holiday.mp4", "E:\\Out\\Converted-holiday.avi"),
-            "-y -strict experimental -i \"D:\\Clips\\holiday.mp4\" -map 0:0 -map 0:1 -ss 0.00 "
+            "-y -strict experimental -i \"D:\\Clips\\holiday.mp4\" -map 0:V:0 -map 0:a:0 -ss 0.00 "
             "-vcodec mjpeg -r 24.000000 -s 640x480 -b:v 5100000 -acodec pcm_s16le -b:a 128000 "
             "-ar 44100 -ac 2 -f avi -async 1 -threads 0 \"E:\\Out\\Converted-holiday.avi\"");
 }
 
 TEST(EncoderArgumentListTest, SplitsEachPresetIntoItsOptions) {
   EXPECT_THAT(EncoderArgumentList(0, "in.mp4", "out.avi"),
-              ElementsAre("-y", "-strict", "experimental", "-i", "in.mp4", "-map", "0:0", "-map",
-                          "0:1", "-ss", "0.00", "-vcodec", "mjpeg", "-r", "24.000000", "-b:v",
+              ElementsAre("-y", "-strict", "experimental", "-i", "in.mp4", "-map", "0:V:0", "-map",
+                          "0:a:0", "-ss", "0.00", "-vcodec", "mjpeg", "-r", "24.000000", "-b:v",
                           "10300000", "-vf", "scale=640:480,pad=848:480:104:0:black", "-acodec",
                           "pcm_s16le", "-b:a", "320000", "-ar", "48000", "-ac", "2", "-f", "avi",
                           "-async", "1", "-threads", "0", "out.avi"));
   EXPECT_THAT(
       EncoderArgumentList(2, "in.mp4", "out.avi"),
-      ElementsAre("-y", "-strict", "experimental", "-i", "in.mp4", "-map", "0:0", "-map", "0:1",
+      ElementsAre("-y", "-strict", "experimental", "-i", "in.mp4", "-map", "0:V:0", "-map", "0:a:0",
                   "-ss", "0.00", "-vcodec", "mjpeg", "-r", "24.000000", "-s", "640x480", "-b:v",
                   "5100000", "-acodec", "pcm_s16le", "-b:a", "128000", "-ar", "44100", "-ac", "2",
                   "-f", "avi", "-async", "1", "-threads", "0", "out.avi"));

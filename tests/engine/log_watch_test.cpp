@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "encoder_logs.h"
 #include "engine/engine_context.h"
 #include "engine/progress.h"
 #include "engine/start_watch.h"
@@ -34,8 +35,7 @@ struct Rig {
   void WriteLog(const std::string& text) const { WriteBytes(config.log_path, text); }
   void Watch() {
     WatchEncoderStart(
-        context, [this] { return encoder_running; },
-        [this](const std::string& image) { kills.push_back(image); });
+        context, [this] { return encoder_running; }, [this] { ++kills; });
   }
   // Seconds since the rig was made: a pump hook uses it to act part-way through a wait.
   double Elapsed() const {
@@ -54,7 +54,7 @@ struct Rig {
   ConversionState state;
   EngineConfig config;
   EngineContext context{state, window, config};
-  std::vector<std::string> kills;
+  int kills = 0;
   bool encoder_running = true;
   std::chrono::steady_clock::time_point made = std::chrono::steady_clock::now();
 };
@@ -86,8 +86,7 @@ TEST_P(StartWatchTest, SetsTheMaximumOrRecordsAFailureAndEndsTheEncoder) {
   // The watch ends the encoder for each failure it finds in the log, never on success, and not
   // for an encoder that never wrote (the runner's cycle ends that one).
   const bool ends_encoder = !c.failure.empty() && c.failure != kCannotStartEncoder;
-  EXPECT_EQ(rig.kills, ends_encoder ? std::vector<std::string>{rig.context.EncoderImagePath()}
-                                    : std::vector<std::string>{});
+  EXPECT_EQ(rig.kills, ends_encoder ? 1 : 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -116,7 +115,14 @@ INSTANTIATE_TEST_SUITE_P(
                   std::string(kBanner) + "Unrecognized option 'x'.\n", false, "DURATION_EMPTY",
                   std::nullopt},
         WatchCase{"EncoderEndedWithoutWritingAnything", "", false, "Cannot start FFMPEG",
-                  std::nullopt}),
+                  std::nullopt},
+        // Real logs: a tag that holds "Duration: " and a failure phrase, an extra audio track
+        // without packets, and a source the encoder may not read.
+        WatchCase{"TagsHoldingDurationAndAPhrase", std::string(testing::kDebianTalk), true, "", 2},
+        WatchCase{"WarningAboutAStreamNotTaken", std::string(testing::kWindowsEmptyTrack), true, "",
+                  2},
+        WatchCase{"UnreadableSource", std::string(testing::kDebianDenied), false,
+                  "Permission denied", std::nullopt}),
     [](const auto& param_info) { return std::string(param_info.param.name); });
 
 TEST(StartWatchWaitTest, FollowsALogThatTheEncoderWritesLater) {
@@ -136,7 +142,31 @@ TEST(StartWatchWaitTest, FollowsALogThatTheEncoderWritesLater) {
   EXPECT_EQ(rig.state.DurationText, "00:00:42");
   EXPECT_EQ(rig.window.progress_max, 42);
   EXPECT_GE(rig.Elapsed(), 2.5);
-  EXPECT_TRUE(rig.kills.empty());
+  EXPECT_EQ(rig.kills, 0);
+}
+
+// The encoder writes "  Duration: ", the clock and the rest of the line one by one: a look between
+// them waits for the whole line.
+TEST(StartWatchWaitTest, WaitsForTheWholeDurationLine) {
+  const std::string whole(testing::kWindowsTalk);
+  const std::size_t line = whole.find("  Duration: ");
+  Rig rig;
+  rig.WriteLog(whole.substr(0, line + 12));
+  rig.window.on_pump = [&rig, &whole, line, step = 0]() mutable {
+    if (step == 0 && rig.Elapsed() > 1.5) {
+      rig.WriteLog(whole.substr(0, line + 23));  // the clock, no ", start:"
+      step = 1;
+    } else if (step == 1 && rig.Elapsed() > 2.5) {
+      rig.WriteLog(whole);
+      step = 2;
+    }
+  };
+  rig.Watch();
+  EXPECT_EQ(rig.state.EncoderError, "");
+  EXPECT_EQ(rig.state.DurationText, "00:00:02");
+  EXPECT_EQ(rig.window.progress_max, 2);
+  EXPECT_GE(rig.Elapsed(), 2.5);
+  EXPECT_EQ(rig.kills, 0);
 }
 
 // The watch must let the runner end the encoder: Stop, a close request and the application's end
@@ -157,7 +187,7 @@ TEST(StartWatchWaitTest, ReturnsWhenTheBatchIsEnding) {
       };
       rig.Watch();
       EXPECT_EQ(rig.state.EncoderError, "");
-      EXPECT_TRUE(rig.kills.empty());
+      EXPECT_EQ(rig.kills, 0);
       EXPECT_TRUE(rig.window.progress.empty());
       EXPECT_LT(rig.Elapsed(), 2.0);
     }

@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <optional>
 #include <ostream>
@@ -21,6 +22,7 @@ namespace {
 using testing::RealEncoderRig;
 using testing::RunToEnd;
 using testing::U8Path;
+using testing::WriteBytes;
 
 namespace fs = std::filesystem;
 
@@ -239,12 +241,197 @@ TEST(RealEncoderTest, FullDiskLeavesNoOutputAndFailsTheRow) {
 
   EXPECT_EQ(rig.driver.Convert(), BatchResult::Finished);
 
-  ASSERT_EQ(rig.window.statuses.size(), 1u);
-  EXPECT_EQ(rig.window.statuses[0].rfind("Error: ", 0), 0u) << rig.window.statuses[0];
+  EXPECT_EQ(rig.window.statuses, std::vector<std::string>{"Error: No space left on device"});
   EXPECT_TRUE(NamesIn(rig.OutputFolder()).empty());
   EXPECT_EQ(ReadFileText(source), source_bytes);
 }
 #endif
+
+// Makes a source with the build's own encoder; false when it cannot.
+bool MakeSource(const RealEncoderRig& rig, const std::vector<std::string>& arguments) {
+  std::vector<std::string> all = {"-y"};
+  all.insert(all.end(), arguments.begin(), arguments.end());
+  return RunToEnd(rig.Encoder(), all, rig.ToolLog()) == 0;
+}
+
+std::vector<std::string> TestPicture(int seconds) {
+  return {"-f", "lavfi", "-i",
+          "testsrc=duration=" + std::to_string(seconds) + ":size=320x240:rate=25"};
+}
+std::vector<std::string> Tone(int seconds) {
+  return {"-f", "lavfi", "-i", "sine=frequency=440:duration=" + std::to_string(seconds)};
+}
+std::vector<std::string> Joined(std::initializer_list<std::vector<std::string>> parts) {
+  std::vector<std::string> all;
+  for (const std::vector<std::string>& part : parts)
+    all.insert(all.end(), part.begin(), part.end());
+  return all;
+}
+
+// Converts one source with preset 2 and returns its row's status.
+std::string ConvertOne(RealEncoderRig& rig, const std::string& source) {
+  rig.window.AddRow(source);
+  rig.window.preset = 2;
+  EXPECT_EQ(rig.driver.Convert(), BatchResult::Finished);
+  return rig.window.statuses.empty() ? "" : rig.window.statuses.back();
+}
+
+void ExpectPictureAndSound(const RealEncoderRig& rig, const std::string& output) {
+  const Streams streams = Probe(rig, output);
+  EXPECT_EQ(streams.video_codec, "mjpeg");
+  EXPECT_EQ(streams.width, 640);
+  EXPECT_EQ(streams.audio_codec, "pcm_s16le");
+  EXPECT_EQ(streams.channels, 2);
+}
+
+// Tags and a name that hold "Duration: " and a failure phrase are only echoed by the encoder.
+TEST(RealEncoderLogTest, ConvertsASourceWhoseTagsAndNameHoldPhrases) {
+#ifdef _WIN32
+  const std::string stem = "Talk - Invalid argument";  // no colon in a Windows name
+#else
+  const std::string stem = "Talk: Invalid argument";
+#endif
+  RealEncoderRig rig;
+  const std::string source = rig.InputFolder() + stem + ".mp4";
+  ASSERT_TRUE(MakeSource(rig, Joined({TestPicture(2),
+                                      Tone(2),
+                                      {"-metadata", "comment=Duration: 92 min, Genre: Drama",
+                                       "-metadata", "title=x: Invalid argument", "-c:v", "mpeg4",
+                                       "-c:a", "aac", "-shortest", source}})))
+      << ReadFileText(rig.ToolLog());
+
+  EXPECT_EQ(ConvertOne(rig, source), "Converted");
+  EXPECT_EQ(rig.window.progress_max, 2);
+  ExpectPictureAndSound(rig, rig.OutputFolder() + "Converted-" + stem + ".avi");
+}
+
+// A DVD's MPEG program stream begins with a navigation data stream.
+TEST(RealEncoderLogTest, ConvertsAProgramStreamWithANavigationStreamFirstWithSound) {
+  RealEncoderRig rig;
+  const std::string source = rig.InputFolder() + "VTS_01_1.VOB";
+  ASSERT_TRUE(MakeSource(rig, Joined({TestPicture(2),
+                                      Tone(2),
+                                      {"-c:v", "mpeg2video", "-c:a", "mp2", "-f", "dvd", source}})))
+      << ReadFileText(rig.ToolLog());
+
+  EXPECT_EQ(ConvertOne(rig, source), "Converted");
+  EXPECT_NE(ReadFileText(rig.EngineLog()).find("Stream #0:0[0x1bf]: Data: dvd_nav_packet"),
+            std::string::npos);
+  ExpectPictureAndSound(rig, rig.OutputFolder() + "Converted-VTS_01_1.avi");
+}
+
+// MP4 boxes: a 32-bit size, a type, the content.
+struct Box {
+  std::string type;
+  std::string bytes;
+};
+std::vector<Box> BoxesOf(const std::string& bytes) {
+  std::vector<Box> boxes;
+  std::size_t at = 0;
+  while (at + 8 <= bytes.size()) {
+    const std::size_t size = (std::size_t{static_cast<unsigned char>(bytes[at])} << 24) |
+                             (std::size_t{static_cast<unsigned char>(bytes[at + 1])} << 16) |
+                             (std::size_t{static_cast<unsigned char>(bytes[at + 2])} << 8) |
+                             std::size_t{static_cast<unsigned char>(bytes[at + 3])};
+    if (size < 8 || at + size > bytes.size()) break;
+    boxes.push_back({bytes.substr(at + 4, 4), bytes.substr(at, size)});
+    at += size;
+  }
+  return boxes;
+}
+
+// The encoder writes an MP4's cover art (in the movie's user data) after its tracks, and reads
+// it as the last stream. Moving the user data before the tracks makes the cover stream 0: the
+// movie box keeps its size, and the media data, which lies before it, does not move.
+std::string WithCoverFirst(const std::string& mp4) {
+  std::string result;
+  for (const Box& top : BoxesOf(mp4)) {
+    if (top.type != "moov") {
+      result += top.bytes;
+      continue;
+    }
+    std::string user_data;
+    std::string others;
+    for (const Box& inner : BoxesOf(top.bytes.substr(8))) {
+      (inner.type == "udta" ? user_data : others) += inner.bytes;
+    }
+    std::string reordered;
+    for (const Box& inner : BoxesOf(others)) {
+      reordered += inner.bytes;
+      if (inner.type == "mvhd") reordered += user_data;
+    }
+    result += top.bytes.substr(0, 8) + reordered;
+  }
+  return result;
+}
+
+// A cover picture as the first video stream: the conversion takes the video after it.
+TEST(RealEncoderLogTest, TakesTheVideoAfterACoverPicture) {
+  RealEncoderRig rig;
+  const std::string cover = rig.InputFolder() + "cover.png";
+  const std::string made = rig.InputFolder() + "made.mp4";
+  const std::string source = rig.InputFolder() + "song.mp4";
+  ASSERT_TRUE(
+      MakeSource(rig, {"-f", "lavfi", "-i", "color=c=red:s=64x64", "-frames:v", "1", cover}));
+  ASSERT_TRUE(MakeSource(
+      rig, Joined({TestPicture(2),
+                   Tone(2),
+                   {"-i", cover, "-map", "2:v", "-map", "0:v", "-map", "1:a", "-c:v:0", "png",
+                    "-disposition:v:0", "attached_pic", "-c:v:1", "mpeg4", "-c:a", "aac", made}})))
+      << ReadFileText(rig.ToolLog());
+  WriteBytes(source, WithCoverFirst(ReadFileText(made)));
+
+  const std::string status = ConvertOne(rig, source);
+  const std::string log = ReadFileText(rig.EngineLog());
+#ifdef _WIN32
+  // The Windows build (FFmpeg 4.1) numbers the video streams with the cover among them, so
+  // "the first video stream that is no cover" finds none when the cover comes first.
+  EXPECT_EQ(status, "Error: The file has no video");
+#else
+  EXPECT_EQ(status, "Converted");
+  EXPECT_NE(log.find("Stream #0:0[0x0]: Video: png"), std::string::npos) << log;
+  EXPECT_NE(log.find("Stream #0:1 -> #0:0"), std::string::npos) << log;
+  ExpectPictureAndSound(rig, rig.OutputFolder() + "Converted-song.avi");
+#endif
+}
+
+bool CanRead(const std::string& path) {
+  std::ifstream file(U8Path(path), std::ios::binary);
+  return file.good() && file.get() != std::ifstream::traits_type::eof();
+}
+
+// A source the encoder may not read names the reason, not a missing duration. The superuser
+// reads any file, so the case is seen only when the tests do not run as one; the log of such a
+// run (Debian's encoder as an ordinary user) is checked in the log reading tests either way.
+TEST(RealEncoderLogTest, NamesASourceItMayNotRead) {
+  RealEncoderRig rig;
+  const std::string source = rig.InputFolder() + "locked.mp4";
+  ASSERT_NO_THROW(rig.MakeClip(source, 2));
+  fs::permissions(U8Path(source), fs::perms::none);
+  if (CanRead(source)) {
+    fs::permissions(U8Path(source), fs::perms::owner_all);
+    GTEST_SKIP() << "this user reads a file whatever its permissions";
+  }
+
+  EXPECT_EQ(ConvertOne(rig, source), "Error: Permission denied");
+  fs::permissions(U8Path(source), fs::perms::owner_all);
+}
+
+// Without one of the two streams the presets take, the row says which is missing.
+TEST(RealEncoderLogTest, NamesTheMissingStream) {
+  RealEncoderRig rig;
+  const std::string sound_only = rig.InputFolder() + "sound.m4a";
+  const std::string picture_only = rig.InputFolder() + "picture.mp4";
+  ASSERT_TRUE(MakeSource(rig, Joined({Tone(2), {"-c:a", "aac", sound_only}})));
+  ASSERT_TRUE(MakeSource(rig, Joined({TestPicture(2), {"-c:v", "mpeg4", picture_only}})));
+  rig.window.AddRow(sound_only);
+  rig.window.AddRow(picture_only);
+
+  EXPECT_EQ(rig.driver.Convert(), BatchResult::Finished);
+
+  EXPECT_EQ(rig.window.statuses, (std::vector<std::string>{"Error: The file has no video",
+                                                           "Error: The file has no sound"}));
+}
 
 }  // namespace
 }  // namespace skellivar

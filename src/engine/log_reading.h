@@ -1,0 +1,42 @@
+// Reading the encoder's log as the encoder means it: its input's duration and its own messages,
+// apart from the text it only echoes from the files (their names, metadata and chapter titles).
+//
+// How the log is read:
+// - Lines end at CR, at LF or at CR LF. The text after the last break is a line the encoder is
+//   still writing: it is not complete. Empty lines play no part.
+// - A description is a line that begins "Input #" or "Output #" (the header, which echoes the
+//   file's name: "Input #0, mov, from '<name>':") and the indented lines after it: the metadata
+//   and chapter values, the duration and the stream list. It ends at the next line that begins
+//   neither with a blank nor with "[" (a component's message, which another thread may write into
+//   the middle of a description).
+// - The input's duration line is the first complete line outside an output's description that is
+//   indented by exactly two blanks and then begins "Duration:". Metadata and chapter values stand
+//   deeper (four blanks and more, in both encoder builds), so a tag that holds "Duration: " is
+//   never taken for it.
+// - The encoder's own messages are all other lines outside the descriptions, the last one
+//   included even while it is being written, with every name that a complete header echoed cut
+//   out of them ("<name>: No such file or directory" keeps ": No such file or directory").
+//   A name that no header echoed (an input that could not be opened, an output that could not be
+//   created) cannot be told apart from the message; the run fails either way.
+// - A warning "Could not find codec parameters for stream N" is no message of the conversion when
+//   the log describes the input (a header "Input #0" or a duration line) and its stream list does
+//   not show stream N as one the conversion takes: the first video stream that is not an
+//   attached picture, and the first audio stream. A stream the list does not show yet (a look
+//   while the encoder writes the list) is not taken either; the finished log decides.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace skellivar {
+
+// The text between "Duration: " and ", " on the input's duration line (empty when the line holds
+// no such text), or nullopt while the log has no complete duration line.
+std::optional<std::string> InputDurationText(std::string_view log);
+
+// The encoder's own messages, in the order of the log.
+std::vector<std::string> EncoderMessages(std::string_view log);
+
+}  // namespace skellivar

@@ -1,0 +1,135 @@
+// The log read as the encoder means it, on logs of real runs of both encoder builds.
+#include "engine/log_reading.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <ostream>
+#include <string>
+#include <string_view>
+
+#include "encoder_logs.h"
+#include "engine/failure.h"
+
+namespace skellivar {
+namespace {
+
+using namespace testing;  // the logs
+
+std::string Replaced(std::string_view text, std::string_view from, std::string_view to) {
+  std::string result(text);
+  const std::size_t at = result.find(from);
+  if (at != std::string::npos) result.replace(at, from.size(), to);
+  return result;
+}
+
+// The log up to, not including, the first `marker` after `after`.
+std::string CutBefore(std::string_view log, std::string_view after, std::string_view marker) {
+  const std::size_t at = log.find(marker, log.find(after));
+  return std::string(log.substr(0, at));
+}
+
+struct ReadingCase {
+  const char* name;
+  std::string log;
+  std::optional<std::string> duration;
+  std::string failure;
+};
+// Names the case in test listings instead of dumping its bytes.
+void PrintTo(const ReadingCase& c, std::ostream* out) { *out << c.name; }
+
+class LogReadingTest : public ::testing::TestWithParam<ReadingCase> {};
+
+TEST_P(LogReadingTest, GivesTheInputsDurationAndTheEncodersOwnFailure) {
+  EXPECT_EQ(InputDurationText(GetParam().log), GetParam().duration);
+  EXPECT_EQ(FindEncoderFailure(GetParam().log), GetParam().failure);
+}
+
+const std::string kTalkOutput = "/tmp/tl/out/Talk: Invalid argument.avi";
+
+INSTANTIATE_TEST_SUITE_P(
+    RealLogs, LogReadingTest,
+    ::testing::Values(
+        // Tags, a name and a title that hold "Duration: " and a failure phrase are echoed only.
+        ReadingCase{"DebianTagsAndNameHoldPhrases", std::string(kDebianTalk), "00:00:02.00", ""},
+        ReadingCase{"WindowsTagsAndNameHoldPhrases", std::string(kWindowsTalk), "00:00:02.00", ""},
+        // Warnings about streams the conversion does not take.
+        ReadingCase{"DebianEmptyExtraAudioTrack", std::string(kDebianEmptyTrack), "00:00:02.01",
+                    ""},
+        ReadingCase{"WindowsEmptyExtraAudioTrack", std::string(kWindowsEmptyTrack), "00:00:02.01",
+                    ""},
+        ReadingCase{"DebianBinaryAttachment", std::string(kDebianBinaryAttachment), "00:00:02.02",
+                    ""},
+        ReadingCase{"WindowsBinaryAttachment", std::string(kWindowsBinaryAttachment), "00:00:02.02",
+                    ""},
+        ReadingCase{"DebianNavigationStreamFirst", std::string(kDebianNav), "00:00:02.01", ""},
+        ReadingCase{"WindowsNavigationStreamFirst", std::string(kWindowsNav), "00:00:02.01", ""},
+        // The stream warning counts when the conversion takes that stream, or when the encoder
+        // gave up before it described its input.
+        ReadingCase{"WarningAboutTheFirstAudioStream",
+                    Replaced(kDebianEmptyTrack, "stream 2 (Audio: mp3", "stream 1 (Audio: mp2"),
+                    "00:00:02.01", "Could not find codec parameters for stream"},
+        ReadingCase{"WarningAboutTheFirstVideoStream",
+                    Replaced(kWindowsBinaryAttachment, "stream 2 (Attachment", "stream 0 (Video"),
+                    "00:00:02.02", "Could not find codec parameters for stream"},
+        ReadingCase{"WarningBeforeAnyDescription",
+                    CutBefore(kDebianEmptyTrack, "", "Consider increasing"), std::nullopt,
+                    "Could not find codec parameters for stream"},
+        // Sources without one of the two streams the presets take.
+        ReadingCase{"DebianNoVideo", std::string(kDebianAudioOnly), "00:00:02.00",
+                    "The file has no video"},
+        ReadingCase{"WindowsNoVideo", std::string(kWindowsAudioOnly), "00:00:02.00",
+                    "The file has no video"},
+        ReadingCase{"DebianNoSound", std::string(kDebianVideoOnly), "00:00:02.00",
+                    "The file has no sound"},
+        ReadingCase{"WindowsNoSound", std::string(kWindowsVideoOnly), "00:00:02.00",
+                    "The file has no sound"},
+        // The encoder's reasons that users can act on.
+        ReadingCase{"DebianMissingSource", std::string(kDebianMissing), std::nullopt,
+                    "No such file or directory"},
+        ReadingCase{"WindowsMissingSource", std::string(kWindowsMissing), std::nullopt,
+                    "No such file or directory"},
+        ReadingCase{"DebianUnreadableSource", std::string(kDebianDenied), std::nullopt,
+                    "Permission denied"},
+        ReadingCase{"DebianNameTooLong", std::string(kDebianTooLong), "00:00:02.00",
+                    "File name too long"},
+        ReadingCase{"WindowsNameTooLong", std::string(kWindowsTooLong), "00:00:02.00",
+                    "No such file or directory"},
+        ReadingCase{"DebianDiskFull", std::string(kDebianFull), "00:00:02.01",
+                    "No space left on device"},
+        // Wine reports the full disk as a bad handle, which names nothing a user can act on.
+        ReadingCase{"WindowsDiskFull", std::string(kWindowsFull), "00:00:02.01", ""},
+        // Names echoed by a header are cut out of the messages that repeat them.
+        ReadingCase{"OutputNameInAFailureLine",
+                    Replaced(kDebianTalk, "/tmp/tl/out/deb_talk.avi", kTalkOutput) +
+                        "Error writing trailer of " + kTalkOutput + ": No space left on device\n",
+                    "00:00:02.00", "No space left on device"},
+        ReadingCase{"InputNameStartsAFailureLine",
+                    std::string(kWindowsTalk) + "Z:\\tmp\\tl\\Talk: Invalid argument.mp4: Invalid "
+                                                "data found when processing input\r\n",
+                    "00:00:02.00", "Invalid data found when processing input"},
+        // The encoder writes the duration line in parts: it counts once the line is whole.
+        ReadingCase{"DurationLineWithoutItsClock",
+                    CutBefore(kDebianTalk, "  Duration: ", "00:00:02.00"), std::nullopt, ""},
+        ReadingCase{"DurationLineWithoutItsStart",
+                    CutBefore(kWindowsTalk, "  Duration: ", ", start"), std::nullopt, ""},
+        ReadingCase{"DurationLineWithoutItsBreak", CutBefore(kWindowsTalk, "  Duration: ", "\r\n"),
+                    std::nullopt, ""},
+        ReadingCase{"DurationLineWhole", CutBefore(kWindowsTalk, "  Duration: ", "    Stream"),
+                    "00:00:02.00", ""}),
+    [](const auto& param_info) { return std::string(param_info.param.name); });
+
+TEST(EncoderMessagesTest, LeaveOutDescriptionsAndEchoedNames) {
+  const std::string log =
+      std::string(kDebianBinaryAttachment) + "Error opening input file /tmp/tl/binattach.mkv.\n";
+  for (const std::string& message : EncoderMessages(log)) {
+    EXPECT_EQ(message.find("Metadata"), std::string::npos) << message;
+    EXPECT_EQ(message.find("Stream #0:2"), std::string::npos) << message;
+    EXPECT_EQ(message.find("binattach.mkv"), std::string::npos) << message;
+  }
+  EXPECT_EQ(EncoderMessages(log).back(), "Error opening input file .");
+  EXPECT_EQ(EncoderMessages("").size(), 0u);
+}
+
+}  // namespace
+}  // namespace skellivar
