@@ -15,9 +15,6 @@ inline constexpr const char* kSocialPageUrl = "https://social.example.org/skelli
 inline constexpr const wchar_t* kWebsiteHint = L"Visit our website";
 inline constexpr const wchar_t* kSocialPageHint = L"Follow us on Facebook";
 
-// A second start looks for the running copy's window by this class name.
-inline constexpr const wchar_t* kMainWindowClass = L"SkellivarMainWindow";
-inline constexpr const wchar_t* kSettingsWindowClass = L"SkellivarSettingsDialog";
 // Per session: each signed-in user runs a copy of their own.
 inline constexpr const wchar_t* kSingleInstanceMutexName = L"Local\\Skellivar.SingleInstance";
 

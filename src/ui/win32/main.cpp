@@ -11,6 +11,7 @@
 #include "ui/win32/main_window.h"
 #include "ui/win32/message_pump.h"
 #include "ui/win32/single_instance.h"
+#include "ui/win32/window_classes.h"
 
 namespace {
 

@@ -20,6 +20,7 @@
 #include "ui/win32/error_report.h"
 #include "ui/win32/file_dialogs.h"
 #include "ui/win32/message_pump.h"
+#include "ui/win32/window_classes.h"
 
 namespace skellivar {
 
@@ -30,7 +31,8 @@ constexpr int kClientHeight = 583;
 constexpr int kBannerHeight = 80;
 constexpr const wchar_t* kMainFontFace = L"MS Sans Serif";
 constexpr COLORREF kSubtitleColour = RGB(180, 180, 180);
-constexpr COLORREF kLinkColour = RGB(70, 109, 213);
+// Light on the dark banner: the link reads as one and stays legible.
+constexpr COLORREF kLinkColour = RGB(150, 190, 255);
 constexpr const char* kReadyStatus = "Ready...";
 constexpr int kStatusColumn = 2;
 constexpr int kSizeColumn = 1;
@@ -54,42 +56,43 @@ constexpr DWORD kOnBanner = SS_OWNERDRAW;
 constexpr DWORD kLink = SS_OWNERDRAW | SS_NOTIFY;
 
 const std::array<ControlLayout, 23> kLayout = {{
-    {kImage3, WC_STATICW, L"", kOnBanner, 0, 17, 10, 57, 50, FontRole::None},
-    {kLabel4, WC_STATICW, L"Convert video files to Wii compatible format", kOnBanner, 0, 84, 54,
+    {kLogo, WC_STATICW, L"", kOnBanner, 0, 17, 10, 57, 50, FontRole::None},
+    {kSubtitle, WC_STATICW, L"Convert video files to Wii compatible format", kOnBanner, 0, 84, 54,
      248, 13, FontRole::Bold},
-    {kImage2, WC_STATICW, L"", kLink, 0, 485, 23, 61, 24, FontRole::Bold},
-    {kLabel1, WC_STATICW, kWebsiteCaption, kLink, 0, 568, 27, 124, 13, FontRole::Link},
-    {kImage1, WC_STATICW, L"", kOnBanner, 0, 0, 0, kClientWidth, kBannerHeight, FontRole::None},
-    {kBevel1, WC_STATICW, L"", SS_ETCHEDHORZ, 0, 0, 80, 730, 2, FontRole::None},
-    {kBevel2, WC_STATICW, L"", SS_ETCHEDHORZ, 0, 0, 322, 734, 2, FontRole::None},
-    {kLabel2, WC_STATICW, L"Save video files in this folder:", SS_LEFT | SS_NOPREFIX, 0, 16, 339,
-     137, 13, FontRole::Normal},
-    {kBevel3, WC_STATICW, L"", SS_ETCHEDHORZ, 0, 0, 407, 734, 2, FontRole::None},
-    {kLabel3, WC_STATICW, L"Video conversion parameters:", SS_LEFT | SS_NOPREFIX, 0, 16, 421, 140,
-     13, FontRole::Normal},
-    {kBevel4, WC_STATICW, L"", SS_ETCHEDHORZ, 0, 0, 482, 734, 2, FontRole::None},
-    {kBtnConvert, WC_BUTTONW, L"Convert", BS_PUSHBUTTON | kTabStop, 0, 16, 540, 136, 28,
+    {kSocialLink, WC_STATICW, L"", kLink, 0, 485, 23, 61, 24, FontRole::Bold},
+    {kWebsiteLink, WC_STATICW, kWebsiteCaption, kLink, 0, 568, 27, 124, 13, FontRole::Link},
+    {kBanner, WC_STATICW, L"", kOnBanner, 0, 0, 0, kClientWidth, kBannerHeight, FontRole::None},
+    {kBannerRule, WC_STATICW, L"", SS_ETCHEDHORZ, 0, 0, 80, 730, 2, FontRole::None},
+    {kQueueRule, WC_STATICW, L"", SS_ETCHEDHORZ, 0, 0, 322, 734, 2, FontRole::None},
+    {kOutputFolderLabel, WC_STATICW, L"Save video files in this folder:", SS_LEFT | SS_NOPREFIX, 0,
+     16, 339, 137, 13, FontRole::Normal},
+    {kOutputFolderRule, WC_STATICW, L"", SS_ETCHEDHORZ, 0, 0, 407, 734, 2, FontRole::None},
+    {kPresetLabel, WC_STATICW, L"Video conversion parameters:", SS_LEFT | SS_NOPREFIX, 0, 16, 421,
+     140, 13, FontRole::Normal},
+    {kPresetRule, WC_STATICW, L"", SS_ETCHEDHORZ, 0, 0, 482, 734, 2, FontRole::None},
+    {kConvertButton, WC_BUTTONW, L"Convert", BS_PUSHBUTTON | kTabStop, 0, 16, 540, 136, 28,
      FontRole::Bold},
-    {kProgressBar1, PROGRESS_CLASSW, L"", 0, 0, 16, 499, 697, 28, FontRole::None},
-    {kLv, WC_LISTVIEWW, L"", LVS_REPORT | LVS_SHOWSELALWAYS | kTabStop, WS_EX_CLIENTEDGE, 16, 99,
-     697, 161, FontRole::Normal},
-    {kBtnAddFiles, WC_BUTTONW, L"Add", BS_PUSHBUTTON | kTabStop, 0, 16, 275, 136, 28,
+    {kProgressBar, PROGRESS_CLASSW, L"", 0, 0, 16, 499, 697, 28, FontRole::None},
+    {kQueueList, WC_LISTVIEWW, L"", LVS_REPORT | LVS_SHOWSELALWAYS | kTabStop, WS_EX_CLIENTEDGE, 16,
+     99, 697, 161, FontRole::Normal},
+    {kAddButton, WC_BUTTONW, L"Add", BS_PUSHBUTTON | kTabStop, 0, 16, 275, 136, 28,
      FontRole::Normal},
-    {kBtnStop, WC_BUTTONW, L"Stop", BS_PUSHBUTTON | kTabStop | WS_DISABLED, 0, 160, 540, 136, 28,
+    {kStopButton, WC_BUTTONW, L"Stop", BS_PUSHBUTTON | kTabStop | WS_DISABLED, 0, 160, 540, 136, 28,
      FontRole::Normal},
-    {kBtnRemove, WC_BUTTONW, L"Remove", BS_PUSHBUTTON | kTabStop, 0, 160, 275, 136, 28,
+    {kRemoveButton, WC_BUTTONW, L"Remove", BS_PUSHBUTTON | kTabStop, 0, 160, 275, 136, 28,
      FontRole::Normal},
-    {kBtnClearAll, WC_BUTTONW, L"Clear All", BS_PUSHBUTTON | kTabStop, 0, 304, 275, 136, 28,
+    {kClearAllButton, WC_BUTTONW, L"Clear All", BS_PUSHBUTTON | kTabStop, 0, 304, 275, 136, 28,
      FontRole::Normal},
-    {kEdOutputDir, WC_EDITW, L"", ES_AUTOHSCROLL | kTabStop, WS_EX_CLIENTEDGE, 16, 361, 516, 28,
+    {kOutputFolderBox, WC_EDITW, L"", ES_AUTOHSCROLL | kTabStop, WS_EX_CLIENTEDGE, 16, 361, 516, 28,
      FontRole::Normal},
-    {kButton3, WC_BUTTONW, L"...", BS_PUSHBUTTON | kTabStop, 0, 538, 361, 33, 28, FontRole::Normal},
-    {kButton4, WC_BUTTONW, L"Open", BS_PUSHBUTTON | kTabStop, 0, 576, 361, 136, 28,
+    {kBrowseButton, WC_BUTTONW, L"...", BS_PUSHBUTTON | kTabStop, 0, 538, 361, 33, 28,
      FontRole::Normal},
-    {kBtnSettings, WC_BUTTONW, L"Settings", BS_PUSHBUTTON | kTabStop, 0, 577, 540, 136, 28,
+    {kOpenFolderButton, WC_BUTTONW, L"Open", BS_PUSHBUTTON | kTabStop, 0, 576, 361, 136, 28,
+     FontRole::Normal},
+    {kSettingsButton, WC_BUTTONW, L"Settings", BS_PUSHBUTTON | kTabStop, 0, 577, 540, 136, 28,
      FontRole::Normal},
     // A drop-down list's height is that of its open list; the closed box takes the font's.
-    {kComboBox1, WC_COMBOBOXW, L"", CBS_DROPDOWNLIST | WS_VSCROLL | kTabStop, 0, 16, 442, 697, 200,
+    {kPresetBox, WC_COMBOBOXW, L"", CBS_DROPDOWNLIST | WS_VSCROLL | kTabStop, 0, 16, 442, 697, 200,
      FontRole::Normal},
 }};
 
@@ -98,12 +101,12 @@ struct Hint {
   const wchar_t* text;
 };
 constexpr std::array<Hint, 6> kHints = {{
-    {kImage2, kSocialPageHint},
-    {kLabel1, kWebsiteHint},
-    {kBtnAddFiles, L"Add new files"},
-    {kBtnRemove, L"Remove selected items"},
-    {kBtnClearAll, L"Clear all items"},
-    {kButton3, L"Browse..."},
+    {kSocialLink, kSocialPageHint},
+    {kWebsiteLink, kWebsiteHint},
+    {kAddButton, L"Add new files"},
+    {kRemoveButton, L"Remove selected items"},
+    {kClearAllButton, L"Clear all items"},
+    {kBrowseButton, L"Browse..."},
 }};
 
 struct ListColumn {
@@ -112,20 +115,22 @@ struct ListColumn {
 };
 constexpr std::array<ListColumn, 3> kColumns = {{{L"File", 420}, {L"Size", 110}, {L"Status", 163}}};
 
-bool IsLabel(int id) { return id == kLabel1 || id == kLabel2 || id == kLabel3 || id == kLabel4; }
+bool IsLabel(int id) {
+  return id == kWebsiteLink || id == kOutputFolderLabel || id == kPresetLabel || id == kSubtitle;
+}
 
 int ButtonId(BatchButton button) {
   switch (button) {
     case BatchButton::AddFiles:
-      return kBtnAddFiles;
+      return kAddButton;
     case BatchButton::Convert:
-      return kBtnConvert;
+      return kConvertButton;
     case BatchButton::ClearAll:
-      return kBtnClearAll;
+      return kClearAllButton;
     case BatchButton::Remove:
-      return kBtnRemove;
+      return kRemoveButton;
     case BatchButton::Stop:
-      return kBtnStop;
+      return kStopButton;
   }
   return 0;
 }
@@ -239,7 +244,7 @@ void MainWindow::CreateControls() {
     if (font) SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
   }
 
-  HWND list = Control(kLv);
+  HWND list = Control(kQueueList);
   SendMessageW(list, LVM_SETEXTENDEDLISTVIEWSTYLE, LVS_EX_FULLROWSELECT | LVS_EX_GRIDLINES,
                LVS_EX_FULLROWSELECT | LVS_EX_GRIDLINES);
   for (std::size_t i = 0; i < kColumns.size(); ++i) {
@@ -255,14 +260,14 @@ void MainWindow::CreateControls() {
                              ILC_COLOR32 | ILC_MASK, 0, 1);
   SendMessageW(list, LVM_SETIMAGELIST, LVSIL_SMALL, reinterpret_cast<LPARAM>(images_));
 
-  HWND presets = Control(kComboBox1);
+  HWND presets = Control(kPresetBox);
   for (const char* name : kPresetNames) {
     SendMessageW(presets, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(Widen(name).c_str()));
   }
   SendMessageW(presets, CB_SETCURSEL, 0, 0);
 
-  SendMessageW(Control(kProgressBar1), PBM_SETRANGE32, 0, 100);
-  SendMessageW(Control(kProgressBar1), PBM_SETPOS, 0, 0);
+  SendMessageW(Control(kProgressBar), PBM_SETRANGE32, 0, 100);
+  SendMessageW(Control(kProgressBar), PBM_SETPOS, 0, 0);
 }
 
 void MainWindow::CreateTooltips() {
@@ -284,7 +289,7 @@ void MainWindow::CreateTooltips() {
 
 void MainWindow::FillOutputFolder() {
   try {
-    SetWindowTextW(Control(kEdOutputDir), Widen(InitialOutputFolder(VideosFolder())).c_str());
+    SetWindowTextW(Control(kOutputFolderBox), Widen(InitialOutputFolder(VideosFolder())).c_str());
   } catch (const std::exception& e) {
     // A stored folder of another type than text: the box stays empty, nothing is created.
     ShowErrorMessage(nullptr, e.what());
@@ -294,7 +299,7 @@ void MainWindow::FillOutputFolder() {
 void MainWindow::Show(int show_command) {
   ShowWindow(window_, show_command);
   UpdateWindow(window_);
-  SetFocus(Control(kBtnConvert));
+  SetFocus(Control(kConvertButton));
 }
 
 // --- The queue ------------------------------------------------------------------------------
@@ -334,21 +339,21 @@ void MainWindow::AppendRow(const std::string& path) {
   item.pszText = wide_path.data();
   item.iImage = image;
   auto row = static_cast<int>(
-      SendMessageW(Control(kLv), LVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&item)));
+      SendMessageW(Control(kQueueList), LVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&item)));
   if (row < 0) return;
   std::wstring size = Widen(SizeToText(FileSizeOf(path)));
   std::wstring status = Widen(kReadyStatus);
   LVITEMW cell{};
   cell.iSubItem = kSizeColumn;
   cell.pszText = size.data();
-  SendMessageW(Control(kLv), LVM_SETITEMTEXTW, row, reinterpret_cast<LPARAM>(&cell));
+  SendMessageW(Control(kQueueList), LVM_SETITEMTEXTW, row, reinterpret_cast<LPARAM>(&cell));
   cell.iSubItem = kStatusColumn;
   cell.pszText = status.data();
-  SendMessageW(Control(kLv), LVM_SETITEMTEXTW, row, reinterpret_cast<LPARAM>(&cell));
+  SendMessageW(Control(kQueueList), LVM_SETITEMTEXTW, row, reinterpret_cast<LPARAM>(&cell));
 }
 
 void MainWindow::RemoveClick() {
-  HWND list = Control(kLv);
+  HWND list = Control(kQueueList);
   // From the last row up, so that the indexes still to be looked at do not move.
   for (int row = RowCount() - 1; row >= 0; --row) {
     if (SendMessageW(list, LVM_GETITEMSTATE, row, LVIS_SELECTED) & LVIS_SELECTED) {
@@ -358,7 +363,7 @@ void MainWindow::RemoveClick() {
 }
 
 void MainWindow::ClearAllClick() {
-  HWND list = Control(kLv);
+  HWND list = Control(kQueueList);
   SendMessageW(list, WM_SETREDRAW, FALSE, 0);
   SendMessageW(list, LVM_DELETEALLITEMS, 0, 0);
   SendMessageW(list, WM_SETREDRAW, TRUE, 0);
@@ -390,7 +395,7 @@ void MainWindow::OnClose() {
 void MainWindow::BrowseClick() {
   std::optional<std::string> picked = seams_.pick_folder(window_);
   if (!picked) return;
-  HWND box = Control(kEdOutputDir);
+  HWND box = Control(kOutputFolderBox);
   // The box shows the pick even when the store refuses to remember it.
   SetWindowTextW(box, Widen(IncludeTrailingPathDelimiter(*picked)).c_str());
   SetWindowTextW(box, Widen(RememberOutputFolder(*picked)).c_str());
@@ -404,7 +409,7 @@ void MainWindow::OpenFolderClick() {
 // --- BatchWindow ----------------------------------------------------------------------------
 
 int MainWindow::RowCount() {
-  return static_cast<int>(SendMessageW(Control(kLv), LVM_GETITEMCOUNT, 0, 0));
+  return static_cast<int>(SendMessageW(Control(kQueueList), LVM_GETITEMCOUNT, 0, 0));
 }
 
 std::string MainWindow::RowSourcePath(int row) {
@@ -415,7 +420,7 @@ std::string MainWindow::RowSourcePath(int row) {
     item.pszText = text.data();
     item.cchTextMax = static_cast<int>(text.size());
     auto length = static_cast<std::size_t>(
-        SendMessageW(Control(kLv), LVM_GETITEMTEXTW, row, reinterpret_cast<LPARAM>(&item)));
+        SendMessageW(Control(kQueueList), LVM_GETITEMTEXTW, row, reinterpret_cast<LPARAM>(&item)));
     if (length + 1 < text.size()) {
       text.resize(length);
       return Narrow(text);
@@ -429,21 +434,21 @@ void MainWindow::SetRowStatus(int row, const std::string& status) {
   LVITEMW cell{};
   cell.iSubItem = kStatusColumn;
   cell.pszText = text.data();
-  SendMessageW(Control(kLv), LVM_SETITEMTEXTW, row, reinterpret_cast<LPARAM>(&cell));
+  SendMessageW(Control(kQueueList), LVM_SETITEMTEXTW, row, reinterpret_cast<LPARAM>(&cell));
 }
 
-std::string MainWindow::OutputFolderText() { return Narrow(WindowText(Control(kEdOutputDir))); }
+std::string MainWindow::OutputFolderText() { return Narrow(WindowText(Control(kOutputFolderBox))); }
 
 int MainWindow::PresetIndex() {
-  return static_cast<int>(SendMessageW(Control(kComboBox1), CB_GETCURSEL, 0, 0));
+  return static_cast<int>(SendMessageW(Control(kPresetBox), CB_GETCURSEL, 0, 0));
 }
 
 void MainWindow::SetProgressMax(int max) {
-  SendMessageW(Control(kProgressBar1), PBM_SETRANGE32, 0, max);
+  SendMessageW(Control(kProgressBar), PBM_SETRANGE32, 0, max);
 }
 
 void MainWindow::SetProgressPosition(int position) {
-  SendMessageW(Control(kProgressBar1), PBM_SETPOS, static_cast<WPARAM>(position), 0);
+  SendMessageW(Control(kProgressBar), PBM_SETPOS, static_cast<WPARAM>(position), 0);
 }
 
 void MainWindow::SetButtonEnabled(BatchButton button, bool enabled) {
@@ -490,13 +495,13 @@ void MainWindow::PaintOnBanner(const DRAWITEMSTRUCT& item) {
 
   RECT area = item.rcItem;
   const int id = static_cast<int>(item.CtlID);
-  if (id == kImage3) PaintLogo(dc, area);
-  if (id == kImage2) PaintSocialBadge(dc, area, bold_font_.get());
-  if (id == kLabel4 || id == kLabel1) {
+  if (id == kLogo) PaintLogo(dc, area);
+  if (id == kSocialLink) PaintSocialBadge(dc, area, bold_font_.get());
+  if (id == kSubtitle || id == kWebsiteLink) {
     std::wstring text = WindowText(item.hwndItem);
-    HGDIOBJ old_font = SelectObject(dc, id == kLabel1 ? link_font_.get() : bold_font_.get());
+    HGDIOBJ old_font = SelectObject(dc, id == kWebsiteLink ? link_font_.get() : bold_font_.get());
     SetBkMode(dc, TRANSPARENT);
-    SetTextColor(dc, id == kLabel1 ? kLinkColour : kSubtitleColour);
+    SetTextColor(dc, id == kWebsiteLink ? kLinkColour : kSubtitleColour);
     DrawTextW(dc, text.c_str(), -1, &area, DT_LEFT | DT_TOP | DT_SINGLELINE | DT_NOPREFIX);
     SelectObject(dc, old_font);
   }
@@ -513,34 +518,34 @@ void MainWindow::OnCommand(int id, int code) {
   }
   if (code != BN_CLICKED) return;  // also STN_CLICKED of the two links
   switch (id) {
-    case kBtnAddFiles:
+    case kAddButton:
       AddFilesClick();
       break;
-    case kBtnRemove:
+    case kRemoveButton:
       RemoveClick();
       break;
-    case kBtnClearAll:
+    case kClearAllButton:
       ClearAllClick();
       break;
-    case kBtnConvert:
+    case kConvertButton:
       ConvertClick();
       break;
-    case kBtnStop:
+    case kStopButton:
       driver_->RequestStop();
       break;
-    case kBtnSettings:
+    case kSettingsButton:
       settings_->ShowModal();
       break;
-    case kButton3:
+    case kBrowseButton:
       BrowseClick();
       break;
-    case kButton4:
+    case kOpenFolderButton:
       OpenFolderClick();
       break;
-    case kLabel1:
+    case kWebsiteLink:
       seams_.open_in_shell(kWebsiteUrl);
       break;
-    case kImage2:
+    case kSocialLink:
       seams_.open_in_shell(kSocialPageUrl);
       break;
     default:
@@ -567,7 +572,7 @@ LRESULT MainWindow::OnMessage(HWND window, UINT message, WPARAM wparam, LPARAM l
     }
     case WM_SETCURSOR: {
       auto over = reinterpret_cast<HWND>(wparam);
-      if (over == Control(kImage2) || over == Control(kLabel1)) {
+      if (over == Control(kSocialLink) || over == Control(kWebsiteLink)) {
         SetCursor(LoadCursorW(nullptr, IDC_HAND));
         return TRUE;
       }

@@ -24,29 +24,29 @@ namespace skellivar {
 // the controls that take the focus. The pictures and texts that lie on the banner come before
 // it, so that they are drawn over it. None is IDOK or IDCANCEL, which Enter and Escape send.
 enum MainControlId : int {
-  kImage3 = 101,  // logo
-  kLabel4,        // "Convert video files to Wii compatible format"
-  kImage2,        // social-media badge, a link
-  kLabel1,        // web-site name, a link
-  kImage1,        // banner
-  kBevel1,
-  kBevel2,
-  kLabel2,  // "Save video files in this folder:"
-  kBevel3,
-  kLabel3,  // "Video conversion parameters:"
-  kBevel4,
-  kBtnConvert = 120,
-  kProgressBar1,
-  kLv,
-  kBtnAddFiles,
-  kBtnStop,
-  kBtnRemove,
-  kBtnClearAll,
-  kEdOutputDir,
-  kButton3,  // "..."
-  kButton4,  // "Open"
-  kBtnSettings,
-  kComboBox1,
+  kLogo = 101,
+  kSubtitle,     // "Convert video files to Wii compatible format"
+  kSocialLink,   // the social-media badge
+  kWebsiteLink,  // the web site's name
+  kBanner,
+  kBannerRule,
+  kQueueRule,
+  kOutputFolderLabel,  // "Save video files in this folder:"
+  kOutputFolderRule,
+  kPresetLabel,  // "Video conversion parameters:"
+  kPresetRule,
+  kConvertButton = 120,
+  kProgressBar,
+  kQueueList,
+  kAddButton,
+  kStopButton,
+  kRemoveButton,
+  kClearAllButton,
+  kOutputFolderBox,
+  kBrowseButton,  // "..."
+  kOpenFolderButton,
+  kSettingsButton,
+  kPresetBox,
 };
 
 // What tests replace: the dialogs a person would have to answer, the shell, and the engine's

@@ -9,6 +9,8 @@
 #include "ui/win32/app_identity.h"
 #include "ui/win32/error_report.h"
 #include "ui/win32/message_pump.h"
+#include "ui/win32/window_classes.h"
+#include "ui/win32/window_place.h"
 
 namespace skellivar {
 
@@ -16,6 +18,7 @@ namespace {
 
 constexpr int kClientWidth = 524;
 constexpr int kClientHeight = 240;
+constexpr int kBoxHeight = 23;
 constexpr COLORREF kPanelColour = RGB(248, 248, 248);
 constexpr const wchar_t* kPanelClass = L"SkellivarSettingsPanel";
 
@@ -83,19 +86,23 @@ void SettingsDialog::CreateControls() {
   HFONT font = font_.get();
   CreateChild(window_, WC_STATICW, L"", SS_ETCHEDHORZ, place(0, 0, kClientWidth, 2),
               kSettingsTopBevel, nullptr);
+  // The boxes are taller than their text: the focus rectangle is drawn around the caption with a
+  // margin, and a box of the text's own height cuts off its parentheses and descenders.
   CreateChild(window_, WC_BUTTONW, L"Shutdown computer when done (requires admin privileges)",
-              BS_AUTOCHECKBOX | WS_TABSTOP | WS_GROUP, place(24, 39, 479, 17), kCheckBox2, font);
+              BS_AUTOCHECKBOX | WS_TABSTOP | WS_GROUP, place(24, 36, 479, kBoxHeight), kPowerOffBox,
+              font);
   // A control parent: Tab walks into it to reach OK.
   HWND panel = CreateChild(window_, kPanelClass, L"", WS_CLIPCHILDREN, place(0, 184, 524, 56),
-                           kPanel1, nullptr, WS_EX_CONTROLPARENT);
+                           kButtonPanel, nullptr, WS_EX_CONTROLPARENT);
   CreateChild(panel, WC_BUTTONW, L"OK", BS_PUSHBUTTON | WS_TABSTOP | WS_GROUP,
-              place(24, 14, 108, 28), kBtnOK, font);
+              place(24, 14, 108, 28), kOkButton, font);
   CreateChild(window_, WC_BUTTONW, L"Play a sound when done",
-              BS_AUTOCHECKBOX | WS_TABSTOP | WS_GROUP, place(24, 62, 479, 17), kCheckBox1, font);
+              BS_AUTOCHECKBOX | WS_TABSTOP | WS_GROUP, place(24, 60, 479, kBoxHeight),
+              kPlaySoundBox, font);
   CreateChild(window_, WC_STATICW, L"", SS_ETCHEDHORZ, place(0, 182, kClientWidth, 2),
               kSettingsBottomBevel, nullptr);
-  SetTicked(kCheckBox1, true);
-  SetTicked(kCheckBox2, false);
+  SetTicked(kPlaySoundBox, true);
+  SetTicked(kPowerOffBox, false);
 }
 
 void SettingsDialog::LoadOptions() {
@@ -107,8 +114,8 @@ void SettingsDialog::LoadOptions() {
   } catch (const std::exception& e) {
     error = e.what();
   }
-  SetTicked(kCheckBox1, options.play_sound);
-  SetTicked(kCheckBox2, options.power_off);
+  SetTicked(kPlaySoundBox, options.play_sound);
+  SetTicked(kPowerOffBox, options.power_off);
   try {
     // A box that loading changed is stored again as it now shows, as a click would: a stored
     // number other than 0 and 1 becomes 1.
@@ -126,38 +133,16 @@ void SettingsDialog::SetTicked(int id, bool ticked) {
   CheckDlgButton(window_, id, ticked ? BST_CHECKED : BST_UNCHECKED);
 }
 
-bool SettingsDialog::PowerOffWhenDone() { return Ticked(kCheckBox2); }
-bool SettingsDialog::PlaySoundWhenDone() { return Ticked(kCheckBox1); }
-
-void SettingsDialog::CentreOnOwner() {
-  RECT owner_place;
-  RECT own;
-  GetWindowRect(owner_, &owner_place);
-  GetWindowRect(window_, &own);
-  int width = own.right - own.left;
-  int height = own.bottom - own.top;
-  int left = (owner_place.left + owner_place.right - width) / 2;
-  int top = (owner_place.top + owner_place.bottom - height) / 2;
-  // Kept on the screen when the main window hangs over an edge.
-  MONITORINFO monitor{};
-  monitor.cbSize = sizeof monitor;
-  if (GetMonitorInfoW(MonitorFromWindow(owner_, MONITOR_DEFAULTTONEAREST), &monitor)) {
-    const RECT& work = monitor.rcWork;
-    if (left + width > work.right) left = work.right - width;
-    if (top + height > work.bottom) top = work.bottom - height;
-    if (left < work.left) left = work.left;
-    if (top < work.top) top = work.top;
-  }
-  SetWindowPos(window_, nullptr, left, top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
-}
+bool SettingsDialog::PowerOffWhenDone() { return Ticked(kPowerOffBox); }
+bool SettingsDialog::PlaySoundWhenDone() { return Ticked(kPlaySoundBox); }
 
 void SettingsDialog::ShowModal() {
   if (showing_) return;
-  CentreOnOwner();
+  CentreOnOwner(window_, owner_);
   showing_ = true;
   EnableWindow(owner_, FALSE);
   ShowWindow(window_, SW_SHOW);
-  SetFocus(GetDlgItem(window_, kCheckBox2));
+  SetFocus(GetDlgItem(window_, kPowerOffBox));
   RunModalLoop([this] { return !showing_; });
   Hide();
 }
@@ -175,8 +160,8 @@ void SettingsDialog::Hide() {
 
 void SettingsDialog::StoreBox(int id) {
   try {
-    if (id == kCheckBox1) StorePlaySound(Ticked(kCheckBox1));
-    if (id == kCheckBox2) StorePowerOff(Ticked(kCheckBox2));
+    if (id == kPlaySoundBox) StorePlaySound(Ticked(kPlaySoundBox));
+    if (id == kPowerOffBox) StorePowerOff(Ticked(kPowerOffBox));
   } catch (const std::exception& e) {
     // The box keeps its new state for this run; the store keeps its old value.
     ShowErrorMessage(window_, e.what());
@@ -185,16 +170,16 @@ void SettingsDialog::StoreBox(int id) {
 
 void SettingsDialog::OnCommand(int id) {
   switch (id) {
-    case kCheckBox1:
-    case kCheckBox2:
+    case kPlaySoundBox:
+    case kPowerOffBox:
       StoreBox(id);
       break;
-    case kBtnOK:
+    case kOkButton:
       Hide();
       break;
     case IDOK:
       // Enter: only a focused OK button closes the dialog.
-      if (GetFocus() == GetDlgItem(GetDlgItem(window_, kPanel1), kBtnOK)) Hide();
+      if (GetFocus() == GetDlgItem(GetDlgItem(window_, kButtonPanel), kOkButton)) Hide();
       break;
     default:
       // Escape (IDCANCEL) does nothing.

@@ -15,10 +15,10 @@ namespace skellivar {
 // IDCANCEL: the dialog keys Enter and Escape arrive as those and must not look like a control.
 enum SettingsControlId : int {
   kSettingsTopBevel = 201,
-  kCheckBox2 = 202,  // "Shutdown computer when done (requires admin privileges)"
-  kPanel1 = 203,
-  kBtnOK = 204,      // on Panel1
-  kCheckBox1 = 205,  // "Play a sound when done"
+  kPowerOffBox = 202,  // "Shutdown computer when done (requires admin privileges)"
+  kButtonPanel = 203,
+  kOkButton = 204,      // on the button panel
+  kPlaySoundBox = 205,  // "Play a sound when done"
   kSettingsBottomBevel = 206,
 };
 
@@ -48,7 +48,6 @@ class SettingsDialog final : public CompletionSettings {
   void LoadOptions();
   void OnCommand(int id);
   void StoreBox(int id);
-  void CentreOnOwner();
   void Hide();
   bool Ticked(int id) const;
   void SetTicked(int id, bool ticked);

@@ -73,7 +73,7 @@ void FrontEndRig::InstallSound() const {
 
 HWND SettingsItem(MainWindow& window, int id) {
   HWND dialog = window.Settings().Handle();
-  if (id == kBtnOK) return GetDlgItem(GetDlgItem(dialog, kPanel1), kBtnOK);
+  if (id == kOkButton) return GetDlgItem(GetDlgItem(dialog, kButtonPanel), kOkButton);
   return GetDlgItem(dialog, id);
 }
 

@@ -29,8 +29,8 @@
 namespace skellivar::test {
 namespace {
 
-constexpr std::array<int, 5> kBatchButtons = {kBtnAddFiles, kBtnConvert, kBtnClearAll, kBtnRemove,
-                                              kBtnStop};
+constexpr std::array<int, 5> kBatchButtons = {kAddButton, kConvertButton, kClearAllButton,
+                                              kRemoveButton, kStopButton};
 
 // Enabled states of Add, Convert, Clear All, Remove and Stop.
 using ButtonStates = std::array<bool, 5>;
@@ -51,17 +51,19 @@ std::string UpperCase(std::string text) {
   return text;
 }
 
-std::string Status(const MainWindow& window, int row) { return Cell(Item(window, kLv), row, 2); }
+std::string Status(const MainWindow& window, int row) {
+  return Cell(Item(window, kQueueList), row, 2);
+}
 
 int ProgressMax(const MainWindow& window) {
   PBRANGE range{};
-  SendMessageW(Item(window, kProgressBar1), PBM_GETRANGE, TRUE, reinterpret_cast<LPARAM>(&range));
+  SendMessageW(Item(window, kProgressBar), PBM_GETRANGE, TRUE, reinterpret_cast<LPARAM>(&range));
   return range.iHigh;
 }
 
 int ImageCount(const MainWindow& window) {
   auto images = reinterpret_cast<HIMAGELIST>(
-      SendMessageW(Item(window, kLv), LVM_GETIMAGELIST, LVSIL_SMALL, 0));
+      SendMessageW(Item(window, kQueueList), LVM_GETIMAGELIST, LVSIL_SMALL, 0));
   return ImageList_GetImageCount(images);
 }
 
@@ -123,22 +125,22 @@ TEST_F(MainWindowTest, StartsIdleCentredAndFixedInSize) {
     const char* text;
   };
   for (const Caption& c :
-       std::vector<Caption>{{kBtnAddFiles, "Add"},
-                            {kBtnRemove, "Remove"},
-                            {kBtnClearAll, "Clear All"},
-                            {kButton3, "..."},
-                            {kButton4, "Open"},
-                            {kBtnConvert, "Convert"},
-                            {kBtnStop, "Stop"},
-                            {kBtnSettings, "Settings"},
-                            {kLabel2, "Save video files in this folder:"},
-                            {kLabel3, "Video conversion parameters:"},
-                            {kLabel4, "Convert video files to Wii compatible format"}}) {
+       std::vector<Caption>{{kAddButton, "Add"},
+                            {kRemoveButton, "Remove"},
+                            {kClearAllButton, "Clear All"},
+                            {kBrowseButton, "..."},
+                            {kOpenFolderButton, "Open"},
+                            {kConvertButton, "Convert"},
+                            {kStopButton, "Stop"},
+                            {kSettingsButton, "Settings"},
+                            {kOutputFolderLabel, "Save video files in this folder:"},
+                            {kPresetLabel, "Video conversion parameters:"},
+                            {kSubtitle, "Convert video files to Wii compatible format"}}) {
     EXPECT_EQ(Text(Item(*window, c.id)), c.text);
-    EXPECT_TRUE(IsWindowEnabled(Item(*window, c.id)) || c.id == kBtnStop) << c.text;
+    EXPECT_TRUE(IsWindowEnabled(Item(*window, c.id)) || c.id == kStopButton) << c.text;
   }
 
-  HWND presets = Item(*window, kComboBox1);
+  HWND presets = Item(*window, kPresetBox);
   ASSERT_EQ(SendMessageW(presets, CB_GETCOUNT, 0, 0), kPresetCount);
   for (int i = 0; i < kPresetCount; ++i) {
     wchar_t text[256] = {};
@@ -148,14 +150,14 @@ TEST_F(MainWindowTest, StartsIdleCentredAndFixedInSize) {
   EXPECT_EQ(SendMessageW(presets, CB_GETCURSEL, 0, 0), 0);
   EXPECT_EQ(GetWindowLongW(presets, GWL_STYLE) & 3, CBS_DROPDOWNLIST);
 
-  HWND progress = Item(*window, kProgressBar1);
+  HWND progress = Item(*window, kProgressBar);
   PBRANGE range{};
   SendMessageW(progress, PBM_GETRANGE, TRUE, reinterpret_cast<LPARAM>(&range));
   EXPECT_EQ(range.iLow, 0);
   EXPECT_EQ(range.iHigh, 100);
   EXPECT_EQ(SendMessageW(progress, PBM_GETPOS, 0, 0), 0);
 
-  HWND list = Item(*window, kLv);
+  HWND list = Item(*window, kQueueList);
   EXPECT_EQ(SendMessageW(list, LVM_GETITEMCOUNT, 0, 0), 0);
   const LONG list_style = GetWindowLongW(list, GWL_STYLE);
   EXPECT_EQ(list_style & LVS_TYPEMASK, LVS_REPORT);
@@ -178,7 +180,7 @@ TEST_F(MainWindowTest, StartsIdleCentredAndFixedInSize) {
   }
 
   // The Videos folder, which exists afterwards; a default is not remembered.
-  EXPECT_EQ(Text(Item(*window, kEdOutputDir)), VideosFolder());
+  EXPECT_EQ(Text(Item(*window, kOutputFolderBox)), VideosFolder());
   EXPECT_TRUE(DirectoryExists(VideosFolder()));
   EXPECT_FALSE(RegValueExists(RegistryRoot::CurrentUser, SettingsKey, "edOutputDir"));
 
@@ -189,37 +191,38 @@ TEST_F(MainWindowTest, TabWalksTheControlsInOrderAndHintsNameThem) {
   auto window = rig.Start();
   HWND main = window->Handle();
   // Stop is disabled at start and the progress bar takes no focus: both are passed over.
-  const std::vector<int> order = {kBtnConvert,  kLv,          kBtnAddFiles, kBtnRemove,
-                                  kBtnClearAll, kEdOutputDir, kButton3,     kButton4,
-                                  kBtnSettings, kComboBox1,   kBtnConvert};
+  const std::vector<int> order = {kConvertButton, kQueueList,        kAddButton,
+                                  kRemoveButton,  kClearAllButton,   kOutputFolderBox,
+                                  kBrowseButton,  kOpenFolderButton, kSettingsButton,
+                                  kPresetBox,     kConvertButton};
   for (std::size_t i = 0; i + 1 < order.size(); ++i) {
     EXPECT_EQ(GetNextDlgTabItem(main, Item(*window, order[i]), FALSE), Item(*window, order[i + 1]))
         << "after control " << order[i];
   }
-  EnableWindow(Item(*window, kBtnStop), TRUE);
-  EXPECT_EQ(GetNextDlgTabItem(main, Item(*window, kBtnAddFiles), FALSE), Item(*window, kBtnStop));
+  EnableWindow(Item(*window, kStopButton), TRUE);
+  EXPECT_EQ(GetNextDlgTabItem(main, Item(*window, kAddButton), FALSE), Item(*window, kStopButton));
 
   struct HintCase {
     int id;
     const char* hint;
   };
-  for (const HintCase& c : std::vector<HintCase>{{kImage2, "Follow us on Facebook"},
-                                                 {kLabel1, "Visit our website"},
-                                                 {kBtnAddFiles, "Add new files"},
-                                                 {kBtnRemove, "Remove selected items"},
-                                                 {kBtnClearAll, "Clear all items"},
-                                                 {kButton3, "Browse..."}}) {
+  for (const HintCase& c : std::vector<HintCase>{{kSocialLink, "Follow us on Facebook"},
+                                                 {kWebsiteLink, "Visit our website"},
+                                                 {kAddButton, "Add new files"},
+                                                 {kRemoveButton, "Remove selected items"},
+                                                 {kClearAllButton, "Clear all items"},
+                                                 {kBrowseButton, "Browse..."}}) {
     EXPECT_EQ(HintOf(main, Item(*window, c.id)), c.hint);
   }
 }
 
 TEST_F(MainWindowTest, AddQueuesEachNewPathOnceWithItsSizeAndOwnIcon) {
   auto window = rig.Start();
-  HWND list = Item(*window, kLv);
+  HWND list = Item(*window, kQueueList);
   const std::string empty = rig.AddSource("a.mp4", 0);
   const std::string small = rig.AddSource("b.mkv", 1536);
   rig.files_to_pick = {empty, small};
-  Click(Item(*window, kBtnAddFiles));
+  Click(Item(*window, kAddButton));
 
   EXPECT_EQ(rig.dialog_owners, std::vector<HWND>{window->Handle()});
   EXPECT_EQ(Column(list, 0), (std::vector<std::string>{empty, small}));
@@ -237,7 +240,7 @@ TEST_F(MainWindowTest, AddQueuesEachNewPathOnceWithItsSizeAndOwnIcon) {
   const std::string missing = rig.Scratch() + "gone.avi";
   const std::string fresh = rig.AddSource("c.avi", 10);
   rig.files_to_pick = {UpperCase(empty), longer, missing, fresh, fresh};
-  Click(Item(*window, kBtnAddFiles));
+  Click(Item(*window, kAddButton));
   EXPECT_EQ(Column(list, 0), (std::vector<std::string>{empty, small, longer, missing, fresh}));
   EXPECT_EQ(Cell(list, 3, 1), "-1 bytes");
   EXPECT_EQ(Cell(list, 4, 1), "10 bytes");
@@ -246,51 +249,51 @@ TEST_F(MainWindowTest, AddQueuesEachNewPathOnceWithItsSizeAndOwnIcon) {
   EXPECT_NE(SaveScreenshot(window->Handle(), "main-window-queue"), "");
 
   rig.files_to_pick = {};  // the dialog cancelled
-  Click(Item(*window, kBtnAddFiles));
+  Click(Item(*window, kAddButton));
   EXPECT_EQ(Column(list, 0).size(), 5u);
 }
 
 TEST_F(MainWindowTest, RemoveTakesTheSelectedRowsAndClearAllTakesThemAll) {
   auto window = rig.Start();
-  HWND list = Item(*window, kLv);
+  HWND list = Item(*window, kQueueList);
   std::vector<std::string> paths;
   for (const char* name : {"A.mp4", "B.mp4", "C.mp4", "D.mp4", "E.mp4"}) {
     paths.push_back(rig.AddSource(name));
   }
   rig.files_to_pick = paths;
-  Click(Item(*window, kBtnAddFiles));
+  Click(Item(*window, kAddButton));
 
   SelectRows(list, {1, 3});
-  Click(Item(*window, kBtnRemove));
+  Click(Item(*window, kRemoveButton));
   EXPECT_EQ(Column(list, 0), (std::vector<std::string>{paths[0], paths[2], paths[4]}));
   SelectRows(list, {});
-  Click(Item(*window, kBtnRemove));
+  Click(Item(*window, kRemoveButton));
   EXPECT_EQ(Column(list, 0).size(), 3u);
   SelectRows(list, {0, 1, 2});
-  Click(Item(*window, kBtnRemove));
+  Click(Item(*window, kRemoveButton));
   EXPECT_TRUE(Column(list, 0).empty());
 
   // Icons are never taken out: rows added later get the next free indexes.
   rig.files_to_pick = {paths[0], paths[1]};
-  Click(Item(*window, kBtnAddFiles));
-  Click(Item(*window, kBtnClearAll));
+  Click(Item(*window, kAddButton));
+  Click(Item(*window, kClearAllButton));
   EXPECT_TRUE(Column(list, 0).empty());
   EXPECT_EQ(ImageCount(*window), 7);
   rig.files_to_pick = {paths[2]};
-  Click(Item(*window, kBtnAddFiles));
+  Click(Item(*window, kAddButton));
   EXPECT_EQ(RowImage(list, 0), 7);
 }
 
 TEST_F(MainWindowTest, ConvertRunsEveryRowWithTheChosenPreset) {
   auto window = rig.Start();
-  HWND list = Item(*window, kLv);
+  HWND list = Item(*window, kQueueList);
   const std::string first = rig.AddSource("first.mp4");
   const std::string second = rig.AddSource("second.mov");
   rig.files_to_pick = {first, second};
-  Click(Item(*window, kBtnAddFiles));
+  Click(Item(*window, kAddButton));
   const std::string out = rig.OutputFolder();
-  SetText(Item(*window, kEdOutputDir), out);
-  SendMessageW(Item(*window, kComboBox1), CB_SETCURSEL, 2, 0);
+  SetText(Item(*window, kOutputFolderBox), out);
+  SendMessageW(Item(*window, kPresetBox), CB_SETCURSEL, 2, 0);
 
   bool seen_running = false;
   ButtonStates while_running{};
@@ -302,7 +305,7 @@ TEST_F(MainWindowTest, ConvertRunsEveryRowWithTheChosenPreset) {
     }
     largest_max = std::max(largest_max, ProgressMax(*window));
   });
-  Click(Item(*window, kBtnConvert));
+  Click(Item(*window, kConvertButton));
 
   EXPECT_TRUE(seen_running);
   EXPECT_EQ(while_running, kRunning);
@@ -313,20 +316,20 @@ TEST_F(MainWindowTest, ConvertRunsEveryRowWithTheChosenPreset) {
   EXPECT_EQ(rig.encoder.LastArguments(),
             EncoderArgumentList(2, second, out + "Converted-second.avi"));
   EXPECT_EQ(States(*window), kIdle);
-  EXPECT_EQ(SendMessageW(Item(*window, kProgressBar1), PBM_GETPOS, 0, 0), 0);
+  EXPECT_EQ(SendMessageW(Item(*window, kProgressBar), PBM_GETPOS, 0, 0), 0);
   EXPECT_TRUE(rig.power_offs.empty());
 }
 
 TEST_F(MainWindowTest, StopEndsTheRunningRowAndLeavesTheOthersQueued) {
   auto window = rig.Start();
-  HWND list = Item(*window, kLv);
+  HWND list = Item(*window, kQueueList);
   rig.files_to_pick = {rig.AddSource("1.mp4"), rig.AddSource("2.mp4"), rig.AddSource("3.mp4")};
-  Click(Item(*window, kBtnAddFiles));
-  SetText(Item(*window, kEdOutputDir), rig.OutputFolder());
+  Click(Item(*window, kAddButton));
+  SetText(Item(*window, kOutputFolderBox), rig.OutputFolder());
   rig.encoder.WriteScript(kHangsAfterDescribingInput);
   rig.InstallSound();
   // The power-off option ticked in the settings dialog counts for this batch's end.
-  Click(SettingsItem(*window, kCheckBox2));
+  Click(SettingsItem(*window, kPowerOffBox));
 
   bool stopped = false;
   ButtonStates after_stop{};
@@ -334,13 +337,13 @@ TEST_F(MainWindowTest, StopEndsTheRunningRowAndLeavesTheOthersQueued) {
     const bool started = Cell(list, 0, 2) == "Converting..." && ProgressMax(*window) == 3;
     if (!stopped && (started || elapsed > 60000)) {
       stopped = true;
-      Click(Item(*window, kBtnStop));
+      Click(Item(*window, kStopButton));
       after_stop = States(*window);
       // Convert is enabled again at once, but starts nothing while the batch is ending.
-      Click(Item(*window, kBtnConvert));
+      Click(Item(*window, kConvertButton));
     }
   });
-  Click(Item(*window, kBtnConvert));
+  Click(Item(*window, kConvertButton));
 
   EXPECT_EQ(after_stop, kStoppedAndEnding);
   EXPECT_EQ(Column(list, 2), (std::vector<std::string>{"Stopped", "Ready...", "Ready..."}));
@@ -364,8 +367,8 @@ TEST_P(CloseDuringBatchTest, TheWindowStaysUntilTheRowAndCompletionActionsAreDon
   auto window = rig.Start();
   HWND main = window->Handle();
   rig.files_to_pick = {rig.AddSource("1.mp4"), rig.AddSource("2.mp4")};
-  Click(Item(*window, kBtnAddFiles));
-  SetText(Item(*window, kEdOutputDir), rig.OutputFolder());
+  Click(Item(*window, kAddButton));
+  SetText(Item(*window, kOutputFolderBox), rig.OutputFolder());
   rig.encoder.WriteScript(kHangsAfterDescribingInput);
   rig.InstallSound();
 
@@ -379,7 +382,7 @@ TEST_P(CloseDuringBatchTest, TheWindowStaysUntilTheRowAndCompletionActionsAreDon
       stayed = IsWindow(main) && IsWindowVisible(main);
     }
   });
-  Click(Item(*window, kBtnConvert));
+  Click(Item(*window, kConvertButton));
 
   EXPECT_TRUE(stayed);
   EXPECT_NE(Status(*window, 0), "Converting...");
@@ -399,11 +402,11 @@ INSTANTIATE_TEST_SUITE_P(Closes, CloseDuringBatchTest,
 
 TEST_F(MainWindowTest, SettingsOpenedDuringABatchHoldItAndCountForItsEnd) {
   auto window = rig.Start();
-  HWND list = Item(*window, kLv);
+  HWND list = Item(*window, kQueueList);
   HWND dialog = window->Settings().Handle();
   rig.files_to_pick = {rig.AddSource("1.mp4"), rig.AddSource("2.mp4")};
-  Click(Item(*window, kBtnAddFiles));
-  SetText(Item(*window, kEdOutputDir), rig.OutputFolder());
+  Click(Item(*window, kAddButton));
+  SetText(Item(*window, kOutputFolderBox), rig.OutputFolder());
   rig.encoder.WriteScript(kHangsAfterDescribingInput);
 
   // The dialog's modal loop runs inside the batch's message processing; a ticker of its own
@@ -412,20 +415,20 @@ TEST_F(MainWindowTest, SettingsOpenedDuringABatchHoldItAndCountForItsEnd) {
   bool row_held = false;
   Ticker in_dialog([&](unsigned) {
     if (!IsWindowVisible(dialog)) return;
-    Click(SettingsItem(*window, kCheckBox2));
+    Click(SettingsItem(*window, kPowerOffBox));
     row_held = Cell(list, 0, 2) == "Converting..." && Cell(list, 1, 2) == "Ready...";
-    Click(SettingsItem(*window, kBtnOK));
+    Click(SettingsItem(*window, kOkButton));
   });
   Ticker in_batch([&](unsigned elapsed) {
     if (ProgressMax(*window) != 3 && elapsed < 60000) return;
     if (!opened) {
       opened = true;
-      Click(Item(*window, kBtnSettings));
-    } else if (IsWindowEnabled(Item(*window, kBtnStop))) {
-      Click(Item(*window, kBtnStop));
+      Click(Item(*window, kSettingsButton));
+    } else if (IsWindowEnabled(Item(*window, kStopButton))) {
+      Click(Item(*window, kStopButton));
     }
   });
-  Click(Item(*window, kBtnConvert));
+  Click(Item(*window, kConvertButton));
 
   EXPECT_TRUE(row_held);
   EXPECT_EQ(Column(list, 2), (std::vector<std::string>{"Stopped", "Ready..."}));
@@ -455,9 +458,9 @@ TEST_P(ConvertWarningTest, ShowsItsWarningAndChangesNothing) {
   auto window = rig.Start();
   if (GetParam().with_row) {
     rig.files_to_pick = {rig.AddSource("1.mp4")};
-    Click(Item(*window, kBtnAddFiles));
+    Click(Item(*window, kAddButton));
   }
-  SetText(Item(*window, kEdOutputDir),
+  SetText(Item(*window, kOutputFolderBox),
           GetParam().with_folder ? rig.OutputFolder() : rig.Scratch() + "nowhere\\");
 
   std::string shown;
@@ -469,7 +472,7 @@ TEST_P(ConvertWarningTest, ShowsItsWarningAndChangesNothing) {
       PressOk(box);
     }
   });
-  Click(Item(*window, kBtnConvert));
+  Click(Item(*window, kConvertButton));
 
   EXPECT_EQ(shown, GetParam().message);
   EXPECT_EQ(owner, nullptr);
@@ -487,35 +490,35 @@ INSTANTIATE_TEST_SUITE_P(Warnings, ConvertWarningTest,
 
 TEST_F(MainWindowTest, BrowseRemembersThePickForTheNextStartAndOpenShowsIt) {
   auto window = rig.Start();
-  HWND box = Item(*window, kEdOutputDir);
+  HWND box = Item(*window, kOutputFolderBox);
   const std::string picked = rig.Scratch() + "picked";
   ForceDirectories(picked);
 
   rig.folder_to_pick = picked;
-  Click(Item(*window, kButton3));
+  Click(Item(*window, kBrowseButton));
   EXPECT_EQ(rig.dialog_owners, std::vector<HWND>{window->Handle()});
   EXPECT_EQ(Text(box), picked + "\\");
   EXPECT_EQ(RegReadString(RegistryRoot::CurrentUser, SettingsKey, "edOutputDir"), picked + "\\");
 
   rig.folder_to_pick.reset();  // cancelled
-  Click(Item(*window, kButton3));
+  Click(Item(*window, kBrowseButton));
   EXPECT_EQ(Text(box), picked + "\\");
 
-  Click(Item(*window, kButton4));
+  Click(Item(*window, kOpenFolderButton));
   EXPECT_EQ(rig.opened, std::vector<std::string>{picked + "\\"});
   // A folder typed by hand is opened too, but one that does not exist is not.
   SetText(box, rig.Scratch() + "nowhere");
-  Click(Item(*window, kButton4));
+  Click(Item(*window, kOpenFolderButton));
   EXPECT_EQ(rig.opened.size(), 1u);
 
   window.reset();
   window = rig.Start();
-  EXPECT_EQ(Text(Item(*window, kEdOutputDir)), picked + "\\");
+  EXPECT_EQ(Text(Item(*window, kOutputFolderBox)), picked + "\\");
 }
 
 TEST_F(MainWindowTest, TheLinksOpenTheProjectsPages) {
   auto window = rig.Start();
-  for (int id : {kLabel1, kImage2}) {
+  for (int id : {kWebsiteLink, kSocialLink}) {
     HWND link = Item(*window, id);
     SendMessageW(link, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(2, 2));
     SendMessageW(link, WM_LBUTTONUP, 0, MAKELPARAM(2, 2));
@@ -526,9 +529,9 @@ TEST_F(MainWindowTest, TheLinksOpenTheProjectsPages) {
 TEST_F(MainWindowTest, NestedMessageProcessingPassesTheQuitOn) {
   auto window = rig.Start();
   rig.files_to_pick = {rig.AddSource("1.mp4")};
-  Click(Item(*window, kBtnAddFiles));
-  PostMessageW(window->Handle(), WM_COMMAND, MAKEWPARAM(kBtnClearAll, BN_CLICKED),
-               reinterpret_cast<LPARAM>(Item(*window, kBtnClearAll)));
+  Click(Item(*window, kAddButton));
+  PostMessageW(window->Handle(), WM_COMMAND, MAKEWPARAM(kClearAllButton, BN_CLICKED),
+               reinterpret_cast<LPARAM>(Item(*window, kClearAllButton)));
   PostQuitMessage(7);
   EXPECT_FALSE(window->ApplicationTerminating());
   window->ProcessMessages();

@@ -67,25 +67,25 @@ TEST_F(SettingsDialogTest, FirstStartTicksOnlyTheSoundAndStoresNothing) {
   const LONG style = GetWindowLongW(dialog, GWL_STYLE);
   EXPECT_TRUE(style & WS_SYSMENU);
   EXPECT_FALSE(style & (WS_MINIMIZEBOX | WS_MAXIMIZEBOX | WS_THICKFRAME));
-  EXPECT_EQ(Text(SettingsItem(*window, kCheckBox2)),
+  EXPECT_EQ(Text(SettingsItem(*window, kPowerOffBox)),
             "Shutdown computer when done (requires admin privileges)");
-  EXPECT_EQ(Text(SettingsItem(*window, kCheckBox1)), "Play a sound when done");
-  EXPECT_EQ(Text(SettingsItem(*window, kBtnOK)), "OK");
+  EXPECT_EQ(Text(SettingsItem(*window, kPlaySoundBox)), "Play a sound when done");
+  EXPECT_EQ(Text(SettingsItem(*window, kOkButton)), "OK");
 
-  EXPECT_TRUE(Ticked(*window, kCheckBox1));
-  EXPECT_FALSE(Ticked(*window, kCheckBox2));
+  EXPECT_TRUE(Ticked(*window, kPlaySoundBox));
+  EXPECT_FALSE(Ticked(*window, kPowerOffBox));
   EXPECT_TRUE(window->Settings().PlaySoundWhenDone());
   EXPECT_FALSE(window->Settings().PowerOffWhenDone());
   EXPECT_EQ(Stored("CheckBox1"), std::nullopt);
   EXPECT_EQ(Stored("CheckBox2"), std::nullopt);
 
   // The power-off box comes first, then OK on its panel, then the sound box.
-  EXPECT_EQ(GetNextDlgTabItem(dialog, SettingsItem(*window, kCheckBox2), FALSE),
-            SettingsItem(*window, kBtnOK));
-  EXPECT_EQ(GetNextDlgTabItem(dialog, SettingsItem(*window, kBtnOK), FALSE),
-            SettingsItem(*window, kCheckBox1));
-  EXPECT_EQ(GetNextDlgTabItem(dialog, SettingsItem(*window, kCheckBox1), FALSE),
-            SettingsItem(*window, kCheckBox2));
+  EXPECT_EQ(GetNextDlgTabItem(dialog, SettingsItem(*window, kPowerOffBox), FALSE),
+            SettingsItem(*window, kOkButton));
+  EXPECT_EQ(GetNextDlgTabItem(dialog, SettingsItem(*window, kOkButton), FALSE),
+            SettingsItem(*window, kPlaySoundBox));
+  EXPECT_EQ(GetNextDlgTabItem(dialog, SettingsItem(*window, kPlaySoundBox), FALSE),
+            SettingsItem(*window, kPowerOffBox));
 }
 
 TEST_F(SettingsDialogTest, EveryClickIsStoredAtOnceAndLoadedAtTheNextStart) {
@@ -107,7 +107,7 @@ TEST_F(SettingsDialogTest, EveryClickIsStoredAtOnceAndLoadedAtTheNextStart) {
     if (!IsWindowVisible(dialog)) return;
     if (elapsed > 60000) {
       ADD_FAILURE() << "stuck at step " << step;
-      Click(SettingsItem(*window, kBtnOK));
+      Click(SettingsItem(*window, kOkButton));
       return;
     }
     switch (step++) {
@@ -119,11 +119,11 @@ TEST_F(SettingsDialogTest, EveryClickIsStoredAtOnceAndLoadedAtTheNextStart) {
         seen.centred = std::abs((outer.left + outer.right) - (inner.left + inner.right)) <= 1 &&
                        std::abs((outer.top + outer.bottom) - (inner.top + inner.bottom)) <= 1;
         SaveScreenshot(dialog, "settings-dialog");
-        Click(SettingsItem(*window, kCheckBox2));
+        Click(SettingsItem(*window, kPowerOffBox));
         seen.power_off_after_click = Stored("CheckBox2");
-        Click(SettingsItem(*window, kCheckBox1));
+        Click(SettingsItem(*window, kPlaySoundBox));
         seen.sound_after_click = Stored("CheckBox1");
-        SetFocus(SettingsItem(*window, kCheckBox1));
+        SetFocus(SettingsItem(*window, kPlaySoundBox));
         PressKey(VK_ESCAPE);
         break;
       }
@@ -133,14 +133,14 @@ TEST_F(SettingsDialogTest, EveryClickIsStoredAtOnceAndLoadedAtTheNextStart) {
         break;
       case 2:
         seen.open_after_enter_on_a_box = true;
-        SetFocus(SettingsItem(*window, kBtnOK));
+        SetFocus(SettingsItem(*window, kOkButton));
         PressKey(VK_RETURN);
         break;
       default:
         break;
     }
   });
-  Click(Item(*window, kBtnSettings));
+  Click(Item(*window, kSettingsButton));
 
   EXPECT_TRUE(seen.shown);
   EXPECT_TRUE(seen.owner_disabled);
@@ -156,8 +156,8 @@ TEST_F(SettingsDialogTest, EveryClickIsStoredAtOnceAndLoadedAtTheNextStart) {
 
   window.reset();
   window = rig.Start();
-  EXPECT_TRUE(Ticked(*window, kCheckBox2));
-  EXPECT_FALSE(Ticked(*window, kCheckBox1));
+  EXPECT_TRUE(Ticked(*window, kPowerOffBox));
+  EXPECT_FALSE(Ticked(*window, kPlaySoundBox));
 }
 
 TEST_F(SettingsDialogTest, TheCloseButtonKeepsTheLastClickAndTheNextShowingShowsIt) {
@@ -169,16 +169,16 @@ TEST_F(SettingsDialogTest, TheCloseButtonKeepsTheLastClickAndTheNextShowingShows
       if (done || !IsWindowVisible(dialog)) return;
       done = true;
       if (showing == 0) {
-        for (int click = 0; click < 3; ++click) Click(SettingsItem(*window, kCheckBox2));
+        for (int click = 0; click < 3; ++click) Click(SettingsItem(*window, kPowerOffBox));
       }
       SendMessageW(dialog, WM_SYSCOMMAND, SC_CLOSE, 0);
     });
-    Click(Item(*window, kBtnSettings));
+    Click(Item(*window, kSettingsButton));
     EXPECT_TRUE(done);
     EXPECT_FALSE(IsWindowVisible(dialog));
     // The store, changed from outside meanwhile, is not read again in this run.
     if (showing == 0) PlantNumber(L"CheckBox2", 0);
-    EXPECT_TRUE(Ticked(*window, kCheckBox2));
+    EXPECT_TRUE(Ticked(*window, kPowerOffBox));
   }
 }
 
@@ -213,11 +213,11 @@ TEST_P(SettingsLoadTest, StoredStatesAreLoadedAtStart) {
 
 INSTANTIATE_TEST_SUITE_P(
     Values, SettingsLoadTest,
-    ::testing::Values(LoadCase{"SoundOff", L"CheckBox1", 0, kCheckBox1, false, 0},
-                      LoadCase{"PowerOffOn", L"CheckBox2", 1, kCheckBox2, true, 1},
-                      LoadCase{"PowerOffOff", L"CheckBox2", 0, kCheckBox2, false, 0},
+    ::testing::Values(LoadCase{"SoundOff", L"CheckBox1", 0, kPlaySoundBox, false, 0},
+                      LoadCase{"PowerOffOn", L"CheckBox2", 1, kPowerOffBox, true, 1},
+                      LoadCase{"PowerOffOff", L"CheckBox2", 0, kPowerOffBox, false, 0},
                       // Loading ticks the box as a click would, and so stores it as 1.
-                      LoadCase{"PowerOffAnyNumber", L"CheckBox2", 5, kCheckBox2, true, 1}),
+                      LoadCase{"PowerOffAnyNumber", L"CheckBox2", 5, kPowerOffBox, true, 1}),
     [](const auto& test) { return std::string(test.param.name); });
 
 TEST_F(SettingsDialogTest, AValueOfTheWrongTypeIsReportedAndTheDialogStillWorks) {
@@ -234,11 +234,11 @@ TEST_F(SettingsDialogTest, AValueOfTheWrongTypeIsReportedAndTheDialogStillWorks)
   });
   auto window = rig.Start();
 
-  EXPECT_EQ(reported, "Invalid data type for 'CheckBox1'");
+  EXPECT_EQ(reported, "Invalid data type for 'CheckBox1'.");
   // Loading stopped at the bad value: both boxes keep their defaults.
-  EXPECT_TRUE(Ticked(*window, kCheckBox1));
-  EXPECT_FALSE(Ticked(*window, kCheckBox2));
-  Click(SettingsItem(*window, kCheckBox1));
+  EXPECT_TRUE(Ticked(*window, kPlaySoundBox));
+  EXPECT_FALSE(Ticked(*window, kPowerOffBox));
+  Click(SettingsItem(*window, kPlaySoundBox));
   EXPECT_EQ(Stored("CheckBox1"), false);
 }
 
