@@ -1,7 +1,7 @@
 #include "ui/win32/error_report.h"
 
+#include "app/brand.h"
 #include "system/wide_text.h"
-#include "ui/win32/app_identity.h"
 
 namespace skellivar {
 
