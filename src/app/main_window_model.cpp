@@ -103,9 +103,10 @@ bool MainWindowModel::BatchRunning() const { return driver_->Running(); }
 
 bool MainWindowModel::RequestClose() {
   driver_->RequestClose();
+  if (!driver_->Running()) return true;
   // The running row and the completion actions are finished first.
-  if (driver_->Running()) close_pending_ = true;
-  return !close_pending_;
+  close_pending_ = true;
+  return false;
 }
 
 bool MainWindowModel::ClosePending() const { return close_pending_ && !driver_->Running(); }
