@@ -48,10 +48,10 @@ std::vector<std::string> AbsolutePaths(const std::vector<std::string>& files) {
   return paths;
 }
 
-int ExitStatus(BatchResult result, const ConsoleWindow& window) {
+int ExitStatus(BatchResult result, const FileQueue& queue) {
   switch (result) {
     case BatchResult::Finished:
-      return window.AllConverted() ? kExitAllConverted : kExitSomeNotConverted;
+      return queue.AllConverted() ? kExitAllConverted : kExitSomeNotConverted;
     case BatchResult::NoFiles:
     case BatchResult::NoDestination:
       return kExitUsage;
@@ -81,13 +81,13 @@ int ConvertFiles(const CliOptions& options, CliEnvironment& environment) {
     output.err(std::string(kProgramName) + ": " + fault + "\n");
     return kExitUsage;
   }
-  ConsoleWindow window(AbsolutePaths(options.files), OutputFolder(options, output), options.preset,
-                       output, environment.interrupts);
+  ConsoleWindow window(OutputFolder(options, output), options.preset, output,
+                       environment.interrupts);
   FlagCompletion completion(options);
-  BatchDriver driver(window, completion, std::move(environment.seams),
-                     std::move(environment.config));
-  window.ConnectDriver(driver);
-  return ExitStatus(driver.Convert(), window);
+  MainWindowModel model(window, completion, std::move(environment.seams));
+  window.Connect(model);
+  model.AddFiles(AbsolutePaths(options.files));
+  return ExitStatus(model.Convert(), model.Queue());
 }
 
 }  // namespace

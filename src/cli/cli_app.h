@@ -21,8 +21,7 @@ inline constexpr int kExitOtherCopy = 3;         // another copy holds the batch
 struct CliEnvironment {
   ConsoleOutput output;
   std::function<InterruptCounts()> interrupts = [] { return InterruptCounts{}; };
-  EngineSeams seams;    // default: the real power-off and sound
-  EngineConfig config;  // default: the program's own places
+  AppSeams seams;  // default: the real power-off and sound, the program's own places
 };
 
 // Runs the command line (without the program name) and returns the exit status.

@@ -4,14 +4,10 @@
 #include <cstdio>
 #include <utility>
 
-#include "engine/queue_rules.h"
-
 namespace skellivar {
 
 namespace {
 
-constexpr const char* kConverting = "Converting...";
-constexpr const char* kConverted = "Converted";
 constexpr int kBarWidth = 30;
 
 std::string Clock(int seconds) {
@@ -32,37 +28,26 @@ std::string ProgressLine(int position, int max) {
          " / " + Clock(max);
 }
 
-ConsoleWindow::ConsoleWindow(const std::vector<std::string>& files, std::string output_folder,
-                             int preset, ConsoleOutput output,
+ConsoleWindow::ConsoleWindow(std::string output_folder, int preset, ConsoleOutput output,
                              std::function<InterruptCounts()> interrupts)
     : output_folder_(std::move(output_folder)),
       preset_(preset),
       output_(std::move(output)),
-      interrupts_(std::move(interrupts)) {
-  for (const std::string& file : files) {
-    const bool queued = std::any_of(rows_.begin(), rows_.end(),
-                                    [&](const Row& row) { return SameQueuedPath(row.path, file); });
-    if (!queued) rows_.push_back({file, "Ready..."});
-  }
+      interrupts_(std::move(interrupts)) {}
+
+void ConsoleWindow::Connect(MainWindowModel& model) {
+  model_ = &model;
+  Show(model.Queue());
 }
 
-bool ConsoleWindow::AllConverted() const {
-  return std::all_of(rows_.begin(), rows_.end(),
-                     [](const Row& row) { return row.status == kConverted; });
-}
+// The console shows rows only as their statuses change.
+void ConsoleWindow::ShowRowsFrom(int /*first_row*/) {}
 
-int ConsoleWindow::RowCount() { return static_cast<int>(rows_.size()); }
-
-std::string ConsoleWindow::RowSourcePath(int row) {
-  return rows_.at(static_cast<std::size_t>(row)).path;
-}
-
-void ConsoleWindow::SetRowStatus(int row, const std::string& status) {
-  Row& target = rows_.at(static_cast<std::size_t>(row));
-  target.status = status;
-  EraseProgress();
-  output_.out(target.path + ": " + status + "\n");
-  running_row_ = status == kConverting ? row : -1;
+void ConsoleWindow::ShowRowResult(int row) {
+  const QueueRow& shown = queue_->Row(row);
+  EraseLiveLine();
+  output_.out(shown.path + ": " + shown.Status() + "\n");
+  running_row_ = shown.result.state == RowState::Converting ? row : -1;
   progress_max_ = 0;
   progress_position_ = 0;
 }
@@ -83,15 +68,13 @@ void ConsoleWindow::SetProgressPosition(int position) {
 
 void ConsoleWindow::SetButtonEnabled(BatchButton /*button*/, bool /*enabled*/) {}
 
-std::string ConsoleWindow::ApplicationTitle() { return "Skellivar"; }
-
 void ConsoleWindow::ShowMessage(const std::string& text, const std::string& /*caption*/) {
-  EraseProgress();
+  EraseLiveLine();
   output_.err(text + "\n");
 }
 
 void ConsoleWindow::ProcessMessages() {
-  if (driver_ == nullptr) return;
+  if (model_ == nullptr) return;
   const InterruptCounts now = interrupts_();
   const unsigned new_interrupts = now.interrupts - handled_.interrupts;
   const bool new_termination = now.terminations != handled_.terminations;
@@ -102,11 +85,11 @@ void ConsoleWindow::ProcessMessages() {
   // output must read "Stopped" and be deleted rather than be judged like a finished one.
   if ((new_interrupts > 0 || close) && !stop_sent_) {
     stop_sent_ = true;
-    driver_->RequestStop();
+    model_->Stop();
   }
   if (close && !close_sent_) {
     close_sent_ = true;
-    driver_->RequestClose();
+    model_->RequestClose();
   }
 }
 
@@ -114,26 +97,53 @@ void ConsoleWindow::ProcessMessages() {
 // early; a close request ends the encoder at once all the same.
 bool ConsoleWindow::ApplicationTerminating() { return false; }
 
-void ConsoleWindow::DrawProgress() {
-  if (!output_.out_is_terminal || running_row_ < 0 || progress_max_ <= 0) return;
-  std::string line = ProgressLine(progress_position_, progress_max_);
-  if (line == progress_line_) return;
-  // Blanks cover what is left of a longer line drawn before.
-  std::string drawn = "\r" + line;
-  if (line.size() < progress_line_.size())
-    drawn += std::string(progress_line_.size() - line.size(), ' ');
-  output_.out(drawn);
-  progress_line_ = std::move(line);
+void ConsoleWindow::ShowPowerOffCountdown(int seconds_left) {
+  if (!countdown_start_) countdown_start_ = InterruptsSoFar();
+  const std::string text = PowerOffCountdownText(seconds_left) + " Press Ctrl+C to cancel.";
+  if (output_.out_is_terminal) {
+    DrawLiveLine(text);
+  } else {
+    output_.out(text + "\n");
+  }
 }
 
-void ConsoleWindow::EraseProgress() {
-  if (progress_line_.empty()) return;
+bool ConsoleWindow::PowerOffCountdownCancelled() {
+  return countdown_start_ && InterruptsSoFar() != *countdown_start_;
+}
+
+void ConsoleWindow::ClosePowerOffCountdown() {
+  EraseLiveLine();
+  if (PowerOffCountdownCancelled()) output_.out("Power-off cancelled.\n");
+  countdown_start_.reset();
+}
+
+unsigned ConsoleWindow::InterruptsSoFar() {
+  const InterruptCounts now = interrupts_();
+  return now.interrupts + now.terminations;
+}
+
+void ConsoleWindow::DrawProgress() {
+  if (!output_.out_is_terminal || running_row_ < 0 || progress_max_ <= 0) return;
+  DrawLiveLine(ProgressLine(progress_position_, progress_max_));
+}
+
+void ConsoleWindow::DrawLiveLine(std::string line) {
+  if (line == live_line_) return;
+  // Blanks cover what is left of a longer line drawn before.
+  std::string drawn = "\r" + line;
+  if (line.size() < live_line_.size()) drawn += std::string(live_line_.size() - line.size(), ' ');
+  output_.out(drawn);
+  live_line_ = std::move(line);
+}
+
+void ConsoleWindow::EraseLiveLine() {
+  if (live_line_.empty()) return;
   // Built by appending: GCC 12 warns falsely on "literal" + string here.
   std::string blank(1, '\r');
-  blank.append(progress_line_.size(), ' ');
+  blank.append(live_line_.size(), ' ');
   blank += '\r';
   output_.out(blank);
-  progress_line_.clear();
+  live_line_.clear();
 }
 
 }  // namespace skellivar

@@ -1,15 +1,16 @@
-// The console program's stand-in for the main window: the rows are the files given, statuses go
-// to standard output as lines, the guards' messages to standard error, and the interrupt keys
-// become the Stop command and the close request.
+// The console program's view of the main window: each row's status goes to standard output as a
+// line, the guards' messages to standard error, and the interrupt keys become the Stop command
+// and the close request (and cancel the power-off countdown).
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "app/main_window_model.h"
 #include "cli/console.h"
-#include "engine/batch.h"
 
 namespace skellivar {
 
@@ -21,46 +22,42 @@ struct ConsoleOutput {
   bool out_is_terminal = false;
 };
 
-class ConsoleWindow : public BatchWindow {
+class ConsoleWindow : public MainWindowView {
  public:
-  // `files` are queued in order; a file already queued (by the window's rule) is skipped.
-  ConsoleWindow(const std::vector<std::string>& files, std::string output_folder, int preset,
-                ConsoleOutput output, std::function<InterruptCounts()> interrupts);
+  ConsoleWindow(std::string output_folder, int preset, ConsoleOutput output,
+                std::function<InterruptCounts()> interrupts);
 
-  // Where Ctrl+C and termination requests go; until then they wait.
-  void ConnectDriver(BatchDriver& driver) { driver_ = &driver; }
+  // Where Ctrl+C and termination requests go (until then they wait), and whose queue is shown.
+  void Connect(MainWindowModel& model);
+  // The queue whose rows are shown.
+  void Show(const FileQueue& queue) { queue_ = &queue; }
 
-  // True when every row's last status is "Converted".
-  bool AllConverted() const;
-
-  int RowCount() override;
-  std::string RowSourcePath(int row) override;
-  void SetRowStatus(int row, const std::string& status) override;
+  void ShowRowsFrom(int first_row) override;
+  void ShowRowResult(int row) override;
   std::string OutputFolderText() override;
   int PresetIndex() override;
   void SetProgressMax(int max) override;
   void SetProgressPosition(int position) override;
   void SetButtonEnabled(BatchButton button, bool enabled) override;
-  std::string ApplicationTitle() override;
   void ShowMessage(const std::string& text, const std::string& caption) override;
   void ProcessMessages() override;
   bool ApplicationTerminating() override;
+  void ShowPowerOffCountdown(int seconds_left) override;
+  bool PowerOffCountdownCancelled() override;
+  void ClosePowerOffCountdown() override;
 
  private:
-  struct Row {
-    std::string path;
-    std::string status;
-  };
-
+  void DrawLiveLine(std::string line);
   void DrawProgress();
-  void EraseProgress();
+  void EraseLiveLine();
+  unsigned InterruptsSoFar();
 
-  std::vector<Row> rows_;
+  const FileQueue* queue_ = nullptr;
+  MainWindowModel* model_ = nullptr;
   std::string output_folder_;
   int preset_;
   ConsoleOutput output_;
   std::function<InterruptCounts()> interrupts_;
-  BatchDriver* driver_ = nullptr;
 
   InterruptCounts handled_;
   bool stop_sent_ = false;
@@ -69,7 +66,8 @@ class ConsoleWindow : public BatchWindow {
   int running_row_ = -1;  // the row showing "Converting...", else -1
   int progress_max_ = 0;
   int progress_position_ = 0;
-  std::string progress_line_;  // what stands on the terminal's last line now
+  std::string live_line_;  // what stands on the terminal's last line now, redrawn in place
+  std::optional<unsigned> countdown_start_;  // interrupts so far when the countdown began
 };
 
 // The progress line of a running row: a bar and the media time against the duration.

@@ -1,5 +1,6 @@
 #include "engine/batch.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <exception>
 #include <optional>
@@ -24,10 +25,8 @@ namespace skellivar {
 
 namespace {
 
-constexpr const char* kStatusConverting = "Converting...";
-constexpr const char* kStatusConverted = "Converted";
-constexpr const char* kStatusStopped = "Stopped";
-constexpr const char* kStatusErrorPrefix = "Error: ";
+// How much of the encoder's log a failed row keeps for the user to read.
+constexpr std::size_t kFailedRowLogLines = 20;
 // A successful conversion leaves more than this; anything smaller is a failed attempt.
 constexpr std::int64_t kLargestFailedOutput = 5000;
 
@@ -42,6 +41,26 @@ std::string ErrorText(const std::exception_ptr& error) {
   } catch (...) {
     return "Unexpected error";
   }
+}
+
+RowResult RowIn(RowState state) { return RowResult{state, {}, {}}; }
+
+// The log's last lines, oldest first.
+std::vector<std::string> LogTail(const std::string& log_path) {
+  const std::string newest_first =
+      LastLines(ReadFileText(log_path), static_cast<int>(kFailedRowLogLines));
+  std::vector<std::string> lines;
+  for (std::size_t start = 0; start < newest_first.size();) {
+    const std::size_t end = newest_first.find("\r\n", start);
+    lines.push_back(newest_first.substr(start, end - start));
+    start = end == std::string::npos ? newest_first.size() : end + 2;
+  }
+  std::reverse(lines.begin(), lines.end());
+  return lines;
+}
+
+RowResult FailedRow(const std::string& reason, const std::string& log_path) {
+  return RowResult{RowState::Failed, reason, LogTail(log_path)};
 }
 
 }  // namespace
@@ -138,7 +157,7 @@ void BatchDriver::Impl::RunBatch() {
 void BatchDriver::Impl::ConvertRow(int row) {
   std::string output;
   try {
-    window.SetRowStatus(row, kStatusConverting);
+    window.SetRowResult(row, RowIn(RowState::Converting));
     state.EncoderError.clear();
     context.encoder_cut_short = false;
     context.encoder_failed = false;
@@ -162,7 +181,7 @@ void BatchDriver::Impl::ConvertRow(int row) {
   } catch (...) {
     context.RecordFailure(ErrorText(std::current_exception()));
     try {
-      window.SetRowStatus(row, kStatusErrorPrefix + state.EncoderError);
+      window.SetRowResult(row, FailedRow(state.EncoderError, context.LogPath()));
     } catch (...) {
       // The window cannot show it either; the batch goes on.
     }
@@ -194,15 +213,16 @@ void BatchDriver::Impl::JudgeRow(int row, const std::string& output) {
   // A close request ends the encoder as Stop does; its cut-short output must not pass for a
   // converted file.
   if (state.StopRequested || context.encoder_cut_short) {
-    window.SetRowStatus(row, kStatusStopped);
+    window.SetRowResult(row, RowIn(RowState::Stopped));
     if (!output.empty()) ForceDelete(output);
     return;
   }
   if (state.EncoderError.empty()) {
     context.RecordFailure(FindEncoderFailure(ReadFileText(context.LogPath())));
   }
-  window.SetRowStatus(row, state.EncoderError.empty() ? std::string(kStatusConverted)
-                                                      : kStatusErrorPrefix + state.EncoderError);
+  window.SetRowResult(row, state.EncoderError.empty()
+                               ? RowIn(RowState::Converted)
+                               : FailedRow(state.EncoderError, context.LogPath()));
 }
 
 // A refused power-off or a sound that cannot play is not reported.

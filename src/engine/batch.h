@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/conversion_state.h"
 
@@ -13,13 +14,24 @@ namespace skellivar {
 
 enum class BatchButton { AddFiles, Convert, ClearAll, Remove, Stop };
 
+// Where a queued file stands. The window makes its status text from this; the driver never
+// deals in texts.
+enum class RowState { Ready, Converting, Converted, Failed, Stopped };
+
+struct RowResult {
+  RowState state = RowState::Ready;
+  std::string reason;                 // Failed: what went wrong, as the status shows it
+  std::vector<std::string> log_tail;  // Failed: the encoder log's last lines, kept for the user
+  bool operator==(const RowResult&) const = default;
+};
+
 // What the driver uses of the main window. Every front-end implements it.
 class BatchWindow {
  public:
   virtual ~BatchWindow() = default;
   virtual int RowCount() = 0;
   virtual std::string RowSourcePath(int row) = 0;
-  virtual void SetRowStatus(int row, const std::string& status) = 0;
+  virtual void SetRowResult(int row, const RowResult& result) = 0;
   virtual std::string OutputFolderText() = 0;
   virtual int PresetIndex() = 0;
   virtual void SetProgressMax(int max) = 0;

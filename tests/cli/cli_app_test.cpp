@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -27,8 +28,10 @@ CliEnvironment CapturingEnvironment(Captured& captured) {
   environment.output = {[&captured](std::string_view text) { captured.out += text; },
                         [&captured](std::string_view text) { captured.err += text; }, false};
   // Nothing a test runs may power a machine off or make a sound.
-  environment.seams.power_off = [](unsigned) -> bool { throw std::logic_error("power-off"); };
-  environment.seams.play_sound = [](const std::string&) { throw std::logic_error("sound"); };
+  environment.seams.engine.power_off = [](unsigned) -> bool {
+    throw std::logic_error("power-off");
+  };
+  environment.seams.engine.play_sound = [](const std::string&) { throw std::logic_error("sound"); };
   return environment;
 }
 
@@ -82,15 +85,18 @@ class CliBatchTest : public ::testing::Test {
       std::vector<std::string> arguments,
       std::function<InterruptCounts()> interrupts = [] { return InterruptCounts{}; }) {
     CliEnvironment environment = CapturingEnvironment(captured_);
-    environment.seams.power_off = [this](unsigned flags) {
+    environment.seams.engine.power_off = [this](unsigned flags) {
       power_off_flags_.push_back(flags);
       return true;
     };
-    environment.seams.play_sound = [this](const std::string& wav) { sounds_.push_back(wav); };
+    environment.seams.engine.play_sound = [this](const std::string& wav) {
+      sounds_.push_back(wav);
+    };
+    environment.seams.power_off_countdown = std::chrono::milliseconds(countdown_ms_);
     environment.interrupts = std::move(interrupts);
-    environment.config.app_folder = fixture_.app_folder();
-    environment.config.log_path = fixture_.log_path();
-    environment.config.lock_path = fixture_.app_folder() + "batch.lock";
+    environment.seams.config.app_folder = fixture_.app_folder();
+    environment.seams.config.log_path = fixture_.log_path();
+    environment.seams.config.lock_path = fixture_.app_folder() + "batch.lock";
     arguments.insert(arguments.begin(), {"--output", Out()});
     return RunCli(arguments, std::move(environment));
   }
@@ -98,6 +104,7 @@ class CliBatchTest : public ::testing::Test {
   EncoderFixture fixture_;
   Captured captured_;
   std::vector<unsigned> power_off_flags_;
+  int countdown_ms_ = 0;
   std::vector<std::string> sounds_;
 };
 
@@ -151,6 +158,36 @@ TEST_F(CliBatchTest, InterruptsEndTheRunningRowAsStoppedAndStartNoOtherRow) {
     EXPECT_FALSE(FileExists(output));
     EXPECT_EQ(sounds_.size(), 1U) << "the completion actions still run";
     sounds_.clear();
+  }
+}
+
+// Ctrl+C during the countdown keeps the machine on; without it the machine goes off.
+TEST_F(CliBatchTest, PowerOffCountsDownAndCtrlCCancelsIt) {
+  WriteBytes(Clips() + "a.mp4", 100);
+  countdown_ms_ = 1500;
+  for (const bool interrupted : {false, true}) {
+    SCOPED_TRACE(interrupted ? "interrupted" : "left alone");
+    captured_.out.clear();
+    power_off_flags_.clear();
+    const auto interrupts = [&] {
+      const bool counting = captured_.out.find("power off in") != std::string::npos;
+      return InterruptCounts{interrupted && counting ? 1U : 0U, 0};
+    };
+
+    EXPECT_EQ(Run({"--power-off", Clips() + "a.mp4"}, interrupts), kExitAllConverted);
+    EXPECT_NE(
+        captured_.out.find(Clips() + "a.mp4: Converted\n"
+                                     "The computer will power off in 2 seconds. Press Ctrl+C to "
+                                     "cancel.\n"),
+        std::string::npos)
+        << captured_.out;
+    if (interrupted) {
+      EXPECT_EQ(power_off_flags_, std::vector<unsigned>{});
+      EXPECT_NE(captured_.out.find("Power-off cancelled.\n"), std::string::npos);
+    } else {
+      EXPECT_NE(captured_.out.find("power off in 1 second."), std::string::npos);
+      EXPECT_EQ(power_off_flags_, std::vector<unsigned>{kPowerOffFlags});
+    }
   }
 }
 

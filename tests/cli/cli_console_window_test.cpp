@@ -4,7 +4,6 @@
 #include <vector>
 
 #include "cli/console_window.h"
-#include "engine/queue_rules.h"
 
 namespace skellivar {
 namespace {
@@ -28,59 +27,39 @@ std::string Wipe(std::size_t width) {
   return wipe;
 }
 
-ConsoleWindow MakeWindow(Captured& captured, bool terminal,
-                         const std::vector<std::string>& files = {"/clips/a.mp4"}) {
-  return ConsoleWindow(files, "/out", 1, captured.Output(terminal),
-                       [] { return InterruptCounts{}; });
-}
-
-TEST(SameQueuedPathTest, FollowsThePlatformsFileNames) {
-  EXPECT_TRUE(SameQueuedPath("/clips/a.mp4", "/clips/a.mp4"));
-  EXPECT_FALSE(SameQueuedPath("/clips/a.mp4", "/clips/a.mp4.mkv"));
-  EXPECT_FALSE(SameQueuedPath("/clips/a.mp4.mkv", "/clips/a.mp4"));
-#ifdef _WIN32
-  EXPECT_TRUE(SameQueuedPath("C:\\Clips\\a.mp4", "c:\\clips\\A.MP4"));
-  EXPECT_TRUE(SameQueuedPath("C:\\Clips\\\xC3\x84.mp4", "C:\\Clips\\\xC3\xA4.mp4"));  // Ä, ä
-#else
-  EXPECT_FALSE(SameQueuedPath("/clips/a.mp4", "/clips/A.mp4"));
-  EXPECT_FALSE(SameQueuedPath("/clips/\xC3\x84.mp4", "/clips/\xC3\xA4.mp4"));
-#endif
-}
-
-TEST(ConsoleWindowTest, RowsAreTheFilesInOrderWithoutDuplicates) {
-  Captured captured;
-  ConsoleWindow window = MakeWindow(captured, false, {"/c/b", "/c/a", "/c/b", "/c/A", "/c/a"});
-#ifdef _WIN32
-  const std::vector<std::string> expected = {"/c/b", "/c/a"};
-#else
-  const std::vector<std::string> expected = {"/c/b", "/c/a", "/c/A"};
-#endif
-  ASSERT_EQ(window.RowCount(), static_cast<int>(expected.size()));
-  for (int row = 0; row < window.RowCount(); ++row) {
-    EXPECT_EQ(window.RowSourcePath(row), expected[static_cast<std::size_t>(row)]);
+// A console window showing a queue of one file, whose results a test sets as the driver would.
+struct ShownQueue {
+  ShownQueue(Captured& captured, bool terminal)
+      : window("/out", 1, captured.Output(terminal), [] { return InterruptCounts{}; }) {
+    queue.Add({"/clips/a.mp4"});
+    window.Show(queue);
   }
-  EXPECT_EQ(window.OutputFolderText(), "/out");
-  EXPECT_EQ(window.PresetIndex(), 1);
-}
+  void Report(RowState state, const std::string& reason = {}) {
+    queue.SetResult(0, RowResult{state, reason, {}});
+    window.ShowRowResult(0);
+  }
+  FileQueue queue;
+  ConsoleWindow window;
+};
 
 TEST(ConsoleWindowTest, WithoutTerminalEveryStatusIsOneLineAndProgressIsSilent) {
   Captured captured;
-  ConsoleWindow window = MakeWindow(captured, false);
-  window.SetRowStatus(0, "Converting...");
-  window.SetProgressMax(90);
-  window.SetProgressPosition(45);
-  window.SetRowStatus(0, "Error: Cannot convert this file");
+  ShownQueue shown(captured, false);
+  shown.Report(RowState::Converting);
+  shown.window.SetProgressMax(90);
+  shown.window.SetProgressPosition(45);
+  shown.Report(RowState::Failed, "Cannot convert this file");
 
   EXPECT_EQ(captured.out,
             "/clips/a.mp4: Converting...\n/clips/a.mp4: Error: Cannot convert this file\n");
   EXPECT_EQ(captured.err, "");
-  EXPECT_FALSE(window.AllConverted());
 }
 
 TEST(ConsoleWindowTest, OnATerminalTheRunningRowShowsItsProgressInPlace) {
   Captured captured;
-  ConsoleWindow window = MakeWindow(captured, true);
-  window.SetRowStatus(0, "Converting...");
+  ShownQueue shown(captured, true);
+  ConsoleWindow& window = shown.window;
+  shown.Report(RowState::Converting);
   window.SetProgressPosition(0);
   window.SetProgressMax(0);  // duration not known yet: nothing to draw
   EXPECT_EQ(captured.out, "/clips/a.mp4: Converting...\n");
@@ -94,11 +73,10 @@ TEST(ConsoleWindowTest, OnATerminalTheRunningRowShowsItsProgressInPlace) {
                                                               half + "00:31:02 / 01:02:05");
 
   captured.out.clear();
-  window.SetRowStatus(0, "Converted");
+  shown.Report(RowState::Converted);
   window.SetProgressPosition(0);  // after the row: nothing drawn
   const std::size_t width = ProgressLine(1862, 3725).size();
   EXPECT_EQ(captured.out, Wipe(width) + "/clips/a.mp4: Converted\n");
-  EXPECT_TRUE(window.AllConverted());
 }
 
 TEST(ConsoleWindowTest, ProgressBeyondTheDurationFillsTheBarAndShowsTheTime) {
@@ -108,15 +86,15 @@ TEST(ConsoleWindowTest, ProgressBeyondTheDurationFillsTheBarAndShowsTheTime) {
 
 TEST(ConsoleWindowTest, MessagesGoToStandardErrorAndClearTheProgressLineFirst) {
   Captured captured;
-  ConsoleWindow window = MakeWindow(captured, true);
-  window.SetRowStatus(0, "Converting...");
+  ShownQueue shown(captured, true);
+  ConsoleWindow& window = shown.window;
+  shown.Report(RowState::Converting);
   window.SetProgressMax(10);
   captured.out.clear();
   window.ShowMessage("The destination folder does not exist!", "Skellivar");
 
   EXPECT_EQ(captured.err, "The destination folder does not exist!\n");
   EXPECT_EQ(captured.out, Wipe(ProgressLine(0, 10).size()));
-  EXPECT_EQ(window.ApplicationTitle(), "Skellivar");
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "app/file_queue.h"
 #include "engine/batch.h"
 
 namespace skellivar::testing {
@@ -45,7 +46,10 @@ class FakeWindow : public BatchWindow {
     if (source_error_row == row) throw std::runtime_error("The queue row cannot be read");
     return sources.at(static_cast<std::size_t>(row));
   }
-  void SetRowStatus(int row, const std::string& status) override {
+  // The status is recorded as the windows show it.
+  void SetRowResult(int row, const RowResult& result) override {
+    results[row] = result;
+    const std::string status = StatusText(result);
     statuses.at(static_cast<std::size_t>(row)) = status;
     if (on_status) on_status(row, status);
   }
@@ -81,6 +85,7 @@ class FakeWindow : public BatchWindow {
                                          {BatchButton::Stop, false}};
   std::vector<std::string> sources;
   std::vector<std::string> statuses;
+  std::map<int, RowResult> results;  // the last result reported for each row
   std::string output_folder;
   int preset = 0;
   int progress_max = 0;

@@ -6,11 +6,26 @@
 #include <QPainterPath>
 #include <QPolygonF>
 
-#include "ui/qt/brand.h"
+#include "app/artwork.h"
 
 namespace skellivar::qt {
 
 namespace {
+
+QColor ToColour(const Rgb& rgb) { return QColor(rgb.red, rgb.green, rgb.blue); }
+
+QPointF ToPoint(const DesignPoint& point) { return QPointF(point.x, point.y); }
+
+QRectF ToRect(const DesignRect& rect) {
+  return QRectF(rect.left, rect.top, rect.width, rect.height);
+}
+
+template <std::size_t N>
+QPolygonF ToPolygon(const std::array<DesignPoint, N>& points) {
+  QPolygonF polygon;
+  for (const DesignPoint& point : points) polygon.append(ToPoint(point));
+  return polygon;
+}
 
 // Every picture is drawn in its design coordinates; the painter scales them to the real size.
 QPixmap BlankPicture(QSize size, qreal device_pixel_ratio) {
@@ -20,96 +35,85 @@ QPixmap BlankPicture(QSize size, qreal device_pixel_ratio) {
   return picture;
 }
 
-void ScaleToDesign(QPainter& painter, QSize size, QSizeF design) {
+void ScaleToDesign(QPainter& painter, QSize size, int design_width, int design_height) {
   painter.setRenderHint(QPainter::Antialiasing);
   painter.setRenderHint(QPainter::TextAntialiasing);
-  painter.scale(size.width() / design.width(), size.height() / design.height());
+  painter.scale(size.width() / static_cast<qreal>(design_width),
+                size.height() / static_cast<qreal>(design_height));
 }
 
-QFont PixelFont(int pixel_size, bool bold) {
+QFont BoldPixelFont(int pixel_size) {
   QFont font;
   font.setPixelSize(pixel_size);
-  font.setBold(bold);
+  font.setBold(true);
   return font;
 }
-
-const QColor kNight(24, 36, 52);
-const QColor kDusk(38, 62, 92);
-const QColor kPaper(246, 248, 251);
-const QColor kAccent(79, 163, 224);
 
 }  // namespace
 
 QPixmap BannerPicture(QSize size, qreal device_pixel_ratio) {
+  const BannerArt& art = BannerArtwork();
   QPixmap picture = BlankPicture(size, device_pixel_ratio);
   QPainter painter(&picture);
-  ScaleToDesign(painter, size, QSizeF(730, 80));
+  ScaleToDesign(painter, size, art.width, art.height);
 
-  painter.fillRect(QRectF(0, 0, 730, 80), kPaper);
-  // The dark field carries the name and the tagline; the light one, the blue link and badge.
-  QLinearGradient dark(0, 0, 0, 80);
-  dark.setColorAt(0, kDusk);
-  dark.setColorAt(1, kNight);
-  const QPolygonF dark_field({{0, 0}, {452, 0}, {420, 80}, {0, 80}});
+  QLinearGradient field(0, 0, 0, art.height);
+  field.setColorAt(0, ToColour(art.top));
+  field.setColorAt(1, ToColour(art.bottom));
+  painter.fillRect(QRectF(0, 0, art.width, art.height), field);
+
+  painter.setBrush(Qt::NoBrush);
+  for (const BannerWave& wave : art.waves) {
+    QPainterPath path(ToPoint(wave.curve[0]));
+    for (std::size_t i = 1; i + 2 < wave.curve.size(); i += 3) {
+      path.cubicTo(ToPoint(wave.curve[i]), ToPoint(wave.curve[i + 1]), ToPoint(wave.curve[i + 2]));
+    }
+    painter.setPen(QPen(ToColour(wave.colour), 1));
+    painter.drawPath(path);
+  }
+
   painter.setPen(Qt::NoPen);
-  painter.setBrush(dark);
-  painter.drawPolygon(dark_field);
-  painter.setBrush(kAccent);
-  painter.drawPolygon(QPolygonF({{452, 0}, {460, 0}, {428, 80}, {420, 80}}));
+  painter.setBrush(ToColour(art.light));
+  painter.drawPolygon(ToPolygon(art.light_field));
+  painter.setBrush(ToColour(art.accent));
+  painter.drawPolygon(ToPolygon(art.accent_stripe));
 
-  painter.setPen(Qt::white);
-  painter.setFont(PixelFont(28, true));
-  painter.drawText(QRectF(84, 8, 320, 40), Qt::AlignLeft | Qt::AlignVCenter, kApplicationTitle);
+  painter.setPen(ToColour(art.wordmark_colour));
+  painter.setFont(BoldPixelFont(art.wordmark_pixel_size));
+  painter.drawText(ToRect(art.wordmark_place), Qt::AlignLeft | Qt::AlignVCenter,
+                   QString::fromUtf8(art.wordmark));
   return picture;
 }
 
 QPixmap LogoPicture(QSize size, qreal device_pixel_ratio) {
+  const LogoArt& art = LogoArtwork();
   QPixmap picture = BlankPicture(size, device_pixel_ratio);
   QPainter painter(&picture);
-  ScaleToDesign(painter, size, QSizeF(57, 50));
-
-  // A strip of film with a play mark: a video going in.
-  QLinearGradient face(0, 2, 0, 48);
-  face.setColorAt(0, QColor(110, 190, 245));
-  face.setColorAt(1, QColor(31, 111, 181));
-  painter.setPen(QPen(Qt::white, 2));
-  painter.setBrush(face);
-  painter.drawRoundedRect(QRectF(3, 3, 51, 44), 8, 8);
+  ScaleToDesign(painter, size, art.width, art.height);
 
   painter.setPen(Qt::NoPen);
-  painter.setBrush(QColor(255, 255, 255, 200));
-  for (int hole = 0; hole < 5; ++hole) {
-    const qreal x = 9 + hole * 9;
-    painter.drawRoundedRect(QRectF(x, 7, 5, 4), 1, 1);
-    painter.drawRoundedRect(QRectF(x, 39, 5, 4), 1, 1);
-  }
-  painter.setBrush(Qt::white);
-  painter.drawPolygon(QPolygonF({{23, 16}, {23, 34}, {37, 25}}));
+  painter.setBrush(ToColour(art.film_colour));
+  painter.drawRoundedRect(ToRect(art.film), art.film_corner / 2.0, art.film_corner / 2.0);
+  painter.setBrush(ToColour(art.hole_colour));
+  for (const DesignRect& hole : art.holes) painter.drawRect(ToRect(hole));
+  painter.setBrush(ToColour(art.play_colour));
+  painter.drawPolygon(ToPolygon(art.play));
   return picture;
 }
 
 QPixmap SocialBadgePicture(QSize size, qreal device_pixel_ratio) {
+  const BadgeArt& art = BadgeArtwork();
   QPixmap picture = BlankPicture(size, device_pixel_ratio);
   QPainter painter(&picture);
-  ScaleToDesign(painter, size, QSizeF(61, 24));
+  ScaleToDesign(painter, size, art.width, art.height);
 
   painter.setPen(Qt::NoPen);
-  painter.setBrush(QColor(66, 103, 178));
-  painter.drawRoundedRect(QRectF(0.5, 0.5, 60, 23), 4, 4);
-
-  // Three joined dots: the usual sign for sharing.
-  painter.setPen(QPen(Qt::white, 1.4));
-  painter.drawLine(QPointF(7, 12), QPointF(14, 7.5));
-  painter.drawLine(QPointF(7, 12), QPointF(14, 16.5));
-  painter.setPen(Qt::NoPen);
-  painter.setBrush(Qt::white);
-  for (const QPointF dot : {QPointF(7, 12), QPointF(14, 7.5), QPointF(14, 16.5)}) {
-    painter.drawEllipse(dot, 2.4, 2.4);
-  }
-
-  painter.setPen(Qt::white);
-  painter.setFont(PixelFont(11, true));
-  painter.drawText(QRectF(19, 0, 40, 24), Qt::AlignCenter, "Follow");
+  painter.setBrush(ToColour(art.colour));
+  painter.drawRoundedRect(QRectF(0, 0, art.width, art.height), art.corner / 2.0, art.corner / 2.0);
+  painter.setPen(ToColour(art.text_colour));
+  painter.setFont(BoldPixelFont(art.text_pixel_size));
+  painter.drawText(QRectF(0, 0, art.width, art.height), Qt::AlignCenter,
+                   QString::fromUtf8(art.text));
   return picture;
 }
 

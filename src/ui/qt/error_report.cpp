@@ -1,6 +1,6 @@
 #include "ui/qt/error_report.h"
 
-#include "ui/qt/brand.h"
+#include "app/brand.h"
 
 namespace skellivar::qt {
 

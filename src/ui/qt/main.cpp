@@ -1,7 +1,7 @@
 // The Linux program: one main window and its settings dialog, both alive for the whole run.
 #include <QApplication>
 
-#include "ui/qt/brand.h"
+#include "app/brand.h"
 #include "ui/qt/file_icons.h"
 #include "ui/qt/main_window.h"
 #include "ui/qt/settings_dialog.h"
@@ -10,7 +10,7 @@
 int main(int argc, char** argv) {
   using namespace skellivar::qt;
   QApplication application(argc, argv);
-  QApplication::setApplicationName(QLatin1String(kApplicationTitle));
+  QApplication::setApplicationName(QLatin1String(skellivar::kApplicationTitle));
 
   const QString meeting_point = SingleInstance::DefaultSocketPath();
   SingleInstance instance(meeting_point);

@@ -3,26 +3,33 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QDialog>
+#include <QDropEvent>
 #include <QFrame>
 #include <QGuiApplication>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMimeData>
+#include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
+#include <QStyledItemDelegate>
 #include <QTableWidget>
+#include <QUrl>
+#include <QVBoxLayout>
 #include <algorithm>
 #include <utility>
 
+#include "app/brand.h"
 #include "engine/encoder_args.h"
 #include "engine/output_folder.h"
-#include "engine/queue_rules.h"
 #include "system/files.h"
 #include "system/paths.h"
 #include "system/text.h"
 #include "ui/qt/artwork.h"
-#include "ui/qt/brand.h"
 #include "ui/qt/clickable_label.h"
 #include "ui/qt/design_scale.h"
 #include "ui/qt/file_icons.h"
@@ -32,17 +39,13 @@ namespace skellivar::qt {
 
 namespace {
 
-constexpr int kClientWidth = 730;
-constexpr int kClientHeight = 583;
-
-enum QueueColumn { kFileColumn = 0, kSizeColumn = 1, kStatusColumn = 2 };
-
-constexpr const char* kReadyStatus = "Ready...";
-
 QString FromUtf8(const std::string& text) { return QString::fromStdString(text); }
 
-QFont WithBold(QFont font) {
-  font.setBold(true);
+QColor ToColour(const Rgb& rgb) { return QColor(rgb.red, rgb.green, rgb.blue); }
+
+QFont WithLook(QFont font, TextLook look) {
+  font.setBold(look != TextLook::Normal);
+  font.setUnderline(look == TextLook::Link);
   return font;
 }
 
@@ -52,32 +55,30 @@ void SetTextColour(QWidget& widget, const QColor& colour) {
   widget.setPalette(palette);
 }
 
-QPushButton* MakeButton(QWidget* parent, const char* name, const QString& caption,
-                        const QString& hint) {
-  auto* button = new QPushButton(caption, parent);
-  button->setObjectName(QLatin1String(name));
-  button->setToolTip(hint);
-  return button;
-}
-
-QLabel* MakeLabel(QWidget* parent, const char* name, const QString& caption) {
-  auto* label = new QLabel(caption, parent);
-  label->setObjectName(QLatin1String(name));
-  return label;
-}
-
-void AddBevel(QWidget* parent, const char* name, const DesignScale& scale, int top, int width) {
-  auto* bevel = new QFrame(parent);
-  bevel->setObjectName(QLatin1String(name));
-  bevel->setFrameShape(QFrame::HLine);
-  bevel->setFrameShadow(QFrame::Sunken);
-  PlaceAt(*bevel, scale, 0, top, width, 2);
-}
-
 QTableWidgetItem* MakeCell(const QString& text) {
   auto* cell = new QTableWidgetItem(text);
   cell->setFlags(Qt::ItemIsSelectable | Qt::ItemIsEnabled);
   return cell;
+}
+
+// Rows are selected whole: a frame around the one focused cell would only confuse.
+class WholeRowDelegate : public QStyledItemDelegate {
+ public:
+  using QStyledItemDelegate::QStyledItemDelegate;
+
+ protected:
+  void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override {
+    QStyledItemDelegate::initStyleOption(option, index);
+    option->state &= ~QStyle::State_HasFocus;
+  }
+};
+
+std::vector<std::string> LocalPaths(const QMimeData& data) {
+  std::vector<std::string> paths;
+  for (const QUrl& url : data.urls()) {
+    if (url.isLocalFile()) paths.push_back(url.toLocalFile().toStdString());
+  }
+  return paths;
 }
 
 }  // namespace
@@ -90,8 +91,8 @@ bool MainWindow::AttachedSettings::PlaySoundWhenDone() {
   return dialog ? dialog->PlaySoundWhenDone() : CompletionSettings::PlaySoundWhenDone();
 }
 
-MainWindow::MainWindow(MainWindowSeams seams) : seams_(std::move(seams)) {
-  driver_ = std::make_unique<BatchDriver>(*this, settings_, seams_.engine, seams_.config);
+MainWindow::MainWindow(MainWindowSeams seams)
+    : seams_(std::move(seams)), model_(*this, settings_, seams_.app) {
   BuildWindow();
   FillOutputFolder();
 }
@@ -107,76 +108,130 @@ void MainWindow::BringToFront() {
   activateWindow();
 }
 
+QWidget* MainWindow::Control(MainControl control) const {
+  return findChild<QWidget*>(QLatin1String(DesignOf(control).name));
+}
+
+QPushButton* MainWindow::Button(BatchButton button) const {
+  switch (button) {
+    case BatchButton::AddFiles:
+      return static_cast<QPushButton*>(Control(MainControl::AddButton));
+    case BatchButton::Convert:
+      return static_cast<QPushButton*>(Control(MainControl::ConvertButton));
+    case BatchButton::ClearAll:
+      return static_cast<QPushButton*>(Control(MainControl::ClearAllButton));
+    case BatchButton::Remove:
+      return static_cast<QPushButton*>(Control(MainControl::RemoveButton));
+    case BatchButton::Stop:
+      return static_cast<QPushButton*>(Control(MainControl::StopButton));
+  }
+  return nullptr;
+}
+
 // --- Building ------------------------------------------------------------------------------
 
 void MainWindow::BuildWindow() {
-  setObjectName(QStringLiteral("Form1"));
+  setObjectName(QStringLiteral("MainWindow"));
   // Fixed size: no maximise button, and the frame gives no handles to resize with.
   setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                  Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                  Qt::WindowCloseButtonHint);
   setWindowTitle(QLatin1String(kMainWindowCaption));
   const DesignScale scale = DesignScale::For(*this);
-  setFixedSize(scale(kClientWidth), scale(kClientHeight));
+  setFixedSize(scale(kMainClientWidth), scale(kMainClientHeight));
   QFont window_font = font();
   window_font.setPointSize(8);
   setFont(window_font);
 
-  BuildBanner();
-  BuildQueue();
-  BuildOutputFolder();
-  BuildConversionControls();
+  for (const MainControlDesign& design : MainWindowDesign()) BuildControl(design);
+  // The pictures and texts on the banner lie over it.
+  Control(MainControl::Banner)->lower();
+  DrawBanner();
+  SetUpQueue();
+  ConnectCommands();
   SetTabOrder();
   CentreOnScreen();
+  Control(MainControl::ConvertButton)->setFocus();
 }
 
-void MainWindow::BuildBanner() {
+QWidget* MainWindow::BuildControl(const MainControlDesign& design) {
   const DesignScale scale = DesignScale::For(*this);
+  const QString text = QString::fromUtf8(design.text);
+  QWidget* control = nullptr;
+  bool sized_to_text = false;
+  switch (design.kind) {
+    case ControlKind::Picture:
+      control = new QLabel(this);
+      break;
+    case ControlKind::Label:
+      control = new QLabel(text, this);
+      sized_to_text = true;
+      break;
+    case ControlKind::Link: {
+      auto* link = new ClickableLabel(this);
+      link->setText(text);
+      SetTextColour(*link, ToColour(kLinkColour));
+      control = link;
+      sized_to_text = !text.isEmpty();
+      break;
+    }
+    case ControlKind::Separator: {
+      auto* line = new QFrame(this);
+      line->setFrameShape(QFrame::HLine);
+      line->setFrameShadow(QFrame::Sunken);
+      control = line;
+      break;
+    }
+    case ControlKind::QueueList:
+      control = queue_ = new QTableWidget(0, 3, this);
+      break;
+    case ControlKind::Button:
+      control = new QPushButton(text, this);
+      break;
+    case ControlKind::EditBox:
+      control = output_folder_ = new QLineEdit(this);
+      break;
+    case ControlKind::DropDownList:
+      control = preset_ = new QComboBox(this);
+      break;
+    case ControlKind::ProgressBar:
+      control = progress_bar_ = new QProgressBar(this);
+      progress_bar_->setTextVisible(false);
+      progress_bar_->setFocusPolicy(Qt::NoFocus);
+      break;
+    case ControlKind::CheckBox:
+    case ControlKind::Panel:
+      control = new QWidget(this);
+      break;
+  }
+  control->setObjectName(QLatin1String(design.name));
+  if (*design.hint != '\0') control->setToolTip(QString::fromUtf8(design.hint));
+  if (design.look != TextLook::Normal) control->setFont(WithLook(font(), design.look));
+  if (design.look == TextLook::Tagline) SetTextColour(*control, ToColour(kTaglineColour));
+  const DesignRect& place = design.place;
+  if (sized_to_text) {
+    PlaceLabelAt(*control, scale, place.left, place.top, place.width, place.height);
+  } else {
+    PlaceAt(*control, scale, place.left, place.top, place.width, place.height);
+  }
+  return control;
+}
+
+void MainWindow::DrawBanner() {
   const qreal density = devicePixelRatioF();
-
-  QLabel* banner = MakeLabel(this, "Image1", QString());
-  PlaceAt(*banner, scale, 0, 0, kClientWidth, 80);
+  auto* banner = static_cast<QLabel*>(Control(MainControl::Banner));
   banner->setPixmap(BannerPicture(banner->size(), density));
-
-  QLabel* logo = MakeLabel(this, "Image3", QString());
-  PlaceAt(*logo, scale, 17, 10, 57, 50);
+  auto* logo = static_cast<QLabel*>(Control(MainControl::Logo));
   logo->setPixmap(LogoPicture(logo->size(), density));
-
-  QLabel* tagline =
-      MakeLabel(this, "Label4", QStringLiteral("Convert video files to Wii compatible format"));
-  tagline->setFont(WithBold(font()));
-  SetTextColour(*tagline, QColor(180, 180, 180));
-  PlaceLabelAt(*tagline, scale, 84, 54, 248, 13);
-
-  auto* badge = new ClickableLabel(this);
-  badge->setObjectName(QStringLiteral("Image2"));
-  badge->setToolTip(QStringLiteral("Follow us on Facebook"));
-  PlaceAt(*badge, scale, 485, 23, 61, 24);
+  auto* badge = static_cast<QLabel*>(Control(MainControl::SocialBadge));
   badge->setPixmap(SocialBadgePicture(badge->size(), density));
-  connect(badge, &ClickableLabel::clicked, this,
-          [this] { seams_.open_in_shell(kSocialPageAddress); });
-
-  auto* link = new ClickableLabel(this);
-  link->setObjectName(QStringLiteral("Label1"));
-  link->setText(QLatin1String(kWebSiteCaption));
-  link->setToolTip(QStringLiteral("Visit our website"));
-  QFont link_font = WithBold(font());
-  link_font.setUnderline(true);
-  link->setFont(link_font);
-  SetTextColour(*link, QColor(70, 109, 213));
-  PlaceLabelAt(*link, scale, 568, 27, 124, 13);
-  connect(link, &ClickableLabel::clicked, this, [this] { seams_.open_in_shell(kWebSiteAddress); });
-
-  AddBevel(this, "Bevel1", scale, 80, kClientWidth);
 }
 
-void MainWindow::BuildQueue() {
+void MainWindow::SetUpQueue() {
   const DesignScale scale = DesignScale::For(*this);
-  queue_ = new QTableWidget(0, 3, this);
-  queue_->setObjectName(QStringLiteral("Lv"));
-  PlaceAt(*queue_, scale, 16, 99, 697, 161);
-  queue_->setHorizontalHeaderLabels(
-      {QStringLiteral("File"), QStringLiteral("Size"), QStringLiteral("Status")});
+  QStringList titles;
+  for (const QueueColumnDesign& column : QueueColumns()) titles.append(column.title);
+  queue_->setHorizontalHeaderLabels(titles);
   queue_->verticalHeader()->hide();
   queue_->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
   queue_->verticalHeader()->setDefaultSectionSize(
@@ -185,100 +240,55 @@ void MainWindow::BuildQueue() {
   header->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
   header->setHighlightSections(false);
   header->setStretchLastSection(false);
-  queue_->setColumnWidth(kFileColumn, scale(420));
-  queue_->setColumnWidth(kSizeColumn, scale(110));
-  queue_->setColumnWidth(kStatusColumn, scale(163));
+  for (int column = 0; column < static_cast<int>(QueueColumns().size()); ++column) {
+    queue_->setColumnWidth(column, scale(QueueColumns()[static_cast<std::size_t>(column)].width));
+  }
   queue_->setSelectionBehavior(QAbstractItemView::SelectRows);
   queue_->setSelectionMode(QAbstractItemView::ExtendedSelection);
   queue_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  queue_->setItemDelegate(new WholeRowDelegate(queue_));
   queue_->setShowGrid(true);
   queue_->setWordWrap(false);
   queue_->setSortingEnabled(false);
   queue_->setIconSize(QSize(scale(16), scale(16)));
   // Tab leaves the list for the next control instead of walking its cells.
   queue_->setTabKeyNavigation(false);
+  // Double-click or Enter on a failed row shows why it failed.
+  connect(queue_, &QAbstractItemView::activated, this,
+          [this](const QModelIndex& index) { ShowFailureLog(index.row()); });
+  queue_->viewport()->setAcceptDrops(true);
+  queue_->viewport()->installEventFilter(this);
 
-  add_button_ =
-      MakeButton(this, "btnAddFiles", QStringLiteral("Add"), QStringLiteral("Add new files"));
-  PlaceAt(*add_button_, scale, 16, 275, 136, 28);
-  connect(add_button_, &QPushButton::clicked, this, &MainWindow::AddFiles);
-
-  remove_button_ = MakeButton(this, "btnRemove", QStringLiteral("Remove"),
-                              QStringLiteral("Remove selected items"));
-  PlaceAt(*remove_button_, scale, 160, 275, 136, 28);
-  connect(remove_button_, &QPushButton::clicked, this, &MainWindow::RemoveSelectedRows);
-
-  clear_all_button_ = MakeButton(this, "btnClearAll", QStringLiteral("Clear All"),
-                                 QStringLiteral("Clear all items"));
-  PlaceAt(*clear_all_button_, scale, 304, 275, 136, 28);
-  connect(clear_all_button_, &QPushButton::clicked, this, &MainWindow::ClearAllRows);
-
-  AddBevel(this, "Bevel2", scale, 322, 734);
-}
-
-void MainWindow::BuildOutputFolder() {
-  const DesignScale scale = DesignScale::For(*this);
-  PlaceLabelAt(*MakeLabel(this, "Label2", QStringLiteral("Save video files in this folder:")),
-               scale, 16, 339, 137, 13);
-
-  output_folder_ = new QLineEdit(this);
-  output_folder_->setObjectName(QStringLiteral("edOutputDir"));
-  PlaceAt(*output_folder_, scale, 16, 361, 516, 28);
-
-  browse_button_ = MakeButton(this, "Button3", QStringLiteral("..."), QStringLiteral("Browse..."));
-  PlaceAt(*browse_button_, scale, 538, 361, 33, 28);
-  connect(browse_button_, &QPushButton::clicked, this, &MainWindow::BrowseForOutputFolder);
-
-  open_button_ = MakeButton(this, "Button4", QStringLiteral("Open"), QString());
-  PlaceAt(*open_button_, scale, 576, 361, 136, 28);
-  connect(open_button_, &QPushButton::clicked, this, &MainWindow::OpenOutputFolder);
-
-  AddBevel(this, "Bevel3", scale, 407, 734);
-}
-
-void MainWindow::BuildConversionControls() {
-  const DesignScale scale = DesignScale::For(*this);
-  PlaceLabelAt(*MakeLabel(this, "Label3", QStringLiteral("Video conversion parameters:")), scale,
-               16, 421, 140, 13);
-
-  preset_ = new QComboBox(this);
-  preset_->setObjectName(QStringLiteral("ComboBox1"));
   for (const char* name : kPresetNames) preset_->addItem(QLatin1String(name));
   preset_->setCurrentIndex(0);
-  PlaceAt(*preset_, scale, 16, 442, 697, 21);
-
-  AddBevel(this, "Bevel4", scale, 482, 734);
-
-  progress_bar_ = new QProgressBar(this);
-  progress_bar_->setObjectName(QStringLiteral("ProgressBar1"));
-  progress_bar_->setTextVisible(false);
-  progress_bar_->setFocusPolicy(Qt::NoFocus);
-  PlaceAt(*progress_bar_, scale, 16, 499, 697, 28);
+  Control(MainControl::StopButton)->setEnabled(false);
   ShowProgress();
+}
 
-  convert_button_ = MakeButton(this, "btnConvert", QStringLiteral("Convert"), QString());
-  convert_button_->setFont(WithBold(font()));
-  PlaceAt(*convert_button_, scale, 16, 540, 136, 28);
-  connect(convert_button_, &QPushButton::clicked, this, &MainWindow::Convert);
-
-  stop_button_ = MakeButton(this, "btnStop", QStringLiteral("Stop"), QString());
-  stop_button_->setEnabled(false);
-  PlaceAt(*stop_button_, scale, 160, 540, 136, 28);
-  connect(stop_button_, &QPushButton::clicked, this,
-          [this] { ReportErrors([this] { driver_->RequestStop(); }); });
-
-  settings_button_ = MakeButton(this, "btnSettings", QStringLiteral("Settings"), QString());
-  PlaceAt(*settings_button_, scale, 577, 540, 136, 28);
-  connect(settings_button_, &QPushButton::clicked, this, &MainWindow::ShowSettings);
+void MainWindow::ConnectCommands() {
+  const auto on_click = [this](MainControl control, void (MainWindow::*command)()) {
+    connect(static_cast<QPushButton*>(Control(control)), &QPushButton::clicked, this, command);
+  };
+  on_click(MainControl::AddButton, &MainWindow::AddFiles);
+  on_click(MainControl::RemoveButton, &MainWindow::RemoveSelectedRows);
+  on_click(MainControl::ClearAllButton, &MainWindow::ClearAll);
+  on_click(MainControl::BrowseButton, &MainWindow::BrowseForOutputFolder);
+  on_click(MainControl::OpenFolderButton, &MainWindow::OpenOutputFolder);
+  on_click(MainControl::ConvertButton, &MainWindow::Convert);
+  on_click(MainControl::StopButton, &MainWindow::Stop);
+  on_click(MainControl::SettingsButton, &MainWindow::ShowSettings);
+  connect(static_cast<ClickableLabel*>(Control(MainControl::SocialBadge)), &ClickableLabel::clicked,
+          this, [this] { seams_.open_in_shell(kSocialPageAddress); });
+  connect(static_cast<ClickableLabel*>(Control(MainControl::WebsiteLink)), &ClickableLabel::clicked,
+          this, [this] { seams_.open_in_shell(kWebsiteAddress); });
 }
 
 void MainWindow::SetTabOrder() {
-  // The progress bar takes no focus and is passed over between Convert and the list.
-  QWidget* const order[] = {convert_button_,  queue_,         add_button_,
-                            stop_button_,     remove_button_, clear_all_button_,
-                            output_folder_,   browse_button_, open_button_,
-                            settings_button_, preset_};
-  for (std::size_t i = 1; i < std::size(order); ++i) setTabOrder(order[i - 1], order[i]);
+  QWidget* previous = nullptr;
+  for (const MainControl control : MainWindowTabOrder()) {
+    if (previous != nullptr) setTabOrder(previous, Control(control));
+    previous = Control(control);
+  }
 }
 
 void MainWindow::CentreOnScreen() {
@@ -296,51 +306,109 @@ void MainWindow::FillOutputFolder() {
 // --- Queue ---------------------------------------------------------------------------------
 
 void MainWindow::AddFiles() {
-  ReportErrors([this] { AppendQueueRows(seams_.pick_video_files(this)); });
-}
-
-void MainWindow::AppendQueueRows(const QStringList& paths) {
-  // Rows appended earlier in the same pick count as queued too.
-  for (const QString& path : paths) {
-    if (!IsQueued(path)) AppendQueueRow(path);
-  }
-}
-
-bool MainWindow::IsQueued(const QString& path) const {
-  const std::string candidate = path.toStdString();
-  for (int row = 0; row < queue_->rowCount(); ++row) {
-    if (SameQueuedPath(queue_->item(row, kFileColumn)->text().toStdString(), candidate)) {
-      return true;
-    }
-  }
-  return false;
-}
-
-void MainWindow::AppendQueueRow(const QString& path) {
-  const int row = queue_->rowCount();
-  queue_->insertRow(row);
-  QTableWidgetItem* file_cell = MakeCell(path);
-  file_cell->setIcon(FileTypeIcon(path, *style()));
-  queue_->setItem(row, kFileColumn, file_cell);
-  queue_->setItem(row, kSizeColumn, MakeCell(FromUtf8(SizeToText(FileSizeOf(path.toStdString())))));
-  queue_->setItem(row, kStatusColumn, MakeCell(QLatin1String(kReadyStatus)));
+  ReportErrors([this] {
+    std::vector<std::string> paths;
+    for (const QString& path : seams_.pick_video_files(this)) paths.push_back(path.toStdString());
+    model_.AddFiles(paths);
+  });
 }
 
 void MainWindow::RemoveSelectedRows() {
-  QList<int> rows;
+  std::vector<int> rows;
   for (const QModelIndex& index : queue_->selectionModel()->selectedRows()) {
-    rows.append(index.row());
+    rows.push_back(index.row());
   }
-  // From the last row up, so that the rows still to delete keep their numbers.
-  std::sort(rows.begin(), rows.end(), std::greater<>());
-  for (const int row : rows) queue_->removeRow(row);
+  model_.RemoveRows(rows);
 }
 
-void MainWindow::ClearAllRows() {
-  // One redraw for the whole queue, however long it is.
+void MainWindow::ClearAll() { model_.ClearAll(); }
+
+void MainWindow::ShowRowsFrom(int first_row) {
+  // One redraw for the whole change, however long the queue is.
   queue_->setUpdatesEnabled(false);
-  queue_->setRowCount(0);
+  const int rows = model_.Queue().Count();
+  queue_->setRowCount(std::min(first_row, rows));
+  queue_->setRowCount(rows);
+  for (int row = first_row; row < rows; ++row) ShowRow(row);
   queue_->setUpdatesEnabled(true);
+}
+
+void MainWindow::ShowRow(int row) {
+  const QueueRow& shown = model_.Queue().Row(row);
+  const QString path = FromUtf8(shown.path);
+  QTableWidgetItem* file_cell = MakeCell(path);
+  file_cell->setIcon(FileTypeIcon(path, *style()));
+  queue_->setItem(row, kFileColumn, file_cell);
+  queue_->setItem(row, kSizeColumn, MakeCell(FromUtf8(shown.size_text)));
+  queue_->setItem(row, kStatusColumn, MakeCell(QString()));
+  ShowRowResult(row);
+}
+
+void MainWindow::ShowRowResult(int row) {
+  const QueueRow& shown = model_.Queue().Row(row);
+  const QString status = FromUtf8(shown.Status());
+  queue_->item(row, kStatusColumn)->setText(status);
+  // The status column is too narrow for most failure reasons: the whole row tells it.
+  const QString tip = shown.result.state == RowState::Failed ? status : QString();
+  for (int column = 0; column < queue_->columnCount(); ++column) {
+    queue_->item(row, column)->setToolTip(tip);
+  }
+}
+
+void MainWindow::ShowFailureLog(int row) {
+  if (row < 0 || row >= model_.Queue().Count()) return;
+  const QueueRow& shown = model_.Queue().Row(row);
+  if (shown.result.state != RowState::Failed) return;
+  if (log_window_ == nullptr) {
+    log_window_ = new QDialog(this, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    log_window_->setObjectName(QStringLiteral("FailureLogWindow"));
+    log_window_->setAttribute(Qt::WA_DeleteOnClose);
+    const DesignScale scale = DesignScale::For(*this);
+    log_window_->resize(scale(560), scale(300));
+    auto* layout = new QVBoxLayout(log_window_);
+    auto* text = new QPlainTextEdit(log_window_);
+    text->setObjectName(QStringLiteral("FailureLogText"));
+    text->setReadOnly(true);
+    text->setLineWrapMode(QPlainTextEdit::NoWrap);
+    layout->addWidget(text);
+    auto* close = new QPushButton(QStringLiteral("Close"), log_window_);
+    close->setObjectName(QStringLiteral("CloseButton"));
+    connect(close, &QPushButton::clicked, log_window_, &QDialog::close);
+    layout->addWidget(close, 0, Qt::AlignRight);
+  }
+  log_window_->setWindowTitle(FromUtf8(FileNameWithoutExt(shown.path)) + QStringLiteral(" - ") +
+                              QLatin1String(kApplicationTitle));
+  log_window_->findChild<QPlainTextEdit*>()->setPlainText(FromUtf8(FailureLogText(shown)));
+  log_window_->show();
+  log_window_->raise();
+  log_window_->activateWindow();
+}
+
+bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
+  if (watched != queue_->viewport()) return QWidget::eventFilter(watched, event);
+  switch (event->type()) {
+    case QEvent::DragEnter:
+    case QEvent::DragMove: {
+      auto* drag = static_cast<QDropEvent*>(event);
+      // Nothing joins the queue while a batch reads it.
+      if (drag->mimeData()->hasUrls() && Button(BatchButton::AddFiles)->isEnabled()) {
+        drag->acceptProposedAction();
+      } else {
+        drag->ignore();
+      }
+      return true;
+    }
+    case QEvent::Drop: {
+      auto* drop = static_cast<QDropEvent*>(event);
+      if (!Button(BatchButton::AddFiles)->isEnabled()) return true;
+      const std::vector<std::string> paths = LocalPaths(*drop->mimeData());
+      ReportErrors([&] { model_.AddDropped(paths); });
+      drop->acceptProposedAction();
+      return true;
+    }
+    default:
+      return QWidget::eventFilter(watched, event);
+  }
 }
 
 // --- Output folder -------------------------------------------------------------------------
@@ -363,13 +431,17 @@ void MainWindow::OpenOutputFolder() {
 // --- Commands ------------------------------------------------------------------------------
 
 void MainWindow::Convert() {
-  ReportErrors([this] { driver_->Convert(); });
+  ReportErrors([this] { model_.Convert(); });
   // A close asked for during the batch has waited for it to end.
-  if (close_pending_ && !driver_->Running()) close();
+  if (model_.ClosePending()) close();
+}
+
+void MainWindow::Stop() {
+  ReportErrors([this] { model_.Stop(); });
 }
 
 void MainWindow::ShowSettings() {
-  if (settings_.dialog != nullptr) settings_.dialog->exec();
+  if (settings_.dialog != nullptr) settings_.dialog->ShowCentredOver(*this);
 }
 
 void MainWindow::ReportErrors(const std::function<void()>& action) {
@@ -377,14 +449,23 @@ void MainWindow::ReportErrors(const std::function<void()>& action) {
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {
-  driver_->RequestClose();
-  if (driver_->Running()) {
+  if (model_.RequestClose()) {
+    event->accept();
+  } else {
     // The running row and the completion actions are finished first; Convert then closes.
-    close_pending_ = true;
     event->ignore();
+  }
+}
+
+void MainWindow::keyPressEvent(QKeyEvent* event) {
+  const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+  auto* button = qobject_cast<QPushButton*>(focusWidget());
+  if (enter && button != nullptr && button->isEnabled()) {
+    button->click();
+    event->accept();
     return;
   }
-  event->accept();
+  QWidget::keyPressEvent(event);
 }
 
 // --- Progress ------------------------------------------------------------------------------
@@ -398,17 +479,7 @@ void MainWindow::ShowProgress() {
   progress_bar_->setValue(max == 0 ? 0 : std::clamp(progress_position_, 0, max));
 }
 
-// --- BatchWindow ---------------------------------------------------------------------------
-
-int MainWindow::RowCount() { return queue_->rowCount(); }
-
-std::string MainWindow::RowSourcePath(int row) {
-  return queue_->item(row, kFileColumn)->text().toStdString();
-}
-
-void MainWindow::SetRowStatus(int row, const std::string& status) {
-  queue_->item(row, kStatusColumn)->setText(FromUtf8(status));
-}
+// --- MainWindowView ------------------------------------------------------------------------
 
 std::string MainWindow::OutputFolderText() { return output_folder_->text().toStdString(); }
 
@@ -425,26 +496,15 @@ void MainWindow::SetProgressPosition(int position) {
 }
 
 void MainWindow::SetButtonEnabled(BatchButton button, bool enabled) {
-  switch (button) {
-    case BatchButton::AddFiles:
-      add_button_->setEnabled(enabled);
-      return;
-    case BatchButton::Convert:
-      convert_button_->setEnabled(enabled);
-      return;
-    case BatchButton::ClearAll:
-      clear_all_button_->setEnabled(enabled);
-      return;
-    case BatchButton::Remove:
-      remove_button_->setEnabled(enabled);
-      return;
-    case BatchButton::Stop:
-      stop_button_->setEnabled(enabled);
-      return;
+  QPushButton* target = Button(button);
+  if (!enabled && target->hasFocus()) {
+    // Qt would hand the focus on along the Tab order, into the folder box with its whole text
+    // selected, where a stray key replaces it: Convert (or else the queue) takes it instead.
+    QWidget* convert = Control(MainControl::ConvertButton);
+    (convert != target && convert->isEnabled() ? convert : queue_)->setFocus();
   }
+  target->setEnabled(enabled);
 }
-
-std::string MainWindow::ApplicationTitle() { return kApplicationTitle; }
 
 void MainWindow::ShowMessage(const std::string& text, const std::string& caption) {
   seams_.show_message(FromUtf8(caption), FromUtf8(text), QMessageBox::Warning);
@@ -456,5 +516,40 @@ void MainWindow::ProcessMessages() { QCoreApplication::processEvents(QEventLoop:
 // and the runner then ends the encoder and waits for it, instead of leaving it running
 // unsupervised while the program exits.
 bool MainWindow::ApplicationTerminating() { return QCoreApplication::closingDown(); }
+
+void MainWindow::ShowPowerOffCountdown(int seconds_left) {
+  if (countdown_window_ == nullptr) {
+    countdown_cancelled_ = false;
+    countdown_window_ =
+        new QDialog(this, Qt::Dialog | Qt::WindowTitleHint | Qt::CustomizeWindowHint);
+    countdown_window_->setObjectName(QStringLiteral("PowerOffCountdownWindow"));
+    countdown_window_->setWindowTitle(QLatin1String(kApplicationTitle));
+    countdown_window_->setAttribute(Qt::WA_DeleteOnClose);
+    auto* layout = new QVBoxLayout(countdown_window_);
+    countdown_text_ = new QLabel(countdown_window_);
+    countdown_text_->setObjectName(QStringLiteral("CountdownText"));
+    layout->addWidget(countdown_text_);
+    auto* cancel = new QPushButton(QStringLiteral("Cancel"), countdown_window_);
+    cancel->setObjectName(QStringLiteral("CancelButton"));
+    connect(cancel, &QPushButton::clicked, this, [this] { countdown_cancelled_ = true; });
+    // Escape, or closing the window some other way, cancels as well.
+    connect(countdown_window_, &QDialog::rejected, this, [this] { countdown_cancelled_ = true; });
+    layout->addWidget(cancel, 0, Qt::AlignCenter);
+    countdown_window_->setWindowModality(Qt::WindowModal);
+    countdown_window_->show();
+    cancel->setFocus();
+  }
+  countdown_text_->setText(FromUtf8(PowerOffCountdownText(seconds_left)));
+}
+
+bool MainWindow::PowerOffCountdownCancelled() { return countdown_cancelled_; }
+
+void MainWindow::ClosePowerOffCountdown() {
+  if (countdown_window_ == nullptr) return;
+  countdown_window_->disconnect(this);
+  countdown_window_->close();
+  countdown_window_ = nullptr;
+  countdown_text_ = nullptr;
+}
 
 }  // namespace skellivar::qt

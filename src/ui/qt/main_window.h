@@ -1,17 +1,21 @@
-// The main window: the file queue, the output folder, the preset selector, the progress bar and
-// the commands. It holds the batch driver and lends it the window through BatchWindow.
+// The main window: the Qt view of the main window model. It draws the queue, the output folder,
+// the preset selector, the progress bar and the commands, and forwards the user's commands.
 #pragma once
 
+#include <QPointer>
 #include <QStringList>
 #include <QWidget>
 #include <memory>
 
-#include "engine/batch.h"
+#include "app/main_window_model.h"
+#include "app/window_design.h"
 #include "system/shell.h"
 #include "ui/qt/dialogs.h"
 #include "ui/qt/error_report.h"
 
 class QComboBox;
+class QDialog;
+class QLabel;
 class QLineEdit;
 class QProgressBar;
 class QPushButton;
@@ -21,18 +25,17 @@ namespace skellivar::qt {
 
 class SettingsDialog;
 
-// What tests replace: the dialogs, the desktop's opener, the message boxes, and the engine's
-// power-off, sound and places.
+// What tests replace: the dialogs, the desktop's opener, the message boxes, and what lies below
+// the window (power-off, sound, places, the countdown's length).
 struct MainWindowSeams {
   FilePicker pick_video_files = PickVideoFiles;
   FolderPicker pick_folder = PickFolder;
   ShellOpener open_in_shell = OpenInShell;
   MessageBoxShower show_message = ShowMessageBox;
-  EngineSeams engine;
-  EngineConfig config;
+  AppSeams app;
 };
 
-class MainWindow : public QWidget, public BatchWindow {
+class MainWindow : public QWidget, public MainWindowView {
   Q_OBJECT
 
  public:
@@ -46,27 +49,39 @@ class MainWindow : public QWidget, public BatchWindow {
   // A second start of the program asks for this.
   void BringToFront();
 
+  const MainWindowModel& Model() const { return model_; }
+  // The control built from the design's row.
+  QWidget* Control(MainControl control) const;
+  // The read-only window with a failed row's log, while it is open.
+  QDialog* FailureLogWindow() const { return log_window_; }
+  // The countdown before a power-off, while it is shown.
+  QDialog* PowerOffCountdownWindow() const { return countdown_window_; }
+
   // The Max and Position the batch last set, as numbers: the bar itself can show neither an
   // empty range nor a position past its end.
   int ProgressMax() const { return progress_max_; }
   int ProgressPosition() const { return progress_position_; }
 
-  // BatchWindow
-  int RowCount() override;
-  std::string RowSourcePath(int row) override;
-  void SetRowStatus(int row, const std::string& status) override;
+  // MainWindowView
+  void ShowRowsFrom(int first_row) override;
+  void ShowRowResult(int row) override;
   std::string OutputFolderText() override;
   int PresetIndex() override;
   void SetProgressMax(int max) override;
   void SetProgressPosition(int position) override;
   void SetButtonEnabled(BatchButton button, bool enabled) override;
-  std::string ApplicationTitle() override;
   void ShowMessage(const std::string& text, const std::string& caption) override;
   void ProcessMessages() override;
   bool ApplicationTerminating() override;
+  void ShowPowerOffCountdown(int seconds_left) override;
+  bool PowerOffCountdownCancelled() override;
+  void ClosePowerOffCountdown() override;
 
  protected:
   void closeEvent(QCloseEvent* event) override;
+  // Enter presses the focused button.
+  void keyPressEvent(QKeyEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   // The settings dialog when there is one; its defaults until then.
@@ -78,47 +93,42 @@ class MainWindow : public QWidget, public BatchWindow {
   };
 
   void BuildWindow();
-  void BuildBanner();
-  void BuildQueue();
-  void BuildOutputFolder();
-  void BuildConversionControls();
+  QWidget* BuildControl(const MainControlDesign& design);
+  void DrawBanner();
+  void SetUpQueue();
+  void ConnectCommands();
   void SetTabOrder();
   void CentreOnScreen();
   void FillOutputFolder();
   void ShowProgress();
+  void ShowRow(int row);
+  QPushButton* Button(BatchButton button) const;
 
   void AddFiles();
-  void AppendQueueRows(const QStringList& paths);
-  bool IsQueued(const QString& path) const;
-  void AppendQueueRow(const QString& path);
   void RemoveSelectedRows();
-  void ClearAllRows();
+  void ClearAll();
   void BrowseForOutputFolder();
   void OpenOutputFolder();
   void Convert();
+  void Stop();
   void ShowSettings();
+  void ShowFailureLog(int row);
   void ReportErrors(const std::function<void()>& action);
 
   MainWindowSeams seams_;
   AttachedSettings settings_;
-  std::unique_ptr<BatchDriver> driver_;
-  // The window was asked to close while a batch ran: it closes when the batch has ended.
-  bool close_pending_ = false;
+  MainWindowModel model_;
   int progress_max_ = 100;
   int progress_position_ = 0;
 
   QTableWidget* queue_ = nullptr;
-  QPushButton* add_button_ = nullptr;
-  QPushButton* remove_button_ = nullptr;
-  QPushButton* clear_all_button_ = nullptr;
   QLineEdit* output_folder_ = nullptr;
-  QPushButton* browse_button_ = nullptr;
-  QPushButton* open_button_ = nullptr;
   QComboBox* preset_ = nullptr;
   QProgressBar* progress_bar_ = nullptr;
-  QPushButton* convert_button_ = nullptr;
-  QPushButton* stop_button_ = nullptr;
-  QPushButton* settings_button_ = nullptr;
+  QPointer<QDialog> log_window_;
+  QPointer<QDialog> countdown_window_;
+  QLabel* countdown_text_ = nullptr;
+  bool countdown_cancelled_ = false;
 };
 
 }  // namespace skellivar::qt

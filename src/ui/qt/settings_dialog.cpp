@@ -8,6 +8,7 @@
 #include <exception>
 #include <utility>
 
+#include "app/window_design.h"
 #include "engine/completion_options.h"
 #include "ui/qt/design_scale.h"
 
@@ -15,22 +16,11 @@ namespace skellivar::qt {
 
 namespace {
 
-constexpr int kClientWidth = 524;
-constexpr int kClientHeight = 240;
-constexpr int kPanelGrey = 248;
-
-void FillBackground(QWidget& widget, const QColor& colour) {
+void FillBackground(QWidget& widget, const Rgb& colour) {
   QPalette palette = widget.palette();
-  palette.setColor(QPalette::Window, colour);
+  palette.setColor(QPalette::Window, QColor(colour.red, colour.green, colour.blue));
   widget.setPalette(palette);
   widget.setAutoFillBackground(true);
-}
-
-QFrame* MakeBevel(QWidget* parent) {
-  auto* bevel = new QFrame(parent);
-  bevel->setFrameShape(QFrame::HLine);
-  bevel->setFrameShadow(QFrame::Sunken);
-  return bevel;
 }
 
 }  // namespace
@@ -39,8 +29,8 @@ SettingsDialog::SettingsDialog(QWidget* owner, MessageBoxShower show_message)
     : QDialog(owner, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                          Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint),
       show_message_(std::move(show_message)) {
-  setObjectName(QStringLiteral("FrmSettings"));
-  setWindowTitle(QStringLiteral("Settings"));
+  setObjectName(QStringLiteral("SettingsDialog"));
+  setWindowTitle(QLatin1String(kSettingsCaption));
   BuildControls();
   StoreOnEveryChange();
   LoadStoredStates();
@@ -48,46 +38,66 @@ SettingsDialog::SettingsDialog(QWidget* owner, MessageBoxShower show_message)
 
 void SettingsDialog::BuildControls() {
   const DesignScale scale = DesignScale::For(*this);
-  setFixedSize(scale(kClientWidth), scale(kClientHeight));
-  FillBackground(*this, Qt::white);
+  setFixedSize(scale(kSettingsClientWidth), scale(kSettingsClientHeight));
+  FillBackground(*this, Rgb{255, 255, 255});
   QFont dialog_font = font();
   dialog_font.setPointSize(8);
   setFont(dialog_font);
 
-  QFrame* top_bevel = MakeBevel(this);
-  top_bevel->setObjectName(QStringLiteral("Bevel2"));
-  PlaceAt(*top_bevel, scale, 0, 0, kClientWidth, 2);
-
-  power_off_box_ = new QCheckBox(
-      QStringLiteral("Shutdown computer when done (requires admin privileges)"), this);
-  power_off_box_->setObjectName(QStringLiteral("CheckBox2"));
-  PlaceAt(*power_off_box_, scale, 24, 39, 479, 17);
-
-  play_sound_box_ = new QCheckBox(QStringLiteral("Play a sound when done"), this);
-  play_sound_box_->setObjectName(QStringLiteral("CheckBox1"));
-  play_sound_box_->setChecked(true);
-  PlaceAt(*play_sound_box_, scale, 24, 62, 479, 17);
-
-  QFrame* bottom_bevel = MakeBevel(this);
-  bottom_bevel->setObjectName(QStringLiteral("Bevel1"));
-  PlaceAt(*bottom_bevel, scale, 0, 182, kClientWidth, 2);
-
-  auto* panel = new QWidget(this);
-  panel->setObjectName(QStringLiteral("Panel1"));
-  FillBackground(*panel, QColor(kPanelGrey, kPanelGrey, kPanelGrey));
-  PlaceAt(*panel, scale, 0, 184, kClientWidth, 56);
-
-  ok_button_ = new QPushButton(QStringLiteral("OK"), panel);
-  ok_button_->setObjectName(QStringLiteral("btnOK"));
+  QWidget* panel = nullptr;
+  for (const SettingsControlDesign& design : SettingsDialogDesign()) {
+    const QString text = QString::fromUtf8(design.text);
+    QWidget* control = nullptr;
+    switch (design.id) {
+      case SettingsControl::TopSeparator:
+      case SettingsControl::BottomSeparator: {
+        auto* line = new QFrame(this);
+        line->setFrameShape(QFrame::HLine);
+        line->setFrameShadow(QFrame::Sunken);
+        control = line;
+        break;
+      }
+      case SettingsControl::PowerOffBox:
+        control = power_off_box_ = new QCheckBox(text, this);
+        break;
+      case SettingsControl::PlaySoundBox:
+        control = play_sound_box_ = new QCheckBox(text, this);
+        play_sound_box_->setChecked(true);
+        break;
+      case SettingsControl::ButtonPanel:
+        control = panel = new QWidget(this);
+        FillBackground(*panel, kSettingsPanelColour);
+        break;
+      case SettingsControl::OkButton:
+        control = ok_button_ = new QPushButton(text, panel);
+        break;
+    }
+    control->setObjectName(QLatin1String(design.name));
+    const DesignRect& place = design.place;
+    PlaceAt(*control, scale, place.left, place.top, place.width, place.height);
+  }
   // Neither default nor cancel button: Enter acts only while OK has the focus.
   ok_button_->setAutoDefault(false);
   ok_button_->setDefault(false);
-  PlaceAt(*ok_button_, scale, 24, 14, 108, 28);
   connect(ok_button_, &QPushButton::clicked, this, &QDialog::accept);
 
-  // The power-off box first, then the panel with OK, then the sound box.
-  setTabOrder(power_off_box_, ok_button_);
-  setTabOrder(ok_button_, play_sound_box_);
+  QWidget* previous = nullptr;
+  for (const SettingsControl control : SettingsDialogTabOrder()) {
+    QWidget* next = findChild<QWidget*>(QLatin1String(DesignOf(control).name));
+    if (previous != nullptr) setTabOrder(previous, next);
+    previous = next;
+  }
+}
+
+void SettingsDialog::ShowCentredOver(const QWidget& owner) {
+  // Placed by hand every time: left to the window system, the first showing (before the frame's
+  // size is known) sat higher than the later ones.
+  // The client area is placed: the frame's size is not known before the first showing.
+  QRect placed(QPoint(), size());
+  placed.moveCenter(owner.geometry().center());
+  setGeometry(placed);
+  power_off_box_->setFocus();
+  exec();
 }
 
 void SettingsDialog::StoreOnEveryChange() {

@@ -23,6 +23,10 @@ class SettingsDialog : public QDialog, public CompletionSettings {
   bool PowerOffWhenDone() override;
   bool PlaySoundWhenDone() override;
 
+  // Settings: shows the dialog modally, centred over `owner` every time, the first box focused;
+  // returns when it is closed.
+  void ShowCentredOver(const QWidget& owner);
+
  protected:
   // Enter closes only from the OK button; Escape does nothing.
   void keyPressEvent(QKeyEvent* event) override;
@@ -33,8 +37,8 @@ class SettingsDialog : public QDialog, public CompletionSettings {
   void LoadStoredStates();
 
   MessageBoxShower show_message_;
-  QCheckBox* power_off_box_ = nullptr;   // "CheckBox2"
-  QCheckBox* play_sound_box_ = nullptr;  // "CheckBox1"
+  QCheckBox* power_off_box_ = nullptr;
+  QCheckBox* play_sound_box_ = nullptr;
   QPushButton* ok_button_ = nullptr;
 };
 

@@ -4,6 +4,10 @@
 #include <cstdint>
 #include <vector>
 
+#include "app/artwork.h"
+#include "system/wide_text.h"
+#include "ui/win32/dpi_scale.h"
+
 namespace skellivar {
 
 namespace {
@@ -44,85 +48,99 @@ class SolidPaint {
 int Width(const RECT& r) { return r.right - r.left; }
 int Height(const RECT& r) { return r.bottom - r.top; }
 
-// A point given in thousandths of the area's width and height.
-POINT At(const RECT& area, int x_permille, int y_permille) {
-  return POINT{area.left + Width(area) * x_permille / 1000,
-               area.top + Height(area) * y_permille / 1000};
+// Design pixels of a picture of `width` by `height` mapped onto `area`.
+class DesignMapping {
+ public:
+  DesignMapping(const RECT& area, int width, int height)
+      : area_(area), width_(width), height_(height) {}
+  int X(int x) const { return area_.left + MulDiv(x, Width(area_), width_); }
+  int Y(int y) const { return area_.top + MulDiv(y, Height(area_), height_); }
+  int Size(int size) const { return MulDiv(size, Height(area_), height_); }
+  POINT Point(DesignPoint p) const { return POINT{X(p.x), Y(p.y)}; }
+  RECT Rect(DesignRect r) const {
+    return RECT{X(r.left), Y(r.top), X(r.left + r.width), Y(r.top + r.height)};
+  }
+
+ private:
+  RECT area_;
+  int width_;
+  int height_;
+};
+
+template <std::size_t N>
+void PaintPolygon(HDC dc, const DesignMapping& map, const std::array<DesignPoint, N>& points,
+                  Rgb colour) {
+  std::array<POINT, N> corners{};
+  for (std::size_t i = 0; i < N; ++i) corners[i] = map.Point(points[i]);
+  SolidPaint paint(dc, ColourOf(colour));
+  Polygon(dc, corners.data(), static_cast<int>(N));
 }
 
-// Thin light waves across the banner: a signal passing through, the program's motif.
-void PaintWaves(HDC dc, const RECT& area) {
-  constexpr std::array<COLORREF, 3> kWaveColours = {RGB(58, 70, 96), RGB(64, 82, 118),
-                                                    RGB(54, 64, 88)};
-  HGDIOBJ old_pen = SelectObject(dc, GetStockObject(DC_PEN));
-  for (std::size_t i = 0; i < kWaveColours.size(); ++i) {
-    SetDCPenColor(dc, kWaveColours[i]);
-    int shift = static_cast<int>(i) * 90;
-    std::array<POINT, 7> curve = {At(area, 0, 700 - shift / 3),   At(area, 180, 200 + shift),
-                                  At(area, 330, 900 - shift),     At(area, 500, 520),
-                                  At(area, 670, 150 + shift),     At(area, 820, 950 - shift / 2),
-                                  At(area, 1000, 420 + shift / 2)};
-    PolyBezier(dc, curve.data(), static_cast<DWORD>(curve.size()));
-  }
-  SelectObject(dc, old_pen);
+// A bold text of a design pixel size, drawn on what lies below it.
+void PaintText(HDC dc, const wchar_t* text, RECT place, int pixel_size, Rgb colour, UINT format) {
+  const UniqueFont font(CreateFontW(-pixel_size, 0, 0, 0, FW_BOLD, FALSE, FALSE, FALSE,
+                                    DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS,
+                                    CLEARTYPE_QUALITY, DEFAULT_PITCH, L"Tahoma"));
+  HGDIOBJ old_font = SelectObject(dc, font.get());
+  SetBkMode(dc, TRANSPARENT);
+  SetTextColor(dc, ColourOf(colour));
+  DrawTextW(dc, text, -1, &place, format | DT_SINGLELINE | DT_NOPREFIX);
+  SelectObject(dc, old_font);
 }
 
 }  // namespace
 
 void PaintBanner(HDC dc, const RECT& area) {
-  int height = Height(area);
+  const BannerArt& art = BannerArtwork();
+  const int height = Height(area);
   for (int row = 0; row < height; ++row) {
     RECT line{area.left, area.top + row, area.right, area.top + row + 1};
-    FillSolid(dc, line, Blend(kBannerTop, kBannerBottom, row, height - 1));
+    FillSolid(dc, line, Blend(ColourOf(art.top), ColourOf(art.bottom), row, height - 1));
   }
-  PaintWaves(dc, area);
+  const DesignMapping map(area, art.width, art.height);
+  HGDIOBJ old_pen = SelectObject(dc, GetStockObject(DC_PEN));
+  for (const BannerWave& wave : art.waves) {
+    std::array<POINT, 7> curve{};
+    for (std::size_t i = 0; i < curve.size(); ++i) curve[i] = map.Point(wave.curve[i]);
+    SetDCPenColor(dc, ColourOf(wave.colour));
+    PolyBezier(dc, curve.data(), static_cast<DWORD>(curve.size()));
+  }
+  SelectObject(dc, old_pen);
+  PaintPolygon(dc, map, art.light_field, art.light);
+  PaintPolygon(dc, map, art.accent_stripe, art.accent);
+  PaintText(dc, Widen(art.wordmark).c_str(), map.Rect(art.wordmark_place),
+            map.Size(art.wordmark_pixel_size), art.wordmark_colour, DT_LEFT | DT_VCENTER);
 }
 
 void PaintLogo(HDC dc, const RECT& area) {
-  constexpr COLORREF kFilm = RGB(236, 240, 248);
-  constexpr COLORREF kHole = RGB(32, 38, 52);
-  constexpr COLORREF kPlay = RGB(70, 109, 213);
-  int w = Width(area);
-  int h = Height(area);
+  const LogoArt& art = LogoArtwork();
+  const DesignMapping map(area, art.width, art.height);
   {
-    SolidPaint paint(dc, kFilm);
-    int round = w / 5;
-    RoundRect(dc, area.left, area.top + h / 12, area.right, area.bottom - h / 12, round, round);
+    SolidPaint paint(dc, ColourOf(art.film_colour));
+    const RECT film = map.Rect(art.film);
+    const int corner = map.Size(art.film_corner);
+    RoundRect(dc, film.left, film.top, film.right, film.bottom, corner, corner);
   }
   {
-    // The film's perforations along the top and bottom edge.
-    SolidPaint paint(dc, kHole);
-    constexpr int kHoles = 5;
-    int hole_w = w / (kHoles * 2 + 1);
-    int hole_h = h / 10;
-    for (int i = 0; i < kHoles; ++i) {
-      int left = area.left + hole_w * (2 * i + 1);
-      int top = area.top + h / 12 + hole_h / 2;
-      int bottom_top = area.bottom - h / 12 - hole_h / 2 - hole_h;
-      Rectangle(dc, left, top, left + hole_w, top + hole_h);
-      Rectangle(dc, left, bottom_top, left + hole_w, bottom_top + hole_h);
+    SolidPaint paint(dc, ColourOf(art.hole_colour));
+    for (const DesignRect& hole : art.holes) {
+      const RECT place = map.Rect(hole);
+      Rectangle(dc, place.left, place.top, place.right, place.bottom);
     }
   }
-  {
-    SolidPaint paint(dc, kPlay);
-    std::array<POINT, 3> triangle = {At(area, 380, 320), At(area, 380, 680), At(area, 680, 500)};
-    Polygon(dc, triangle.data(), static_cast<int>(triangle.size()));
-  }
+  PaintPolygon(dc, map, art.play, art.play_colour);
 }
 
-void PaintSocialBadge(HDC dc, const RECT& area, HFONT font) {
-  constexpr COLORREF kBadge = RGB(66, 103, 178);
+void PaintSocialBadge(HDC dc, const RECT& area) {
+  const BadgeArt& art = BadgeArtwork();
+  const DesignMapping map(area, art.width, art.height);
   {
-    SolidPaint paint(dc, kBadge);
-    int round = Height(area) / 2;
-    RoundRect(dc, area.left, area.top, area.right, area.bottom, round, round);
+    SolidPaint paint(dc, ColourOf(art.colour));
+    const int corner = map.Size(art.corner);
+    RoundRect(dc, area.left, area.top, area.right, area.bottom, corner, corner);
   }
-  HGDIOBJ old_font = SelectObject(dc, font);
-  SetBkMode(dc, TRANSPARENT);
-  SetTextColor(dc, RGB(255, 255, 255));
-  RECT text = area;
-  DrawTextW(dc, L"Follow", -1, &text, DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
-  SelectObject(dc, old_font);
+  PaintText(dc, Widen(art.text).c_str(), area, map.Size(art.text_pixel_size), art.text_colour,
+            DT_CENTER | DT_VCENTER);
 }
 
 HICON CreateProgramIcon(int size) {

@@ -3,6 +3,7 @@
 #include <commdlg.h>
 #include <shlobj.h>
 
+#include "app/file_queue.h"
 #include "system/text.h"
 #include "system/wide_text.h"
 
@@ -27,6 +28,15 @@ std::vector<std::wstring_view> NulSeparatedItems(std::wstring_view buffer) {
 
 }  // namespace
 
+std::wstring VideoFilesFilter() {
+  std::wstring filter = L"Video Files";
+  filter += L'\0';
+  for (const char* extension : VideoFileExtensions()) filter += L"*." + Widen(extension) + L";";
+  filter += L'\0';
+  filter += L'\0';
+  return filter;
+}
+
 std::vector<std::string> SplitOpenDialogSelection(std::wstring_view buffer) {
   std::vector<std::wstring_view> items = NulSeparatedItems(buffer);
   std::vector<std::string> paths;
@@ -45,7 +55,8 @@ std::vector<std::string> PickVideoFiles(HWND owner) {
   OPENFILENAMEW dialog{};
   dialog.lStructSize = sizeof dialog;
   dialog.hwndOwner = owner;
-  dialog.lpstrFilter = kVideoFilesFilter;
+  const std::wstring filter = VideoFilesFilter();
+  dialog.lpstrFilter = filter.c_str();
   dialog.nFilterIndex = 1;
   dialog.lpstrFile = buffer.data();
   dialog.nMaxFile = static_cast<DWORD>(buffer.size());

@@ -10,11 +10,9 @@
 
 namespace skellivar {
 
-// The open dialog's only filter entry: "Video Files" with its eighteen name patterns.
-inline constexpr wchar_t kVideoFilesFilter[] =
-    L"Video Files\0"
-    L"*.mov;*.avi;*.mpeg;*.mpg;*.mp4;*.mkv;*.asf;*.3gp;*.flv;*.rm;*.rmvb;*.webm;*.vob;*.wmv;"
-    L"*.divx;*.3gp2;*.amv;*.ogv;\0";
+// The open dialog's only filter entry: "Video Files" with a name pattern for each video file
+// extension, as the dialog takes it (NUL-separated, ending with an empty item).
+std::wstring VideoFilesFilter();
 
 // The files the user picked, full paths in the dialog's order; empty when cancelled.
 std::vector<std::string> PickVideoFiles(HWND owner);

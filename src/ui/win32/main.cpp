@@ -6,11 +6,12 @@
 
 #include <exception>
 
-#include "ui/win32/app_identity.h"
+#include "app/brand.h"
 #include "ui/win32/error_report.h"
 #include "ui/win32/main_window.h"
 #include "ui/win32/message_pump.h"
 #include "ui/win32/single_instance.h"
+#include "ui/win32/window_classes.h"
 
 namespace {
 

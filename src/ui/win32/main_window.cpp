@@ -2,132 +2,95 @@
 
 #include <commctrl.h>
 #include <shellapi.h>
+#include <windowsx.h>
 
 #include <algorithm>
-#include <array>
 #include <exception>
 #include <stdexcept>
 
+#include "app/brand.h"
 #include "engine/encoder_args.h"
 #include "engine/output_folder.h"
-#include "engine/queue_rules.h"
 #include "system/files.h"
 #include "system/paths.h"
 #include "system/text.h"
 #include "system/wide_text.h"
-#include "ui/win32/app_identity.h"
 #include "ui/win32/artwork.h"
 #include "ui/win32/error_report.h"
 #include "ui/win32/file_dialogs.h"
 #include "ui/win32/message_pump.h"
+#include "ui/win32/window_classes.h"
 
 namespace skellivar {
 
 namespace {
 
-constexpr int kClientWidth = 730;
-constexpr int kClientHeight = 583;
-constexpr int kBannerHeight = 80;
 constexpr const wchar_t* kMainFontFace = L"MS Sans Serif";
-constexpr COLORREF kSubtitleColour = RGB(180, 180, 180);
-constexpr COLORREF kLinkColour = RGB(70, 109, 213);
-constexpr const char* kReadyStatus = "Ready...";
-constexpr int kStatusColumn = 2;
-constexpr int kSizeColumn = 1;
+// A drop-down list is created as tall as its open list; the closed box takes the font's height.
+constexpr int kDropDownListHeight = 200;
+constexpr UINT_PTR kQueueListSubclass = 1;
 
-enum class FontRole { None, Normal, Bold, Link };
+bool OnBanner(const MainControlDesign& design) {
+  return design.kind != ControlKind::Separator && design.place.top < kBannerHeight;
+}
 
-// One control as laid out at 96 dots per inch.
-struct ControlLayout {
-  int id;
+bool TakesFocus(MainControl control) {
+  const auto order = MainWindowTabOrder();
+  return std::find(order.begin(), order.end(), control) != order.end();
+}
+
+struct Win32Control {
   const wchar_t* window_class;
-  const wchar_t* text;
   DWORD style;
   DWORD ex_style;
-  int left, top, width, height;
-  FontRole font;
 };
 
-constexpr DWORD kTabStop = WS_TABSTOP | WS_GROUP;
-// A picture or text on the banner: painted by the window over its own part of the banner.
-constexpr DWORD kOnBanner = SS_OWNERDRAW;
-constexpr DWORD kLink = SS_OWNERDRAW | SS_NOTIFY;
+Win32Control Win32ControlOf(const MainControlDesign& design) {
+  // Pictures and texts on the banner are painted by the window over its own part of the banner.
+  if (OnBanner(design)) {
+    return {
+        WC_STATICW,
+        design.kind == ControlKind::Link ? DWORD{SS_OWNERDRAW | SS_NOTIFY} : DWORD{SS_OWNERDRAW},
+        0};
+  }
+  switch (design.kind) {
+    case ControlKind::Separator:
+      return {WC_STATICW, SS_ETCHEDHORZ, 0};
+    case ControlKind::QueueList:
+      return {WC_LISTVIEWW, LVS_REPORT | LVS_SHOWSELALWAYS, WS_EX_CLIENTEDGE};
+    case ControlKind::Button:
+      return {WC_BUTTONW, BS_PUSHBUTTON, 0};
+    case ControlKind::CheckBox:
+      return {WC_BUTTONW, BS_AUTOCHECKBOX, 0};
+    case ControlKind::EditBox:
+      return {WC_EDITW, ES_AUTOHSCROLL, WS_EX_CLIENTEDGE};
+    case ControlKind::DropDownList:
+      return {WC_COMBOBOXW, CBS_DROPDOWNLIST | WS_VSCROLL, 0};
+    case ControlKind::ProgressBar:
+      return {PROGRESS_CLASSW, 0, 0};
+    case ControlKind::Label:
+    case ControlKind::Link:
+    case ControlKind::Picture:
+    case ControlKind::Panel:
+      break;
+  }
+  return {WC_STATICW, SS_LEFT | SS_NOPREFIX, 0};
+}
 
-const std::array<ControlLayout, 23> kLayout = {{
-    {kImage3, WC_STATICW, L"", kOnBanner, 0, 17, 10, 57, 50, FontRole::None},
-    {kLabel4, WC_STATICW, L"Convert video files to Wii compatible format", kOnBanner, 0, 84, 54,
-     248, 13, FontRole::Bold},
-    {kImage2, WC_STATICW, L"", kLink, 0, 485, 23, 61, 24, FontRole::Bold},
-    {kLabel1, WC_STATICW, kWebsiteCaption, kLink, 0, 568, 27, 124, 13, FontRole::Link},
-    {kImage1, WC_STATICW, L"", kOnBanner, 0, 0, 0, kClientWidth, kBannerHeight, FontRole::None},
-    {kBevel1, WC_STATICW, L"", SS_ETCHEDHORZ, 0, 0, 80, 730, 2, FontRole::None},
-    {kBevel2, WC_STATICW, L"", SS_ETCHEDHORZ, 0, 0, 322, 734, 2, FontRole::None},
-    {kLabel2, WC_STATICW, L"Save video files in this folder:", SS_LEFT | SS_NOPREFIX, 0, 16, 339,
-     137, 13, FontRole::Normal},
-    {kBevel3, WC_STATICW, L"", SS_ETCHEDHORZ, 0, 0, 407, 734, 2, FontRole::None},
-    {kLabel3, WC_STATICW, L"Video conversion parameters:", SS_LEFT | SS_NOPREFIX, 0, 16, 421, 140,
-     13, FontRole::Normal},
-    {kBevel4, WC_STATICW, L"", SS_ETCHEDHORZ, 0, 0, 482, 734, 2, FontRole::None},
-    {kBtnConvert, WC_BUTTONW, L"Convert", BS_PUSHBUTTON | kTabStop, 0, 16, 540, 136, 28,
-     FontRole::Bold},
-    {kProgressBar1, PROGRESS_CLASSW, L"", 0, 0, 16, 499, 697, 28, FontRole::None},
-    {kLv, WC_LISTVIEWW, L"", LVS_REPORT | LVS_SHOWSELALWAYS | kTabStop, WS_EX_CLIENTEDGE, 16, 99,
-     697, 161, FontRole::Normal},
-    {kBtnAddFiles, WC_BUTTONW, L"Add", BS_PUSHBUTTON | kTabStop, 0, 16, 275, 136, 28,
-     FontRole::Normal},
-    {kBtnStop, WC_BUTTONW, L"Stop", BS_PUSHBUTTON | kTabStop | WS_DISABLED, 0, 160, 540, 136, 28,
-     FontRole::Normal},
-    {kBtnRemove, WC_BUTTONW, L"Remove", BS_PUSHBUTTON | kTabStop, 0, 160, 275, 136, 28,
-     FontRole::Normal},
-    {kBtnClearAll, WC_BUTTONW, L"Clear All", BS_PUSHBUTTON | kTabStop, 0, 304, 275, 136, 28,
-     FontRole::Normal},
-    {kEdOutputDir, WC_EDITW, L"", ES_AUTOHSCROLL | kTabStop, WS_EX_CLIENTEDGE, 16, 361, 516, 28,
-     FontRole::Normal},
-    {kButton3, WC_BUTTONW, L"...", BS_PUSHBUTTON | kTabStop, 0, 538, 361, 33, 28, FontRole::Normal},
-    {kButton4, WC_BUTTONW, L"Open", BS_PUSHBUTTON | kTabStop, 0, 576, 361, 136, 28,
-     FontRole::Normal},
-    {kBtnSettings, WC_BUTTONW, L"Settings", BS_PUSHBUTTON | kTabStop, 0, 577, 540, 136, 28,
-     FontRole::Normal},
-    // A drop-down list's height is that of its open list; the closed box takes the font's.
-    {kComboBox1, WC_COMBOBOXW, L"", CBS_DROPDOWNLIST | WS_VSCROLL | kTabStop, 0, 16, 442, 697, 200,
-     FontRole::Normal},
-}};
-
-struct Hint {
-  int id;
-  const wchar_t* text;
-};
-constexpr std::array<Hint, 6> kHints = {{
-    {kImage2, kSocialPageHint},
-    {kLabel1, kWebsiteHint},
-    {kBtnAddFiles, L"Add new files"},
-    {kBtnRemove, L"Remove selected items"},
-    {kBtnClearAll, L"Clear all items"},
-    {kButton3, L"Browse..."},
-}};
-
-struct ListColumn {
-  const wchar_t* title;
-  int width;
-};
-constexpr std::array<ListColumn, 3> kColumns = {{{L"File", 420}, {L"Size", 110}, {L"Status", 163}}};
-
-bool IsLabel(int id) { return id == kLabel1 || id == kLabel2 || id == kLabel3 || id == kLabel4; }
-
-int ButtonId(BatchButton button) {
+MainControl ControlOf(BatchButton button) {
   switch (button) {
     case BatchButton::AddFiles:
-      return kBtnAddFiles;
+      return MainControl::AddButton;
     case BatchButton::Convert:
-      return kBtnConvert;
+      return MainControl::ConvertButton;
     case BatchButton::ClearAll:
-      return kBtnClearAll;
+      return MainControl::ClearAllButton;
     case BatchButton::Remove:
-      return kBtnRemove;
+      return MainControl::RemoveButton;
     case BatchButton::Stop:
-      return kBtnStop;
+      return MainControl::StopButton;
   }
-  return 0;
+  return MainControl::ConvertButton;
 }
 
 std::wstring WindowText(HWND window) {
@@ -146,7 +109,7 @@ bool IsPushButton(HWND control) {
 
 // The window's outer size for the designed client area, centred on the screen's work area.
 RECT CentredFrame(const DpiScale& scale, DWORD style, DWORD ex_style) {
-  RECT frame{0, 0, scale(kClientWidth), scale(kClientHeight)};
+  RECT frame{0, 0, scale(kMainClientWidth), scale(kMainClientHeight)};
   AdjustWindowRectEx(&frame, style, FALSE, ex_style);
   int width = frame.right - frame.left;
   int height = frame.bottom - frame.top;
@@ -157,15 +120,41 @@ RECT CentredFrame(const DpiScale& scale, DWORD style, DWORD ex_style) {
   return RECT{left, top, width, height};
 }
 
+void SetCell(HWND list, int row, int column, const std::string& text) {
+  std::wstring wide = Widen(text);
+  LVITEMW cell{};
+  cell.iSubItem = column;
+  cell.pszText = wide.data();
+  SendMessageW(list, LVM_SETITEMTEXTW, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&cell));
+}
+
+// The paths of a drop, in the order the shell gives them.
+std::vector<std::string> DroppedPaths(HDROP drop) {
+  std::vector<std::string> paths;
+  const UINT count = DragQueryFileW(drop, 0xFFFFFFFF, nullptr, 0);
+  for (UINT i = 0; i < count; ++i) {
+    std::wstring path(DragQueryFileW(drop, i, nullptr, 0) + 1, L'\0');
+    path.resize(DragQueryFileW(drop, i, path.data(), static_cast<UINT>(path.size())));
+    paths.push_back(Narrow(path));
+  }
+  return paths;
+}
+
+int RowAt(HWND list, POINT client_point) {
+  LVHITTESTINFO hit{};
+  hit.pt = client_point;
+  return static_cast<int>(SendMessageW(list, LVM_HITTEST, 0, reinterpret_cast<LPARAM>(&hit)));
+}
+
 }  // namespace
 
-MainWindow::MainWindow(FrontEndSeams seams)
+MainWindow::MainWindow(MainWindowSeams seams)
     : seams_(std::move(seams)),
       scale_(DpiScale::OfScreen()),
       font_(CreateScaledFont(scale_, FontLook{kMainFontFace, -11})),
       bold_font_(CreateScaledFont(scale_, FontLook{kMainFontFace, -11, true})),
       link_font_(CreateScaledFont(scale_, FontLook{kMainFontFace, -11, true, true})) {
-  if (!seams_.pick_files) seams_.pick_files = PickVideoFiles;
+  if (!seams_.pick_video_files) seams_.pick_video_files = PickVideoFiles;
   if (!seams_.pick_folder) {
     seams_.pick_folder = [](HWND owner) { return PickFolder(owner, L"Select a folder"); };
   }
@@ -178,8 +167,8 @@ MainWindow::MainWindow(FrontEndSeams seams)
       WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_CLIPCHILDREN;
   constexpr DWORD kExStyle = WS_EX_CONTROLPARENT;
   RECT place = CentredFrame(scale_, kStyle, kExStyle);
-  CreateWindowExW(kExStyle, kMainWindowClass, kMainWindowCaption, kStyle, place.left, place.top,
-                  place.right, place.bottom, nullptr, nullptr, instance, this);
+  CreateWindowExW(kExStyle, kMainWindowClass, Widen(kMainWindowCaption).c_str(), kStyle, place.left,
+                  place.top, place.right, place.bottom, nullptr, nullptr, instance, this);
   if (!window_) throw std::runtime_error("The main window cannot be created.");
 
   icon_ = CreateProgramIcon(GetSystemMetrics(SM_CXICON));
@@ -189,12 +178,15 @@ MainWindow::MainWindow(FrontEndSeams seams)
 
   CreateControls();
   CreateTooltips();
+  CreateRowTips();
   FillOutputFolder();
   settings_ = std::make_unique<SettingsDialog>(window_, scale_);
-  driver_ = std::make_unique<BatchDriver>(*this, *settings_, seams_.engine, seams_.engine_config);
+  model_ = std::make_unique<MainWindowModel>(*this, *settings_, seams_.app);
 }
 
 MainWindow::~MainWindow() {
+  countdown_.reset();
+  log_window_.reset();
   settings_.reset();
   if (window_) {
     destroying_ = true;  // no quit message for a window its owner takes down
@@ -204,65 +196,165 @@ MainWindow::~MainWindow() {
   if (small_icon_) DestroyIcon(small_icon_);
 }
 
+HFONT MainWindow::FontOf(TextLook look) const {
+  switch (look) {
+    case TextLook::Normal:
+      return font_.get();
+    case TextLook::Bold:
+    case TextLook::Tagline:
+      return bold_font_.get();
+    case TextLook::Link:
+      return link_font_.get();
+  }
+  return font_.get();
+}
+
 void MainWindow::CreateControls() {
-  HINSTANCE instance = GetModuleHandleW(nullptr);
-  for (const ControlLayout& layout : kLayout) {
-    HFONT font = nullptr;
-    switch (layout.font) {
-      case FontRole::Normal:
-        font = font_.get();
-        break;
-      case FontRole::Bold:
-        font = bold_font_.get();
-        break;
-      case FontRole::Link:
-        font = link_font_.get();
-        break;
-      case FontRole::None:
-        break;
-    }
-    int width = scale_(layout.width);
-    int height = scale_(layout.height);
-    if (IsLabel(layout.id)) {
-      // Labels grow to their text, as their designer's labels did, so that a font of another
-      // size does not cut them off.
-      SIZE text = MeasureText(font, layout.text);
-      width = std::max(width, static_cast<int>(text.cx) + 2);
-      height = std::max(height, static_cast<int>(text.cy));
-    }
-    HWND control = CreateWindowExW(layout.ex_style, layout.window_class, layout.text,
-                                   WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | layout.style,
-                                   scale_(layout.left), scale_(layout.top), width, height, window_,
-                                   reinterpret_cast<HMENU>(static_cast<INT_PTR>(layout.id)),
-                                   instance, nullptr);
-    if (!control) throw std::runtime_error("A control of the main window cannot be created.");
-    if (font) SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
+  // Creation order is the z-order, and so the tab order: first what takes no focus, the texts and
+  // pictures on the banner before the banner so that they are drawn over it, then the rest in
+  // Tab order.
+  for (const MainControlDesign& design : MainWindowDesign()) {
+    if (!TakesFocus(design.id) && design.id != MainControl::Banner) CreateControl(design);
   }
+  CreateControl(DesignOf(MainControl::Banner));
+  for (MainControl control : MainWindowTabOrder()) CreateControl(DesignOf(control));
+  // No batch runs yet.
+  EnableWindow(Control(MainControl::StopButton), FALSE);
+  SetUpQueueList();
 
-  HWND list = Control(kLv);
-  SendMessageW(list, LVM_SETEXTENDEDLISTVIEWSTYLE, LVS_EX_FULLROWSELECT | LVS_EX_GRIDLINES,
-               LVS_EX_FULLROWSELECT | LVS_EX_GRIDLINES);
-  for (std::size_t i = 0; i < kColumns.size(); ++i) {
-    LVCOLUMNW column{};
-    column.mask = LVCF_TEXT | LVCF_WIDTH | LVCF_SUBITEM;
-    column.pszText = const_cast<wchar_t*>(kColumns[i].title);
-    column.cx = scale_(kColumns[i].width);
-    column.iSubItem = static_cast<int>(i);
-    SendMessageW(list, LVM_INSERTCOLUMNW, i, reinterpret_cast<LPARAM>(&column));
-  }
-  // One icon per row ever added, never taken out: the indexes of the rows stay valid.
-  images_ = ImageList_Create(GetSystemMetrics(SM_CXSMICON), GetSystemMetrics(SM_CYSMICON),
-                             ILC_COLOR32 | ILC_MASK, 0, 1);
-  SendMessageW(list, LVM_SETIMAGELIST, LVSIL_SMALL, reinterpret_cast<LPARAM>(images_));
-
-  HWND presets = Control(kComboBox1);
+  HWND presets = Control(MainControl::PresetList);
   for (const char* name : kPresetNames) {
     SendMessageW(presets, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(Widen(name).c_str()));
   }
   SendMessageW(presets, CB_SETCURSEL, 0, 0);
+  SendMessageW(Control(MainControl::ProgressBar), PBM_SETRANGE32, 0, 100);
+  SendMessageW(Control(MainControl::ProgressBar), PBM_SETPOS, 0, 0);
+}
 
-  SendMessageW(Control(kProgressBar1), PBM_SETRANGE32, 0, 100);
-  SendMessageW(Control(kProgressBar1), PBM_SETPOS, 0, 0);
+void MainWindow::CreateControl(const MainControlDesign& design) {
+  const Win32Control kind = Win32ControlOf(design);
+  const std::wstring text = Widen(design.text);
+  HFONT font = FontOf(design.look);
+  int width = scale_(design.place.width);
+  int height = scale_(design.place.height);
+  if (design.kind == ControlKind::DropDownList) height = scale_(kDropDownListHeight);
+  if (design.kind == ControlKind::Label || design.kind == ControlKind::Link) {
+    // Texts grow to their text, so that a font of another size does not cut them off.
+    SIZE measured = MeasureText(font, text.c_str());
+    width = std::max(width, static_cast<int>(measured.cx) + 2);
+    height = std::max(height, static_cast<int>(measured.cy));
+  }
+  DWORD style = WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | kind.style;
+  if (TakesFocus(design.id)) style |= WS_TABSTOP | WS_GROUP;
+  HWND control =
+      CreateWindowExW(kind.ex_style, kind.window_class, text.c_str(), style,
+                      scale_(design.place.left), scale_(design.place.top), width, height, window_,
+                      reinterpret_cast<HMENU>(static_cast<INT_PTR>(ControlId(design.id))),
+                      GetModuleHandleW(nullptr), nullptr);
+  if (!control) throw std::runtime_error("A control of the main window cannot be created.");
+  SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
+}
+
+void MainWindow::SetUpQueueList() {
+  HWND list = Control(MainControl::QueueList);
+  constexpr DWORD kLook = LVS_EX_FULLROWSELECT | LVS_EX_GRIDLINES;
+  SendMessageW(list, LVM_SETEXTENDEDLISTVIEWSTYLE, kLook, kLook);
+  const auto columns = QueueColumns();
+  for (std::size_t i = 0; i < columns.size(); ++i) {
+    std::wstring title = Widen(columns[i].title);
+    LVCOLUMNW column{};
+    column.mask = LVCF_TEXT | LVCF_WIDTH | LVCF_SUBITEM;
+    column.pszText = title.data();
+    column.cx = scale_(columns[i].width);
+    column.iSubItem = static_cast<int>(i);
+    SendMessageW(list, LVM_INSERTCOLUMNW, i, reinterpret_cast<LPARAM>(&column));
+  }
+  images_ = ImageList_Create(GetSystemMetrics(SM_CXSMICON), GetSystemMetrics(SM_CYSMICON),
+                             ILC_COLOR32 | ILC_MASK, 0, 1);
+  SendMessageW(list, LVM_SETIMAGELIST, LVSIL_SMALL, reinterpret_cast<LPARAM>(images_));
+  DragAcceptFiles(list, TRUE);
+  SetWindowSubclass(list, QueueListProc, kQueueListSubclass, reinterpret_cast<DWORD_PTR>(this));
+}
+
+// A tip of the list's own, shown when the mouse rests on a failed row: the list view's info tips
+// are not shown by every implementation of the control.
+void MainWindow::CreateRowTips() {
+  row_tips_ = CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr,
+                              WS_POPUP | TTS_ALWAYSTIP | TTS_NOPREFIX, CW_USEDEFAULT, CW_USEDEFAULT,
+                              CW_USEDEFAULT, CW_USEDEFAULT, window_, nullptr,
+                              GetModuleHandleW(nullptr), nullptr);
+  if (!row_tips_) return;
+  TTTOOLINFOW tool = RowTipTool();
+  SendMessageW(row_tips_, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
+  // Long statuses wrap instead of running off the screen.
+  SendMessageW(row_tips_, TTM_SETMAXTIPWIDTH, 0, scale_(600));
+}
+
+TTTOOLINFOW MainWindow::RowTipTool() const {
+  TTTOOLINFOW tool{};
+  tool.cbSize = sizeof tool;
+  tool.uFlags = TTF_IDISHWND | TTF_TRACK | TTF_ABSOLUTE;
+  tool.hwnd = window_;
+  tool.uId = reinterpret_cast<UINT_PTR>(Control(MainControl::QueueList));
+  tool.lpszText = const_cast<wchar_t*>(L"");
+  return tool;
+}
+
+void MainWindow::ShowRowTip(int row) {
+  if (!row_tips_ || row < 0 || row >= Queue().Count()) return;
+  const QueueRow& queued = Queue().Row(row);
+  if (queued.result.state != RowState::Failed) return;
+  std::wstring text = Widen(queued.Status());
+  TTTOOLINFOW tool = RowTipTool();
+  tool.lpszText = text.data();
+  SendMessageW(row_tips_, TTM_UPDATETIPTEXTW, 0, reinterpret_cast<LPARAM>(&tool));
+  POINT cursor;
+  GetCursorPos(&cursor);
+  // Below the pointer, as the system's own tips sit.
+  SendMessageW(row_tips_, TTM_TRACKPOSITION, 0,
+               MAKELPARAM(cursor.x, cursor.y + GetSystemMetrics(SM_CYCURSOR) / 2));
+  SendMessageW(row_tips_, TTM_TRACKACTIVATE, TRUE, reinterpret_cast<LPARAM>(&tool));
+  tip_row_ = row;
+}
+
+void MainWindow::HideRowTip() {
+  if (!row_tips_ || tip_row_ < 0) return;
+  TTTOOLINFOW tool = RowTipTool();
+  SendMessageW(row_tips_, TTM_TRACKACTIVATE, FALSE, reinterpret_cast<LPARAM>(&tool));
+  tip_row_ = -1;
+}
+
+LRESULT CALLBACK MainWindow::QueueListProc(HWND list, UINT message, WPARAM wparam, LPARAM lparam,
+                                           UINT_PTR, DWORD_PTR data) {
+  auto& self = *reinterpret_cast<MainWindow*>(data);
+  switch (message) {
+    case WM_DROPFILES:
+      // The window owns the queue.
+      self.AddDroppedFiles(reinterpret_cast<HDROP>(wparam));
+      return 0;
+    case WM_MOUSEMOVE: {
+      // Another row: the tip shown is that of the row left behind. The next rest shows the tip of
+      // the row now under the pointer.
+      if (RowAt(list, POINT{GET_X_LPARAM(lparam), GET_Y_LPARAM(lparam)}) != self.tip_row_) {
+        self.HideRowTip();
+      }
+      TRACKMOUSEEVENT track{sizeof track, TME_HOVER | TME_LEAVE, list, HOVER_DEFAULT};
+      TrackMouseEvent(&track);
+      break;
+    }
+    case WM_MOUSEHOVER:
+      self.ShowRowTip(RowAt(list, POINT{GET_X_LPARAM(lparam), GET_Y_LPARAM(lparam)}));
+      break;
+    case WM_MOUSELEAVE:
+      self.HideRowTip();
+      break;
+    case WM_NCDESTROY:
+      RemoveWindowSubclass(list, QueueListProc, kQueueListSubclass);
+      break;
+    default:
+      break;
+  }
+  return DefSubclassProc(list, message, wparam, lparam);
 }
 
 void MainWindow::CreateTooltips() {
@@ -271,20 +363,23 @@ void MainWindow::CreateTooltips() {
                               CW_USEDEFAULT, CW_USEDEFAULT, window_, nullptr,
                               GetModuleHandleW(nullptr), nullptr);
   if (!tooltips_) return;  // hints are a help, not a function
-  for (const Hint& hint : kHints) {
+  for (const MainControlDesign& design : MainWindowDesign()) {
+    if (*design.hint == '\0') continue;
+    std::wstring hint = Widen(design.hint);
     TTTOOLINFOW tool{};
     tool.cbSize = sizeof tool;
     tool.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
     tool.hwnd = window_;
-    tool.uId = reinterpret_cast<UINT_PTR>(Control(hint.id));
-    tool.lpszText = const_cast<wchar_t*>(hint.text);
+    tool.uId = reinterpret_cast<UINT_PTR>(Control(design.id));
+    tool.lpszText = hint.data();  // copied by the control
     SendMessageW(tooltips_, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
   }
 }
 
 void MainWindow::FillOutputFolder() {
   try {
-    SetWindowTextW(Control(kEdOutputDir), Widen(InitialOutputFolder(VideosFolder())).c_str());
+    SetWindowTextW(Control(MainControl::OutputFolderBox),
+                   Widen(InitialOutputFolder(VideosFolder())).c_str());
   } catch (const std::exception& e) {
     // A stored folder of another type than text: the box stays empty, nothing is created.
     ShowErrorMessage(nullptr, e.what());
@@ -294,95 +389,105 @@ void MainWindow::FillOutputFolder() {
 void MainWindow::Show(int show_command) {
   ShowWindow(window_, show_command);
   UpdateWindow(window_);
-  SetFocus(Control(kBtnConvert));
+  SetFocus(Control(MainControl::ConvertButton));
 }
 
 // --- The queue ------------------------------------------------------------------------------
 
-void MainWindow::AddFilesClick() { AddFiles(seams_.pick_files(window_)); }
-
-void MainWindow::AddFiles(const std::vector<std::string>& paths) {
-  for (const std::string& path : paths) {
-    // Rows appended earlier in the same Add count too.
-    if (!Queued(path)) AppendRow(path);
-  }
+void MainWindow::ShowRowsFrom(int first_row) {
+  HWND list = Control(MainControl::QueueList);
+  SendMessageW(list, WM_SETREDRAW, FALSE, 0);
+  const auto shown = static_cast<int>(SendMessageW(list, LVM_GETITEMCOUNT, 0, 0));
+  for (int row = shown - 1; row >= first_row; --row) SendMessageW(list, LVM_DELETEITEM, row, 0);
+  for (int row = first_row; row < Queue().Count(); ++row) InsertRow(row);
+  SendMessageW(list, WM_SETREDRAW, TRUE, 0);
+  InvalidateRect(list, nullptr, TRUE);
 }
 
-bool MainWindow::Queued(const std::string& path) {
-  const int rows = RowCount();
-  for (int row = 0; row < rows; ++row) {
-    if (SameQueuedPath(RowSourcePath(row), path)) return true;
-  }
-  return false;
+void MainWindow::InsertRow(int row) {
+  const QueueRow& queued = Queue().Row(row);
+  std::wstring path = Widen(queued.path);
+  LVITEMW item{};
+  item.mask = LVIF_TEXT | LVIF_IMAGE;
+  item.iItem = row;
+  item.pszText = path.data();
+  item.iImage = RowIcon(queued.path);
+  HWND list = Control(MainControl::QueueList);
+  if (SendMessageW(list, LVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&item)) < 0) return;
+  SetCell(list, row, kSizeColumn, queued.size_text);
+  SetCell(list, row, kStatusColumn, queued.Status());
 }
 
-void MainWindow::AppendRow(const std::string& path) {
-  std::wstring wide_path = Widen(path);
+int MainWindow::RowIcon(const std::string& path) {
+  if (auto known = icons_.find(path); known != icons_.end()) return known->second;
   int image = I_IMAGENONE;
   SHFILEINFOW info{};
-  if (SHGetFileInfoW(wide_path.c_str(), FILE_ATTRIBUTE_NORMAL, &info, sizeof info,
+  if (SHGetFileInfoW(Widen(path).c_str(), FILE_ATTRIBUTE_NORMAL, &info, sizeof info,
                      SHGFI_ICON | SHGFI_SMALLICON | SHGFI_USEFILEATTRIBUTES) &&
       info.hIcon) {
-    // A copy of its own for every row, even when an equal icon is there already.
-    int added = ImageList_AddIcon(images_, info.hIcon);
+    const int added = ImageList_AddIcon(images_, info.hIcon);
     if (added >= 0) image = added;
     DestroyIcon(info.hIcon);
   }
-  LVITEMW item{};
-  item.mask = LVIF_TEXT | LVIF_IMAGE;
-  item.iItem = RowCount();
-  item.pszText = wide_path.data();
-  item.iImage = image;
-  auto row = static_cast<int>(
-      SendMessageW(Control(kLv), LVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&item)));
-  if (row < 0) return;
-  std::wstring size = Widen(SizeToText(FileSizeOf(path)));
-  std::wstring status = Widen(kReadyStatus);
-  LVITEMW cell{};
-  cell.iSubItem = kSizeColumn;
-  cell.pszText = size.data();
-  SendMessageW(Control(kLv), LVM_SETITEMTEXTW, row, reinterpret_cast<LPARAM>(&cell));
-  cell.iSubItem = kStatusColumn;
-  cell.pszText = status.data();
-  SendMessageW(Control(kLv), LVM_SETITEMTEXTW, row, reinterpret_cast<LPARAM>(&cell));
+  icons_.emplace(path, image);
+  return image;
 }
 
-void MainWindow::RemoveClick() {
-  HWND list = Control(kLv);
-  // From the last row up, so that the indexes still to be looked at do not move.
-  for (int row = RowCount() - 1; row >= 0; --row) {
-    if (SendMessageW(list, LVM_GETITEMSTATE, row, LVIS_SELECTED) & LVIS_SELECTED) {
-      SendMessageW(list, LVM_DELETEITEM, row, 0);
-    }
+void MainWindow::ShowRowResult(int row) {
+  SetCell(Control(MainControl::QueueList), row, kStatusColumn, Queue().Row(row).Status());
+}
+
+std::vector<int> MainWindow::SelectedRows() const {
+  std::vector<int> rows;
+  HWND list = Control(MainControl::QueueList);
+  int row = -1;
+  while ((row = static_cast<int>(
+              SendMessageW(list, LVM_GETNEXTITEM, static_cast<WPARAM>(row), LVNI_SELECTED))) >= 0) {
+    rows.push_back(row);
   }
+  return rows;
 }
 
-void MainWindow::ClearAllClick() {
-  HWND list = Control(kLv);
-  SendMessageW(list, WM_SETREDRAW, FALSE, 0);
-  SendMessageW(list, LVM_DELETEALLITEMS, 0, 0);
-  SendMessageW(list, WM_SETREDRAW, TRUE, 0);
-  InvalidateRect(list, nullptr, TRUE);
+void MainWindow::AddDroppedFiles(HDROP drop) {
+  std::vector<std::string> paths = DroppedPaths(drop);
+  DragFinish(drop);
+  // As Add: not while a batch runs.
+  if (IsWindowEnabled(Control(MainControl::AddButton))) model_->AddDropped(paths);
+}
+
+void MainWindow::ShowRowLog(int row) {
+  if (row < 0 || row >= Queue().Count()) return;
+  const QueueRow& queued = Queue().Row(row);
+  if (queued.result.state != RowState::Failed) return;
+  if (!log_window_) log_window_ = std::make_unique<LogWindow>(window_, scale_);
+  log_window_->Show(FileNameWithoutExt(queued.path) + " - encoder log", FailureLogText(queued));
 }
 
 // --- The batch ------------------------------------------------------------------------------
 
 void MainWindow::ConvertClick() {
-  driver_->Convert();
-  // A close that came while the batch ran takes effect now that its row and completion
-  // actions are done.
-  if (close_pending_ && !driver_->Running()) PostMessageW(window_, WM_CLOSE, 0, 0);
+  model_->Convert();
+  // A close that came while the batch ran takes effect now that its row and completion actions
+  // are done.
+  if (model_->ClosePending()) PostMessageW(window_, WM_CLOSE, 0, 0);
 }
 
 void MainWindow::OnClose() {
-  if (driver_ && driver_->Running()) {
-    // However the close came (the system menu, the task bar, another program), the batch must
-    // hear of it and end first.
-    driver_->RequestClose();
-    close_pending_ = true;
-    return;
-  }
+  // However the close came (the system menu, the task bar, another program), a running batch
+  // must hear of it and end first; the close it left pending comes back once the batch ended.
+  if (model_ && !model_->RequestClose()) return;
   DestroyWindow(window_);
+}
+
+void MainWindow::ShowPowerOffCountdown(int seconds_left) {
+  if (!countdown_) countdown_ = std::make_unique<CountdownWindow>(window_, scale_);
+  countdown_->Show(PowerOffCountdownText(seconds_left));
+}
+
+bool MainWindow::PowerOffCountdownCancelled() { return countdown_ && countdown_->Cancelled(); }
+
+void MainWindow::ClosePowerOffCountdown() {
+  if (countdown_) countdown_->Close();
 }
 
 // --- The output folder ----------------------------------------------------------------------
@@ -390,7 +495,7 @@ void MainWindow::OnClose() {
 void MainWindow::BrowseClick() {
   std::optional<std::string> picked = seams_.pick_folder(window_);
   if (!picked) return;
-  HWND box = Control(kEdOutputDir);
+  HWND box = Control(MainControl::OutputFolderBox);
   // The box shows the pick even when the store refuses to remember it.
   SetWindowTextW(box, Widen(IncludeTrailingPathDelimiter(*picked)).c_str());
   SetWindowTextW(box, Widen(RememberOutputFolder(*picked)).c_str());
@@ -401,53 +506,26 @@ void MainWindow::OpenFolderClick() {
   if (DirectoryExists(folder)) seams_.open_in_shell(folder);
 }
 
-// --- BatchWindow ----------------------------------------------------------------------------
+// --- What the model asks of its view --------------------------------------------------------
 
-int MainWindow::RowCount() {
-  return static_cast<int>(SendMessageW(Control(kLv), LVM_GETITEMCOUNT, 0, 0));
+std::string MainWindow::OutputFolderText() {
+  return Narrow(WindowText(Control(MainControl::OutputFolderBox)));
 }
-
-std::string MainWindow::RowSourcePath(int row) {
-  std::wstring text(MAX_PATH, L'\0');
-  for (;;) {
-    LVITEMW item{};
-    item.iSubItem = 0;
-    item.pszText = text.data();
-    item.cchTextMax = static_cast<int>(text.size());
-    auto length = static_cast<std::size_t>(
-        SendMessageW(Control(kLv), LVM_GETITEMTEXTW, row, reinterpret_cast<LPARAM>(&item)));
-    if (length + 1 < text.size()) {
-      text.resize(length);
-      return Narrow(text);
-    }
-    text.resize(text.size() * 2);
-  }
-}
-
-void MainWindow::SetRowStatus(int row, const std::string& status) {
-  std::wstring text = Widen(status);
-  LVITEMW cell{};
-  cell.iSubItem = kStatusColumn;
-  cell.pszText = text.data();
-  SendMessageW(Control(kLv), LVM_SETITEMTEXTW, row, reinterpret_cast<LPARAM>(&cell));
-}
-
-std::string MainWindow::OutputFolderText() { return Narrow(WindowText(Control(kEdOutputDir))); }
 
 int MainWindow::PresetIndex() {
-  return static_cast<int>(SendMessageW(Control(kComboBox1), CB_GETCURSEL, 0, 0));
+  return static_cast<int>(SendMessageW(Control(MainControl::PresetList), CB_GETCURSEL, 0, 0));
 }
 
 void MainWindow::SetProgressMax(int max) {
-  SendMessageW(Control(kProgressBar1), PBM_SETRANGE32, 0, max);
+  SendMessageW(Control(MainControl::ProgressBar), PBM_SETRANGE32, 0, max);
 }
 
 void MainWindow::SetProgressPosition(int position) {
-  SendMessageW(Control(kProgressBar1), PBM_SETPOS, static_cast<WPARAM>(position), 0);
+  SendMessageW(Control(MainControl::ProgressBar), PBM_SETPOS, static_cast<WPARAM>(position), 0);
 }
 
 void MainWindow::SetButtonEnabled(BatchButton button, bool enabled) {
-  HWND control = Control(ButtonId(button));
+  HWND control = Control(ControlOf(button));
   // A disabled control that keeps the focus would leave the keyboard with nowhere to go.
   if (!enabled && GetFocus() == control) {
     HWND next = GetNextDlgTabItem(window_, control, FALSE);
@@ -455,8 +533,6 @@ void MainWindow::SetButtonEnabled(BatchButton button, bool enabled) {
   }
   EnableWindow(control, enabled ? TRUE : FALSE);
 }
-
-std::string MainWindow::ApplicationTitle() { return kApplicationTitle; }
 
 void MainWindow::ShowMessage(const std::string& text, const std::string& caption) {
   MessageBoxW(nullptr, Widen(text).c_str(), Widen(caption).c_str(),
@@ -467,7 +543,7 @@ void MainWindow::ProcessMessages() {
   if (!DeliverPendingMessages() && !quit_received_) {
     quit_received_ = true;
     // A program on its way out starts no further row.
-    if (driver_) driver_->RequestClose();
+    if (model_) model_->RequestClose();
   }
 }
 
@@ -485,18 +561,19 @@ void MainWindow::PaintOnBanner(const DRAWITEMSTRUCT& item) {
   HDC dc = item.hDC;
   POINT origin;
   SetViewportOrgEx(dc, -place.left, -place.top, &origin);
-  PaintBanner(dc, RECT{0, 0, scale_(kClientWidth), scale_(kBannerHeight)});
+  PaintBanner(dc, RECT{0, 0, scale_(kMainClientWidth), scale_(kBannerHeight)});
   SetViewportOrgEx(dc, origin.x, origin.y, nullptr);
 
   RECT area = item.rcItem;
-  const int id = static_cast<int>(item.CtlID);
-  if (id == kImage3) PaintLogo(dc, area);
-  if (id == kImage2) PaintSocialBadge(dc, area, bold_font_.get());
-  if (id == kLabel4 || id == kLabel1) {
+  const auto control = MainControlOfId(static_cast<int>(item.CtlID));
+  const MainControlDesign& design = DesignOf(control);
+  if (control == MainControl::Logo) PaintLogo(dc, area);
+  if (control == MainControl::SocialBadge) PaintSocialBadge(dc, area);
+  if (*design.text != '\0') {
     std::wstring text = WindowText(item.hwndItem);
-    HGDIOBJ old_font = SelectObject(dc, id == kLabel1 ? link_font_.get() : bold_font_.get());
+    HGDIOBJ old_font = SelectObject(dc, FontOf(design.look));
     SetBkMode(dc, TRANSPARENT);
-    SetTextColor(dc, id == kLabel1 ? kLinkColour : kSubtitleColour);
+    SetTextColor(dc, ColourOf(design.look == TextLook::Link ? kLinkColour : kTaglineColour));
     DrawTextW(dc, text.c_str(), -1, &area, DT_LEFT | DT_TOP | DT_SINGLELINE | DT_NOPREFIX);
     SelectObject(dc, old_font);
   }
@@ -504,48 +581,62 @@ void MainWindow::PaintOnBanner(const DRAWITEMSTRUCT& item) {
 
 void MainWindow::OnCommand(int id, int code) {
   if (id == IDOK) {
-    // Enter: a focused push button is clicked.
+    // Enter: a focused push button is clicked; on the queue, a failed row shows its log.
     HWND focus = GetFocus();
     if (focus && IsChild(window_, focus) && IsPushButton(focus) && IsWindowEnabled(focus)) {
       SendMessageW(focus, BM_CLICK, 0, 0);
+    } else if (focus == Control(MainControl::QueueList)) {
+      ShowRowLog(static_cast<int>(
+          SendMessageW(focus, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_FOCUSED)));
     }
     return;
   }
   if (code != BN_CLICKED) return;  // also STN_CLICKED of the two links
-  switch (id) {
-    case kBtnAddFiles:
-      AddFilesClick();
+  switch (MainControlOfId(id)) {
+    case MainControl::AddButton:
+      model_->AddFiles(seams_.pick_video_files(window_));
       break;
-    case kBtnRemove:
-      RemoveClick();
+    case MainControl::RemoveButton:
+      model_->RemoveRows(SelectedRows());
       break;
-    case kBtnClearAll:
-      ClearAllClick();
+    case MainControl::ClearAllButton:
+      model_->ClearAll();
       break;
-    case kBtnConvert:
+    case MainControl::ConvertButton:
       ConvertClick();
       break;
-    case kBtnStop:
-      driver_->RequestStop();
+    case MainControl::StopButton:
+      model_->Stop();
       break;
-    case kBtnSettings:
+    case MainControl::SettingsButton:
       settings_->ShowModal();
       break;
-    case kButton3:
+    case MainControl::BrowseButton:
       BrowseClick();
       break;
-    case kButton4:
+    case MainControl::OpenFolderButton:
       OpenFolderClick();
       break;
-    case kLabel1:
-      seams_.open_in_shell(kWebsiteUrl);
+    case MainControl::WebsiteLink:
+      seams_.open_in_shell(kWebsiteAddress);
       break;
-    case kImage2:
-      seams_.open_in_shell(kSocialPageUrl);
+    case MainControl::SocialBadge:
+      seams_.open_in_shell(kSocialPageAddress);
       break;
     default:
       break;
   }
+}
+
+LRESULT MainWindow::OnQueueNotify(const NMHDR& header) {
+  switch (header.code) {
+    case NM_DBLCLK:
+      ShowRowLog(reinterpret_cast<const NMITEMACTIVATE&>(header).iItem);
+      break;
+    default:
+      break;
+  }
+  return 0;
 }
 
 LRESULT MainWindow::OnMessage(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
@@ -553,6 +644,11 @@ LRESULT MainWindow::OnMessage(HWND window, UINT message, WPARAM wparam, LPARAM l
     case WM_COMMAND:
       OnCommand(LOWORD(wparam), HIWORD(wparam));
       return 0;
+    case WM_NOTIFY: {
+      const auto& header = *reinterpret_cast<const NMHDR*>(lparam);
+      if (header.hwndFrom == Control(MainControl::QueueList)) return OnQueueNotify(header);
+      break;
+    }
     case WM_DRAWITEM: {
       const auto& item = *reinterpret_cast<const DRAWITEMSTRUCT*>(lparam);
       if (item.CtlType != ODT_STATIC) break;
@@ -567,17 +663,12 @@ LRESULT MainWindow::OnMessage(HWND window, UINT message, WPARAM wparam, LPARAM l
     }
     case WM_SETCURSOR: {
       auto over = reinterpret_cast<HWND>(wparam);
-      if (over == Control(kImage2) || over == Control(kLabel1)) {
+      if (over == Control(MainControl::SocialBadge) || over == Control(MainControl::WebsiteLink)) {
         SetCursor(LoadCursorW(nullptr, IDC_HAND));
         return TRUE;
       }
       break;
     }
-    case WM_SYSCOMMAND:
-      // The low four bits belong to the system; the close button, Alt+F4 and the system menu
-      // all come as SC_CLOSE.
-      if ((wparam & 0xFFF0) == SC_CLOSE && driver_) driver_->RequestClose();
-      break;
     case WM_CLOSE:
       OnClose();
       return 0;

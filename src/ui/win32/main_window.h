@@ -1,112 +1,109 @@
 // The main window: the file queue, the output folder, the preset selector, the progress bar and
-// the commands. It is the batch driver's window and holds the one driver of the program.
+// the commands. It is a view of the application's main window model: it draws the queue the model
+// holds and forwards the user's commands to it.
 #pragma once
 
 #include <windows.h>
 // After windows.h, which it needs.
 #include <commctrl.h>
+#include <shellapi.h>
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
-#include "engine/batch.h"
+#include "app/main_window_model.h"
+#include "app/window_design.h"
 #include "system/shell.h"
+#include "ui/win32/countdown_window.h"
 #include "ui/win32/dpi_scale.h"
+#include "ui/win32/log_window.h"
 #include "ui/win32/settings_dialog.h"
 #include "ui/win32/window_object.h"
 
 namespace skellivar {
 
-// Child identifiers, in creation order. Creation order is the z-order, and so the tab order of
-// the controls that take the focus. The pictures and texts that lie on the banner come before
-// it, so that they are drawn over it. None is IDOK or IDCANCEL, which Enter and Escape send.
-enum MainControlId : int {
-  kImage3 = 101,  // logo
-  kLabel4,        // "Convert video files to Wii compatible format"
-  kImage2,        // social-media badge, a link
-  kLabel1,        // web-site name, a link
-  kImage1,        // banner
-  kBevel1,
-  kBevel2,
-  kLabel2,  // "Save video files in this folder:"
-  kBevel3,
-  kLabel3,  // "Video conversion parameters:"
-  kBevel4,
-  kBtnConvert = 120,
-  kProgressBar1,
-  kLv,
-  kBtnAddFiles,
-  kBtnStop,
-  kBtnRemove,
-  kBtnClearAll,
-  kEdOutputDir,
-  kButton3,  // "..."
-  kButton4,  // "Open"
-  kBtnSettings,
-  kComboBox1,
+// A control's child identifier: its place in the design, from 101 on. None is IDOK or IDCANCEL,
+// which Enter and Escape send.
+constexpr int ControlId(MainControl control) { return 101 + static_cast<int>(control); }
+constexpr MainControl MainControlOfId(int id) { return static_cast<MainControl>(id - 101); }
+
+// What tests replace: the dialogs a person would have to answer, the shell, and what lies below
+// the window (the engine's seams and places, the power-off countdown's length).
+struct MainWindowSeams {
+  std::function<std::vector<std::string>(HWND owner)> pick_video_files;  // the open dialog
+  std::function<std::optional<std::string>(HWND owner)> pick_folder;     // the folder dialog
+  ShellOpener open_in_shell;                                             // OpenInShell
+  AppSeams app;
 };
 
-// What tests replace: the dialogs a person would have to answer, the shell, and the engine's
-// own seams and places.
-struct FrontEndSeams {
-  std::function<std::vector<std::string>(HWND owner)> pick_files;     // the open dialog
-  std::function<std::optional<std::string>(HWND owner)> pick_folder;  // the folder dialog
-  ShellOpener open_in_shell;                                          // OpenInShell
-  EngineSeams engine;
-  EngineConfig engine_config;
-};
-
-class MainWindow final : public BatchWindow {
+class MainWindow final : public MainWindowView {
  public:
   // Creates the window hidden, fills the output folder box, then creates the settings dialog.
-  explicit MainWindow(FrontEndSeams seams = {});
+  explicit MainWindow(MainWindowSeams seams = {});
   ~MainWindow() override;
   MainWindow(const MainWindow&) = delete;
   MainWindow& operator=(const MainWindow&) = delete;
 
   void Show(int show_command);
   HWND Handle() const { return window_; }
+  HWND Control(MainControl control) const { return GetDlgItem(window_, ControlId(control)); }
   SettingsDialog& Settings() { return *settings_; }
+  const FileQueue& Queue() const { return model_->Queue(); }
+  // The failed rows' log window and the power-off countdown, once they have been shown.
+  HWND LogWindowHandle() const { return log_window_ ? log_window_->Handle() : nullptr; }
+  HWND CountdownHandle() const { return countdown_ ? countdown_->Handle() : nullptr; }
+  // The tip over the queue's rows.
+  HWND RowTipsHandle() const { return row_tips_; }
 
-  int RowCount() override;
-  std::string RowSourcePath(int row) override;
-  void SetRowStatus(int row, const std::string& status) override;
+  void ShowRowsFrom(int first_row) override;
+  void ShowRowResult(int row) override;
   std::string OutputFolderText() override;
   int PresetIndex() override;
   void SetProgressMax(int max) override;
   void SetProgressPosition(int position) override;
   void SetButtonEnabled(BatchButton button, bool enabled) override;
-  std::string ApplicationTitle() override;
   void ShowMessage(const std::string& text, const std::string& caption) override;
   void ProcessMessages() override;
   bool ApplicationTerminating() override;
+  void ShowPowerOffCountdown(int seconds_left) override;
+  bool PowerOffCountdownCancelled() override;
+  void ClosePowerOffCountdown() override;
 
  private:
   template <typename Owner>
   friend LRESULT CALLBACK RouteToOwner(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
   LRESULT OnMessage(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
   void CreateControls();
+  void CreateControl(const MainControlDesign& design);
+  void SetUpQueueList();
   void CreateTooltips();
+  void CreateRowTips();
+  TTTOOLINFOW RowTipTool() const;
+  void ShowRowTip(int row);
+  void HideRowTip();
+  static LRESULT CALLBACK QueueListProc(HWND list, UINT message, WPARAM wparam, LPARAM lparam,
+                                        UINT_PTR id, DWORD_PTR data);
   void FillOutputFolder();
-  HWND Control(int id) const { return GetDlgItem(window_, id); }
+  HFONT FontOf(TextLook look) const;
   void PaintOnBanner(const DRAWITEMSTRUCT& item);
   void OnCommand(int id, int code);
+  LRESULT OnQueueNotify(const NMHDR& header);
   void OnClose();
 
-  void AddFilesClick();
-  void AddFiles(const std::vector<std::string>& paths);
-  bool Queued(const std::string& path);
-  void AppendRow(const std::string& path);
-  void RemoveClick();
-  void ClearAllClick();
+  void InsertRow(int row);
+  int RowIcon(const std::string& path);
+  std::vector<int> SelectedRows() const;
+  void AddDroppedFiles(HDROP drop);
+  void ShowRowLog(int row);
   void ConvertClick();
   void BrowseClick();
   void OpenFolderClick();
 
-  FrontEndSeams seams_;
+  MainWindowSeams seams_;
   DpiScale scale_;
   UniqueFont font_;
   UniqueFont bold_font_;
@@ -115,10 +112,14 @@ class MainWindow final : public BatchWindow {
   HICON small_icon_ = nullptr;
   HWND window_ = nullptr;
   HWND tooltips_ = nullptr;
-  HIMAGELIST images_ = nullptr;  // owned by the list view
+  HWND row_tips_ = nullptr;
+  int tip_row_ = -1;                  // the row whose tip shows
+  HIMAGELIST images_ = nullptr;       // owned by the list view
+  std::map<std::string, int> icons_;  // a file's icon in `images_`, added once per path
   std::unique_ptr<SettingsDialog> settings_;
-  std::unique_ptr<BatchDriver> driver_;
-  bool close_pending_ = false;  // closed while a batch runs: the window goes when it ends
+  std::unique_ptr<MainWindowModel> model_;
+  std::unique_ptr<LogWindow> log_window_;
+  std::unique_ptr<CountdownWindow> countdown_;
   bool quit_received_ = false;
   bool destroying_ = false;
 };

@@ -2,7 +2,7 @@
 
 #include <cwchar>
 
-#include "ui/win32/app_identity.h"
+#include "ui/win32/window_classes.h"
 
 namespace skellivar {
 
@@ -11,7 +11,10 @@ namespace {
 bool IsProgramWindow(HWND window) {
   wchar_t name[64] = {};
   if (!GetClassNameW(window, name, 64)) return false;
-  return wcscmp(name, kMainWindowClass) == 0 || wcscmp(name, kSettingsWindowClass) == 0;
+  for (const wchar_t* program_class : kProgramWindowClasses) {
+    if (wcscmp(name, program_class) == 0) return true;
+  }
+  return false;
 }
 
 }  // namespace

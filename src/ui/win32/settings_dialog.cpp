@@ -6,17 +6,18 @@
 #include <stdexcept>
 
 #include "engine/completion_options.h"
-#include "ui/win32/app_identity.h"
+#include "system/wide_text.h"
+#include "ui/win32/artwork.h"
 #include "ui/win32/error_report.h"
 #include "ui/win32/message_pump.h"
+#include "ui/win32/window_classes.h"
+#include "ui/win32/window_place.h"
 
 namespace skellivar {
 
 namespace {
 
-constexpr int kClientWidth = 524;
-constexpr int kClientHeight = 240;
-constexpr COLORREF kPanelColour = RGB(248, 248, 248);
+constexpr COLORREF kPanelColour = ColourOf(kSettingsPanelColour);
 constexpr const wchar_t* kPanelClass = L"SkellivarSettingsPanel";
 
 // The grey strip along the bottom that holds OK. Its button reports to the dialog.
@@ -42,14 +43,29 @@ LRESULT CALLBACK PanelProc(HWND panel, UINT message, WPARAM wparam, LPARAM lpara
   }
 }
 
-HWND CreateChild(HWND parent, const wchar_t* window_class, const wchar_t* text, DWORD style,
-                 const RECT& place, int id, HFONT font, DWORD ex_style = 0) {
-  HWND child = CreateWindowExW(ex_style, window_class, text, WS_CHILD | WS_VISIBLE | style,
-                               place.left, place.top, place.right, place.bottom, parent,
-                               reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)),
-                               GetModuleHandleW(nullptr), nullptr);
-  if (child && font) SendMessageW(child, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
-  return child;
+// The check box's focus frame is drawn around its caption with a margin: a box of the text's own
+// height cuts off the caption's parentheses and descenders. The box grows by this much above and
+// below.
+constexpr int kFocusFrameRoom = 3;
+
+struct Win32Control {
+  const wchar_t* window_class;
+  DWORD style;
+  DWORD ex_style;
+};
+
+Win32Control Win32ControlOf(ControlKind kind) {
+  switch (kind) {
+    case ControlKind::CheckBox:
+      return {WC_BUTTONW, BS_AUTOCHECKBOX | WS_TABSTOP | WS_GROUP, 0};
+    case ControlKind::Button:
+      return {WC_BUTTONW, BS_PUSHBUTTON | WS_TABSTOP | WS_GROUP, 0};
+    case ControlKind::Panel:
+      // A control parent: Tab walks into it to reach OK.
+      return {kPanelClass, WS_CLIPCHILDREN, WS_EX_CONTROLPARENT};
+    default:
+      return {WC_STATICW, SS_ETCHEDHORZ, 0};
+  }
 }
 
 }  // namespace
@@ -62,9 +78,9 @@ SettingsDialog::SettingsDialog(HWND owner, const DpiScale& scale)
                           static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
   constexpr DWORD kStyle = WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_CLIPCHILDREN;
   constexpr DWORD kExStyle = WS_EX_DLGMODALFRAME | WS_EX_CONTROLPARENT;
-  RECT frame{0, 0, scale_(kClientWidth), scale_(kClientHeight)};
+  RECT frame{0, 0, scale_(kSettingsClientWidth), scale_(kSettingsClientHeight)};
   AdjustWindowRectEx(&frame, kStyle, FALSE, kExStyle);
-  CreateWindowExW(kExStyle, kSettingsWindowClass, L"Settings", kStyle, 0, 0,
+  CreateWindowExW(kExStyle, kSettingsWindowClass, Widen(kSettingsCaption).c_str(), kStyle, 0, 0,
                   frame.right - frame.left, frame.bottom - frame.top, owner, nullptr, instance,
                   this);
   if (!window_) throw std::runtime_error("The settings dialog cannot be created.");
@@ -77,25 +93,46 @@ SettingsDialog::~SettingsDialog() {
 }
 
 void SettingsDialog::CreateControls() {
-  auto place = [this](int left, int top, int width, int height) {
-    return RECT{scale_(left), scale_(top), scale_(width), scale_(height)};
-  };
-  HFONT font = font_.get();
-  CreateChild(window_, WC_STATICW, L"", SS_ETCHEDHORZ, place(0, 0, kClientWidth, 2),
-              kSettingsTopBevel, nullptr);
-  CreateChild(window_, WC_BUTTONW, L"Shutdown computer when done (requires admin privileges)",
-              BS_AUTOCHECKBOX | WS_TABSTOP | WS_GROUP, place(24, 39, 479, 17), kCheckBox2, font);
-  // A control parent: Tab walks into it to reach OK.
-  HWND panel = CreateChild(window_, kPanelClass, L"", WS_CLIPCHILDREN, place(0, 184, 524, 56),
-                           kPanel1, nullptr, WS_EX_CONTROLPARENT);
-  CreateChild(panel, WC_BUTTONW, L"OK", BS_PUSHBUTTON | WS_TABSTOP | WS_GROUP,
-              place(24, 14, 108, 28), kBtnOK, font);
-  CreateChild(window_, WC_BUTTONW, L"Play a sound when done",
-              BS_AUTOCHECKBOX | WS_TABSTOP | WS_GROUP, place(24, 62, 479, 17), kCheckBox1, font);
-  CreateChild(window_, WC_STATICW, L"", SS_ETCHEDHORZ, place(0, 182, kClientWidth, 2),
-              kSettingsBottomBevel, nullptr);
-  SetTicked(kCheckBox1, true);
-  SetTicked(kCheckBox2, false);
+  // Creation order is the tab order; OK lies on its panel.
+  for (SettingsControl control : SettingsDialogTabOrder()) {
+    if (control == SettingsControl::OkButton) {
+      CreateControl(SettingsControl::OkButton,
+                    CreateControl(SettingsControl::ButtonPanel, window_));
+    } else {
+      CreateControl(control, window_);
+    }
+  }
+  CreateControl(SettingsControl::TopSeparator, window_);
+  CreateControl(SettingsControl::BottomSeparator, window_);
+  SetTicked(SettingsControl::PlaySoundBox, true);
+  SetTicked(SettingsControl::PowerOffBox, false);
+}
+
+HWND SettingsDialog::CreateControl(SettingsControl control, HWND parent) {
+  const SettingsControlDesign& design = DesignOf(control);
+  const Win32Control kind = Win32ControlOf(design.kind);
+  DesignRect place = design.place;
+  if (design.kind == ControlKind::CheckBox) {
+    place.top -= kFocusFrameRoom;
+    place.height += 2 * kFocusFrameRoom;
+  }
+  HWND child = CreateWindowExW(kind.ex_style, kind.window_class, Widen(design.text).c_str(),
+                               WS_CHILD | WS_VISIBLE | kind.style, scale_(place.left),
+                               scale_(place.top), scale_(place.width), scale_(place.height), parent,
+                               reinterpret_cast<HMENU>(static_cast<INT_PTR>(ControlId(control))),
+                               GetModuleHandleW(nullptr), nullptr);
+  if (!child) throw std::runtime_error("A control of the settings dialog cannot be created.");
+  if (design.kind == ControlKind::CheckBox || design.kind == ControlKind::Button) {
+    SendMessageW(child, WM_SETFONT, reinterpret_cast<WPARAM>(font_.get()), FALSE);
+  }
+  return child;
+}
+
+HWND SettingsDialog::Control(SettingsControl control) const {
+  if (control == SettingsControl::OkButton) {
+    return GetDlgItem(Control(SettingsControl::ButtonPanel), ControlId(control));
+  }
+  return GetDlgItem(window_, ControlId(control));
 }
 
 void SettingsDialog::LoadOptions() {
@@ -107,8 +144,8 @@ void SettingsDialog::LoadOptions() {
   } catch (const std::exception& e) {
     error = e.what();
   }
-  SetTicked(kCheckBox1, options.play_sound);
-  SetTicked(kCheckBox2, options.power_off);
+  SetTicked(SettingsControl::PlaySoundBox, options.play_sound);
+  SetTicked(SettingsControl::PowerOffBox, options.power_off);
   try {
     // A box that loading changed is stored again as it now shows, as a click would: a stored
     // number other than 0 and 1 becomes 1.
@@ -120,44 +157,24 @@ void SettingsDialog::LoadOptions() {
   if (!error.empty()) ShowErrorMessage(nullptr, error);
 }
 
-bool SettingsDialog::Ticked(int id) const { return IsDlgButtonChecked(window_, id) == BST_CHECKED; }
-
-void SettingsDialog::SetTicked(int id, bool ticked) {
-  CheckDlgButton(window_, id, ticked ? BST_CHECKED : BST_UNCHECKED);
+bool SettingsDialog::Ticked(SettingsControl box) const {
+  return SendMessageW(Control(box), BM_GETCHECK, 0, 0) == BST_CHECKED;
 }
 
-bool SettingsDialog::PowerOffWhenDone() { return Ticked(kCheckBox2); }
-bool SettingsDialog::PlaySoundWhenDone() { return Ticked(kCheckBox1); }
-
-void SettingsDialog::CentreOnOwner() {
-  RECT owner_place;
-  RECT own;
-  GetWindowRect(owner_, &owner_place);
-  GetWindowRect(window_, &own);
-  int width = own.right - own.left;
-  int height = own.bottom - own.top;
-  int left = (owner_place.left + owner_place.right - width) / 2;
-  int top = (owner_place.top + owner_place.bottom - height) / 2;
-  // Kept on the screen when the main window hangs over an edge.
-  MONITORINFO monitor{};
-  monitor.cbSize = sizeof monitor;
-  if (GetMonitorInfoW(MonitorFromWindow(owner_, MONITOR_DEFAULTTONEAREST), &monitor)) {
-    const RECT& work = monitor.rcWork;
-    if (left + width > work.right) left = work.right - width;
-    if (top + height > work.bottom) top = work.bottom - height;
-    if (left < work.left) left = work.left;
-    if (top < work.top) top = work.top;
-  }
-  SetWindowPos(window_, nullptr, left, top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+void SettingsDialog::SetTicked(SettingsControl box, bool ticked) {
+  SendMessageW(Control(box), BM_SETCHECK, ticked ? BST_CHECKED : BST_UNCHECKED, 0);
 }
+
+bool SettingsDialog::PowerOffWhenDone() { return Ticked(SettingsControl::PowerOffBox); }
+bool SettingsDialog::PlaySoundWhenDone() { return Ticked(SettingsControl::PlaySoundBox); }
 
 void SettingsDialog::ShowModal() {
   if (showing_) return;
-  CentreOnOwner();
+  CentreOnOwner(window_, owner_);
   showing_ = true;
   EnableWindow(owner_, FALSE);
   ShowWindow(window_, SW_SHOW);
-  SetFocus(GetDlgItem(window_, kCheckBox2));
+  SetFocus(Control(SettingsControl::PowerOffBox));
   RunModalLoop([this] { return !showing_; });
   Hide();
 }
@@ -173,10 +190,10 @@ void SettingsDialog::Hide() {
   }
 }
 
-void SettingsDialog::StoreBox(int id) {
+void SettingsDialog::StoreBox(SettingsControl box) {
   try {
-    if (id == kCheckBox1) StorePlaySound(Ticked(kCheckBox1));
-    if (id == kCheckBox2) StorePowerOff(Ticked(kCheckBox2));
+    if (box == SettingsControl::PlaySoundBox) StorePlaySound(Ticked(box));
+    if (box == SettingsControl::PowerOffBox) StorePowerOff(Ticked(box));
   } catch (const std::exception& e) {
     // The box keeps its new state for this run; the store keeps its old value.
     ShowErrorMessage(window_, e.what());
@@ -184,22 +201,11 @@ void SettingsDialog::StoreBox(int id) {
 }
 
 void SettingsDialog::OnCommand(int id) {
-  switch (id) {
-    case kCheckBox1:
-    case kCheckBox2:
-      StoreBox(id);
-      break;
-    case kBtnOK:
-      Hide();
-      break;
-    case IDOK:
-      // Enter: only a focused OK button closes the dialog.
-      if (GetFocus() == GetDlgItem(GetDlgItem(window_, kPanel1), kBtnOK)) Hide();
-      break;
-    default:
-      // Escape (IDCANCEL) does nothing.
-      break;
-  }
+  if (id == ControlId(SettingsControl::PlaySoundBox)) StoreBox(SettingsControl::PlaySoundBox);
+  if (id == ControlId(SettingsControl::PowerOffBox)) StoreBox(SettingsControl::PowerOffBox);
+  if (id == ControlId(SettingsControl::OkButton)) Hide();
+  // Enter: only a focused OK button closes the dialog. Escape (IDCANCEL) does nothing.
+  if (id == IDOK && GetFocus() == Control(SettingsControl::OkButton)) Hide();
 }
 
 LRESULT SettingsDialog::OnMessage(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {

@@ -5,22 +5,16 @@
 
 #include <windows.h>
 
+#include "app/window_design.h"
 #include "engine/batch.h"
 #include "ui/win32/dpi_scale.h"
 #include "ui/win32/window_object.h"
 
 namespace skellivar {
 
-// Child identifiers of the dialog's controls, in their creation (and tab) order. None is IDOK or
-// IDCANCEL: the dialog keys Enter and Escape arrive as those and must not look like a control.
-enum SettingsControlId : int {
-  kSettingsTopBevel = 201,
-  kCheckBox2 = 202,  // "Shutdown computer when done (requires admin privileges)"
-  kPanel1 = 203,
-  kBtnOK = 204,      // on Panel1
-  kCheckBox1 = 205,  // "Play a sound when done"
-  kSettingsBottomBevel = 206,
-};
+// A control's child identifier: its place in the design, from 201 on. None is IDOK or IDCANCEL:
+// the dialog keys Enter and Escape arrive as those and must not look like a control.
+constexpr int ControlId(SettingsControl control) { return 201 + static_cast<int>(control); }
 
 class SettingsDialog final : public CompletionSettings {
  public:
@@ -36,6 +30,7 @@ class SettingsDialog final : public CompletionSettings {
   void ShowModal();
   bool Showing() const { return showing_; }
   HWND Handle() const { return window_; }
+  HWND Control(SettingsControl control) const;
 
   bool PowerOffWhenDone() override;
   bool PlaySoundWhenDone() override;
@@ -46,12 +41,12 @@ class SettingsDialog final : public CompletionSettings {
   LRESULT OnMessage(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
   void CreateControls();
   void LoadOptions();
+  HWND CreateControl(SettingsControl control, HWND parent);
   void OnCommand(int id);
-  void StoreBox(int id);
-  void CentreOnOwner();
+  void StoreBox(SettingsControl box);
   void Hide();
-  bool Ticked(int id) const;
-  void SetTicked(int id, bool ticked);
+  bool Ticked(SettingsControl box) const;
+  void SetTicked(SettingsControl box, bool ticked);
 
   HWND owner_;
   DpiScale scale_;

@@ -5,6 +5,9 @@
 
 namespace skellivar {
 
+// Per session: each signed-in user runs a copy of their own.
+inline constexpr const wchar_t* kSingleInstanceMutexName = L"Local\\Skellivar.SingleInstance";
+
 class SingleInstance {
  public:
   explicit SingleInstance(const wchar_t* mutex_name);

@@ -2,9 +2,13 @@
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
+#include <QDialog>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QTest>
 #include <QTimer>
 #include <filesystem>
 #include <functional>
@@ -90,9 +94,9 @@ class BatchTest : public ::testing::Test {
   }
 
   Buttons ButtonStates() {
-    return {rig.Button("btnConvert")->isEnabled(), rig.Button("btnAddFiles")->isEnabled(),
-            rig.Button("btnRemove")->isEnabled(), rig.Button("btnClearAll")->isEnabled(),
-            rig.Button("btnStop")->isEnabled()};
+    return {rig.Button("ConvertButton")->isEnabled(), rig.Button("AddButton")->isEnabled(),
+            rig.Button("RemoveButton")->isEnabled(), rig.Button("ClearAllButton")->isEnabled(),
+            rig.Button("StopButton")->isEnabled()};
   }
 
   QString Status(int row) { return rig.Queue()->item(row, kStatus)->text(); }
@@ -103,7 +107,7 @@ class BatchTest : public ::testing::Test {
     ticker.setInterval(20);
     QObject::connect(&ticker, &QTimer::timeout, on_tick);
     ticker.start();
-    rig.Button("btnConvert")->click();
+    rig.Button("ConvertButton")->click();
   }
 
   UiSandbox sandbox;
@@ -158,10 +162,10 @@ TEST_F(BatchTest, StopEndsTheRunningRowAndStartsNoOther) {
       return;
     }
     stopped = true;
-    rig.Button("btnStop")->click();
+    rig.Button("StopButton")->click();
     right_after_stop = ButtonStates();
     // Convert is enabled again at once, but the stopped batch is still ending.
-    rig.Button("btnConvert")->click();
+    rig.Button("ConvertButton")->click();
     second_convert_ignored = Status(1) == QLatin1String("Ready...") && rig.boxes.empty();
   });
 
@@ -179,7 +183,7 @@ TEST_F(BatchTest, StopEndsTheRunningRowAndStartsNoOther) {
 TEST_F(BatchTest, ClosingDuringABatchWaitsForTheRowAndTheCompletionActions) {
   encoder.WriteScript(kEndlessConversion);
   PutSoundInPlace();
-  rig.Settings().findChild<QCheckBox*>("CheckBox2")->setChecked(true);
+  rig.Settings().findChild<QCheckBox*>("PowerOffBox")->setChecked(true);
   rig.AddThroughDialog({sandbox.MakeFile("one.mp4"), sandbox.MakeFile("two.mp4")});
 
   bool close_asked = false;
@@ -203,6 +207,73 @@ TEST_F(BatchTest, ClosingDuringABatchWaitsForTheRowAndTheCompletionActions) {
   EXPECT_NE(Status(0), QStringLiteral("Converting..."));
   EXPECT_EQ(Status(1), QStringLiteral("Ready..."));
   EXPECT_TRUE(rig.boxes.empty());
+}
+
+// The encoder rejects its input: the status column cuts the reason off, the row's tooltip and its
+// log window (double-click or Enter) tell it whole.
+TEST_F(BatchTest, AFailedRowTellsItsWholeStatusAndItsLogLines) {
+  encoder.WriteScript(
+      "err Input #0, mov,mp4, from 'in.mp4':\\n\n"
+      "err in.mp4: Invalid data found when processing input, the container is damaged\\n\n"
+      "exit 1\n");
+  rig.AddThroughDialog({sandbox.MakeFile("broken.mp4"), sandbox.MakeFile("fine.mp4")});
+  rig.Button("ConvertButton")->click();
+
+  const QString status = Status(0);
+  ASSERT_TRUE(status.startsWith(QStringLiteral("Error: "))) << status.toStdString();
+  for (int column = 0; column < 3; ++column) {
+    EXPECT_EQ(rig.Queue()->item(0, column)->toolTip(), status) << column;
+  }
+  WindowRig::SaveScreenshot(rig.Window(), QStringLiteral("main-window-failed-row"));
+
+  rig.Queue()->setFocus();
+  rig.Queue()->setCurrentCell(0, kFile);
+  QTest::keyClick(rig.Queue(), Qt::Key_Return);
+  QDialog* log = rig.Window().FailureLogWindow();
+  ASSERT_NE(log, nullptr);
+  const QString text = log->findChild<QPlainTextEdit*>()->toPlainText();
+  EXPECT_TRUE(text.startsWith(status)) << text.toStdString();
+  EXPECT_TRUE(text.contains(QStringLiteral("the container is damaged"))) << text.toStdString();
+  EXPECT_TRUE(log->findChild<QPlainTextEdit*>()->isReadOnly());
+  WindowRig::SaveScreenshot(*log, QStringLiteral("failure-log-window"));
+  log->close();
+}
+
+// With power-off ticked the batch's end counts down first; Cancel keeps the machine on.
+TEST_F(BatchTest, PowerOffWaitsForACountdownThatCancelStops) {
+  encoder.WriteScript("output 10000\n");
+  rig.Settings().findChild<QCheckBox*>("PowerOffBox")->setChecked(true);
+  rig.AddThroughDialog({sandbox.MakeFile("one.mp4")});
+  for (const bool cancel : {false, true}) {
+    SCOPED_TRACE(cancel ? "cancelled" : "left alone");
+    rig.power_offs.clear();
+    QString shown;
+    ConvertWhile([&] {
+      QDialog* countdown = rig.Window().PowerOffCountdownWindow();
+      if (countdown == nullptr || !shown.isEmpty()) return;
+      shown = countdown->findChild<QLabel*>()->text();
+      if (cancel) countdown->findChild<QPushButton*>()->click();
+    });
+    EXPECT_EQ(shown, QStringLiteral("The computer will power off in 1 second."));
+    EXPECT_EQ(rig.power_offs.size(), cancel ? 0U : 1U);
+    EXPECT_EQ(rig.Window().PowerOffCountdownWindow(), nullptr);
+  }
+}
+
+// Stop disables itself: the focus goes to Convert, not into the folder box.
+TEST_F(BatchTest, AfterStopTheFocusIsOnConvert) {
+  encoder.WriteScript(kEndlessConversion);
+  rig.AddThroughDialog({sandbox.MakeFile("one.mp4")});
+  bool stopped = false;
+  ConvertWhile([&] {
+    if (stopped || Status(0) != QLatin1String("Converting...")) return;
+    stopped = true;
+    rig.Button("StopButton")->setFocus();
+    QTest::keyClick(rig.Button("StopButton"), Qt::Key_Return);  // Enter presses it
+  });
+  ASSERT_TRUE(stopped);
+  EXPECT_EQ(Status(0), QStringLiteral("Stopped"));
+  EXPECT_EQ(rig.Window().focusWidget(), rig.Button("ConvertButton"));
 }
 
 }  // namespace

@@ -13,10 +13,11 @@
 #include <string>
 #include <vector>
 
+#include "app/brand.h"
+#include "app/window_design.h"
 #include "engine/encoder_args.h"
 #include "settings/settings_store.h"
 #include "system/text.h"
-#include "ui/qt/brand.h"
 #include "ui/qt/design_scale.h"
 #include "ui_sandbox.h"
 #include "window_rig.h"
@@ -49,10 +50,11 @@ TEST_F(MainWindowTest, StartsIdleWithAnEmptyQueueAndTheFirstPreset) {
   EXPECT_EQ(rig.Presets()->currentIndex(), 0);
   EXPECT_FALSE(rig.Presets()->isEditable());
 
-  for (const char* name : {"btnConvert", "btnAddFiles", "btnRemove", "btnClearAll"}) {
+  for (const char* name : {"ConvertButton", "AddButton", "RemoveButton", "ClearAllButton"}) {
     EXPECT_TRUE(rig.Button(name)->isEnabled()) << name;
   }
-  EXPECT_FALSE(rig.Button("btnStop")->isEnabled());
+  EXPECT_FALSE(rig.Button("StopButton")->isEnabled());
+  EXPECT_EQ(window.focusWidget(), rig.Button("ConvertButton"));
   EXPECT_EQ(rig.Progress()->minimum(), 0);
   EXPECT_EQ(rig.Progress()->maximum(), 100);
   EXPECT_EQ(rig.Progress()->value(), 0);
@@ -81,29 +83,22 @@ struct Place {
 
 TEST_F(MainWindowTest, ControlsSitAtTheirDesignedPlaces) {
   const DesignScale scale = DesignScale::For(rig.Window());
-  const Place controls[] = {
-      {"Image1", 0, 0, 730, 80},          {"Image3", 17, 10, 57, 50},
-      {"Image2", 485, 23, 61, 24},        {"Bevel1", 0, 80, 730, 2},
-      {"Lv", 16, 99, 697, 161},           {"btnAddFiles", 16, 275, 136, 28},
-      {"btnRemove", 160, 275, 136, 28},   {"btnClearAll", 304, 275, 136, 28},
-      {"Bevel2", 0, 322, 734, 2},         {"edOutputDir", 16, 361, 516, 28},
-      {"Button3", 538, 361, 33, 28},      {"Button4", 576, 361, 136, 28},
-      {"Bevel3", 0, 407, 734, 2},         {"ComboBox1", 16, 442, 697, 21},
-      {"Bevel4", 0, 482, 734, 2},         {"ProgressBar1", 16, 499, 697, 28},
-      {"btnConvert", 16, 540, 136, 28},   {"btnStop", 160, 540, 136, 28},
-      {"btnSettings", 577, 540, 136, 28},
-  };
-  for (const Place& place : controls) {
-    QWidget* control = Child(place.name);
-    ASSERT_NE(control, nullptr) << place.name;
+  for (const MainControlDesign& design : MainWindowDesign()) {
+    if (design.kind == ControlKind::Label ||
+        (design.kind == ControlKind::Link && *design.text != '\0')) {
+      continue;  // sized to their text, below
+    }
+    QWidget* control = Child(design.name);
+    ASSERT_NE(control, nullptr) << design.name;
+    const DesignRect& place = design.place;
     EXPECT_EQ(control->geometry(), scale.Rect(place.left, place.top, place.width, place.height))
-        << place.name;
+        << design.name;
   }
   // Labels grow to their text when the desktop's font needs more room, never shrink.
-  const Place labels[] = {{"Label4", 84, 54, 248, 13},
-                          {"Label1", 568, 27, 124, 13},
-                          {"Label2", 16, 339, 137, 13},
-                          {"Label3", 16, 421, 140, 13}};
+  const Place labels[] = {{"Tagline", 84, 54, 248, 13},
+                          {"WebsiteLink", 568, 27, 124, 13},
+                          {"OutputFolderLabel", 16, 339, 137, 13},
+                          {"PresetLabel", 16, 421, 140, 13}};
   for (const Place& place : labels) {
     QWidget* label = Child(place.name);
     ASSERT_NE(label, nullptr) << place.name;
@@ -121,19 +116,19 @@ TEST_F(MainWindowTest, ShowsTheCaptionsAndHints) {
     QString hint;
   };
   const Text texts[] = {
-      {"btnAddFiles", "Add", "Add new files"},
-      {"btnRemove", "Remove", "Remove selected items"},
-      {"btnClearAll", "Clear All", "Clear all items"},
-      {"Button3", "...", "Browse..."},
-      {"Button4", "Open", ""},
-      {"btnConvert", "Convert", ""},
-      {"btnStop", "Stop", ""},
-      {"btnSettings", "Settings", ""},
-      {"Label1", kWebSiteCaption, "Visit our website"},
-      {"Label2", "Save video files in this folder:", ""},
-      {"Label3", "Video conversion parameters:", ""},
-      {"Label4", "Convert video files to Wii compatible format", ""},
-      {"Image2", "", "Follow us on Facebook"},
+      {"AddButton", "Add", "Add new files"},
+      {"RemoveButton", "Remove", "Remove selected items"},
+      {"ClearAllButton", "Clear All", "Clear all items"},
+      {"BrowseButton", "...", "Browse..."},
+      {"OpenFolderButton", "Open", ""},
+      {"ConvertButton", "Convert", ""},
+      {"StopButton", "Stop", ""},
+      {"SettingsButton", "Settings", ""},
+      {"WebsiteLink", kWebsiteCaption, "Visit our website"},
+      {"OutputFolderLabel", "Save video files in this folder:", ""},
+      {"PresetLabel", "Video conversion parameters:", ""},
+      {"Tagline", "Convert video files to Wii compatible format", ""},
+      {"SocialBadge", "", "Follow us on Facebook"},
   };
   for (const Text& expected : texts) {
     QWidget* control = Child(expected.name);
@@ -144,13 +139,13 @@ TEST_F(MainWindowTest, ShowsTheCaptionsAndHints) {
     EXPECT_EQ(caption, expected.caption) << expected.name;
     EXPECT_EQ(control->toolTip(), expected.hint) << expected.name;
   }
-  EXPECT_TRUE(rig.Button("btnConvert")->font().bold());
-  EXPECT_EQ(Child("Label4")->palette().color(QPalette::WindowText), QColor(180, 180, 180));
-  EXPECT_EQ(Child("Label1")->palette().color(QPalette::WindowText), QColor(70, 109, 213));
-  EXPECT_TRUE(Child("Label1")->font().underline());
-  EXPECT_EQ(Child("Label1")->cursor().shape(), Qt::PointingHandCursor);
-  EXPECT_EQ(Child("Image2")->cursor().shape(), Qt::PointingHandCursor);
-  for (const char* picture : {"Image1", "Image2", "Image3"}) {
+  EXPECT_TRUE(rig.Button("ConvertButton")->font().bold());
+  EXPECT_EQ(Child("Tagline")->palette().color(QPalette::WindowText), QColor(180, 180, 180));
+  EXPECT_EQ(Child("WebsiteLink")->palette().color(QPalette::WindowText), QColor(70, 109, 213));
+  EXPECT_TRUE(Child("WebsiteLink")->font().underline());
+  EXPECT_EQ(Child("WebsiteLink")->cursor().shape(), Qt::PointingHandCursor);
+  EXPECT_EQ(Child("SocialBadge")->cursor().shape(), Qt::PointingHandCursor);
+  for (const char* picture : {"Banner", "SocialBadge", "Logo"}) {
     EXPECT_FALSE(qobject_cast<QLabel*>(Child(picture))->pixmap().isNull()) << picture;
   }
 }
@@ -158,7 +153,7 @@ TEST_F(MainWindowTest, ShowsTheCaptionsAndHints) {
 TEST_F(MainWindowTest, TabWalksTheControlsInTheDesignedOrder) {
   // The focus chain, keeping what Tab can reach (the stop button counts even while disabled).
   QStringList order;
-  QWidget* first = rig.Button("btnConvert");
+  QWidget* first = rig.Button("ConvertButton");
   QWidget* widget = first;
   do {
     if (widget->parentWidget() == &rig.Window() && (widget->focusPolicy() & Qt::TabFocus)) {
@@ -166,18 +161,18 @@ TEST_F(MainWindowTest, TabWalksTheControlsInTheDesignedOrder) {
     }
     widget = widget->nextInFocusChain();
   } while (widget != first);
-  EXPECT_EQ(order,
-            QStringList({"btnConvert", "Lv", "btnAddFiles", "btnStop", "btnRemove", "btnClearAll",
-                         "edOutputDir", "Button3", "Button4", "btnSettings", "ComboBox1"}));
+  EXPECT_EQ(order, QStringList({"ConvertButton", "QueueList", "AddButton", "StopButton",
+                                "RemoveButton", "ClearAllButton", "OutputFolderBox", "BrowseButton",
+                                "OpenFolderButton", "SettingsButton", "PresetList"}));
   EXPECT_EQ(rig.Progress()->focusPolicy(), Qt::NoFocus);
   EXPECT_FALSE(rig.Queue()->tabKeyNavigation());
 }
 
 TEST_F(MainWindowTest, LinksOpenTheProjectsOwnPages) {
   rig.Window().show();
-  QTest::mouseClick(Child("Label1"), Qt::LeftButton);
-  QTest::mouseClick(Child("Image2"), Qt::LeftButton);
-  EXPECT_EQ(rig.opened, (std::vector<std::string>{kWebSiteAddress, kSocialPageAddress}));
+  QTest::mouseClick(Child("WebsiteLink"), Qt::LeftButton);
+  QTest::mouseClick(Child("SocialBadge"), Qt::LeftButton);
+  EXPECT_EQ(rig.opened, (std::vector<std::string>{kWebsiteAddress, kSocialPageAddress}));
   EXPECT_TRUE(rig.boxes.empty());
 }
 
@@ -263,7 +258,7 @@ TEST_F(MainWindowTest, RemoveDeletesTheSelectedRowsAndKeepsTheOrder) {
   rig.Window().show();
   QTableWidget* queue = rig.Queue();
 
-  rig.Button("btnRemove")->click();  // nothing selected: nothing happens
+  rig.Button("RemoveButton")->click();  // nothing selected: nothing happens
   EXPECT_EQ(rig.Column(kFile), paths);
 
   // B, then D with Ctrl held: the mouse's way of selecting several rows.
@@ -272,17 +267,17 @@ TEST_F(MainWindowTest, RemoveDeletesTheSelectedRowsAndKeepsTheOrder) {
   };
   QTest::mouseClick(queue->viewport(), Qt::LeftButton, Qt::NoModifier, row_centre(1));
   QTest::mouseClick(queue->viewport(), Qt::LeftButton, Qt::ControlModifier, row_centre(3));
-  rig.Button("btnRemove")->click();
+  rig.Button("RemoveButton")->click();
   EXPECT_EQ(rig.Column(kFile), QStringList({paths[0], paths[2], paths[4]}));
 
   queue->selectAll();
-  rig.Button("btnRemove")->click();
+  rig.Button("RemoveButton")->click();
   EXPECT_EQ(queue->rowCount(), 0);
 }
 
 TEST_F(MainWindowTest, ClearAllEmptiesTheQueueAndNewRowsGetIconsAgain) {
   rig.AddThroughDialog({sandbox.MakeFile("1.mp4"), sandbox.MakeFile("2.mp4")});
-  rig.Button("btnClearAll")->click();
+  rig.Button("ClearAllButton")->click();
   EXPECT_EQ(rig.Queue()->rowCount(), 0);
 
   const QString again = sandbox.MakeFile("1.mp4");
@@ -294,18 +289,18 @@ TEST_F(MainWindowTest, ClearAllEmptiesTheQueueAndNewRowsGetIconsAgain) {
 // --- Warnings, errors, progress, closing -----------------------------------------------------
 
 TEST_F(MainWindowTest, ConvertWarnsOfAnEmptyQueueAndOfAMissingFolderUnderTheTitle) {
-  rig.Button("btnConvert")->click();
+  rig.Button("ConvertButton")->click();
   rig.AddThroughDialog({sandbox.MakeFile("a.mp4")});
   rig.OutputBox()->setText(sandbox.Scratch() + QStringLiteral("no-such-folder"));
-  rig.Button("btnConvert")->click();
+  rig.Button("ConvertButton")->click();
 
   EXPECT_EQ(rig.boxes,
             (std::vector<ShownBox>{
                 {"Skellivar", "There are no files to convert!", QMessageBox::Warning},
                 {"Skellivar", "The destination folder does not exist!", QMessageBox::Warning}}));
   EXPECT_EQ(rig.Column(kStatus), QStringList({"Ready..."}));
-  EXPECT_TRUE(rig.Button("btnConvert")->isEnabled());
-  EXPECT_FALSE(rig.Button("btnStop")->isEnabled());
+  EXPECT_TRUE(rig.Button("ConvertButton")->isEnabled());
+  EXPECT_FALSE(rig.Button("StopButton")->isEnabled());
 }
 
 TEST_F(MainWindowTest, ProgressPastTheEndShowsAFullBarAndNoLengthAnEmptyOne) {
@@ -341,7 +336,7 @@ TEST(MainWindowErrorTest, AStoreErrorAtStartIsReportedAndTheWindowStillComesUp) 
   EXPECT_EQ(rig.boxes, (std::vector<ShownBox>{{"Skellivar", "Invalid data type for 'edOutputDir'.",
                                                QMessageBox::Critical}}));
   EXPECT_TRUE(rig.OutputBox()->text().isEmpty());
-  EXPECT_TRUE(rig.Button("btnConvert")->isEnabled());
+  EXPECT_TRUE(rig.Button("ConvertButton")->isEnabled());
 }
 
 }  // namespace

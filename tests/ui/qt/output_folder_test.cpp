@@ -92,7 +92,7 @@ TEST_F(OutputFolderTest, ATypedFolderIsOpenedButNeverStored) {
   const QString typed = sandbox.Scratch() + QStringLiteral("typed");
   QDir().mkpath(typed);
   rig.OutputBox()->setText(typed);
-  rig.Button("Button4")->click();
+  rig.Button("OpenFolderButton")->click();
   EXPECT_EQ(rig.opened, std::vector<std::string>{typed.toStdString()});
   EXPECT_FALSE(Stored());
 
@@ -104,7 +104,7 @@ TEST_F(OutputFolderTest, ATypedFolderIsOpenedButNeverStored) {
 TEST_F(OutputFolderTest, OpenOnAFolderThatDoesNotExistDoesNothing) {
   rig.Start();
   rig.OutputBox()->setText(sandbox.Scratch() + QStringLiteral("missing"));
-  rig.Button("Button4")->click();
+  rig.Button("OpenFolderButton")->click();
   EXPECT_TRUE(rig.opened.empty());
   EXPECT_TRUE(rig.boxes.empty());
 }

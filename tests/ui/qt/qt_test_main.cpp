@@ -7,7 +7,7 @@
 #include <QDir>
 #include <QTemporaryDir>
 
-#include "ui/qt/brand.h"
+#include "app/brand.h"
 #include "ui/qt/file_icons.h"
 
 int main(int argc, char** argv) {
@@ -18,7 +18,7 @@ int main(int argc, char** argv) {
     setenv("XDG_RUNTIME_DIR", runtime.path().toLocal8Bit().constData(), 1);
   }
   QApplication application(argc, argv);
-  QApplication::setApplicationName(QLatin1String(skellivar::qt::kApplicationTitle));
+  QApplication::setApplicationName(QLatin1String(skellivar::kApplicationTitle));
   skellivar::qt::UseDesktopIcons();
   ::testing::InitGoogleTest(&argc, argv);
   return RUN_ALL_TESTS();

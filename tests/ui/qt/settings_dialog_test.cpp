@@ -29,14 +29,14 @@ class SettingsDialogTest : public ::testing::Test {
   QCheckBox* Box(const char* name) {
     return rig.Settings().findChild<QCheckBox*>(QLatin1String(name));
   }
-  QCheckBox* PlaySound() { return Box("CheckBox1"); }
-  QCheckBox* PowerOff() { return Box("CheckBox2"); }
-  QPushButton* Ok() { return rig.Settings().findChild<QPushButton*>("btnOK"); }
+  QCheckBox* PlaySound() { return Box("PlaySoundBox"); }
+  QCheckBox* PowerOff() { return Box("PowerOffBox"); }
+  QPushButton* Ok() { return rig.Settings().findChild<QPushButton*>("OkButton"); }
 
   // Clicks Settings; `while_shown` runs inside the dialog's modal loop and must close it.
   void ShowSettings(std::function<void()> while_shown) {
     QTimer::singleShot(0, [while_shown] { while_shown(); });
-    rig.Button("btnSettings")->click();
+    rig.Button("SettingsButton")->click();
   }
 
   UiSandbox sandbox;
@@ -140,7 +140,7 @@ TEST_F(SettingsDialogTest, HasItsDesignedLook) {
   EXPECT_EQ(PlaySound()->text(), QStringLiteral("Play a sound when done"));
   EXPECT_EQ(PowerOff()->geometry(), scale.Rect(24, 39, 479, 17));
   EXPECT_EQ(PlaySound()->geometry(), scale.Rect(24, 62, 479, 17));
-  auto* panel = dialog.findChild<QWidget*>("Panel1");
+  auto* panel = dialog.findChild<QWidget*>("ButtonPanel");
   ASSERT_NE(panel, nullptr);
   EXPECT_EQ(panel->geometry(), scale.Rect(0, 184, 524, 56));
   EXPECT_EQ(panel->palette().color(QPalette::Window), QColor(248, 248, 248));
@@ -148,8 +148,8 @@ TEST_F(SettingsDialogTest, HasItsDesignedLook) {
   EXPECT_EQ(Ok()->geometry(), scale.Rect(24, 14, 108, 28));
   EXPECT_EQ(Ok()->text(), QStringLiteral("OK"));
   EXPECT_FALSE(Ok()->isDefault());
-  EXPECT_EQ(dialog.findChild<QWidget*>("Bevel1")->geometry(), scale.Rect(0, 182, 524, 2));
-  EXPECT_EQ(dialog.findChild<QWidget*>("Bevel2")->geometry(), scale.Rect(0, 0, 524, 2));
+  EXPECT_EQ(dialog.findChild<QWidget*>("BottomSeparator")->geometry(), scale.Rect(0, 182, 524, 2));
+  EXPECT_EQ(dialog.findChild<QWidget*>("TopSeparator")->geometry(), scale.Rect(0, 0, 524, 2));
 
   // Tab: the power-off box, the panel's OK, the sound box.
   EXPECT_EQ(PowerOff()->nextInFocusChain(), Ok());
@@ -160,10 +160,14 @@ TEST_F(SettingsDialogTest, ShowsModallyOverTheMainWindowAndOnlyOkOrCloseEndsIt) 
   rig.Start();
   rig.Window().show();
   bool shown_modally = false;
+  bool first_box_focused = false;
   QPoint centre_offset;
+  QRect first_place;
   ShowSettings([&] {
     SettingsDialog& dialog = rig.Settings();
     shown_modally = QApplication::activeModalWidget() == &dialog;
+    first_box_focused = dialog.focusWidget() == PowerOff();
+    first_place = dialog.geometry();
     centre_offset = dialog.geometry().center() - rig.Window().geometry().center();
     WindowRig::SaveScreenshot(dialog, QStringLiteral("settings-dialog"));
 
@@ -176,6 +180,7 @@ TEST_F(SettingsDialogTest, ShowsModallyOverTheMainWindowAndOnlyOkOrCloseEndsIt) 
     if (dialog.isVisible()) dialog.reject();  // never leave the test stuck in the modal loop
   });
   EXPECT_TRUE(shown_modally);
+  EXPECT_TRUE(first_box_focused);
   EXPECT_LE(centre_offset.manhattanLength(), 2);
   EXPECT_FALSE(rig.Settings().isVisible());
   EXPECT_TRUE(StoredState("CheckBox2"));
@@ -183,11 +188,14 @@ TEST_F(SettingsDialogTest, ShowsModallyOverTheMainWindowAndOnlyOkOrCloseEndsIt) 
   // Shown again in the same run: the states as left, whatever the store says meanwhile.
   RegWriteBool(RegistryRoot::CurrentUser, SettingsKey, "CheckBox2", false);
   bool still_ticked = false;
+  QRect second_place;
   ShowSettings([&] {
     still_ticked = PowerOff()->isChecked();
+    second_place = rig.Settings().geometry();
     rig.Settings().close();  // the title bar's close button
   });
   EXPECT_TRUE(still_ticked);
+  EXPECT_EQ(second_place, first_place) << "the first showing sits where the later ones do";
   EXPECT_FALSE(rig.Settings().isVisible());
 }
 

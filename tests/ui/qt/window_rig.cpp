@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QPixmap>
+#include <chrono>
 #include <stdexcept>
 
 namespace skellivar::qt::testing {
@@ -37,16 +38,17 @@ MainWindowSeams WindowRig::Seams() {
   seams.show_message = [this](const QString& caption, const QString& text, QMessageBox::Icon icon) {
     boxes.push_back({caption, text, icon});
   };
-  seams.engine.power_off = [this](unsigned flags) {
+  seams.app.engine.power_off = [this](unsigned flags) {
     power_offs.push_back(flags);
     events.push_back(Event("power-off"));
     return true;
   };
-  seams.engine.play_sound = [this](const std::string& wav) {
+  seams.app.engine.play_sound = [this](const std::string& wav) {
     sounds.push_back(wav);
     events.push_back(Event("sound"));
   };
-  seams.config = config_;
+  seams.app.config = config_;
+  seams.app.power_off_countdown = std::chrono::milliseconds(300);
   return seams;
 }
 
@@ -70,19 +72,19 @@ QPushButton* WindowRig::Button(const char* name) {
   return button;
 }
 
-QTableWidget* WindowRig::Queue() { return window_->findChild<QTableWidget*>("Lv"); }
-QLineEdit* WindowRig::OutputBox() { return window_->findChild<QLineEdit*>("edOutputDir"); }
-QComboBox* WindowRig::Presets() { return window_->findChild<QComboBox*>("ComboBox1"); }
-QProgressBar* WindowRig::Progress() { return window_->findChild<QProgressBar*>("ProgressBar1"); }
+QTableWidget* WindowRig::Queue() { return window_->findChild<QTableWidget*>("QueueList"); }
+QLineEdit* WindowRig::OutputBox() { return window_->findChild<QLineEdit*>("OutputFolderBox"); }
+QComboBox* WindowRig::Presets() { return window_->findChild<QComboBox*>("PresetList"); }
+QProgressBar* WindowRig::Progress() { return window_->findChild<QProgressBar*>("ProgressBar"); }
 
 void WindowRig::AddThroughDialog(const QStringList& paths) {
   file_picks_.push_back(paths);
-  Button("btnAddFiles")->click();
+  Button("AddButton")->click();
 }
 
 void WindowRig::BrowseThroughDialog(const QString& folder) {
   folder_picks_.push_back(folder);
-  Button("Button3")->click();
+  Button("BrowseButton")->click();
 }
 
 QStringList WindowRig::Column(int column) {

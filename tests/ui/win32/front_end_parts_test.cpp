@@ -8,13 +8,14 @@
 #include <string_view>
 #include <vector>
 
+#include "app/brand.h"
 #include "front_end_rig.h"
 #include "saved_settings_sandbox.h"
 #include "system/paths.h"
 #include "system/wide_text.h"
-#include "ui/win32/app_identity.h"
 #include "ui/win32/file_dialogs.h"
 #include "ui/win32/single_instance.h"
+#include "ui/win32/window_classes.h"
 #include "window_driver.h"
 
 namespace skellivar::test {
@@ -103,17 +104,17 @@ TEST_F(RealDialogTest, AddOffersOnlyVideoFilesAndQueuesWhatIsPicked) {
     SetText(name, source);
     PressOk(dialog);
   });
-  Click(Item(*window, kBtnAddFiles));
+  Click(Item(*window, MainControl::AddButton));
 
   EXPECT_EQ(filter, "Video Files");
   EXPECT_EQ(filters, 1);
   EXPECT_TRUE(owned);
-  EXPECT_EQ(Column(Item(*window, kLv), 0), std::vector<std::string>{source});
+  EXPECT_EQ(Column(Item(*window, MainControl::QueueList), 0), std::vector<std::string>{source});
 }
 
 TEST_F(RealDialogTest, BrowseAsksToSelectAFolderAndCancelChangesNothing) {
   auto window = rig.Start();
-  const std::string before = Text(Item(*window, kEdOutputDir));
+  const std::string before = Text(Item(*window, MainControl::OutputFolderBox));
   bool titled = false;
   bool seen = false;
   Ticker ticker([&](unsigned elapsed) {
@@ -126,11 +127,11 @@ TEST_F(RealDialogTest, BrowseAsksToSelectAFolderAndCancelChangesNothing) {
     titled = ChildWithText(dialog, "Select a folder") != nullptr;
     PostMessageW(dialog, WM_COMMAND, IDCANCEL, 0);
   });
-  Click(Item(*window, kButton3));
+  Click(Item(*window, MainControl::BrowseButton));
 
   EXPECT_TRUE(seen);
   EXPECT_TRUE(titled);
-  EXPECT_EQ(Text(Item(*window, kEdOutputDir)), before);
+  EXPECT_EQ(Text(Item(*window, MainControl::OutputFolderBox)), before);
 }
 
 TEST(SingleInstanceTest, OnlyTheFirstHolderOfTheNameRuns) {

@@ -23,10 +23,10 @@ FrontEndRig::~FrontEndRig() {
   if (com_ready_) CoUninitialize();
 }
 
-FrontEndSeams FrontEndRig::Seams() {
-  FrontEndSeams seams;
+MainWindowSeams FrontEndRig::Seams() {
+  MainWindowSeams seams;
   if (!real_dialogs) {
-    seams.pick_files = [this](HWND owner) {
+    seams.pick_video_files = [this](HWND owner) {
       dialog_owners.push_back(owner);
       return files_to_pick;
     };
@@ -36,14 +36,15 @@ FrontEndSeams FrontEndRig::Seams() {
     };
   }
   seams.open_in_shell = [this](const std::string& target) { opened.push_back(target); };
-  seams.engine.play_sound = [this](const std::string& wav) { sounds_played.push_back(wav); };
-  seams.engine.power_off = [this](unsigned flags) {
+  seams.app.engine.play_sound = [this](const std::string& wav) { sounds_played.push_back(wav); };
+  seams.app.engine.power_off = [this](unsigned flags) {
     power_offs.push_back(flags);
     return true;
   };
-  seams.engine_config.app_folder = encoder.app_folder();
-  seams.engine_config.log_path = encoder.log_path();
-  seams.engine_config.lock_path = encoder.app_folder() + "skellivar.lock";
+  seams.app.config.app_folder = encoder.app_folder();
+  seams.app.config.log_path = encoder.log_path();
+  seams.app.config.lock_path = encoder.app_folder() + "skellivar.lock";
+  seams.app.power_off_countdown = power_off_countdown;
   return seams;
 }
 
@@ -69,12 +70,6 @@ void FrontEndRig::InstallSound() const {
   const std::string folder = encoder.app_folder() + "sound\\";
   ForceDirectories(folder);
   std::ofstream(Widen(folder + "music-box-big-daddy.wav").c_str(), std::ios::binary) << "RIFF";
-}
-
-HWND SettingsItem(MainWindow& window, int id) {
-  HWND dialog = window.Settings().Handle();
-  if (id == kBtnOK) return GetDlgItem(GetDlgItem(dialog, kPanel1), kBtnOK);
-  return GetDlgItem(dialog, id);
 }
 
 }  // namespace skellivar::test

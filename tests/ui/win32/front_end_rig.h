@@ -5,6 +5,7 @@
 
 #include <windows.h>
 
+#include <chrono>
 #include <memory>
 #include <optional>
 #include <string>
@@ -51,16 +52,20 @@ class FrontEndRig {
   std::vector<std::string> opened;
   std::vector<std::string> sounds_played;
   std::vector<unsigned> power_offs;
+  // How long the power-off countdown lasts; a test that lets it run out sets a short one.
+  std::chrono::milliseconds power_off_countdown{2000};
 
   EncoderFixture encoder;
 
  private:
-  FrontEndSeams Seams();
+  MainWindowSeams Seams();
   SavedSettingsSandbox settings_;
   bool com_ready_;
 };
 
-inline HWND Item(const MainWindow& window, int id) { return GetDlgItem(window.Handle(), id); }
-HWND SettingsItem(MainWindow& window, int id);  // OK lies on the panel
+inline HWND Item(const MainWindow& window, MainControl control) { return window.Control(control); }
+inline HWND SettingsItem(MainWindow& window, SettingsControl control) {
+  return window.Settings().Control(control);
+}
 
 }  // namespace skellivar::test

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "app/brand.h"
 #include "engine/batch.h"
 #include "engine/encoder_args.h"
 #include "front_end_rig.h"
@@ -22,15 +23,15 @@
 #include "system/power.h"
 #include "system/regional.h"
 #include "system/wide_text.h"
-#include "ui/win32/app_identity.h"
 #include "ui/win32/dpi_scale.h"
 #include "window_driver.h"
 
 namespace skellivar::test {
 namespace {
 
-constexpr std::array<int, 5> kBatchButtons = {kBtnAddFiles, kBtnConvert, kBtnClearAll, kBtnRemove,
-                                              kBtnStop};
+constexpr std::array<MainControl, 5> kBatchButtons = {
+    MainControl::AddButton, MainControl::ConvertButton, MainControl::ClearAllButton,
+    MainControl::RemoveButton, MainControl::StopButton};
 
 // Enabled states of Add, Convert, Clear All, Remove and Stop.
 using ButtonStates = std::array<bool, 5>;
@@ -51,47 +52,51 @@ std::string UpperCase(std::string text) {
   return text;
 }
 
-std::string Status(const MainWindow& window, int row) { return Cell(Item(window, kLv), row, 2); }
+std::string Status(const MainWindow& window, int row) {
+  return Cell(Item(window, MainControl::QueueList), row, 2);
+}
 
 int ProgressMax(const MainWindow& window) {
   PBRANGE range{};
-  SendMessageW(Item(window, kProgressBar1), PBM_GETRANGE, TRUE, reinterpret_cast<LPARAM>(&range));
+  SendMessageW(Item(window, MainControl::ProgressBar), PBM_GETRANGE, TRUE,
+               reinterpret_cast<LPARAM>(&range));
   return range.iHigh;
 }
 
 int ImageCount(const MainWindow& window) {
   auto images = reinterpret_cast<HIMAGELIST>(
-      SendMessageW(Item(window, kLv), LVM_GETIMAGELIST, LVSIL_SMALL, 0));
+      SendMessageW(Item(window, MainControl::QueueList), LVM_GETIMAGELIST, LVSIL_SMALL, 0));
   return ImageList_GetImageCount(images);
 }
 
+// The hint of `control`, from whichever of the window's tooltip controls holds it.
 std::string HintOf(HWND main, HWND control) {
   struct Search {
     HWND owner;
-    HWND tooltips = nullptr;
-  } search{main};
+    HWND control;
+    std::string hint;
+  } search{main, control, ""};
   EnumThreadWindows(
       GetCurrentThreadId(),
       [](HWND window, LPARAM data) -> BOOL {
         auto& s = *reinterpret_cast<Search*>(data);
         wchar_t name[64] = {};
         GetClassNameW(window, name, 64);
-        if (std::wstring(name) == TOOLTIPS_CLASSW && GetWindow(window, GW_OWNER) == s.owner) {
-          s.tooltips = window;
-          return FALSE;
+        if (std::wstring(name) != TOOLTIPS_CLASSW || GetWindow(window, GW_OWNER) != s.owner) {
+          return TRUE;
         }
-        return TRUE;
+        wchar_t text[256] = {};
+        TTTOOLINFOW tool{};
+        tool.cbSize = sizeof tool;
+        tool.hwnd = s.owner;
+        tool.uId = reinterpret_cast<UINT_PTR>(s.control);
+        tool.lpszText = text;
+        SendMessageW(window, TTM_GETTEXTW, 256, reinterpret_cast<LPARAM>(&tool));
+        s.hint = Narrow(text);
+        return s.hint.empty();
       },
       reinterpret_cast<LPARAM>(&search));
-  if (!search.tooltips) return "(no tooltips)";
-  wchar_t text[256] = {};
-  TTTOOLINFOW tool{};
-  tool.cbSize = sizeof tool;
-  tool.hwnd = main;
-  tool.uId = reinterpret_cast<UINT_PTR>(control);
-  tool.lpszText = text;
-  SendMessageW(search.tooltips, TTM_GETTEXTW, 256, reinterpret_cast<LPARAM>(&tool));
-  return Narrow(text);
+  return search.hint;
 }
 
 class MainWindowTest : public ::testing::Test {
@@ -119,26 +124,26 @@ TEST_F(MainWindowTest, StartsIdleCentredAndFixedInSize) {
 
   EXPECT_EQ(States(*window), kIdle);
   struct Caption {
-    int id;
+    MainControl id;
     const char* text;
   };
-  for (const Caption& c :
-       std::vector<Caption>{{kBtnAddFiles, "Add"},
-                            {kBtnRemove, "Remove"},
-                            {kBtnClearAll, "Clear All"},
-                            {kButton3, "..."},
-                            {kButton4, "Open"},
-                            {kBtnConvert, "Convert"},
-                            {kBtnStop, "Stop"},
-                            {kBtnSettings, "Settings"},
-                            {kLabel2, "Save video files in this folder:"},
-                            {kLabel3, "Video conversion parameters:"},
-                            {kLabel4, "Convert video files to Wii compatible format"}}) {
+  for (const Caption& c : std::vector<Caption>{
+           {MainControl::AddButton, "Add"},
+           {MainControl::RemoveButton, "Remove"},
+           {MainControl::ClearAllButton, "Clear All"},
+           {MainControl::BrowseButton, "..."},
+           {MainControl::OpenFolderButton, "Open"},
+           {MainControl::ConvertButton, "Convert"},
+           {MainControl::StopButton, "Stop"},
+           {MainControl::SettingsButton, "Settings"},
+           {MainControl::OutputFolderLabel, "Save video files in this folder:"},
+           {MainControl::PresetLabel, "Video conversion parameters:"},
+           {MainControl::Tagline, "Convert video files to Wii compatible format"}}) {
     EXPECT_EQ(Text(Item(*window, c.id)), c.text);
-    EXPECT_TRUE(IsWindowEnabled(Item(*window, c.id)) || c.id == kBtnStop) << c.text;
+    EXPECT_TRUE(IsWindowEnabled(Item(*window, c.id)) || c.id == MainControl::StopButton) << c.text;
   }
 
-  HWND presets = Item(*window, kComboBox1);
+  HWND presets = Item(*window, MainControl::PresetList);
   ASSERT_EQ(SendMessageW(presets, CB_GETCOUNT, 0, 0), kPresetCount);
   for (int i = 0; i < kPresetCount; ++i) {
     wchar_t text[256] = {};
@@ -148,14 +153,14 @@ TEST_F(MainWindowTest, StartsIdleCentredAndFixedInSize) {
   EXPECT_EQ(SendMessageW(presets, CB_GETCURSEL, 0, 0), 0);
   EXPECT_EQ(GetWindowLongW(presets, GWL_STYLE) & 3, CBS_DROPDOWNLIST);
 
-  HWND progress = Item(*window, kProgressBar1);
+  HWND progress = Item(*window, MainControl::ProgressBar);
   PBRANGE range{};
   SendMessageW(progress, PBM_GETRANGE, TRUE, reinterpret_cast<LPARAM>(&range));
   EXPECT_EQ(range.iLow, 0);
   EXPECT_EQ(range.iHigh, 100);
   EXPECT_EQ(SendMessageW(progress, PBM_GETPOS, 0, 0), 0);
 
-  HWND list = Item(*window, kLv);
+  HWND list = Item(*window, MainControl::QueueList);
   EXPECT_EQ(SendMessageW(list, LVM_GETITEMCOUNT, 0, 0), 0);
   const LONG list_style = GetWindowLongW(list, GWL_STYLE);
   EXPECT_EQ(list_style & LVS_TYPEMASK, LVS_REPORT);
@@ -178,7 +183,7 @@ TEST_F(MainWindowTest, StartsIdleCentredAndFixedInSize) {
   }
 
   // The Videos folder, which exists afterwards; a default is not remembered.
-  EXPECT_EQ(Text(Item(*window, kEdOutputDir)), VideosFolder());
+  EXPECT_EQ(Text(Item(*window, MainControl::OutputFolderBox)), VideosFolder());
   EXPECT_TRUE(DirectoryExists(VideosFolder()));
   EXPECT_FALSE(RegValueExists(RegistryRoot::CurrentUser, SettingsKey, "edOutputDir"));
 
@@ -189,37 +194,41 @@ TEST_F(MainWindowTest, TabWalksTheControlsInOrderAndHintsNameThem) {
   auto window = rig.Start();
   HWND main = window->Handle();
   // Stop is disabled at start and the progress bar takes no focus: both are passed over.
-  const std::vector<int> order = {kBtnConvert,  kLv,          kBtnAddFiles, kBtnRemove,
-                                  kBtnClearAll, kEdOutputDir, kButton3,     kButton4,
-                                  kBtnSettings, kComboBox1,   kBtnConvert};
+  const std::vector<MainControl> order = {
+      MainControl::ConvertButton, MainControl::QueueList,        MainControl::AddButton,
+      MainControl::RemoveButton,  MainControl::ClearAllButton,   MainControl::OutputFolderBox,
+      MainControl::BrowseButton,  MainControl::OpenFolderButton, MainControl::SettingsButton,
+      MainControl::PresetList,    MainControl::ConvertButton};
   for (std::size_t i = 0; i + 1 < order.size(); ++i) {
     EXPECT_EQ(GetNextDlgTabItem(main, Item(*window, order[i]), FALSE), Item(*window, order[i + 1]))
-        << "after control " << order[i];
+        << "after control " << static_cast<int>(order[i]);
   }
-  EnableWindow(Item(*window, kBtnStop), TRUE);
-  EXPECT_EQ(GetNextDlgTabItem(main, Item(*window, kBtnAddFiles), FALSE), Item(*window, kBtnStop));
+  EnableWindow(Item(*window, MainControl::StopButton), TRUE);
+  EXPECT_EQ(GetNextDlgTabItem(main, Item(*window, MainControl::AddButton), FALSE),
+            Item(*window, MainControl::StopButton));
 
   struct HintCase {
-    int id;
+    MainControl id;
     const char* hint;
   };
-  for (const HintCase& c : std::vector<HintCase>{{kImage2, "Follow us on Facebook"},
-                                                 {kLabel1, "Visit our website"},
-                                                 {kBtnAddFiles, "Add new files"},
-                                                 {kBtnRemove, "Remove selected items"},
-                                                 {kBtnClearAll, "Clear all items"},
-                                                 {kButton3, "Browse..."}}) {
+  for (const HintCase& c :
+       std::vector<HintCase>{{MainControl::SocialBadge, "Follow us on Facebook"},
+                             {MainControl::WebsiteLink, "Visit our website"},
+                             {MainControl::AddButton, "Add new files"},
+                             {MainControl::RemoveButton, "Remove selected items"},
+                             {MainControl::ClearAllButton, "Clear all items"},
+                             {MainControl::BrowseButton, "Browse..."}}) {
     EXPECT_EQ(HintOf(main, Item(*window, c.id)), c.hint);
   }
 }
 
 TEST_F(MainWindowTest, AddQueuesEachNewPathOnceWithItsSizeAndOwnIcon) {
   auto window = rig.Start();
-  HWND list = Item(*window, kLv);
+  HWND list = Item(*window, MainControl::QueueList);
   const std::string empty = rig.AddSource("a.mp4", 0);
   const std::string small = rig.AddSource("b.mkv", 1536);
   rig.files_to_pick = {empty, small};
-  Click(Item(*window, kBtnAddFiles));
+  Click(Item(*window, MainControl::AddButton));
 
   EXPECT_EQ(rig.dialog_owners, std::vector<HWND>{window->Handle()});
   EXPECT_EQ(Column(list, 0), (std::vector<std::string>{empty, small}));
@@ -237,7 +246,7 @@ TEST_F(MainWindowTest, AddQueuesEachNewPathOnceWithItsSizeAndOwnIcon) {
   const std::string missing = rig.Scratch() + "gone.avi";
   const std::string fresh = rig.AddSource("c.avi", 10);
   rig.files_to_pick = {UpperCase(empty), longer, missing, fresh, fresh};
-  Click(Item(*window, kBtnAddFiles));
+  Click(Item(*window, MainControl::AddButton));
   EXPECT_EQ(Column(list, 0), (std::vector<std::string>{empty, small, longer, missing, fresh}));
   EXPECT_EQ(Cell(list, 3, 1), "-1 bytes");
   EXPECT_EQ(Cell(list, 4, 1), "10 bytes");
@@ -246,51 +255,52 @@ TEST_F(MainWindowTest, AddQueuesEachNewPathOnceWithItsSizeAndOwnIcon) {
   EXPECT_NE(SaveScreenshot(window->Handle(), "main-window-queue"), "");
 
   rig.files_to_pick = {};  // the dialog cancelled
-  Click(Item(*window, kBtnAddFiles));
+  Click(Item(*window, MainControl::AddButton));
   EXPECT_EQ(Column(list, 0).size(), 5u);
 }
 
 TEST_F(MainWindowTest, RemoveTakesTheSelectedRowsAndClearAllTakesThemAll) {
   auto window = rig.Start();
-  HWND list = Item(*window, kLv);
+  HWND list = Item(*window, MainControl::QueueList);
   std::vector<std::string> paths;
   for (const char* name : {"A.mp4", "B.mp4", "C.mp4", "D.mp4", "E.mp4"}) {
     paths.push_back(rig.AddSource(name));
   }
   rig.files_to_pick = paths;
-  Click(Item(*window, kBtnAddFiles));
+  Click(Item(*window, MainControl::AddButton));
 
   SelectRows(list, {1, 3});
-  Click(Item(*window, kBtnRemove));
+  Click(Item(*window, MainControl::RemoveButton));
   EXPECT_EQ(Column(list, 0), (std::vector<std::string>{paths[0], paths[2], paths[4]}));
   SelectRows(list, {});
-  Click(Item(*window, kBtnRemove));
+  Click(Item(*window, MainControl::RemoveButton));
   EXPECT_EQ(Column(list, 0).size(), 3u);
   SelectRows(list, {0, 1, 2});
-  Click(Item(*window, kBtnRemove));
+  Click(Item(*window, MainControl::RemoveButton));
   EXPECT_TRUE(Column(list, 0).empty());
 
-  // Icons are never taken out: rows added later get the next free indexes.
+  // A file queued again shows the icon it had.
   rig.files_to_pick = {paths[0], paths[1]};
-  Click(Item(*window, kBtnAddFiles));
-  Click(Item(*window, kBtnClearAll));
+  Click(Item(*window, MainControl::AddButton));
+  Click(Item(*window, MainControl::ClearAllButton));
   EXPECT_TRUE(Column(list, 0).empty());
-  EXPECT_EQ(ImageCount(*window), 7);
-  rig.files_to_pick = {paths[2]};
-  Click(Item(*window, kBtnAddFiles));
-  EXPECT_EQ(RowImage(list, 0), 7);
+  rig.files_to_pick = {paths[2], paths[1]};
+  Click(Item(*window, MainControl::AddButton));
+  EXPECT_EQ(RowImage(list, 0), 2);
+  EXPECT_EQ(RowImage(list, 1), 1);
+  EXPECT_EQ(ImageCount(*window), 5);
 }
 
 TEST_F(MainWindowTest, ConvertRunsEveryRowWithTheChosenPreset) {
   auto window = rig.Start();
-  HWND list = Item(*window, kLv);
+  HWND list = Item(*window, MainControl::QueueList);
   const std::string first = rig.AddSource("first.mp4");
   const std::string second = rig.AddSource("second.mov");
   rig.files_to_pick = {first, second};
-  Click(Item(*window, kBtnAddFiles));
+  Click(Item(*window, MainControl::AddButton));
   const std::string out = rig.OutputFolder();
-  SetText(Item(*window, kEdOutputDir), out);
-  SendMessageW(Item(*window, kComboBox1), CB_SETCURSEL, 2, 0);
+  SetText(Item(*window, MainControl::OutputFolderBox), out);
+  SendMessageW(Item(*window, MainControl::PresetList), CB_SETCURSEL, 2, 0);
 
   bool seen_running = false;
   ButtonStates while_running{};
@@ -302,7 +312,7 @@ TEST_F(MainWindowTest, ConvertRunsEveryRowWithTheChosenPreset) {
     }
     largest_max = std::max(largest_max, ProgressMax(*window));
   });
-  Click(Item(*window, kBtnConvert));
+  Click(Item(*window, MainControl::ConvertButton));
 
   EXPECT_TRUE(seen_running);
   EXPECT_EQ(while_running, kRunning);
@@ -313,20 +323,20 @@ TEST_F(MainWindowTest, ConvertRunsEveryRowWithTheChosenPreset) {
   EXPECT_EQ(rig.encoder.LastArguments(),
             EncoderArgumentList(2, second, out + "Converted-second.avi"));
   EXPECT_EQ(States(*window), kIdle);
-  EXPECT_EQ(SendMessageW(Item(*window, kProgressBar1), PBM_GETPOS, 0, 0), 0);
+  EXPECT_EQ(SendMessageW(Item(*window, MainControl::ProgressBar), PBM_GETPOS, 0, 0), 0);
   EXPECT_TRUE(rig.power_offs.empty());
 }
 
 TEST_F(MainWindowTest, StopEndsTheRunningRowAndLeavesTheOthersQueued) {
   auto window = rig.Start();
-  HWND list = Item(*window, kLv);
+  HWND list = Item(*window, MainControl::QueueList);
   rig.files_to_pick = {rig.AddSource("1.mp4"), rig.AddSource("2.mp4"), rig.AddSource("3.mp4")};
-  Click(Item(*window, kBtnAddFiles));
-  SetText(Item(*window, kEdOutputDir), rig.OutputFolder());
+  Click(Item(*window, MainControl::AddButton));
+  SetText(Item(*window, MainControl::OutputFolderBox), rig.OutputFolder());
   rig.encoder.WriteScript(kHangsAfterDescribingInput);
   rig.InstallSound();
   // The power-off option ticked in the settings dialog counts for this batch's end.
-  Click(SettingsItem(*window, kCheckBox2));
+  Click(SettingsItem(*window, SettingsControl::PowerOffBox));
 
   bool stopped = false;
   ButtonStates after_stop{};
@@ -334,13 +344,13 @@ TEST_F(MainWindowTest, StopEndsTheRunningRowAndLeavesTheOthersQueued) {
     const bool started = Cell(list, 0, 2) == "Converting..." && ProgressMax(*window) == 3;
     if (!stopped && (started || elapsed > 60000)) {
       stopped = true;
-      Click(Item(*window, kBtnStop));
+      Click(Item(*window, MainControl::StopButton));
       after_stop = States(*window);
       // Convert is enabled again at once, but starts nothing while the batch is ending.
-      Click(Item(*window, kBtnConvert));
+      Click(Item(*window, MainControl::ConvertButton));
     }
   });
-  Click(Item(*window, kBtnConvert));
+  Click(Item(*window, MainControl::ConvertButton));
 
   EXPECT_EQ(after_stop, kStoppedAndEnding);
   EXPECT_EQ(Column(list, 2), (std::vector<std::string>{"Stopped", "Ready...", "Ready..."}));
@@ -364,8 +374,8 @@ TEST_P(CloseDuringBatchTest, TheWindowStaysUntilTheRowAndCompletionActionsAreDon
   auto window = rig.Start();
   HWND main = window->Handle();
   rig.files_to_pick = {rig.AddSource("1.mp4"), rig.AddSource("2.mp4")};
-  Click(Item(*window, kBtnAddFiles));
-  SetText(Item(*window, kEdOutputDir), rig.OutputFolder());
+  Click(Item(*window, MainControl::AddButton));
+  SetText(Item(*window, MainControl::OutputFolderBox), rig.OutputFolder());
   rig.encoder.WriteScript(kHangsAfterDescribingInput);
   rig.InstallSound();
 
@@ -379,7 +389,7 @@ TEST_P(CloseDuringBatchTest, TheWindowStaysUntilTheRowAndCompletionActionsAreDon
       stayed = IsWindow(main) && IsWindowVisible(main);
     }
   });
-  Click(Item(*window, kBtnConvert));
+  Click(Item(*window, MainControl::ConvertButton));
 
   EXPECT_TRUE(stayed);
   EXPECT_NE(Status(*window, 0), "Converting...");
@@ -399,11 +409,11 @@ INSTANTIATE_TEST_SUITE_P(Closes, CloseDuringBatchTest,
 
 TEST_F(MainWindowTest, SettingsOpenedDuringABatchHoldItAndCountForItsEnd) {
   auto window = rig.Start();
-  HWND list = Item(*window, kLv);
+  HWND list = Item(*window, MainControl::QueueList);
   HWND dialog = window->Settings().Handle();
   rig.files_to_pick = {rig.AddSource("1.mp4"), rig.AddSource("2.mp4")};
-  Click(Item(*window, kBtnAddFiles));
-  SetText(Item(*window, kEdOutputDir), rig.OutputFolder());
+  Click(Item(*window, MainControl::AddButton));
+  SetText(Item(*window, MainControl::OutputFolderBox), rig.OutputFolder());
   rig.encoder.WriteScript(kHangsAfterDescribingInput);
 
   // The dialog's modal loop runs inside the batch's message processing; a ticker of its own
@@ -412,20 +422,20 @@ TEST_F(MainWindowTest, SettingsOpenedDuringABatchHoldItAndCountForItsEnd) {
   bool row_held = false;
   Ticker in_dialog([&](unsigned) {
     if (!IsWindowVisible(dialog)) return;
-    Click(SettingsItem(*window, kCheckBox2));
+    Click(SettingsItem(*window, SettingsControl::PowerOffBox));
     row_held = Cell(list, 0, 2) == "Converting..." && Cell(list, 1, 2) == "Ready...";
-    Click(SettingsItem(*window, kBtnOK));
+    Click(SettingsItem(*window, SettingsControl::OkButton));
   });
   Ticker in_batch([&](unsigned elapsed) {
     if (ProgressMax(*window) != 3 && elapsed < 60000) return;
     if (!opened) {
       opened = true;
-      Click(Item(*window, kBtnSettings));
-    } else if (IsWindowEnabled(Item(*window, kBtnStop))) {
-      Click(Item(*window, kBtnStop));
+      Click(Item(*window, MainControl::SettingsButton));
+    } else if (IsWindowEnabled(Item(*window, MainControl::StopButton))) {
+      Click(Item(*window, MainControl::StopButton));
     }
   });
-  Click(Item(*window, kBtnConvert));
+  Click(Item(*window, MainControl::ConvertButton));
 
   EXPECT_TRUE(row_held);
   EXPECT_EQ(Column(list, 2), (std::vector<std::string>{"Stopped", "Ready..."}));
@@ -455,9 +465,9 @@ TEST_P(ConvertWarningTest, ShowsItsWarningAndChangesNothing) {
   auto window = rig.Start();
   if (GetParam().with_row) {
     rig.files_to_pick = {rig.AddSource("1.mp4")};
-    Click(Item(*window, kBtnAddFiles));
+    Click(Item(*window, MainControl::AddButton));
   }
-  SetText(Item(*window, kEdOutputDir),
+  SetText(Item(*window, MainControl::OutputFolderBox),
           GetParam().with_folder ? rig.OutputFolder() : rig.Scratch() + "nowhere\\");
 
   std::string shown;
@@ -469,7 +479,7 @@ TEST_P(ConvertWarningTest, ShowsItsWarningAndChangesNothing) {
       PressOk(box);
     }
   });
-  Click(Item(*window, kBtnConvert));
+  Click(Item(*window, MainControl::ConvertButton));
 
   EXPECT_EQ(shown, GetParam().message);
   EXPECT_EQ(owner, nullptr);
@@ -487,54 +497,55 @@ INSTANTIATE_TEST_SUITE_P(Warnings, ConvertWarningTest,
 
 TEST_F(MainWindowTest, BrowseRemembersThePickForTheNextStartAndOpenShowsIt) {
   auto window = rig.Start();
-  HWND box = Item(*window, kEdOutputDir);
+  HWND box = Item(*window, MainControl::OutputFolderBox);
   const std::string picked = rig.Scratch() + "picked";
   ForceDirectories(picked);
 
   rig.folder_to_pick = picked;
-  Click(Item(*window, kButton3));
+  Click(Item(*window, MainControl::BrowseButton));
   EXPECT_EQ(rig.dialog_owners, std::vector<HWND>{window->Handle()});
   EXPECT_EQ(Text(box), picked + "\\");
   EXPECT_EQ(RegReadString(RegistryRoot::CurrentUser, SettingsKey, "edOutputDir"), picked + "\\");
 
   rig.folder_to_pick.reset();  // cancelled
-  Click(Item(*window, kButton3));
+  Click(Item(*window, MainControl::BrowseButton));
   EXPECT_EQ(Text(box), picked + "\\");
 
-  Click(Item(*window, kButton4));
+  Click(Item(*window, MainControl::OpenFolderButton));
   EXPECT_EQ(rig.opened, std::vector<std::string>{picked + "\\"});
   // A folder typed by hand is opened too, but one that does not exist is not.
   SetText(box, rig.Scratch() + "nowhere");
-  Click(Item(*window, kButton4));
+  Click(Item(*window, MainControl::OpenFolderButton));
   EXPECT_EQ(rig.opened.size(), 1u);
 
   window.reset();
   window = rig.Start();
-  EXPECT_EQ(Text(Item(*window, kEdOutputDir)), picked + "\\");
+  EXPECT_EQ(Text(Item(*window, MainControl::OutputFolderBox)), picked + "\\");
 }
 
 TEST_F(MainWindowTest, TheLinksOpenTheProjectsPages) {
   auto window = rig.Start();
-  for (int id : {kLabel1, kImage2}) {
+  for (MainControl id : {MainControl::WebsiteLink, MainControl::SocialBadge}) {
     HWND link = Item(*window, id);
     SendMessageW(link, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(2, 2));
     SendMessageW(link, WM_LBUTTONUP, 0, MAKELPARAM(2, 2));
   }
-  EXPECT_EQ(rig.opened, (std::vector<std::string>{kWebsiteUrl, kSocialPageUrl}));
+  EXPECT_EQ(rig.opened, (std::vector<std::string>{kWebsiteAddress, kSocialPageAddress}));
 }
 
 TEST_F(MainWindowTest, NestedMessageProcessingPassesTheQuitOn) {
   auto window = rig.Start();
   rig.files_to_pick = {rig.AddSource("1.mp4")};
-  Click(Item(*window, kBtnAddFiles));
-  PostMessageW(window->Handle(), WM_COMMAND, MAKEWPARAM(kBtnClearAll, BN_CLICKED),
-               reinterpret_cast<LPARAM>(Item(*window, kBtnClearAll)));
+  Click(Item(*window, MainControl::AddButton));
+  PostMessageW(window->Handle(), WM_COMMAND,
+               MAKEWPARAM(ControlId(MainControl::ClearAllButton), BN_CLICKED),
+               reinterpret_cast<LPARAM>(Item(*window, MainControl::ClearAllButton)));
   PostQuitMessage(7);
   EXPECT_FALSE(window->ApplicationTerminating());
   window->ProcessMessages();
 
   EXPECT_TRUE(window->ApplicationTerminating());
-  EXPECT_EQ(window->RowCount(), 0);  // what came before the quit was handled
+  EXPECT_EQ(window->Queue().Count(), 0);  // what came before the quit was handled
   MSG msg;
   ASSERT_TRUE(PeekMessageW(&msg, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE));
   EXPECT_EQ(msg.wParam, 7u);

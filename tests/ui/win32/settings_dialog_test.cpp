@@ -9,18 +9,18 @@
 #include <string>
 #include <vector>
 
+#include "app/brand.h"
 #include "front_end_rig.h"
 #include "settings/settings_store.h"
 #include "system/wide_text.h"
-#include "ui/win32/app_identity.h"
 #include "ui/win32/dpi_scale.h"
 #include "window_driver.h"
 
 namespace skellivar::test {
 namespace {
 
-bool Ticked(MainWindow& window, int id) {
-  return IsDlgButtonChecked(window.Settings().Handle(), id) == BST_CHECKED;
+bool Ticked(MainWindow& window, SettingsControl box) {
+  return SendMessageW(SettingsItem(window, box), BM_GETCHECK, 0, 0) == BST_CHECKED;
 }
 
 std::optional<bool> Stored(const char* name) {
@@ -67,25 +67,25 @@ TEST_F(SettingsDialogTest, FirstStartTicksOnlyTheSoundAndStoresNothing) {
   const LONG style = GetWindowLongW(dialog, GWL_STYLE);
   EXPECT_TRUE(style & WS_SYSMENU);
   EXPECT_FALSE(style & (WS_MINIMIZEBOX | WS_MAXIMIZEBOX | WS_THICKFRAME));
-  EXPECT_EQ(Text(SettingsItem(*window, kCheckBox2)),
+  EXPECT_EQ(Text(SettingsItem(*window, SettingsControl::PowerOffBox)),
             "Shutdown computer when done (requires admin privileges)");
-  EXPECT_EQ(Text(SettingsItem(*window, kCheckBox1)), "Play a sound when done");
-  EXPECT_EQ(Text(SettingsItem(*window, kBtnOK)), "OK");
+  EXPECT_EQ(Text(SettingsItem(*window, SettingsControl::PlaySoundBox)), "Play a sound when done");
+  EXPECT_EQ(Text(SettingsItem(*window, SettingsControl::OkButton)), "OK");
 
-  EXPECT_TRUE(Ticked(*window, kCheckBox1));
-  EXPECT_FALSE(Ticked(*window, kCheckBox2));
+  EXPECT_TRUE(Ticked(*window, SettingsControl::PlaySoundBox));
+  EXPECT_FALSE(Ticked(*window, SettingsControl::PowerOffBox));
   EXPECT_TRUE(window->Settings().PlaySoundWhenDone());
   EXPECT_FALSE(window->Settings().PowerOffWhenDone());
   EXPECT_EQ(Stored("CheckBox1"), std::nullopt);
   EXPECT_EQ(Stored("CheckBox2"), std::nullopt);
 
   // The power-off box comes first, then OK on its panel, then the sound box.
-  EXPECT_EQ(GetNextDlgTabItem(dialog, SettingsItem(*window, kCheckBox2), FALSE),
-            SettingsItem(*window, kBtnOK));
-  EXPECT_EQ(GetNextDlgTabItem(dialog, SettingsItem(*window, kBtnOK), FALSE),
-            SettingsItem(*window, kCheckBox1));
-  EXPECT_EQ(GetNextDlgTabItem(dialog, SettingsItem(*window, kCheckBox1), FALSE),
-            SettingsItem(*window, kCheckBox2));
+  EXPECT_EQ(GetNextDlgTabItem(dialog, SettingsItem(*window, SettingsControl::PowerOffBox), FALSE),
+            SettingsItem(*window, SettingsControl::OkButton));
+  EXPECT_EQ(GetNextDlgTabItem(dialog, SettingsItem(*window, SettingsControl::OkButton), FALSE),
+            SettingsItem(*window, SettingsControl::PlaySoundBox));
+  EXPECT_EQ(GetNextDlgTabItem(dialog, SettingsItem(*window, SettingsControl::PlaySoundBox), FALSE),
+            SettingsItem(*window, SettingsControl::PowerOffBox));
 }
 
 TEST_F(SettingsDialogTest, EveryClickIsStoredAtOnceAndLoadedAtTheNextStart) {
@@ -107,7 +107,7 @@ TEST_F(SettingsDialogTest, EveryClickIsStoredAtOnceAndLoadedAtTheNextStart) {
     if (!IsWindowVisible(dialog)) return;
     if (elapsed > 60000) {
       ADD_FAILURE() << "stuck at step " << step;
-      Click(SettingsItem(*window, kBtnOK));
+      Click(SettingsItem(*window, SettingsControl::OkButton));
       return;
     }
     switch (step++) {
@@ -119,11 +119,11 @@ TEST_F(SettingsDialogTest, EveryClickIsStoredAtOnceAndLoadedAtTheNextStart) {
         seen.centred = std::abs((outer.left + outer.right) - (inner.left + inner.right)) <= 1 &&
                        std::abs((outer.top + outer.bottom) - (inner.top + inner.bottom)) <= 1;
         SaveScreenshot(dialog, "settings-dialog");
-        Click(SettingsItem(*window, kCheckBox2));
+        Click(SettingsItem(*window, SettingsControl::PowerOffBox));
         seen.power_off_after_click = Stored("CheckBox2");
-        Click(SettingsItem(*window, kCheckBox1));
+        Click(SettingsItem(*window, SettingsControl::PlaySoundBox));
         seen.sound_after_click = Stored("CheckBox1");
-        SetFocus(SettingsItem(*window, kCheckBox1));
+        SetFocus(SettingsItem(*window, SettingsControl::PlaySoundBox));
         PressKey(VK_ESCAPE);
         break;
       }
@@ -133,14 +133,14 @@ TEST_F(SettingsDialogTest, EveryClickIsStoredAtOnceAndLoadedAtTheNextStart) {
         break;
       case 2:
         seen.open_after_enter_on_a_box = true;
-        SetFocus(SettingsItem(*window, kBtnOK));
+        SetFocus(SettingsItem(*window, SettingsControl::OkButton));
         PressKey(VK_RETURN);
         break;
       default:
         break;
     }
   });
-  Click(Item(*window, kBtnSettings));
+  Click(Item(*window, MainControl::SettingsButton));
 
   EXPECT_TRUE(seen.shown);
   EXPECT_TRUE(seen.owner_disabled);
@@ -156,8 +156,8 @@ TEST_F(SettingsDialogTest, EveryClickIsStoredAtOnceAndLoadedAtTheNextStart) {
 
   window.reset();
   window = rig.Start();
-  EXPECT_TRUE(Ticked(*window, kCheckBox2));
-  EXPECT_FALSE(Ticked(*window, kCheckBox1));
+  EXPECT_TRUE(Ticked(*window, SettingsControl::PowerOffBox));
+  EXPECT_FALSE(Ticked(*window, SettingsControl::PlaySoundBox));
 }
 
 TEST_F(SettingsDialogTest, TheCloseButtonKeepsTheLastClickAndTheNextShowingShowsIt) {
@@ -169,16 +169,17 @@ TEST_F(SettingsDialogTest, TheCloseButtonKeepsTheLastClickAndTheNextShowingShows
       if (done || !IsWindowVisible(dialog)) return;
       done = true;
       if (showing == 0) {
-        for (int click = 0; click < 3; ++click) Click(SettingsItem(*window, kCheckBox2));
+        for (int click = 0; click < 3; ++click)
+          Click(SettingsItem(*window, SettingsControl::PowerOffBox));
       }
       SendMessageW(dialog, WM_SYSCOMMAND, SC_CLOSE, 0);
     });
-    Click(Item(*window, kBtnSettings));
+    Click(Item(*window, MainControl::SettingsButton));
     EXPECT_TRUE(done);
     EXPECT_FALSE(IsWindowVisible(dialog));
     // The store, changed from outside meanwhile, is not read again in this run.
     if (showing == 0) PlantNumber(L"CheckBox2", 0);
-    EXPECT_TRUE(Ticked(*window, kCheckBox2));
+    EXPECT_TRUE(Ticked(*window, SettingsControl::PowerOffBox));
   }
 }
 
@@ -186,7 +187,7 @@ struct LoadCase {
   const char* name;
   const wchar_t* value;
   DWORD stored;
-  int box;
+  SettingsControl box;
   bool ticked;
   DWORD stored_after;
 };
@@ -213,11 +214,12 @@ TEST_P(SettingsLoadTest, StoredStatesAreLoadedAtStart) {
 
 INSTANTIATE_TEST_SUITE_P(
     Values, SettingsLoadTest,
-    ::testing::Values(LoadCase{"SoundOff", L"CheckBox1", 0, kCheckBox1, false, 0},
-                      LoadCase{"PowerOffOn", L"CheckBox2", 1, kCheckBox2, true, 1},
-                      LoadCase{"PowerOffOff", L"CheckBox2", 0, kCheckBox2, false, 0},
-                      // Loading ticks the box as a click would, and so stores it as 1.
-                      LoadCase{"PowerOffAnyNumber", L"CheckBox2", 5, kCheckBox2, true, 1}),
+    ::testing::Values(
+        LoadCase{"SoundOff", L"CheckBox1", 0, SettingsControl::PlaySoundBox, false, 0},
+        LoadCase{"PowerOffOn", L"CheckBox2", 1, SettingsControl::PowerOffBox, true, 1},
+        LoadCase{"PowerOffOff", L"CheckBox2", 0, SettingsControl::PowerOffBox, false, 0},
+        // Loading ticks the box as a click would, and so stores it as 1.
+        LoadCase{"PowerOffAnyNumber", L"CheckBox2", 5, SettingsControl::PowerOffBox, true, 1}),
     [](const auto& test) { return std::string(test.param.name); });
 
 TEST_F(SettingsDialogTest, AValueOfTheWrongTypeIsReportedAndTheDialogStillWorks) {
@@ -234,11 +236,11 @@ TEST_F(SettingsDialogTest, AValueOfTheWrongTypeIsReportedAndTheDialogStillWorks)
   });
   auto window = rig.Start();
 
-  EXPECT_EQ(reported, "Invalid data type for 'CheckBox1'");
+  EXPECT_EQ(reported, "Invalid data type for 'CheckBox1'.");
   // Loading stopped at the bad value: both boxes keep their defaults.
-  EXPECT_TRUE(Ticked(*window, kCheckBox1));
-  EXPECT_FALSE(Ticked(*window, kCheckBox2));
-  Click(SettingsItem(*window, kCheckBox1));
+  EXPECT_TRUE(Ticked(*window, SettingsControl::PlaySoundBox));
+  EXPECT_FALSE(Ticked(*window, SettingsControl::PowerOffBox));
+  Click(SettingsItem(*window, SettingsControl::PlaySoundBox));
   EXPECT_EQ(Stored("CheckBox1"), false);
 }
 

@@ -1,6 +1,6 @@
 #include <windows.h>
 
-#include "engine/queue_rules.h"
+#include "app/file_queue.h"
 #include "system/wide_text.h"
 
 namespace skellivar {

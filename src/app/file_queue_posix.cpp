@@ -1,4 +1,4 @@
-#include "engine/queue_rules.h"
+#include "app/file_queue.h"
 
 namespace skellivar {
 

@@ -1,0 +1,121 @@
+#include "app/file_queue.h"
+
+#include <algorithm>
+#include <array>
+#include <filesystem>
+#include <functional>
+#include <system_error>
+
+#include "system/files.h"
+#include "system/text.h"
+
+namespace skellivar {
+
+namespace {
+
+constexpr std::array<const char*, 18> kVideoExtensions = {
+    "mov", "avi",  "mpeg", "mpg", "mp4", "mkv",  "asf",  "3gp", "flv",
+    "rm",  "rmvb", "webm", "vob", "wmv", "divx", "3gp2", "amv", "ogv",
+};
+
+// UTF-8 in and out on every platform: on Windows a plain char path would be read in the
+// system's ANSI code page.
+std::filesystem::path PathOf(const std::string& utf8) {
+  return std::filesystem::path(std::u8string(utf8.begin(), utf8.end()));
+}
+
+std::string Utf8Of(const std::filesystem::path& path) {
+  const std::u8string text = path.u8string();
+  return std::string(text.begin(), text.end());
+}
+
+std::vector<std::string> VideoFilesIn(const std::string& folder) {
+  std::vector<std::string> files;
+  std::error_code error;
+  for (const auto& entry : std::filesystem::directory_iterator(PathOf(folder), error)) {
+    const std::string path = Utf8Of(entry.path());
+    if (FileExists(path) && IsVideoFileName(path)) files.push_back(path);
+  }
+  std::sort(files.begin(), files.end());
+  return files;
+}
+
+}  // namespace
+
+std::string StatusText(const RowResult& result) {
+  switch (result.state) {
+    case RowState::Ready:
+      return "Ready...";
+    case RowState::Converting:
+      return "Converting...";
+    case RowState::Converted:
+      return "Converted";
+    case RowState::Failed:
+      return "Error: " + result.reason;
+    case RowState::Stopped:
+      return "Stopped";
+  }
+  return {};
+}
+
+std::span<const char* const> VideoFileExtensions() { return kVideoExtensions; }
+
+bool IsVideoFileName(const std::string& path) {
+  const std::size_t dot = path.find_last_of('.');
+  const std::size_t delimiter = path.find_last_of("/\\");
+  if (dot == std::string::npos || (delimiter != std::string::npos && dot < delimiter)) {
+    return false;
+  }
+  const std::string extension = path.substr(dot + 1);
+  return std::any_of(kVideoExtensions.begin(), kVideoExtensions.end(),
+                     [&](const char* known) { return EqualIgnoringAsciiCase(extension, known); });
+}
+
+std::vector<std::string> DroppedFiles(const std::vector<std::string>& dropped) {
+  std::vector<std::string> files;
+  for (const std::string& path : dropped) {
+    if (DirectoryExists(path)) {
+      const std::vector<std::string> inside = VideoFilesIn(path);
+      files.insert(files.end(), inside.begin(), inside.end());
+    } else if (FileExists(path)) {
+      files.push_back(path);
+    }
+  }
+  return files;
+}
+
+int FileQueue::Add(const std::vector<std::string>& paths) {
+  const int before = Count();
+  for (const std::string& path : paths) {
+    if (Contains(path)) continue;
+    rows_.push_back({path, SizeToText(FileSizeOf(path)), RowResult{}});
+  }
+  return Count() - before;
+}
+
+void FileQueue::Remove(std::vector<int> rows) {
+  // From the last row up, so that the rows still to delete keep their numbers.
+  std::sort(rows.begin(), rows.end(), std::greater<>());
+  rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
+  for (const int row : rows) {
+    if (row >= 0 && row < Count()) rows_.erase(rows_.begin() + row);
+  }
+}
+
+const QueueRow& FileQueue::Row(int row) const { return rows_.at(static_cast<std::size_t>(row)); }
+
+bool FileQueue::Contains(const std::string& path) const {
+  return std::any_of(rows_.begin(), rows_.end(),
+                     [&](const QueueRow& row) { return SameQueuedPath(row.path, path); });
+}
+
+void FileQueue::SetResult(int row, const RowResult& result) {
+  rows_.at(static_cast<std::size_t>(row)).result = result;
+}
+
+bool FileQueue::AllConverted() const {
+  return std::all_of(rows_.begin(), rows_.end(),
+                     [](const QueueRow& row) { return row.result.state == RowState::Converted; });
+}
+
+}  // namespace skellivar

@@ -1,0 +1,135 @@
+#include "app/main_window_model.h"
+
+#include <algorithm>
+#include <utility>
+
+#include "app/brand.h"
+#include "system/power.h"
+#include "system/wait.h"
+
+namespace skellivar {
+
+namespace {
+
+// How often the countdown looks at the clock and the window.
+constexpr int kCountdownPollMilliseconds = 20;
+
+}  // namespace
+
+std::string PowerOffCountdownText(int seconds_left) {
+  return "The computer will power off in " + std::to_string(seconds_left) +
+         (seconds_left == 1 ? " second." : " seconds.");
+}
+
+std::string FailureLogText(const QueueRow& row) {
+  std::string text = row.Status() + "\n";
+  if (!row.result.log_tail.empty()) text += "\nThe encoder's last lines:\n";
+  for (const std::string& line : row.result.log_tail) text += line + "\n";
+  return text;
+}
+
+// The driver's window: the rows come from the queue, everything else from the view.
+class MainWindowModel::DriverWindow : public BatchWindow {
+ public:
+  DriverWindow(MainWindowView& view, FileQueue& queue) : view_(view), queue_(queue) {}
+
+  int RowCount() override { return queue_.Count(); }
+  std::string RowSourcePath(int row) override { return queue_.Row(row).path; }
+  void SetRowResult(int row, const RowResult& result) override {
+    queue_.SetResult(row, result);
+    view_.ShowRowResult(row);
+  }
+  std::string OutputFolderText() override { return view_.OutputFolderText(); }
+  int PresetIndex() override { return view_.PresetIndex(); }
+  void SetProgressMax(int max) override { view_.SetProgressMax(max); }
+  void SetProgressPosition(int position) override { view_.SetProgressPosition(position); }
+  void SetButtonEnabled(BatchButton button, bool enabled) override {
+    view_.SetButtonEnabled(button, enabled);
+  }
+  std::string ApplicationTitle() override { return kApplicationTitle; }
+  void ShowMessage(const std::string& text, const std::string& caption) override {
+    view_.ShowMessage(text, caption);
+  }
+  void ProcessMessages() override { view_.ProcessMessages(); }
+  bool ApplicationTerminating() override { return view_.ApplicationTerminating(); }
+
+ private:
+  MainWindowView& view_;
+  FileQueue& queue_;
+};
+
+MainWindowModel::MainWindowModel(MainWindowView& view, CompletionSettings& completion,
+                                 AppSeams seams)
+    : view_(view),
+      countdown_(seams.power_off_countdown),
+      driver_window_(std::make_unique<DriverWindow>(view, queue_)) {
+  // A present user gets the chance to keep the machine on; an absent one still sees it off.
+  EngineSeams engine = std::move(seams.engine);
+  auto power_off = engine.power_off ? std::move(engine.power_off) : PowerOffComputer;
+  engine.power_off = [this, power_off = std::move(power_off)](unsigned flags) {
+    return CountDownToPowerOff() && power_off(flags);
+  };
+  driver_ = std::make_unique<BatchDriver>(*driver_window_, completion, std::move(engine),
+                                          std::move(seams.config));
+}
+
+MainWindowModel::~MainWindowModel() = default;
+
+void MainWindowModel::AddFiles(const std::vector<std::string>& paths) {
+  const int first = queue_.Count();
+  if (queue_.Add(paths) > 0) view_.ShowRowsFrom(first);
+}
+
+void MainWindowModel::AddDropped(const std::vector<std::string>& paths) {
+  AddFiles(DroppedFiles(paths));
+}
+
+void MainWindowModel::RemoveRows(const std::vector<int>& rows) {
+  if (rows.empty()) return;
+  queue_.Remove(rows);
+  view_.ShowRowsFrom(std::max(*std::min_element(rows.begin(), rows.end()), 0));
+}
+
+void MainWindowModel::ClearAll() {
+  queue_.Clear();
+  view_.ShowRowsFrom(0);
+}
+
+BatchResult MainWindowModel::Convert() { return driver_->Convert(); }
+
+void MainWindowModel::Stop() { driver_->RequestStop(); }
+
+bool MainWindowModel::BatchRunning() const { return driver_->Running(); }
+
+bool MainWindowModel::RequestClose() {
+  driver_->RequestClose();
+  if (!driver_->Running()) return true;
+  // The running row and the completion actions are finished first.
+  close_pending_ = true;
+  return false;
+}
+
+bool MainWindowModel::ClosePending() const { return close_pending_ && !driver_->Running(); }
+
+bool MainWindowModel::CountDownToPowerOff() {
+  const auto deadline = std::chrono::steady_clock::now() + countdown_;
+  int shown = -1;
+  struct Closer {
+    MainWindowView& view;
+    ~Closer() { view.ClosePowerOffCountdown(); }
+  } closer{view_};
+  for (;;) {
+    const auto left = deadline - std::chrono::steady_clock::now();
+    if (left <= std::chrono::steady_clock::duration::zero()) return true;
+    // Rounded up: the last second reads 1, never 0.
+    const int seconds = static_cast<int>(std::chrono::ceil<std::chrono::seconds>(left).count());
+    if (seconds != shown) {
+      view_.ShowPowerOffCountdown(seconds);
+      shown = seconds;
+    }
+    WaitPumping(kCountdownPollMilliseconds, [this] { view_.ProcessMessages(); });
+    if (view_.PowerOffCountdownCancelled()) return false;
+  }
+}
+
+}  // namespace skellivar

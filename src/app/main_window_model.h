@@ -1,0 +1,99 @@
+// The main window without a toolkit: the queue, the commands that act on it, the batch with its
+// one driver, the close that waits for a running batch, and the countdown before a power-off.
+// A front-end (a Qt window, a Win32 window, the console) is a MainWindowView of it: it draws what
+// the model tells it and forwards the user's commands to it.
+#pragma once
+
+#include <chrono>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/file_queue.h"
+#include "engine/batch.h"
+
+namespace skellivar {
+
+// How long a user has to cancel the power-off that ends a batch.
+inline constexpr std::chrono::milliseconds kPowerOffCountdown = std::chrono::seconds(60);
+
+// "The computer will power off in 42 seconds." (1: "second").
+std::string PowerOffCountdownText(int seconds_left);
+
+// The text of a failed row's log window: the full status, then the encoder's last lines.
+std::string FailureLogText(const QueueRow& row);
+
+class MainWindowView {
+ public:
+  virtual ~MainWindowView() = default;
+  // The rows from `first_row` on were added, removed or replaced: draw them anew from there to
+  // the queue's end (and drop the rows past it).
+  virtual void ShowRowsFrom(int first_row) = 0;
+  // One row's result changed.
+  virtual void ShowRowResult(int row) = 0;
+  virtual std::string OutputFolderText() = 0;
+  virtual int PresetIndex() = 0;
+  virtual void SetProgressMax(int max) = 0;
+  virtual void SetProgressPosition(int position) = 0;
+  virtual void SetButtonEnabled(BatchButton button, bool enabled) = 0;
+  // A modal warning with one OK button, `caption` as its title.
+  virtual void ShowMessage(const std::string& text, const std::string& caption) = 0;
+  // Handles every pending window message (or console event), then returns.
+  virtual void ProcessMessages() = 0;
+  // True once the application has been asked to end.
+  virtual bool ApplicationTerminating() = 0;
+  // The countdown before a power-off: shown (first call) or updated with the seconds left,
+  // asked between updates whether the user cancelled it, and closed when it ends either way.
+  virtual void ShowPowerOffCountdown(int seconds_left) = 0;
+  virtual bool PowerOffCountdownCancelled() = 0;
+  virtual void ClosePowerOffCountdown() = 0;
+};
+
+// What tests replace below the window: the engine's power-off, sound and places, and the
+// countdown's length.
+struct AppSeams {
+  EngineSeams engine;
+  EngineConfig config;
+  std::chrono::milliseconds power_off_countdown = kPowerOffCountdown;
+};
+
+class MainWindowModel {
+ public:
+  // `view` and `completion` outlive the model.
+  MainWindowModel(MainWindowView& view, CompletionSettings& completion, AppSeams seams = {});
+  ~MainWindowModel();
+  MainWindowModel(const MainWindowModel&) = delete;
+  MainWindowModel& operator=(const MainWindowModel&) = delete;
+
+  const FileQueue& Queue() const { return queue_; }
+
+  // Add: appends the files not queued yet, in the order given.
+  void AddFiles(const std::vector<std::string>& paths);
+  // A drop onto the queue: files as they are, folders as the video files in them.
+  void AddDropped(const std::vector<std::string>& paths);
+  void RemoveRows(const std::vector<int>& rows);
+  void ClearAll();
+
+  // Convert: returns when the batch has ended (after the power-off countdown, if any).
+  BatchResult Convert();
+  void Stop();
+  bool BatchRunning() const;
+
+  // The main window was asked to close. True: it closes now. False: a batch runs; the window
+  // stays until the batch has ended, and ClosePending() then says it should close.
+  bool RequestClose();
+  bool ClosePending() const;
+
+ private:
+  class DriverWindow;
+  bool CountDownToPowerOff();
+
+  MainWindowView& view_;
+  FileQueue queue_;
+  std::chrono::milliseconds countdown_;
+  std::unique_ptr<DriverWindow> driver_window_;
+  std::unique_ptr<BatchDriver> driver_;
+  bool close_pending_ = false;
+};
+
+}  // namespace skellivar

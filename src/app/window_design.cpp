@@ -1,0 +1,228 @@
+#include "app/window_design.h"
+
+#include <algorithm>
+#include <array>
+#include <stdexcept>
+
+#include "app/brand.h"
+
+namespace skellivar {
+
+namespace {
+
+using enum ControlKind;
+
+constexpr std::array<MainControlDesign, 23> kMainWindow = {{
+    {MainControl::Banner,
+     "Banner",
+     Picture,
+     {0, 0, kMainClientWidth, kBannerHeight},
+     "",
+     "",
+     TextLook::Normal},
+    {MainControl::Logo, "Logo", Picture, {17, 10, 57, 50}, "", "", TextLook::Normal},
+    {MainControl::Tagline, "Tagline", Label, {84, 54, 248, 13}, kTagline, "", TextLook::Tagline},
+    {MainControl::SocialBadge,
+     "SocialBadge",
+     Link,
+     {485, 23, 61, 24},
+     "",
+     kSocialPageHint,
+     TextLook::Bold},
+    {MainControl::WebsiteLink,
+     "WebsiteLink",
+     Link,
+     {568, 27, 124, 13},
+     kWebsiteCaption,
+     kWebsiteHint,
+     TextLook::Link},
+    {MainControl::BannerSeparator,
+     "BannerSeparator",
+     Separator,
+     {0, 80, kMainClientWidth, 2},
+     "",
+     "",
+     TextLook::Normal},
+    {MainControl::QueueList,
+     "QueueList",
+     ControlKind::QueueList,
+     {16, 99, 697, 161},
+     "",
+     "",
+     TextLook::Normal},
+    {MainControl::AddButton,
+     "AddButton",
+     Button,
+     {16, 275, 136, 28},
+     "Add",
+     "Add new files",
+     TextLook::Normal},
+    {MainControl::RemoveButton,
+     "RemoveButton",
+     Button,
+     {160, 275, 136, 28},
+     "Remove",
+     "Remove selected items",
+     TextLook::Normal},
+    {MainControl::ClearAllButton,
+     "ClearAllButton",
+     Button,
+     {304, 275, 136, 28},
+     "Clear All",
+     "Clear all items",
+     TextLook::Normal},
+    {MainControl::QueueSeparator,
+     "QueueSeparator",
+     Separator,
+     {0, 322, 734, 2},
+     "",
+     "",
+     TextLook::Normal},
+    {MainControl::OutputFolderLabel,
+     "OutputFolderLabel",
+     Label,
+     {16, 339, 137, 13},
+     "Save video files in this folder:",
+     "",
+     TextLook::Normal},
+    {MainControl::OutputFolderBox,
+     "OutputFolderBox",
+     EditBox,
+     {16, 361, 516, 28},
+     "",
+     "",
+     TextLook::Normal},
+    {MainControl::BrowseButton,
+     "BrowseButton",
+     Button,
+     {538, 361, 33, 28},
+     "...",
+     "Browse...",
+     TextLook::Normal},
+    {MainControl::OpenFolderButton,
+     "OpenFolderButton",
+     Button,
+     {576, 361, 136, 28},
+     "Open",
+     "",
+     TextLook::Normal},
+    {MainControl::OutputFolderSeparator,
+     "OutputFolderSeparator",
+     Separator,
+     {0, 407, 734, 2},
+     "",
+     "",
+     TextLook::Normal},
+    {MainControl::PresetLabel,
+     "PresetLabel",
+     Label,
+     {16, 421, 140, 13},
+     "Video conversion parameters:",
+     "",
+     TextLook::Normal},
+    {MainControl::PresetList,
+     "PresetList",
+     DropDownList,
+     {16, 442, 697, 21},
+     "",
+     "",
+     TextLook::Normal},
+    {MainControl::PresetSeparator,
+     "PresetSeparator",
+     Separator,
+     {0, 482, 734, 2},
+     "",
+     "",
+     TextLook::Normal},
+    {MainControl::ProgressBar,
+     "ProgressBar",
+     ControlKind::ProgressBar,
+     {16, 499, 697, 28},
+     "",
+     "",
+     TextLook::Normal},
+    {MainControl::ConvertButton,
+     "ConvertButton",
+     Button,
+     {16, 540, 136, 28},
+     "Convert",
+     "",
+     TextLook::Bold},
+    {MainControl::StopButton,
+     "StopButton",
+     Button,
+     {160, 540, 136, 28},
+     "Stop",
+     "",
+     TextLook::Normal},
+    {MainControl::SettingsButton,
+     "SettingsButton",
+     Button,
+     {577, 540, 136, 28},
+     "Settings",
+     "",
+     TextLook::Normal},
+}};
+
+// The progress bar takes no focus and is passed over between Convert and the list.
+constexpr std::array<MainControl, 11> kMainTabOrder = {
+    MainControl::ConvertButton,   MainControl::QueueList,    MainControl::AddButton,
+    MainControl::StopButton,      MainControl::RemoveButton, MainControl::ClearAllButton,
+    MainControl::OutputFolderBox, MainControl::BrowseButton, MainControl::OpenFolderButton,
+    MainControl::SettingsButton,  MainControl::PresetList,
+};
+
+constexpr std::array<QueueColumnDesign, 3> kQueueColumns = {
+    {{"File", 420}, {"Size", 110}, {"Status", 163}}};
+
+constexpr std::array<SettingsControlDesign, 6> kSettingsDialog = {{
+    {SettingsControl::TopSeparator, "TopSeparator", Separator, {0, 0, kSettingsClientWidth, 2}, ""},
+    {SettingsControl::PowerOffBox,
+     "PowerOffBox",
+     CheckBox,
+     {24, 39, 479, 17},
+     "Shutdown computer when done (requires admin privileges)"},
+    {SettingsControl::PlaySoundBox,
+     "PlaySoundBox",
+     CheckBox,
+     {24, 62, 479, 17},
+     "Play a sound when done"},
+    {SettingsControl::BottomSeparator,
+     "BottomSeparator",
+     Separator,
+     {0, 182, kSettingsClientWidth, 2},
+     ""},
+    {SettingsControl::ButtonPanel, "ButtonPanel", Panel, {0, 184, kSettingsClientWidth, 56}, ""},
+    {SettingsControl::OkButton, "OkButton", Button, {24, 14, 108, 28}, "OK"},
+}};
+
+constexpr std::array<SettingsControl, 3> kSettingsTabOrder = {
+    SettingsControl::PowerOffBox, SettingsControl::OkButton, SettingsControl::PlaySoundBox};
+
+template <typename Design, typename Id>
+const Design& Find(std::span<const Design> table, Id id) {
+  const auto found = std::find_if(table.begin(), table.end(),
+                                  [id](const Design& design) { return design.id == id; });
+  if (found == table.end()) throw std::logic_error("A control without a design.");
+  return *found;
+}
+
+}  // namespace
+
+std::span<const MainControlDesign> MainWindowDesign() { return kMainWindow; }
+
+const MainControlDesign& DesignOf(MainControl control) { return Find(MainWindowDesign(), control); }
+
+std::span<const MainControl> MainWindowTabOrder() { return kMainTabOrder; }
+
+std::span<const QueueColumnDesign> QueueColumns() { return kQueueColumns; }
+
+std::span<const SettingsControlDesign> SettingsDialogDesign() { return kSettingsDialog; }
+
+const SettingsControlDesign& DesignOf(SettingsControl control) {
+  return Find(SettingsDialogDesign(), control);
+}
+
+std::span<const SettingsControl> SettingsDialogTabOrder() { return kSettingsTabOrder; }
+
+}  // namespace skellivar

@@ -1,0 +1,104 @@
+#include "ui/win32/countdown_window.h"
+
+#include <commctrl.h>
+
+#include <stdexcept>
+
+#include "app/brand.h"
+#include "system/wide_text.h"
+#include "ui/win32/window_classes.h"
+#include "ui/win32/window_place.h"
+
+namespace skellivar {
+
+namespace {
+
+constexpr int kClientWidth = 380;
+constexpr int kClientHeight = 110;
+constexpr int kMargin = 16;
+constexpr int kButtonWidth = 108;
+constexpr int kButtonHeight = 28;
+
+}  // namespace
+
+CountdownWindow::CountdownWindow(HWND owner, const DpiScale& scale)
+    : owner_(owner), scale_(scale), font_(CreateScaledFont(scale, FontLook{L"Tahoma", -11})) {
+  RegisterWindowClassOnce(kCountdownWindowClass, RouteToOwner<CountdownWindow>,
+                          GetSysColorBrush(COLOR_BTNFACE));
+  constexpr DWORD kStyle = WS_POPUP | WS_CAPTION | WS_SYSMENU;
+  // Above other programs: the user it is for may be looking at one of them.
+  constexpr DWORD kExStyle = WS_EX_DLGMODALFRAME | WS_EX_CONTROLPARENT | WS_EX_TOPMOST;
+  RECT frame{0, 0, scale_(kClientWidth), scale_(kClientHeight)};
+  AdjustWindowRectEx(&frame, kStyle, FALSE, kExStyle);
+  CreateWindowExW(kExStyle, kCountdownWindowClass, Widen(kApplicationTitle).c_str(), kStyle, 0, 0,
+                  frame.right - frame.left, frame.bottom - frame.top, owner, nullptr,
+                  GetModuleHandleW(nullptr), this);
+  if (!window_) throw std::runtime_error("The power-off countdown cannot be shown.");
+  CreateControls();
+}
+
+CountdownWindow::~CountdownWindow() {
+  if (window_) DestroyWindow(window_);
+}
+
+void CountdownWindow::CreateControls() {
+  HINSTANCE instance = GetModuleHandleW(nullptr);
+  HWND text = CreateWindowExW(
+      0, WC_STATICW, L"", WS_CHILD | WS_VISIBLE | SS_LEFT | SS_NOPREFIX, scale_(kMargin),
+      scale_(kMargin), scale_(kClientWidth - 2 * kMargin), scale_(32), window_,
+      reinterpret_cast<HMENU>(static_cast<INT_PTR>(kCountdownText)), instance, nullptr);
+  HWND cancel = CreateWindowExW(
+      0, WC_BUTTONW, L"Cancel", WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_DEFPUSHBUTTON,
+      scale_(kClientWidth - kMargin - kButtonWidth),
+      scale_(kClientHeight - kMargin - kButtonHeight), scale_(kButtonWidth), scale_(kButtonHeight),
+      window_, reinterpret_cast<HMENU>(static_cast<INT_PTR>(kCountdownCancelButton)), instance,
+      nullptr);
+  if (!text || !cancel) throw std::runtime_error("The power-off countdown cannot be shown.");
+  SendMessageW(text, WM_SETFONT, reinterpret_cast<WPARAM>(font_.get()), FALSE);
+  SendMessageW(cancel, WM_SETFONT, reinterpret_cast<WPARAM>(font_.get()), FALSE);
+}
+
+void CountdownWindow::Show(const std::string& text) {
+  SetDlgItemTextW(window_, kCountdownText, Widen(text).c_str());
+  if (showing_) return;
+  showing_ = true;
+  cancelled_ = false;
+  CentreOnOwner(window_, owner_);
+  EnableWindow(owner_, FALSE);
+  ShowWindow(window_, SW_SHOW);
+  SetForegroundWindow(window_);
+  SetFocus(GetDlgItem(window_, kCountdownCancelButton));
+}
+
+void CountdownWindow::Close() {
+  if (!showing_) return;
+  showing_ = false;
+  // The owner first, so that it and not another program becomes the active window.
+  EnableWindow(owner_, TRUE);
+  ShowWindow(window_, SW_HIDE);
+  SetActiveWindow(owner_);
+}
+
+LRESULT CountdownWindow::OnMessage(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
+  switch (message) {
+    case WM_COMMAND:
+      // Cancel, Enter on it, and Escape (IDCANCEL).
+      if (LOWORD(wparam) == kCountdownCancelButton || LOWORD(wparam) == IDCANCEL ||
+          LOWORD(wparam) == IDOK) {
+        cancelled_ = true;
+      }
+      return 0;
+    case WM_CLOSE:
+      cancelled_ = true;
+      return 0;
+    case WM_NCDESTROY:
+      showing_ = false;
+      window_ = nullptr;
+      break;
+    default:
+      break;
+  }
+  return DefWindowProcW(window, message, wparam, lparam);
+}
+
+}  // namespace skellivar

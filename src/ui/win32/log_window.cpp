@@ -1,0 +1,124 @@
+#include "ui/win32/log_window.h"
+
+#include <commctrl.h>
+
+#include <stdexcept>
+
+#include "system/wide_text.h"
+#include "ui/win32/window_classes.h"
+#include "ui/win32/window_place.h"
+
+namespace skellivar {
+
+namespace {
+
+constexpr int kClientWidth = 640;
+constexpr int kClientHeight = 300;
+constexpr int kMargin = 10;
+constexpr int kButtonWidth = 100;
+constexpr int kButtonHeight = 28;
+
+// The edit control breaks lines at CR LF only.
+std::wstring WithWindowsLineBreaks(const std::string& lines) {
+  std::wstring wide = Widen(lines);
+  std::wstring text;
+  text.reserve(wide.size() + wide.size() / 16);
+  for (wchar_t c : wide) {
+    if (c == L'\r') continue;
+    if (c == L'\n') text += L'\r';
+    text += c;
+  }
+  return text;
+}
+
+}  // namespace
+
+LogWindow::LogWindow(HWND owner, const DpiScale& scale)
+    : owner_(owner),
+      scale_(scale),
+      // The encoder aligns its stream descriptions in columns.
+      text_font_(CreateScaledFont(scale, FontLook{L"Courier New", -12})),
+      button_font_(CreateScaledFont(scale, FontLook{L"Tahoma", -11})) {
+  RegisterWindowClassOnce(kLogWindowClass, RouteToOwner<LogWindow>,
+                          GetSysColorBrush(COLOR_BTNFACE));
+  constexpr DWORD kStyle = WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_CLIPCHILDREN;
+  constexpr DWORD kExStyle = WS_EX_DLGMODALFRAME | WS_EX_CONTROLPARENT;
+  RECT frame{0, 0, scale_(kClientWidth), scale_(kClientHeight)};
+  AdjustWindowRectEx(&frame, kStyle, FALSE, kExStyle);
+  CreateWindowExW(kExStyle, kLogWindowClass, L"", kStyle, 0, 0, frame.right - frame.left,
+                  frame.bottom - frame.top, owner, nullptr, GetModuleHandleW(nullptr), this);
+  if (!window_) throw std::runtime_error("The log window cannot be created.");
+  CreateControls();
+}
+
+LogWindow::~LogWindow() {
+  if (window_) DestroyWindow(window_);
+}
+
+void LogWindow::CreateControls() {
+  HINSTANCE instance = GetModuleHandleW(nullptr);
+  const int text_height = kClientHeight - 3 * kMargin - kButtonHeight;
+  HWND text = CreateWindowExW(
+      WS_EX_CLIENTEDGE, WC_EDITW, L"",
+      WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_VSCROLL | WS_HSCROLL | ES_MULTILINE | ES_READONLY |
+          ES_AUTOVSCROLL | ES_AUTOHSCROLL,
+      scale_(kMargin), scale_(kMargin), scale_(kClientWidth - 2 * kMargin), scale_(text_height),
+      window_, reinterpret_cast<HMENU>(static_cast<INT_PTR>(kLogText)), instance, nullptr);
+  HWND close = CreateWindowExW(
+      0, WC_BUTTONW, L"Close", WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_DEFPUSHBUTTON,
+      scale_(kClientWidth - kMargin - kButtonWidth),
+      scale_(kClientHeight - kMargin - kButtonHeight), scale_(kButtonWidth), scale_(kButtonHeight),
+      window_, reinterpret_cast<HMENU>(static_cast<INT_PTR>(kLogCloseButton)), instance, nullptr);
+  if (!text || !close) throw std::runtime_error("The log window cannot be created.");
+  SendMessageW(text, WM_SETFONT, reinterpret_cast<WPARAM>(text_font_.get()), FALSE);
+  SendMessageW(close, WM_SETFONT, reinterpret_cast<WPARAM>(button_font_.get()), FALSE);
+}
+
+void LogWindow::Show(const std::string& caption, const std::string& lines) {
+  SetWindowTextW(window_, Widen(caption).c_str());
+  HWND text = GetDlgItem(window_, kLogText);
+  SetWindowTextW(text, WithWindowsLineBreaks(lines).c_str());
+  if (!placed_) {
+    // Later showings stay where the user moved the window.
+    CentreOnOwner(window_, owner_);
+    placed_ = true;
+  }
+  ShowWindow(window_, SW_SHOW);
+  SetForegroundWindow(window_);
+  SetFocus(text);
+  // The last lines are the ones that tell why the row failed.
+  const auto end = static_cast<WPARAM>(GetWindowTextLengthW(text));
+  SendMessageW(text, EM_SETSEL, end, static_cast<LPARAM>(end));
+  SendMessageW(text, EM_SCROLLCARET, 0, 0);
+}
+
+void LogWindow::Hide() {
+  ShowWindow(window_, SW_HIDE);
+  SetActiveWindow(owner_);
+}
+
+LRESULT LogWindow::OnMessage(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
+  switch (message) {
+    case WM_COMMAND:
+      // The button, Enter on it and Escape (IDCANCEL) close the window.
+      if (LOWORD(wparam) == kLogCloseButton || LOWORD(wparam) == IDCANCEL ||
+          LOWORD(wparam) == IDOK) {
+        Hide();
+      }
+      return 0;
+    case WM_CTLCOLORSTATIC:
+      // A read-only edit asks as a static does: the log stays on a white page.
+      SetBkColor(reinterpret_cast<HDC>(wparam), GetSysColor(COLOR_WINDOW));
+      return reinterpret_cast<LRESULT>(GetSysColorBrush(COLOR_WINDOW));
+    case WM_CLOSE:
+      Hide();
+      return 0;
+    case WM_NCDESTROY:
+      window_ = nullptr;
+      return DefWindowProcW(window, message, wparam, lparam);
+    default:
+      return DefWindowProcW(window, message, wparam, lparam);
+  }
+}
+
+}  // namespace skellivar

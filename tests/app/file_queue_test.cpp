@@ -1,0 +1,83 @@
+#include "app/file_queue.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace skellivar {
+namespace {
+
+TEST(SameQueuedPathTest, FollowsThePlatformsFileNames) {
+  EXPECT_TRUE(SameQueuedPath("/clips/a.mp4", "/clips/a.mp4"));
+  EXPECT_FALSE(SameQueuedPath("/clips/a.mp4", "/clips/a.mp4.mkv"));
+  EXPECT_FALSE(SameQueuedPath("/clips/a.mp4.mkv", "/clips/a.mp4"));
+#ifdef _WIN32
+  EXPECT_TRUE(SameQueuedPath("C:\\Clips\\a.mp4", "c:\\clips\\A.MP4"));
+  EXPECT_TRUE(SameQueuedPath("C:\\Clips\\\xC3\x84.mp4", "C:\\Clips\\\xC3\xA4.mp4"));  // Ä, ä
+#else
+  EXPECT_FALSE(SameQueuedPath("/clips/a.mp4", "/clips/A.mp4"));
+  EXPECT_FALSE(SameQueuedPath("/clips/\xC3\x84.mp4", "/clips/\xC3\xA4.mp4"));
+#endif
+}
+
+TEST(StatusTextTest, NamesEveryResult) {
+  EXPECT_EQ(StatusText({RowState::Ready, "", {}}), "Ready...");
+  EXPECT_EQ(StatusText({RowState::Converting, "", {}}), "Converting...");
+  EXPECT_EQ(StatusText({RowState::Converted, "", {}}), "Converted");
+  EXPECT_EQ(StatusText({RowState::Failed, "Cannot convert this file", {}}),
+            "Error: Cannot convert this file");
+  EXPECT_EQ(StatusText({RowState::Stopped, "", {}}), "Stopped");
+}
+
+TEST(FileQueueTest, AddKeepsTheOrderAndSkipsWhatIsQueued) {
+  FileQueue queue;
+  const int appended = queue.Add({"/c/b", "/c/a", "/c/b", "/c/A", "/c/a"});
+  EXPECT_EQ(appended, queue.Count());
+#ifdef _WIN32
+  const std::vector<std::string> expected = {"/c/b", "/c/a"};
+#else
+  const std::vector<std::string> expected = {"/c/b", "/c/a", "/c/A"};
+#endif
+  ASSERT_EQ(queue.Count(), static_cast<int>(expected.size()));
+  for (int row = 0; row < queue.Count(); ++row) {
+    EXPECT_EQ(queue.Row(row).path, expected[static_cast<std::size_t>(row)]);
+    EXPECT_EQ(queue.Row(row).Status(), "Ready...");
+  }
+  EXPECT_EQ(queue.Add({"/c/a"}), 0);
+}
+
+TEST(FileQueueTest, RemoveKeepsTheOthersInOrderAndAllConvertedReadsResults) {
+  FileQueue queue;
+  queue.Add({"/c/1", "/c/2", "/c/3", "/c/4"});
+  queue.Remove({2, 0, 2});
+  ASSERT_EQ(queue.Count(), 2);
+  EXPECT_EQ(queue.Row(0).path, "/c/2");
+  EXPECT_EQ(queue.Row(1).path, "/c/4");
+
+  queue.SetResult(0, {RowState::Converted, "", {}});
+  EXPECT_FALSE(queue.AllConverted());
+  queue.SetResult(1, {RowState::Converted, "", {}});
+  EXPECT_TRUE(queue.AllConverted());
+  queue.SetResult(1, {RowState::Stopped, "", {}});
+  EXPECT_FALSE(queue.AllConverted());
+}
+
+TEST(DroppedFilesTest, AFolderGivesTheVideoFilesInItByName) {
+  const std::filesystem::path folder =
+      std::filesystem::temp_directory_path() /
+      ("skellivar-drop-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()));
+  std::filesystem::create_directories(folder / "inner");
+  for (const char* name : {"b.MP4", "a.mkv", "notes.txt", "inner/c.mp4", "noext"}) {
+    std::ofstream(folder / name) << "x";
+  }
+  const std::string base = folder.string() + "/";
+  EXPECT_EQ(DroppedFiles({base + "notes.txt", folder.string(), base + "missing.mp4"}),
+            (std::vector<std::string>{base + "notes.txt", base + "a.mkv", base + "b.MP4"}));
+  std::filesystem::remove_all(folder);
+}
+
+}  // namespace
+}  // namespace skellivar

@@ -1,0 +1,217 @@
+// What the main window adds to the queue's rows: a failed row's whole status as its tip and its
+// encoder log in a window of its own, files and folders dropped onto the queue, and the countdown
+// a ticked power-off waits for at a batch's end.
+#include <gtest/gtest.h>
+#include <windows.h>
+// After windows.h, which they need.
+#include <commctrl.h>
+#include <shellapi.h>
+#include <shlobj.h>
+
+#include <cstring>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "front_end_rig.h"
+#include "system/files.h"
+#include "system/power.h"
+#include "system/wide_text.h"
+#include "window_driver.h"
+
+namespace skellivar::test {
+namespace {
+
+constexpr const char* kFailsOnInvalidData =
+    "err Input #0, mov,mp4, from 'in.mp4':\\n  Duration: 00:00:03.00, start: 0.000000, "
+    "bitrate: 1000 kb/s\\nin.mp4: Invalid data found when processing input\\n\nexit 1\n";
+constexpr const char* kInvalidDataStatus = "Error: Invalid data found when processing input";
+
+// The middle of a row's first cell, in the list view's client coordinates.
+POINT RowCentre(HWND list, int row) {
+  RECT cell{};
+  cell.left = LVIR_LABEL;
+  SendMessageW(list, LVM_GETITEMRECT, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&cell));
+  return POINT{(cell.left + cell.right) / 2, (cell.top + cell.bottom) / 2};
+}
+
+void DoubleClickRow(HWND list, int row) {
+  const POINT at = RowCentre(list, row);
+  SendMessageW(list, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(at.x, at.y));
+  SendMessageW(list, WM_LBUTTONUP, 0, MAKELPARAM(at.x, at.y));
+  SendMessageW(list, WM_LBUTTONDBLCLK, MK_LBUTTON, MAKELPARAM(at.x, at.y));
+  SendMessageW(list, WM_LBUTTONUP, 0, MAKELPARAM(at.x, at.y));
+}
+
+// Rests the mouse on a row for `milliseconds` or until the tip shows; whether it shows.
+bool HoverRow(const MainWindow& window, int row, unsigned milliseconds) {
+  HWND list = Item(window, MainControl::QueueList);
+  const POINT at = RowCentre(list, row);
+  POINT screen = at;
+  ClientToScreen(list, &screen);
+  SetCursorPos(screen.x, screen.y);
+  // One move, then the pointer rests.
+  PostMessageW(list, WM_MOUSEMOVE, 0, MAKELPARAM(at.x, at.y));
+  return PumpUntil([&] { return IsWindowVisible(window.RowTipsHandle()) != FALSE; }, milliseconds);
+}
+
+std::string LogText(const MainWindow& window) {
+  return Text(GetDlgItem(window.LogWindowHandle(), kLogText));
+}
+
+// A drop as the shell hands it over: the paths after a DROPFILES header, wide, each ending with a
+// NUL and the list with one more.
+HDROP MakeDrop(const std::vector<std::string>& paths) {
+  std::wstring list;
+  for (const std::string& path : paths) list += Widen(path) + L'\0';
+  list += L'\0';
+  const std::size_t bytes = sizeof(DROPFILES) + list.size() * sizeof(wchar_t);
+  HGLOBAL memory = GlobalAlloc(GHND, bytes);
+  auto* header = static_cast<DROPFILES*>(GlobalLock(memory));
+  header->pFiles = sizeof(DROPFILES);
+  header->fWide = TRUE;
+  std::memcpy(reinterpret_cast<char*>(header) + sizeof(DROPFILES), list.data(),
+              list.size() * sizeof(wchar_t));
+  GlobalUnlock(memory);
+  return static_cast<HDROP>(memory);
+}
+
+void Drop(const MainWindow& window, const std::vector<std::string>& paths) {
+  // The window frees the drop, as it must for the shell's.
+  SendMessageW(Item(window, MainControl::QueueList), WM_DROPFILES,
+               reinterpret_cast<WPARAM>(MakeDrop(paths)), 0);
+}
+
+class QueueRowsTest : public ::testing::Test {
+ protected:
+  FrontEndRig rig;
+};
+
+TEST_F(QueueRowsTest, AFailedRowTipsItsWholeStatusAndShowsItsLogOnDoubleClickOrEnter) {
+  auto window = rig.Start();
+  HWND list = Item(*window, MainControl::QueueList);
+  rig.files_to_pick = {rig.AddSource("broken.mp4")};
+  Click(Item(*window, MainControl::AddButton));
+  SetText(Item(*window, MainControl::OutputFolderBox), rig.OutputFolder());
+  rig.encoder.WriteScript(kFailsOnInvalidData);
+  Click(Item(*window, MainControl::ConvertButton));
+  rig.files_to_pick = {rig.AddSource("waiting.mp4")};
+  Click(Item(*window, MainControl::AddButton));
+
+  ASSERT_EQ(Column(list, 2), (std::vector<std::string>{kInvalidDataStatus, "Ready..."}));
+  // A status that fits has no tip; a failed row's tip is its whole status.
+  EXPECT_FALSE(HoverRow(*window, 1, 2000));
+  ASSERT_TRUE(HoverRow(*window, 0, 10000));
+  EXPECT_EQ(Text(window->RowTipsHandle()), kInvalidDataStatus);
+  EXPECT_NE(SaveScreenshot(window->Handle(), "main-window-failed-row-tip"), "");
+
+  // Only a failed row has a log to show.
+  DoubleClickRow(list, 1);
+  EXPECT_EQ(window->LogWindowHandle(), nullptr);
+  DoubleClickRow(list, 0);
+  HWND log = window->LogWindowHandle();
+  ASSERT_NE(log, nullptr);
+  EXPECT_TRUE(IsWindowVisible(log));
+  EXPECT_EQ(GetWindow(log, GW_OWNER), window->Handle());
+  EXPECT_EQ(Text(log), "broken - encoder log");
+  const std::string shown = LogText(*window);
+  EXPECT_EQ(shown.rfind(kInvalidDataStatus, 0), 0u) << shown;
+  EXPECT_NE(shown.find("Duration: 00:00:03.00"), std::string::npos) << shown;
+  EXPECT_NE(shown.find("\r\n"), std::string::npos);  // lines, not one long line
+  const LONG style = GetWindowLongW(GetDlgItem(log, kLogText), GWL_STYLE);
+  EXPECT_TRUE(style & ES_READONLY);
+  EXPECT_NE(SaveScreenshot(log, "log-window"), "");
+
+  Click(GetDlgItem(log, kLogCloseButton));
+  EXPECT_FALSE(IsWindowVisible(log));
+
+  // Enter on the focused failed row opens it again, through the keyboard's own path.
+  SetFocus(list);
+  LVITEMW focused{};
+  focused.stateMask = LVIS_FOCUSED | LVIS_SELECTED;
+  focused.state = LVIS_FOCUSED | LVIS_SELECTED;
+  SendMessageW(list, LVM_SETITEMSTATE, 0, reinterpret_cast<LPARAM>(&focused));
+  PostMessageW(list, WM_KEYDOWN, VK_RETURN, 1);
+  PostMessageW(list, WM_KEYUP, VK_RETURN, 0xC0000001);
+  EXPECT_TRUE(PumpUntil([&] { return IsWindowVisible(log) != FALSE; }, 5000));
+  // Escape closes it.
+  PostMessageW(GetFocus(), WM_KEYDOWN, VK_ESCAPE, 1);
+  PostMessageW(GetFocus(), WM_KEYUP, VK_ESCAPE, 0xC0000001);
+  EXPECT_TRUE(PumpUntil([&] { return !IsWindowVisible(log); }, 5000));
+}
+
+TEST_F(QueueRowsTest, DroppedFilesAndTheVideosOfDroppedFoldersAreQueuedOnce) {
+  auto window = rig.Start();
+  HWND list = Item(*window, MainControl::QueueList);
+  const std::string folder = rig.Scratch() + "dropped\\";
+  ForceDirectories(folder + "inner.mkv");  // a folder, however named
+  for (const char* name : {"b.avi", "a.MP4", "notes.txt"})
+    rig.AddSource("dropped\\" + std::string(name));
+  const std::string single = rig.AddSource("single.mov");
+  const std::string queued = rig.AddSource("queued.mp4");
+  rig.files_to_pick = {queued};
+  Click(Item(*window, MainControl::AddButton));
+
+  Drop(*window, {single, folder, queued});
+  EXPECT_EQ(Column(list, 0),
+            (std::vector<std::string>{queued, single, folder + "a.MP4", folder + "b.avi"}));
+  EXPECT_EQ(Column(list, 2), std::vector<std::string>(4, "Ready..."));
+  Drop(*window, {folder});
+  EXPECT_EQ(Column(list, 0).size(), 4u);
+}
+
+struct CountdownCase {
+  const char* name;
+  bool cancel;
+};
+void PrintTo(const CountdownCase& c, std::ostream* out) { *out << c.name; }
+
+class PowerOffCountdownTest : public QueueRowsTest,
+                              public ::testing::WithParamInterface<CountdownCase> {};
+
+TEST_P(PowerOffCountdownTest, ABatchEndsWithACountdownThatCancelKeepsTheMachineOn) {
+  rig.power_off_countdown = std::chrono::milliseconds(1500);
+  auto window = rig.Start();
+  HWND main = window->Handle();
+  rig.files_to_pick = {rig.AddSource("1.mp4")};
+  Click(Item(*window, MainControl::AddButton));
+  SetText(Item(*window, MainControl::OutputFolderBox), rig.OutputFolder());
+  Click(SettingsItem(*window, SettingsControl::PowerOffBox));
+
+  struct Seen {
+    std::string text;
+    std::string button;
+    bool owner_disabled = false;
+    bool powered_off_before = false;
+  } seen;
+  Ticker ticker([&](unsigned) {
+    HWND countdown = window->CountdownHandle();
+    if (!countdown || !IsWindowVisible(countdown) || !seen.text.empty()) return;
+    seen.text = Text(GetDlgItem(countdown, kCountdownText));
+    seen.button = Text(GetDlgItem(countdown, kCountdownCancelButton));
+    seen.owner_disabled = !IsWindowEnabled(main);
+    seen.powered_off_before = !rig.power_offs.empty();
+    SaveScreenshot(countdown, "power-off-countdown");
+    if (GetParam().cancel) Click(GetDlgItem(countdown, kCountdownCancelButton));
+  });
+  Click(Item(*window, MainControl::ConvertButton));
+
+  EXPECT_EQ(seen.text, "The computer will power off in 2 seconds.");
+  EXPECT_EQ(seen.button, "Cancel");
+  EXPECT_TRUE(seen.owner_disabled);
+  EXPECT_FALSE(seen.powered_off_before);
+  EXPECT_EQ(rig.power_offs,
+            GetParam().cancel ? std::vector<unsigned>{} : std::vector<unsigned>{kPowerOffFlags});
+  EXPECT_FALSE(IsWindowVisible(window->CountdownHandle()));
+  EXPECT_TRUE(IsWindowEnabled(main));
+  EXPECT_EQ(Column(Item(*window, MainControl::QueueList), 2),
+            std::vector<std::string>{"Converted"});
+}
+
+INSTANTIATE_TEST_SUITE_P(Ends, PowerOffCountdownTest,
+                         ::testing::Values(CountdownCase{"RunsOut", false},
+                                           CountdownCase{"Cancelled", true}),
+                         [](const auto& test) { return std::string(test.param.name); });
+
+}  // namespace
+}  // namespace skellivar::test
