@@ -7,6 +7,7 @@
 #include <system_error>
 
 #include "system/files.h"
+#include "system/paths.h"
 #include "system/text.h"
 
 namespace skellivar {
@@ -106,7 +107,7 @@ const QueueRow& FileQueue::Row(int row) const { return rows_.at(static_cast<std:
 
 bool FileQueue::Contains(const std::string& path) const {
   return std::any_of(rows_.begin(), rows_.end(),
-                     [&](const QueueRow& row) { return SameQueuedPath(row.path, path); });
+                     [&](const QueueRow& row) { return SameFilePath(row.path, path); });
 }
 
 void FileQueue::SetResult(int row, const RowResult& result) {

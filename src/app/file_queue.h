@@ -14,12 +14,6 @@ namespace skellivar {
 // "Stopped".
 std::string StatusText(const RowResult& result);
 
-// Whether `candidate` is already queued as `queued`: the whole paths are equal, compared the way
-// the platform's file system names files. Windows: letters without regard to case (the system's
-// own case mapping, not only a-z); Linux: exactly, byte for byte. A path that is only the
-// beginning of the other is never the same.
-bool SameQueuedPath(const std::string& queued, const std::string& candidate);
-
 // The extensions (lower case, without the dot) that the Add dialog offers and that a dropped
 // folder contributes; the dialogs offer them in upper case as well.
 std::span<const char* const> VideoFileExtensions();

@@ -77,7 +77,7 @@ std::string TemporaryFolderFault(const EngineConfig& config) {
 
 int ConvertFiles(const CliOptions& options, CliEnvironment& environment) {
   const ConsoleOutput& output = environment.output;
-  if (const std::string fault = TemporaryFolderFault(environment.config); !fault.empty()) {
+  if (const std::string fault = TemporaryFolderFault(environment.seams.config); !fault.empty()) {
     output.err(std::string(kProgramName) + ": " + fault + "\n");
     return kExitUsage;
   }

@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
-#include "engine/queue_rules.h"
 #include "settings/settings_store.h"
 #include "system/files.h"
+#include "system/paths.h"
 #include "system/text.h"
 
 namespace skellivar {
@@ -42,7 +42,7 @@ std::string FreeOutputPath(const std::string& folder, const std::string& name,
   const std::string stem = IncludeTrailingPathDelimiter(folder) + "Converted-" + name;
   const auto is_taken = [&taken](const std::string& path) {
     return std::any_of(taken.begin(), taken.end(),
-                       [&path](const std::string& other) { return SameQueuedPath(other, path); });
+                       [&path](const std::string& other) { return SameFilePath(other, path); });
   };
   std::string path = stem + ".avi";
   for (int number = 2; is_taken(path); ++number) {

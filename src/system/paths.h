@@ -30,6 +30,12 @@ std::string LogFilePath();
 // of user-dirs.dirs, else ~/Videos), with a trailing delimiter; empty when there is none.
 std::string VideosFolder();
 
+// Whether two paths name the same file the way the platform's file system compares names.
+// Windows: letters without regard to case (the system's own case mapping, not only a-z);
+// Linux: exactly, byte for byte. A path that is only the beginning of the other is never the
+// same.
+bool SameFilePath(const std::string& a, const std::string& b);
+
 #ifdef _WIN32
 // The Windows system folder.
 std::string SystemFolder();

@@ -107,4 +107,6 @@ std::string VideosFolder() {
   return IncludeTrailingPathDelimiter(videos.empty() ? home + "/Videos" : videos);
 }
 
+bool SameFilePath(const std::string& a, const std::string& b) { return a == b; }
+
 }  // namespace skellivar

@@ -79,4 +79,11 @@ std::string VideosFolder() {
   return IncludeTrailingPathDelimiter(Narrow(path));
 }
 
+bool SameFilePath(const std::string& a, const std::string& b) {
+  const std::wstring wide_a = Widen(a);
+  const std::wstring wide_b = Widen(b);
+  return CompareStringOrdinal(wide_a.c_str(), static_cast<int>(wide_a.size()), wide_b.c_str(),
+                              static_cast<int>(wide_b.size()), TRUE) == CSTR_EQUAL;
+}
+
 }  // namespace skellivar

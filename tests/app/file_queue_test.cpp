@@ -7,19 +7,21 @@
 #include <string>
 #include <vector>
 
+#include "system/paths.h"
+
 namespace skellivar {
 namespace {
 
-TEST(SameQueuedPathTest, FollowsThePlatformsFileNames) {
-  EXPECT_TRUE(SameQueuedPath("/clips/a.mp4", "/clips/a.mp4"));
-  EXPECT_FALSE(SameQueuedPath("/clips/a.mp4", "/clips/a.mp4.mkv"));
-  EXPECT_FALSE(SameQueuedPath("/clips/a.mp4.mkv", "/clips/a.mp4"));
+TEST(SameFilePathTest, FollowsThePlatformsFileNames) {
+  EXPECT_TRUE(SameFilePath("/clips/a.mp4", "/clips/a.mp4"));
+  EXPECT_FALSE(SameFilePath("/clips/a.mp4", "/clips/a.mp4.mkv"));
+  EXPECT_FALSE(SameFilePath("/clips/a.mp4.mkv", "/clips/a.mp4"));
 #ifdef _WIN32
-  EXPECT_TRUE(SameQueuedPath("C:\\Clips\\a.mp4", "c:\\clips\\A.MP4"));
-  EXPECT_TRUE(SameQueuedPath("C:\\Clips\\\xC3\x84.mp4", "C:\\Clips\\\xC3\xA4.mp4"));  // Ä, ä
+  EXPECT_TRUE(SameFilePath("C:\\Clips\\a.mp4", "c:\\clips\\A.MP4"));
+  EXPECT_TRUE(SameFilePath("C:\\Clips\\\xC3\x84.mp4", "C:\\Clips\\\xC3\xA4.mp4"));  // Ä, ä
 #else
-  EXPECT_FALSE(SameQueuedPath("/clips/a.mp4", "/clips/A.mp4"));
-  EXPECT_FALSE(SameQueuedPath("/clips/\xC3\x84.mp4", "/clips/\xC3\xA4.mp4"));
+  EXPECT_FALSE(SameFilePath("/clips/a.mp4", "/clips/A.mp4"));
+  EXPECT_FALSE(SameFilePath("/clips/\xC3\x84.mp4", "/clips/\xC3\xA4.mp4"));
 #endif
 }
 
