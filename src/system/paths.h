@@ -6,13 +6,10 @@
 
 namespace skellivar {
 
-#ifdef _WIN32
-inline constexpr char kPathDelimiter = '\\';
-inline constexpr const char* kEncoderFileName = "ffmpeg.exe";
-#else
-inline constexpr char kPathDelimiter = '/';
-inline constexpr const char* kEncoderFileName = "ffmpeg";
-#endif
+// The platform's folder delimiter ('\\' on Windows, '/' elsewhere) and the encoder's file name
+// in EncoderFolder() ("ffmpeg.exe" on Windows, "ffmpeg" elsewhere).
+extern const char kPathDelimiter;
+extern const char* const kEncoderFileName;
 
 // The folder of the running executable.
 std::string AppFolder();
@@ -29,10 +26,5 @@ std::string LogFilePath();
 // The user's Videos folder (Windows: the shell's CSIDL_MYVIDEO; Linux: the XDG videos folder
 // of user-dirs.dirs, else ~/Videos), with a trailing delimiter; empty when there is none.
 std::string VideosFolder();
-
-#ifdef _WIN32
-// The Windows system folder.
-std::string SystemFolder();
-#endif
 
 }  // namespace skellivar
