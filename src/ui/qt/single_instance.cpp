@@ -46,7 +46,7 @@ SingleInstance::SingleInstance(QString socket_path, std::chrono::milliseconds an
 
 void SingleInstance::Answer(QLocalSocket* caller) {
   connect(caller, &QLocalSocket::disconnected, caller, &QObject::deleteLater);
-  connect(caller, &QLocalSocket::readyRead, this, [this, caller] {
+  const auto read_message = [this, caller] {
     QDataStream stream(caller);
     stream.setVersion(kWireVersion);
     stream.startTransaction();
@@ -61,7 +61,10 @@ void SingleInstance::Answer(QLocalSocket* caller) {
     caller->write(&kAcknowledgement, 1);
     caller->disconnectFromServer();
     emit WakeRequested(files);
-  });
+  };
+  connect(caller, &QLocalSocket::readyRead, this, read_message);
+  // What arrived before the connection was taken raises no readyRead of its own.
+  if (caller->bytesAvailable() > 0) read_message();
 }
 
 bool SingleInstance::WakeRunningCopy(const QStringList& files) {
