@@ -18,19 +18,31 @@ function(skellivar_warnings target)
   endif()
 endfunction()
 
-# skellivar_library(name SOURCES a.cpp ... POSIX b_posix.cpp ... WIN32 b_win32.cpp ... DEPS ...)
-# One header per module; the platform's implementation file is picked here.
-function(skellivar_library name)
-  cmake_parse_arguments(ARG "" "" "SOURCES;POSIX;WIN32;DEPS;PRIVATE_DEPS" ${ARGN})
-  set(sources ${ARG_SOURCES})
+# The one way a platform's files are picked: a list of what every platform builds, then POSIX and
+# WIN32 lists of what only Linux or only Windows builds.
+#   skellivar_platform_files(<out> a.cpp ... POSIX b_posix.cpp ... WIN32 b_win32.cpp ...)
+function(skellivar_platform_files out)
+  cmake_parse_arguments(ARG "" "" "POSIX;WIN32" ${ARGN})
+  set(picked ${ARG_UNPARSED_ARGUMENTS})
   if(WIN32)
-    list(APPEND sources ${ARG_WIN32})
+    list(APPEND picked ${ARG_WIN32})
   else()
-    list(APPEND sources ${ARG_POSIX})
+    list(APPEND picked ${ARG_POSIX})
   endif()
+  set(${out} ${picked} PARENT_SCOPE)
+endfunction()
+
+# skellivar_library(name SOURCES a.cpp ... POSIX b_posix.cpp ... WIN32 b_win32.cpp ...
+#                   DEPS ... PRIVATE_DEPS ... POSIX_DEPS ... WIN32_DEPS ...)
+# One header per module; the platform's implementation file and libraries are picked here.
+function(skellivar_library name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;POSIX;WIN32;DEPS;PRIVATE_DEPS;POSIX_DEPS;WIN32_DEPS"
+                        ${ARGN})
+  skellivar_platform_files(sources ${ARG_SOURCES} POSIX ${ARG_POSIX} WIN32 ${ARG_WIN32})
+  skellivar_platform_files(platform_deps POSIX ${ARG_POSIX_DEPS} WIN32 ${ARG_WIN32_DEPS})
   add_library(${name} STATIC ${sources})
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
-  target_link_libraries(${name} PUBLIC ${ARG_DEPS} PRIVATE ${ARG_PRIVATE_DEPS})
+  target_link_libraries(${name} PUBLIC ${ARG_DEPS} PRIVATE ${ARG_PRIVATE_DEPS} ${platform_deps})
   skellivar_warnings(${name})
 endfunction()
 
@@ -49,13 +61,17 @@ if(SKELLIVAR_BUILD_TESTS)
   include(GoogleTest)
 endif()
 
-# skellivar_test(name SOURCES ... DEPS ... [MAIN_PROVIDED])
+# skellivar_test(name SOURCES ... POSIX ... WIN32 ... DEPS ... POSIX_DEPS ... WIN32_DEPS ...
+#                [MAIN_PROVIDED])
 # Linux: every case is its own CTest test. Windows: one CTest test per executable, because
 # every start of a program under Wine costs most of a second.
 function(skellivar_test name)
-  cmake_parse_arguments(ARG "MAIN_PROVIDED" "" "SOURCES;DEPS" ${ARGN})
-  add_executable(${name} ${ARG_SOURCES})
-  target_link_libraries(${name} PRIVATE ${ARG_DEPS} ${SKELLIVAR_GTEST_LIBS})
+  cmake_parse_arguments(ARG "MAIN_PROVIDED" "" "SOURCES;POSIX;WIN32;DEPS;POSIX_DEPS;WIN32_DEPS"
+                        ${ARGN})
+  skellivar_platform_files(sources ${ARG_SOURCES} POSIX ${ARG_POSIX} WIN32 ${ARG_WIN32})
+  skellivar_platform_files(platform_deps POSIX ${ARG_POSIX_DEPS} WIN32 ${ARG_WIN32_DEPS})
+  add_executable(${name} ${sources})
+  target_link_libraries(${name} PRIVATE ${ARG_DEPS} ${platform_deps} ${SKELLIVAR_GTEST_LIBS})
   if(NOT ARG_MAIN_PROVIDED)
     target_link_libraries(${name} PRIVATE skellivar_test_main)
   endif()

@@ -9,6 +9,11 @@ inline constexpr const char* kApplicationTitle = "Skellivar";
 inline constexpr const char* kMainWindowCaption = "Skellivar v1.0";
 inline constexpr const char* kTagline = "Convert video files to Wii compatible format";
 
+// The names the Linux packages install under: the desktop entry's id (its file name without
+// ".desktop") and the icon's name in the icon theme.
+inline constexpr const char* kDesktopFileId = "org.example.skellivar";
+inline constexpr const char* kIconName = "skellivar";
+
 // The banner's link and badge and the pages they open.
 inline constexpr const char* kWebsiteCaption = "skellivar.example.org";
 inline constexpr const char* kWebsiteAddress = "https://skellivar.example.org/";

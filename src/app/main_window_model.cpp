@@ -84,6 +84,14 @@ void MainWindowModel::AddDropped(const std::vector<std::string>& paths) {
   AddFiles(DroppedFiles(paths));
 }
 
+void MainWindowModel::AddOpenedFiles(const std::vector<std::string>& paths) {
+  if (BatchRunning()) {
+    opened_during_batch_.insert(opened_during_batch_.end(), paths.begin(), paths.end());
+    return;
+  }
+  AddFiles(paths);
+}
+
 void MainWindowModel::RemoveRows(const std::vector<int>& rows) {
   if (rows.empty()) return;
   queue_.Remove(rows);
@@ -95,7 +103,14 @@ void MainWindowModel::ClearAll() {
   view_.ShowRowsFrom(0);
 }
 
-BatchResult MainWindowModel::Convert() { return driver_->Convert(); }
+BatchResult MainWindowModel::Convert() {
+  const BatchResult result = driver_->Convert();
+  // A Convert pressed again while a stopped batch is still ending returns before that batch.
+  if (!driver_->Running() && !opened_during_batch_.empty()) {
+    AddFiles(std::exchange(opened_during_batch_, {}));
+  }
+  return result;
+}
 
 void MainWindowModel::Stop() { driver_->RequestStop(); }
 

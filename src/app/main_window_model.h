@@ -71,6 +71,9 @@ class MainWindowModel {
   void AddFiles(const std::vector<std::string>& paths);
   // A drop onto the queue: files as they are, folders as the video files in them.
   void AddDropped(const std::vector<std::string>& paths);
+  // Files the program was asked to open (its command line, or a later start's): added as Add
+  // adds them. Add is off while a batch runs, so these wait and are added when it has ended.
+  void AddOpenedFiles(const std::vector<std::string>& paths);
   void RemoveRows(const std::vector<int>& rows);
   void ClearAll();
 
@@ -94,6 +97,7 @@ class MainWindowModel {
   std::unique_ptr<DriverWindow> driver_window_;
   std::unique_ptr<BatchDriver> driver_;
   bool close_pending_ = false;
+  std::vector<std::string> opened_during_batch_;
 };
 
 }  // namespace skellivar

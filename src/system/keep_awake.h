@@ -14,6 +14,9 @@ class KeepAwake {
   KeepAwake(const KeepAwake&) = delete;
   KeepAwake& operator=(const KeepAwake&) = delete;
 
+  // Whether the system took the request.
+  bool Granted() const;
+
  private:
   struct Impl;
   std::unique_ptr<Impl> impl_;

@@ -44,6 +44,8 @@ KeepAwake::KeepAwake() : impl_(std::make_unique<Impl>()) {
   impl_->inhibitor = TakeSleepInhibitor();
 }
 
+bool KeepAwake::Granted() const { return impl_->inhibitor >= 0; }
+
 KeepAwake::~KeepAwake() {
   if (impl_->inhibitor >= 0) {
     close(impl_->inhibitor);

@@ -6,9 +6,16 @@
 
 namespace skellivar {
 
-struct KeepAwake::Impl {};
+struct KeepAwake::Impl {
+  bool granted = false;
+};
 
-KeepAwake::KeepAwake() { SetThreadExecutionState(ES_CONTINUOUS | ES_SYSTEM_REQUIRED); }
+// The call answers with the thread's previous state, or zero when it refused.
+KeepAwake::KeepAwake() : impl_(std::make_unique<Impl>()) {
+  impl_->granted = SetThreadExecutionState(ES_CONTINUOUS | ES_SYSTEM_REQUIRED) != 0;
+}
+
+bool KeepAwake::Granted() const { return impl_->granted; }
 
 KeepAwake::~KeepAwake() { SetThreadExecutionState(ES_CONTINUOUS); }
 

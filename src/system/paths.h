@@ -6,13 +6,10 @@
 
 namespace skellivar {
 
-#ifdef _WIN32
-inline constexpr char kPathDelimiter = '\\';
-inline constexpr const char* kEncoderFileName = "ffmpeg.exe";
-#else
-inline constexpr char kPathDelimiter = '/';
-inline constexpr const char* kEncoderFileName = "ffmpeg";
-#endif
+// The platform's folder delimiter ('\\' on Windows, '/' elsewhere) and the encoder's file name
+// in EncoderFolder() ("ffmpeg.exe" on Windows, "ffmpeg" elsewhere).
+extern const char kPathDelimiter;
+extern const char* const kEncoderFileName;
 
 // The folder of the running executable.
 std::string AppFolder();
@@ -35,10 +32,5 @@ std::string VideosFolder();
 // Linux: exactly, byte for byte. A path that is only the beginning of the other is never the
 // same.
 bool SameFilePath(const std::string& a, const std::string& b);
-
-#ifdef _WIN32
-// The Windows system folder.
-std::string SystemFolder();
-#endif
 
 }  // namespace skellivar

@@ -13,6 +13,9 @@
 
 namespace skellivar {
 
+const char kPathDelimiter = '/';
+const char* const kEncoderFileName = "ffmpeg";
+
 namespace {
 
 std::string EnvironmentValue(const char* name) {

@@ -10,6 +10,9 @@
 
 namespace skellivar {
 
+const char kPathDelimiter = '\\';
+const char* const kEncoderFileName = "ffmpeg.exe";
+
 namespace {
 
 // Calls `fill(buffer, size)` of a Windows function that returns the length written, or the size
@@ -60,12 +63,6 @@ std::string TempFolder() {
 }
 
 std::string LogFilePath() { return TempFolder() + "conversion_output1.txt"; }
-
-std::string SystemFolder() {
-  return IncludeTrailingPathDelimiter(Narrow(WindowsText([](wchar_t* buffer, DWORD size) {
-    return static_cast<DWORD>(GetSystemDirectoryW(buffer, size));
-  })));
-}
 
 std::string VideosFolder() {
   PIDLIST_ABSOLUTE item = nullptr;

@@ -7,6 +7,7 @@
 #include <QPolygonF>
 
 #include "app/artwork.h"
+#include "app/brand.h"
 
 namespace skellivar::qt {
 
@@ -115,6 +116,23 @@ QPixmap SocialBadgePicture(QSize size, qreal device_pixel_ratio) {
   painter.drawText(QRectF(0, 0, art.width, art.height), Qt::AlignCenter,
                    QString::fromUtf8(art.text));
   return picture;
+}
+
+QIcon ProgramIcon() { return QIcon::fromTheme(QLatin1String(kIconName), DrawnProgramIcon()); }
+
+QIcon DrawnProgramIcon() {
+  const LogoArt& art = LogoArtwork();
+  QIcon icon;
+  for (const int side : {16, 24, 32, 48, 64, 128, 256}) {
+    // The logo is wider than high: centred on a square, as icons are.
+    const QSize logo(side, side * art.height / art.width);
+    QPixmap square = BlankPicture(QSize(side, side), 1.0);
+    QPainter painter(&square);
+    painter.drawPixmap(0, (side - logo.height()) / 2, LogoPicture(logo, 1.0));
+    painter.end();
+    icon.addPixmap(square);
+  }
+  return icon;
 }
 
 }  // namespace skellivar::qt

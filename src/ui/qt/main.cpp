@@ -1,31 +1,62 @@
 // The Linux program: one main window and its settings dialog, both alive for the whole run.
+// `skellivar clip.mp4 holiday.mkv` queues the files, in this copy or in the one already running.
 #include <QApplication>
+#include <QFileInfo>
+#include <QStringList>
 
 #include "app/brand.h"
+#include "ui/qt/artwork.h"
 #include "ui/qt/file_icons.h"
 #include "ui/qt/main_window.h"
 #include "ui/qt/settings_dialog.h"
 #include "ui/qt/single_instance.h"
 
+namespace {
+
+// The files named on the command line (Qt's own options already taken out), made absolute here:
+// the running copy that may receive them has a working folder of its own.
+QStringList FilesToOpen() {
+  QStringList files;
+  const QStringList arguments = QCoreApplication::arguments();
+  for (qsizetype i = 1; i < arguments.size(); ++i) {
+    files.append(QFileInfo(arguments[i]).absoluteFilePath());
+  }
+  return files;
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
   using namespace skellivar::qt;
   QApplication application(argc, argv);
   QApplication::setApplicationName(QLatin1String(skellivar::kApplicationTitle));
+  // The installed desktop entry: the desktop groups the windows under it and shows its icon.
+  QGuiApplication::setDesktopFileName(QLatin1String(skellivar::kDesktopFileId));
+  const QStringList files = FilesToOpen();
 
   const QString meeting_point = SingleInstance::DefaultSocketPath();
   SingleInstance instance(meeting_point);
   if (!meeting_point.isEmpty()) {
-    if (instance.WakeRunningCopy()) return 0;
+    if (instance.WakeRunningCopy(files)) return 0;
     instance.Claim();
   }
   UseDesktopIcons();
+  QApplication::setWindowIcon(ProgramIcon());
 
   MainWindow main_window;
   SettingsDialog settings(&main_window, ShowMessageBox);
   main_window.AttachSettings(&settings);
   QObject::connect(&instance, &SingleInstance::WakeRequested, &main_window,
-                   &MainWindow::BringToFront);
+                   [&main_window](const QStringList& handed_over) {
+                     main_window.AddOpenedFiles(handed_over);
+                     main_window.BringToFront();
+                   });
+  // A window that is closing must not take files it would never convert.
+  QObject::connect(&main_window, &MainWindow::CloseRequested, &instance, &SingleInstance::Release);
+  QObject::connect(&application, &QCoreApplication::aboutToQuit, &instance,
+                   &SingleInstance::Release);
 
+  main_window.AddOpenedFiles(files);
   main_window.show();
   return QApplication::exec();
 }

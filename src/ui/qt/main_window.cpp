@@ -108,6 +108,13 @@ void MainWindow::BringToFront() {
   activateWindow();
 }
 
+void MainWindow::AddOpenedFiles(const QStringList& paths) {
+  std::vector<std::string> files;
+  files.reserve(static_cast<std::size_t>(paths.size()));
+  for (const QString& path : paths) files.push_back(path.toStdString());
+  ReportErrors([&] { model_.AddOpenedFiles(files); });
+}
+
 QWidget* MainWindow::Control(MainControl control) const {
   return findChild<QWidget*>(QLatin1String(DesignOf(control).name));
 }
@@ -449,6 +456,7 @@ void MainWindow::ReportErrors(const std::function<void()>& action) {
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {
+  emit CloseRequested();
   if (model_.RequestClose()) {
     event->accept();
   } else {

@@ -48,6 +48,9 @@ class MainWindow : public QWidget, public MainWindowView {
   void AttachSettings(SettingsDialog* settings);
   // A second start of the program asks for this.
   void BringToFront();
+  // Files the program was asked to open (absolute paths): queued as Add queues them, once the
+  // running batch has ended if there is one.
+  void AddOpenedFiles(const QStringList& paths);
 
   const MainWindowModel& Model() const { return model_; }
   // The control built from the design's row.
@@ -76,6 +79,10 @@ class MainWindow : public QWidget, public MainWindowView {
   void ShowPowerOffCountdown(int seconds_left) override;
   bool PowerOffCountdownCancelled() override;
   void ClosePowerOffCountdown() override;
+
+ signals:
+  // The user asked the window to close; it closes now or once the running batch has ended.
+  void CloseRequested();
 
  protected:
   void closeEvent(QCloseEvent* event) override;

@@ -33,13 +33,5 @@ TEST(Paths, VideosFolderEndsWithADelimiter) {
   EXPECT_TRUE(EndsWithDelimiter(videos)) << videos;
 }
 
-#ifdef _WIN32
-TEST(Paths, SystemFolderHoldsTheCommandInterpreter) {
-  const std::string system = SystemFolder();
-  ASSERT_TRUE(EndsWithDelimiter(system)) << system;
-  EXPECT_TRUE(FileExists(system + "cmd.exe")) << system;
-}
-#endif
-
 }  // namespace
 }  // namespace skellivar

@@ -8,8 +8,10 @@
 #include <QGuiApplication>
 #include <QHeaderView>
 #include <QLabel>
+#include <QMimeData>
 #include <QScreen>
 #include <QTest>
+#include <QUrl>
 #include <string>
 #include <vector>
 
@@ -18,6 +20,7 @@
 #include "engine/encoder_args.h"
 #include "settings/settings_store.h"
 #include "system/text.h"
+#include "ui/qt/artwork.h"
 #include "ui/qt/design_scale.h"
 #include "ui_sandbox.h"
 #include "window_rig.h"
@@ -284,6 +287,57 @@ TEST_F(MainWindowTest, ClearAllEmptiesTheQueueAndNewRowsGetIconsAgain) {
   rig.AddThroughDialog({again});
   EXPECT_EQ(rig.Column(kFile), QStringList({again}));
   EXPECT_FALSE(rig.Queue()->item(0, kFile)->icon().isNull());
+}
+
+// A file manager's drop: a file as it is, a folder as the video files directly in it, by name;
+// the duplicate rule as for Add.
+TEST_F(MainWindowTest, DroppedFilesAndFoldersJoinTheQueue) {
+  const QString queued = sandbox.MakeFile("queued.mp4");
+  rig.AddThroughDialog({queued});
+  const QString folder = sandbox.Scratch() + QStringLiteral("holiday");
+  ASSERT_TRUE(QDir().mkpath(folder + QStringLiteral("/inner")));
+  for (const char* name : {"b.MKV", "a.mp4", "notes.txt", "inner/deeper.mp4"}) {
+    QFile file(folder + QLatin1Char('/') + QLatin1String(name));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly)) << name;
+  }
+  const QString single = sandbox.MakeFile("single.txt");  // a dropped file is taken as it is
+
+  QMimeData data;
+  data.setUrls({QUrl::fromLocalFile(single), QUrl::fromLocalFile(folder),
+                QUrl::fromLocalFile(queued), QUrl(QStringLiteral("https://example.org/a.mp4"))});
+  QWidget* target = rig.Queue()->viewport();
+  const QPointF where = target->rect().center();
+  QDragEnterEvent enter(where.toPoint(), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(target, &enter);
+  EXPECT_TRUE(enter.isAccepted());
+  QDropEvent drop(where, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(target, &drop);
+  EXPECT_TRUE(drop.isAccepted());
+
+  EXPECT_EQ(rig.Column(kFile), QStringList({queued, single, folder + QStringLiteral("/a.mp4"),
+                                            folder + QStringLiteral("/b.MKV")}));
+  EXPECT_EQ(rig.Column(kStatus), QStringList(4, QStringLiteral("Ready...")));
+}
+
+// What a later start hands over (or the program's own command line) is queued as Add queues it.
+TEST_F(MainWindowTest, OpenedFilesJoinTheQueueOnce) {
+  const QString clip = sandbox.MakeFile("clip.mp4");
+  const QString holiday = sandbox.MakeFile("holiday.mkv");
+  rig.Window().AddOpenedFiles({clip, holiday, clip});
+  rig.Window().AddOpenedFiles({holiday});
+  EXPECT_EQ(rig.Column(kFile), QStringList({clip, holiday}));
+}
+
+TEST(ProgramIconTest, WithoutAnInstalledIconTheLogoIsDrawn) {
+  const QIcon icon = DrawnProgramIcon();
+  ASSERT_FALSE(icon.availableSizes().isEmpty());
+  const QImage picture = icon.pixmap(QSize(48, 48)).toImage();
+  EXPECT_EQ(picture.size(), QSize(48, 48));
+  EXPECT_GT(qAlpha(picture.pixel(24, 24)), 0) << "the middle of the logo is painted";
+  EXPECT_EQ(qAlpha(picture.pixel(0, 0)), 0) << "the square around the wider logo stays clear";
+  if (!QIcon::hasThemeIcon(QStringLiteral("skellivar"))) {
+    EXPECT_EQ(ProgramIcon().availableSizes(), icon.availableSizes());
+  }
 }
 
 // --- Warnings, errors, progress, closing -----------------------------------------------------

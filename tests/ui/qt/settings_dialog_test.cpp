@@ -199,5 +199,40 @@ TEST_F(SettingsDialogTest, ShowsModallyOverTheMainWindowAndOnlyOkOrCloseEndsIt) 
   EXPECT_FALSE(rig.Settings().isVisible());
 }
 
+// Enter presses OK only while OK has the focus: on a check box it neither ticks it nor stores
+// anything nor closes the dialog.
+TEST_F(SettingsDialogTest, EnterActsOnlyOnAFocusedOk) {
+  rig.Start();
+  rig.Window().show();
+  bool stayed_open = false;
+  bool boxes_unchanged = false;
+  bool ok_had_focus = false;
+  ShowSettings([&] {
+    SettingsDialog& dialog = rig.Settings();
+    dialog.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+    const bool power_off = PowerOff()->isChecked();
+    const bool play_sound = PlaySound()->isChecked();
+    for (QCheckBox* box : {PowerOff(), PlaySound()}) {
+      box->setFocus();
+      QTest::keyClick(box, Qt::Key_Return);
+      QTest::keyClick(box, Qt::Key_Enter);
+    }
+    stayed_open = dialog.isVisible();
+    boxes_unchanged =
+        PowerOff()->isChecked() == power_off && PlaySound()->isChecked() == play_sound;
+    Ok()->setFocus();
+    ok_had_focus = Ok()->hasFocus();
+    QTest::keyClick(Ok(), Qt::Key_Enter);
+    if (dialog.isVisible()) dialog.reject();  // never leave the test stuck in the modal loop
+  });
+  EXPECT_TRUE(ok_had_focus);
+  EXPECT_TRUE(stayed_open);
+  EXPECT_TRUE(boxes_unchanged);
+  EXPECT_FALSE(Stored("CheckBox1"));
+  EXPECT_FALSE(Stored("CheckBox2"));
+  EXPECT_EQ(rig.Settings().result(), QDialog::Accepted) << "Enter on OK is OK";
+}
+
 }  // namespace
 }  // namespace skellivar::qt::testing

@@ -1,0 +1,193 @@
+// The main window model on a headless view: the close that waits for a running batch, files
+// opened while a batch runs, and the countdown before a power-off (through the power-off seam
+// only, with a short countdown).
+#include "app/main_window_model.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "encoder_fixture.h"
+#include "scratch.h"
+#include "system/files.h"
+#include "system/paths.h"
+#include "system/power.h"
+
+namespace skellivar {
+namespace {
+
+using std::chrono_literals::operator""ms;
+
+// Records what the model shows and lets a test act from inside the message pump, as a user's
+// click would arrive.
+class FakeView : public MainWindowView {
+ public:
+  void ShowRowsFrom(int) override {}
+  void ShowRowResult(int row) override {
+    if (on_result) on_result(row);
+  }
+  std::string OutputFolderText() override { return output_folder; }
+  int PresetIndex() override { return 0; }
+  void SetProgressMax(int) override {}
+  void SetProgressPosition(int) override {}
+  void SetButtonEnabled(BatchButton, bool) override {}
+  void ShowMessage(const std::string& text, const std::string&) override {
+    messages.push_back(text);
+  }
+  void ProcessMessages() override {
+    if (on_pump) on_pump();
+  }
+  bool ApplicationTerminating() override { return false; }
+  void ShowPowerOffCountdown(int seconds_left) override { countdown.push_back(seconds_left); }
+  bool PowerOffCountdownCancelled() override { return cancel_countdown; }
+  void ClosePowerOffCountdown() override { ++countdown_closes; }
+
+  std::string output_folder;
+  std::vector<std::string> messages;
+  std::vector<int> countdown;
+  int countdown_closes = 0;
+  bool cancel_countdown = false;
+  std::function<void()> on_pump;
+  std::function<void(int row)> on_result;
+};
+
+class Completion : public CompletionSettings {
+ public:
+  bool PowerOffWhenDone() override { return power_off; }
+  bool PlaySoundWhenDone() override { return false; }
+  bool power_off = false;
+};
+
+// A model over the view, with a private encoder double (a quick successful conversion per row)
+// and a power-off seam that only counts.
+class ModelRig {
+ public:
+  explicit ModelRig(std::chrono::milliseconds countdown = kPowerOffCountdown)
+      : model(view, completion, Seams(countdown)) {
+    ForceDirectories(encoder.app_folder() + "out");
+    view.output_folder = encoder.app_folder() + "out" + kPathDelimiter;
+  }
+
+  std::string Source(const std::string& name) const {
+    const std::string path = encoder.app_folder() + name;
+    if (!FileExists(path)) testing::WriteBytes(path, "not really a video");
+    return path;
+  }
+  std::vector<RowState> States() const {
+    std::vector<RowState> states;
+    for (int row = 0; row < model.Queue().Count(); ++row) {
+      states.push_back(model.Queue().Row(row).result.state);
+    }
+    return states;
+  }
+
+  EncoderFixture encoder;
+  FakeView view;
+  Completion completion;
+  std::vector<unsigned> power_offs;
+  MainWindowModel model;
+
+ private:
+  AppSeams Seams(std::chrono::milliseconds countdown) {
+    AppSeams seams;
+    seams.engine.power_off = [this](unsigned flags) {
+      power_offs.push_back(flags);
+      return true;
+    };
+    seams.engine.play_sound = [](const std::string&) {};
+    seams.config.app_folder = encoder.app_folder();
+    seams.config.log_path = encoder.log_path();
+    seams.config.lock_path = encoder.app_folder() + "batch.lock";
+    seams.power_off_countdown = countdown;
+    return seams;
+  }
+};
+
+TEST(MainWindowModelTest, CloseWithoutABatchClosesAtOnce) {
+  ModelRig rig;
+  EXPECT_TRUE(rig.model.RequestClose());
+  EXPECT_FALSE(rig.model.ClosePending());
+}
+
+// The window stays while the running row ends (the batch's driver decides how); the rows after
+// it are left as they are, and only then does the model say the window should close.
+TEST(MainWindowModelTest, CloseDuringABatchWaitsForTheRunningRow) {
+  ModelRig rig;
+  rig.model.AddFiles({rig.Source("one.mp4"), rig.Source("two.mp4")});
+  bool closed_at_once = true;
+  bool pending_while_running = true;
+  rig.view.on_result = [&](int row) {
+    if (row != 0 || rig.model.Queue().Row(0).result.state != RowState::Converting) return;
+    closed_at_once = rig.model.RequestClose();
+    pending_while_running = rig.model.ClosePending();
+  };
+  EXPECT_EQ(rig.model.Convert(), BatchResult::Finished);
+  EXPECT_FALSE(closed_at_once);
+  EXPECT_FALSE(pending_while_running) << "the window must not close under a running batch";
+  EXPECT_TRUE(rig.model.ClosePending());
+  const std::vector<RowState> states = rig.States();
+  EXPECT_NE(states[0], RowState::Converting);
+  EXPECT_EQ(states[1], RowState::Ready);
+}
+
+// Add is off while a batch runs: files handed over then are queued once it has ended, so the
+// batch's rows stay as they were; a file already queued is not queued twice.
+TEST(MainWindowModelTest, FilesOpenedDuringABatchAreQueuedWhenItEnds) {
+  ModelRig rig;
+  const std::string one = rig.Source("one.mp4");
+  const std::string later = rig.Source("later.mkv");
+  rig.model.AddOpenedFiles({one});
+  int rows_while_running = -1;
+  rig.view.on_pump = [&] {
+    if (rows_while_running >= 0) return;
+    rig.model.AddOpenedFiles({later, one, later});
+    rows_while_running = rig.model.Queue().Count();
+  };
+  EXPECT_EQ(rig.model.Convert(), BatchResult::Finished);
+  EXPECT_EQ(rows_while_running, 1);
+  ASSERT_EQ(rig.model.Queue().Count(), 2);
+  EXPECT_EQ(rig.model.Queue().Row(1).path, later);
+  EXPECT_EQ(rig.States(), (std::vector<RowState>{RowState::Converted, RowState::Ready}));
+
+  rig.model.AddOpenedFiles({later});
+  EXPECT_EQ(rig.model.Queue().Count(), 2) << "without a batch they are added at once, once";
+}
+
+TEST(PowerOffCountdownTest, EndsInThePowerOffUnlessCancelled) {
+  for (const bool cancel : {false, true}) {
+    SCOPED_TRACE(cancel ? "cancelled" : "left to run");
+    ModelRig rig(1500ms);
+    rig.completion.power_off = true;
+    rig.view.cancel_countdown = cancel;
+    rig.model.AddFiles({rig.Source("one.mp4")});
+    EXPECT_EQ(rig.model.Convert(), BatchResult::Finished);
+
+    ASSERT_FALSE(rig.view.countdown.empty());
+    EXPECT_EQ(rig.view.countdown.front(), 2) << "whole seconds, rounded up";
+    EXPECT_TRUE(std::is_sorted(rig.view.countdown.rbegin(), rig.view.countdown.rend()));
+    EXPECT_GE(rig.view.countdown.back(), 1) << "the last second reads 1, never 0";
+    EXPECT_EQ(rig.view.countdown_closes, 1);
+    EXPECT_EQ(rig.power_offs,
+              cancel ? std::vector<unsigned>{} : std::vector<unsigned>{kPowerOffFlags});
+  }
+}
+
+TEST(PowerOffCountdownTest, NoCountdownWithoutPowerOff) {
+  ModelRig rig(1500ms);
+  rig.model.AddFiles({rig.Source("one.mp4")});
+  EXPECT_EQ(rig.model.Convert(), BatchResult::Finished);
+  EXPECT_TRUE(rig.view.countdown.empty());
+  EXPECT_TRUE(rig.power_offs.empty());
+}
+
+TEST(PowerOffCountdownTest, TextCountsTheSecondsLeft) {
+  EXPECT_EQ(PowerOffCountdownText(60), "The computer will power off in 60 seconds.");
+  EXPECT_EQ(PowerOffCountdownText(1), "The computer will power off in 1 second.");
+}
+
+}  // namespace
+}  // namespace skellivar
