@@ -52,7 +52,7 @@ function(skellivar_version_resource target)
   # Windows wants four numbers; "1.0" is 1,0,0,0.
   foreach(part MINOR PATCH)
     set(SKELLIVAR_VERSION_${part} ${PROJECT_VERSION_${part}})
-    if(SKELLIVAR_VERSION_${part} STREQUAL "")
+    if("${SKELLIVAR_VERSION_${part}}" STREQUAL "")
       set(SKELLIVAR_VERSION_${part} 0)
     endif()
   endforeach()
