@@ -35,10 +35,11 @@ check() {
   fi
 }
 
-# make_clip FILE SECONDS: a test picture with a tone, made with Debian's encoder.
+# make_clip FILE SECONDS [RATE]: a test picture with a tone, made with Debian's encoder.
 make_clip() {
-  ffmpeg -loglevel error -y -f lavfi -i "testsrc=duration=$2:size=320x240:rate=25" \
-    -f lavfi -i "sine=frequency=440:duration=$2" -c:v mpeg4 -c:a aac -shortest "$1"
+  ffmpeg -loglevel error -y -f lavfi -i "testsrc=duration=$2:size=320x240:rate=${3:-25}" \
+    -f lavfi -i "sine=frequency=440:duration=$2:sample_rate=8000" -c:v mpeg4 -c:a aac -b:a 16k \
+    -shortest "$1"
 }
 
 # A Wii AVI: Motion-JPEG video and 16-bit PCM sound.
@@ -93,7 +94,9 @@ test_linux() {
      { cat '$work/convert.log'; false; }"
   check "the converted file is a Wii AVI" is_wii_avi "$work/out/Converted-clip.avi"
 
-  make_clip "$work/long.mp4" 120
+  # An hour at one picture a second: quick to make, while converting it (to 24 pictures a
+  # second) takes about a minute, far longer than a Stop may take.
+  make_clip "$work/long.mp4" 3600 1
   check "Ctrl+C stops the installed skellivar-cli and its encoder" stop_linux_cli
 
   dpkg-query -L skellivar >"$work/files"
@@ -134,7 +137,7 @@ stop_linux_cli() {
   done
   if [ $ended = no ]; then
     echo "skellivar-cli did not end within 15 s of Ctrl+C"
-    # Ended by the test that started it; its encoder ends with its finite input.
+    # Ended by the test that started it; its encoder ends by itself at the end of its input.
     kill "$pid" 2>/dev/null
     wait "$pid" 2>/dev/null
     cat "$log"
