@@ -1,10 +1,13 @@
 #!/usr/bin/env bash
 # Builds and runs every test: the Linux build natively (ASan + UBSan), the Windows build under Wine.
+# Then builds each platform's packages and installs them for real (scripts/package-test.sh: the
+# Debian package is installed on this machine and removed again).
 # Installs what it needs first. Usage: scripts/test.sh [linux|windows]...
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 cd "$here"
 bash scripts/setup.sh
+export SKELLIVAR_SETUP_DONE=1
 
 builds=("$@")
 [ ${#builds[@]} -gt 0 ] || builds=(linux windows)
@@ -29,6 +32,7 @@ run_build() {
     bash scripts/wine-prefix.sh "$prefix" || return 1
   fi
   ctest --preset "$preset" || status=$?
+  bash scripts/package.sh "$preset" && bash scripts/package-test.sh "$preset" || status=1
   return $status
 }
 
