@@ -13,6 +13,9 @@ struct BatchLock::Impl {
   int fd = -1;
   ~Impl() {
     if (fd >= 0) {
+      // Unlocked before closing: a child started at this moment by another thread may still
+      // hold a copy of the descriptor until it executes, and would keep the lock meanwhile.
+      flock(fd, LOCK_UN);
       close(fd);
     }
   }

@@ -101,6 +101,7 @@ class SoakBatch {
   void Run() {
     const std::vector<PlannedRow> rows = PlanBatch(random_);
     Queue(rows);
+    killed_rows_.clear();
     int row_pumps = 0;
     int running_row = -1;
     bool acted = false;
@@ -121,6 +122,7 @@ class SoakBatch {
               : plan.event != Event::None && row_pumps >= plan.event_after_pumps;
       if (!due) return;
       acted = true;
+      if (plan.event == Event::KillEncoder) killed_rows_.insert(row);
       Act(plan.event);
     };
     ASSERT_EQ(rig_.driver.Convert(), BatchResult::Finished);
@@ -172,6 +174,7 @@ class SoakBatch {
   void Check(const std::vector<PlannedRow>& rows) {
     EXPECT_TRUE(ChildrenOfThisThread().empty()) << "a process of ours is left";
     std::size_t kept = 0;
+    std::size_t may_be_kept = 0;
     bool ended_early = false;
     for (std::size_t i = 0; i < rows.size(); ++i) {
       const std::string& status = rig_.window.statuses[i];
@@ -184,7 +187,11 @@ class SoakBatch {
       }
       ended_early = ended_early || status == "Stopped" || rig_.driver.State().CloseRequested;
       if (status == "Converted") ++kept;
-      if (status == "Error: Invalid argument" && rows[i].kind == RowKind::PhraseOnly) ++kept;
+      // A kill that came after the phrase is written either failed the exit (no output) or
+      // found the encoder already ended (output kept): both are right.
+      if (status == "Error: Invalid argument" && rows[i].kind == RowKind::PhraseOnly) {
+        ++(killed_rows_.count(static_cast<int>(i)) == 0 ? kept : may_be_kept);
+      }
       EXPECT_EQ(ReadFileText(rig_.window.sources[i]), sources_[i]) << "a source changed";
     }
     std::size_t outputs = 0;
@@ -193,13 +200,14 @@ class SoakBatch {
       EXPECT_GT(entry.file_size(), 5000u) << entry.path();
       std::filesystem::remove(entry.path());
     }
-    EXPECT_EQ(outputs, kept)
-        << "outputs left for rows that did not convert, or converted ones lost";
+    EXPECT_GE(outputs, kept) << "converted outputs lost";
+    EXPECT_LE(outputs, kept + may_be_kept) << "outputs left for rows that did not convert";
   }
 
   BatchRig& rig_;
   std::mt19937_64 random_;
   std::vector<std::string> sources_;
+  std::set<int> killed_rows_;
 };
 
 TEST(SoakTest, RandomBatchesLeaveNothingBehind) {

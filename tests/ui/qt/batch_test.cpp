@@ -264,6 +264,9 @@ TEST_F(BatchTest, PowerOffWaitsForACountdownThatCancelStops) {
 TEST_F(BatchTest, AfterStopTheFocusIsOnConvert) {
   encoder.WriteScript(kEndlessConversion);
   rig.AddThroughDialog({sandbox.MakeFile("one.mp4")});
+  // Focus moves only inside the active window.
+  rig.Window().activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&rig.Window()));
   bool stopped = false;
   ConvertWhile([&] {
     if (stopped || Status(0) != QLatin1String("Converting...")) return;
