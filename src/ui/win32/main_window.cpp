@@ -19,6 +19,7 @@
 #include "ui/win32/error_report.h"
 #include "ui/win32/file_dialogs.h"
 #include "ui/win32/message_pump.h"
+#include "ui/win32/single_instance.h"
 #include "ui/win32/window_classes.h"
 
 namespace skellivar {
@@ -455,6 +456,20 @@ void MainWindow::AddDroppedFiles(HDROP drop) {
   if (IsWindowEnabled(Control(MainControl::AddButton))) model_->AddDropped(paths);
 }
 
+void MainWindow::AddOpenedFiles(const std::vector<std::string>& paths) {
+  model_->AddOpenedFiles(paths);
+}
+
+// A later start's files. A window that is closing refuses them, so that the start that sent them
+// runs itself rather than hand them to a queue that will never be converted.
+bool MainWindow::TakeHandOver(const COPYDATASTRUCT& message) {
+  if (!model_ || model_->ClosePending() || quit_received_) return false;
+  const std::optional<std::vector<std::string>> files = HandedOverFiles(message);
+  if (!files) return false;
+  AddOpenedFiles(*files);
+  return true;
+}
+
 void MainWindow::ShowRowLog(int row) {
   if (row < 0 || row >= Queue().Count()) return;
   const QueueRow& queued = Queue().Row(row);
@@ -669,6 +684,8 @@ LRESULT MainWindow::OnMessage(HWND window, UINT message, WPARAM wparam, LPARAM l
       }
       break;
     }
+    case WM_COPYDATA:
+      return TakeHandOver(*reinterpret_cast<const COPYDATASTRUCT*>(lparam)) ? TRUE : FALSE;
     case WM_CLOSE:
       OnClose();
       return 0;
