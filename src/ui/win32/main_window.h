@@ -125,6 +125,7 @@ class MainWindow final : public MainWindowView {
   std::unique_ptr<LogWindow> log_window_;
   std::unique_ptr<CountdownWindow> countdown_;
   bool quit_received_ = false;
+  bool close_requested_ = false;  // the window goes once the batch has ended
   bool destroying_ = false;
 };
 

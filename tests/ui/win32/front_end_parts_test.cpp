@@ -309,11 +309,17 @@ TEST(ProgramTest, ASecondCopyHandsItsFilesToTheFirstAndEnds) {
   }
   PROCESS_INFORMATION first = StartProgram({folder + "clip.mp4"}, AppFolder());
   ASSERT_NE(first.hProcess, nullptr);
-  EXPECT_TRUE(PumpUntil([&] { return MainWindowsOf(first.dwProcessId) == 1; }, 20000));
-  HWND running = FindWindowW(kMainWindowClass, nullptr);
-  HWND list = GetDlgItem(running, ControlId(MainControl::QueueList));
+  // The window is there before its controls, and its controls before the files are queued.
+  HWND running = nullptr;
+  HWND list = nullptr;
+  EXPECT_TRUE(PumpUntil(
+      [&] {
+        running = FindWindowW(kMainWindowClass, nullptr);
+        list = GetDlgItem(running, ControlId(MainControl::QueueList));
+        return SendMessageW(list, LVM_GETITEMCOUNT, 0, 0) == 1;
+      },
+      20000));
   EXPECT_EQ(Text(running), "Skellivar v1.0");
-  EXPECT_TRUE(PumpUntil([&] { return SendMessageW(list, LVM_GETITEMCOUNT, 0, 0) == 1; }, 20000));
 
   PROCESS_INFORMATION second = StartProgram({"holiday.mkv", folder + "clip.mp4"}, folder);
   ASSERT_NE(second.hProcess, nullptr);
