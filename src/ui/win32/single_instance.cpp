@@ -1,7 +1,6 @@
 #include "ui/win32/single_instance.h"
 
 #include <algorithm>
-#include <cwctype>
 #include <string_view>
 
 #include "system/wide_text.h"
@@ -12,15 +11,19 @@ namespace {
 
 // Marks a WM_COPYDATA message as this program's hand-over ("SKLV").
 constexpr ULONG_PTR kHandOverTag = 0x534B4C56;
-// The longest path Windows takes, and far more paths than a command line can hold.
+// The longest path Windows takes.
 constexpr std::size_t kLongestPath = 32767;
+// Far more paths than a command line can name.
 constexpr DWORD kLargestHandOver = 1 << 20;
 // How often a second start looks again for a window that is not there yet.
 constexpr DWORD kWindowPollMilliseconds = 50;
 
 // "C:\..." or a network or device path ("\\server\share\...", "\\?\C:\...").
 bool IsAbsolutePath(std::wstring_view path) {
-  const bool drive = path.size() >= 3 && std::iswalpha(path[0]) && path[1] == L':' &&
+  const auto is_letter = [](wchar_t c) {
+    return (c >= L'A' && c <= L'Z') || (c >= L'a' && c <= L'z');
+  };
+  const bool drive = path.size() >= 3 && is_letter(path[0]) && path[1] == L':' &&
                      (path[2] == L'\\' || path[2] == L'/');
   const bool network = path.size() >= 3 && path[0] == L'\\' && path[1] == L'\\';
   return drive || network;
