@@ -19,6 +19,7 @@
 #include "ui/win32/error_report.h"
 #include "ui/win32/file_dialogs.h"
 #include "ui/win32/message_pump.h"
+#include "ui/win32/single_instance.h"
 #include "ui/win32/window_classes.h"
 
 namespace skellivar {
@@ -455,6 +456,20 @@ void MainWindow::AddDroppedFiles(HDROP drop) {
   if (IsWindowEnabled(Control(MainControl::AddButton))) model_->AddDropped(paths);
 }
 
+void MainWindow::AddOpenedFiles(const std::vector<std::string>& paths) {
+  model_->AddOpenedFiles(paths);
+}
+
+// A later start's files. A window that is closing refuses them, so that the start that sent them
+// runs itself rather than hand them to a queue that will never be converted.
+bool MainWindow::TakeHandOver(const COPYDATASTRUCT& message) {
+  if (!model_ || close_requested_ || quit_received_) return false;
+  const std::optional<std::vector<std::string>> files = HandedOverFiles(message);
+  if (!files) return false;
+  AddOpenedFiles(*files);
+  return true;
+}
+
 void MainWindow::ShowRowLog(int row) {
   if (row < 0 || row >= Queue().Count()) return;
   const QueueRow& queued = Queue().Row(row);
@@ -475,6 +490,7 @@ void MainWindow::ConvertClick() {
 void MainWindow::OnClose() {
   // However the close came (the system menu, the task bar, another program), a running batch
   // must hear of it and end first; the close it left pending comes back once the batch ended.
+  close_requested_ = true;
   if (model_ && !model_->RequestClose()) return;
   DestroyWindow(window_);
 }
@@ -669,6 +685,8 @@ LRESULT MainWindow::OnMessage(HWND window, UINT message, WPARAM wparam, LPARAM l
       }
       break;
     }
+    case WM_COPYDATA:
+      return TakeHandOver(*reinterpret_cast<const COPYDATASTRUCT*>(lparam)) ? TRUE : FALSE;
     case WM_CLOSE:
       OnClose();
       return 0;

@@ -49,6 +49,9 @@ class MainWindow final : public MainWindowView {
   MainWindow& operator=(const MainWindow&) = delete;
 
   void Show(int show_command);
+  // Files the program was asked to open (its command line, or a later start's): queued as Add
+  // queues them, or after the batch when one runs.
+  void AddOpenedFiles(const std::vector<std::string>& paths);
   HWND Handle() const { return window_; }
   HWND Control(MainControl control) const { return GetDlgItem(window_, ControlId(control)); }
   SettingsDialog& Settings() { return *settings_; }
@@ -93,6 +96,7 @@ class MainWindow final : public MainWindowView {
   void OnCommand(int id, int code);
   LRESULT OnQueueNotify(const NMHDR& header);
   void OnClose();
+  bool TakeHandOver(const COPYDATASTRUCT& message);
 
   void InsertRow(int row);
   int RowIcon(const std::string& path);
@@ -121,6 +125,7 @@ class MainWindow final : public MainWindowView {
   std::unique_ptr<LogWindow> log_window_;
   std::unique_ptr<CountdownWindow> countdown_;
   bool quit_received_ = false;
+  bool close_requested_ = false;  // the window goes once the batch has ended
   bool destroying_ = false;
 };
 

@@ -1,8 +1,11 @@
 // The pieces around the windows: the real shell dialogs as Add and "..." open them, what the
-// open dialog's selection buffer holds, and the one-copy rule.
+// open dialog's selection buffer holds, the files a start is asked to open, and the one-copy rule
+// with its hand-over of a later start's files.
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <fstream>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <string_view>
@@ -14,6 +17,7 @@
 #include "system/paths.h"
 #include "system/wide_text.h"
 #include "ui/win32/file_dialogs.h"
+#include "ui/win32/program_start.h"
 #include "ui/win32/single_instance.h"
 #include "ui/win32/window_classes.h"
 #include "window_driver.h"
@@ -146,6 +150,103 @@ TEST(SingleInstanceTest, OnlyTheFirstHolderOfTheNameRuns) {
   EXPECT_TRUE(after.IsFirst());
 }
 
+// What a WM_COPYDATA message may carry, and what the receiving copy takes from it.
+struct HandOverCase {
+  const char* name;
+  ULONG_PTR tag;
+  std::wstring_view data;
+  std::optional<std::vector<std::string>> files;
+  DWORD claimed_bytes = 0;  // a size other than the data's own
+};
+void PrintTo(const HandOverCase& c, std::ostream* out) { *out << c.name; }
+
+class HandOverShapeTest : public ::testing::TestWithParam<HandOverCase> {};
+
+TEST_P(HandOverShapeTest, OnlyAListOfAbsolutePathsIsTaken) {
+  const HandOverCase& c = GetParam();
+  COPYDATASTRUCT message{};
+  message.dwData = c.tag;
+  message.cbData =
+      c.claimed_bytes ? c.claimed_bytes : static_cast<DWORD>(c.data.size() * sizeof(wchar_t));
+  message.lpData = c.data.empty() ? nullptr : const_cast<wchar_t*>(c.data.data());
+  EXPECT_EQ(HandedOverFiles(message), c.files);
+}
+
+constexpr ULONG_PTR kTag = 0x534B4C56;
+INSTANTIATE_TEST_SUITE_P(
+    Messages, HandOverShapeTest,
+    ::testing::Values(
+        HandOverCase{
+            "PathsInOrder", kTag,
+            L"C:\\Vid\u00e9os\\\u0444\u0438\u043b\u044c\u043c.avi\0\\\\nas\\share\\b.mkv\0"sv,
+            std::vector<std::string>{"C:\\Vid\xc3\xa9os\\\xd1\x84\xd0\xb8\xd0\xbb\xd1\x8c"
+                                     "\xd0\xbc.avi",
+                                     "\\\\nas\\share\\b.mkv"}},
+        HandOverCase{"NoFiles", kTag, L""sv, std::vector<std::string>{}},
+        HandOverCase{"AnotherProgramsMessage", kTag + 1, L"C:\\a.mp4\0"sv, std::nullopt},
+        HandOverCase{"HalfACharacter", kTag, L"C:\\a.mp4\0"sv, std::nullopt, 19},
+        HandOverCase{"SizeBeyondTheData", kTag, L"C:\\a.mp4\0"sv, std::nullopt, 1u << 30},
+        HandOverCase{"NoDataBehindTheSize", kTag, L""sv, std::nullopt, 8},
+        HandOverCase{"UnendedPath", kTag, L"C:\\a.mp4\0C:\\b.mp4"sv, std::nullopt},
+        HandOverCase{"RelativePath", kTag, L"C:\\a.mp4\0b.mp4\0"sv, std::nullopt},
+        HandOverCase{"EmptyPath", kTag, L"C:\\a.mp4\0\0"sv, std::nullopt},
+        HandOverCase{"ControlCharacter", kTag, L"C:\\a\nb.mp4\0"sv, std::nullopt},
+        HandOverCase{"HalfASurrogatePair", kTag, L"C:\\a\xd800.mp4\0"sv, std::nullopt}),
+    [](const auto& test) { return std::string(test.param.name); });
+
+// `Skellivar.exe "my clip.mp4" C:\...\holiday.mkv "my clip.mp4"` started in the scratch folder.
+TEST_F(RealDialogTest, FilesOnTheCommandLineAreQueuedAtStartOnce) {
+  const std::string clip = rig.AddSource("my clip.mp4");
+  const std::string holiday = rig.AddSource("holiday.mkv");
+  const std::wstring command_line =
+      L"\"C:\\Program Files\\Skellivar\\Skellivar.exe\" \"my clip.mp4\" " + Widen(holiday) +
+      L" \"my clip.mp4\"";
+  wchar_t previous[MAX_PATH] = {};
+  GetCurrentDirectoryW(MAX_PATH, previous);
+  ASSERT_TRUE(SetCurrentDirectoryW(Widen(rig.Scratch()).c_str()));
+  const std::vector<std::string> files = FilesToOpen(CommandLineArguments(command_line.c_str()));
+  SetCurrentDirectoryW(previous);
+
+  auto window = rig.Start(files);
+  EXPECT_EQ(Column(Item(*window, MainControl::QueueList), 0),
+            (std::vector<std::string>{clip, holiday}));
+}
+
+TEST_F(RealDialogTest, AHandOverRestoresTheRunningWindowAndQueuesItsFiles) {
+  auto window = rig.Start({rig.AddSource("one.mp4")});
+  ShowWindow(window->Handle(), SW_MINIMIZE);
+  ASSERT_TRUE(IsIconic(window->Handle()));
+  const std::string two = rig.AddSource("two.mp4");
+  EXPECT_TRUE(HandOverToRunningCopy(kMainWindowClass, {two, rig.Scratch() + "one.mp4"}));
+  EXPECT_FALSE(IsIconic(window->Handle()));
+  EXPECT_EQ(Column(Item(*window, MainControl::QueueList), 0),
+            (std::vector<std::string>{rig.Scratch() + "one.mp4", two}));
+}
+
+TEST_F(RealDialogTest, AHandOverDuringABatchIsQueuedWhenItEnds) {
+  const std::string one = rig.AddSource("one.mp4");
+  auto window = rig.Start({one});
+  HWND list = Item(*window, MainControl::QueueList);
+  SetText(Item(*window, MainControl::OutputFolderBox), rig.OutputFolder());
+  rig.encoder.WriteScript(kHangsAfterDescribingInput);
+  const std::string later = rig.AddSource("later.mkv");
+
+  bool taken = false;
+  std::vector<std::string> rows_during;
+  Ticker ticker([&](unsigned elapsed) {
+    if (!rows_during.empty() || (Cell(list, 0, 2) != "Converting..." && elapsed < 60000)) return;
+    taken = HandOverToRunningCopy(kMainWindowClass, {later, one});
+    rows_during = Column(list, 0);
+    Click(Item(*window, MainControl::StopButton));
+  });
+  Click(Item(*window, MainControl::ConvertButton));
+
+  EXPECT_TRUE(taken);
+  EXPECT_EQ(rows_during, std::vector<std::string>{one});
+  EXPECT_EQ(Column(list, 0), (std::vector<std::string>{one, later}));
+  EXPECT_EQ(Column(list, 2), (std::vector<std::string>{"Stopped", "Ready..."}));
+}
+
 // The main windows that the process `process_id` shows.
 int MainWindowsOf(DWORD process_id) {
   struct Count {
@@ -166,52 +267,68 @@ int MainWindowsOf(DWORD process_id) {
   return count.windows;
 }
 
-PROCESS_INFORMATION StartProgram() {
-  std::wstring command = L"\"" + Widen(AppFolder() + "Skellivar.exe") + L"\"";
+// Skellivar.exe with `arguments`, started in `folder`.
+PROCESS_INFORMATION StartProgram(const std::vector<std::string>& arguments,
+                                 const std::string& folder) {
+  std::wstring command = QuoteCommandLineArgument(Widen(AppFolder() + "Skellivar.exe"));
+  for (const std::string& argument : arguments) {
+    command += L" " + QuoteCommandLineArgument(Widen(argument));
+  }
   STARTUPINFOW startup{};
   startup.cb = sizeof startup;
   PROCESS_INFORMATION started{};
-  if (!CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
-                      &startup, &started)) {
+  if (!CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                      Widen(folder).c_str(), &startup, &started)) {
     ADD_FAILURE() << "Skellivar.exe does not start: " << GetLastError();
   }
   return started;
 }
 
-// The program itself, started twice: the second start hands over to the first and ends.
-TEST(ProgramTest, ASecondCopyEndsAndTheFirstClosesWhenAsked) {
-  SavedSettingsSandbox settings;
-  PROCESS_INFORMATION first = StartProgram();
-  ASSERT_NE(first.hProcess, nullptr);
-  EXPECT_TRUE(PumpUntil([&] { return MainWindowsOf(first.dwProcessId) == 1; }, 20000));
-
-  PROCESS_INFORMATION second = StartProgram();
-  ASSERT_NE(second.hProcess, nullptr);
-  EXPECT_EQ(WaitForSingleObject(second.hProcess, 20000), WAIT_OBJECT_0);
-  DWORD second_status = 1;
-  GetExitCodeProcess(second.hProcess, &second_status);
-  EXPECT_EQ(second_status, 0u);
-  EXPECT_EQ(MainWindowsOf(first.dwProcessId), 1);
-
-  HWND running = FindWindowW(kMainWindowClass, nullptr);
-  EXPECT_EQ(Text(running), "Skellivar v1.0");
-  PostMessageW(running, WM_CLOSE, 0, 0);
-  EXPECT_EQ(WaitForSingleObject(first.hProcess, 20000), WAIT_OBJECT_0);
-  DWORD first_status = 1;
-  GetExitCodeProcess(first.hProcess, &first_status);
-  EXPECT_EQ(first_status, 0u);
-  for (const PROCESS_INFORMATION& started : {first, second}) {
-    CloseHandle(started.hThread);
-    CloseHandle(started.hProcess);
+// Waits for a program the test started to end; one that does not is ended through the test's
+// own handle.
+DWORD ExitCodeOf(const PROCESS_INFORMATION& started) {
+  if (WaitForSingleObject(started.hProcess, 20000) != WAIT_OBJECT_0) {
+    ADD_FAILURE() << "Skellivar.exe did not end";
+    TerminateProcess(started.hProcess, 99);
+    WaitForSingleObject(started.hProcess, 20000);
   }
+  DWORD status = 99;
+  GetExitCodeProcess(started.hProcess, &status);
+  CloseHandle(started.hThread);
+  CloseHandle(started.hProcess);
+  return status;
 }
 
-TEST_F(RealDialogTest, ASecondStartBringsTheRunningWindowBack) {
-  auto window = rig.Start();
-  ShowWindow(window->Handle(), SW_MINIMIZE);
-  ASSERT_TRUE(IsIconic(window->Handle()));
-  EXPECT_TRUE(BringRunningCopyForward(kMainWindowClass));
-  EXPECT_FALSE(IsIconic(window->Handle()));
+// The program itself, started twice with files: the second start hands its own (a relative
+// name among them) to the first, which queues them once, and ends.
+TEST(ProgramTest, ASecondCopyHandsItsFilesToTheFirstAndEnds) {
+  SavedSettingsSandbox settings;
+  const std::string folder = settings.Scratch();
+  for (const char* name : {"clip.mp4", "holiday.mkv"}) {
+    std::ofstream(Widen(folder + name).c_str()) << "v";
+  }
+  PROCESS_INFORMATION first = StartProgram({folder + "clip.mp4"}, AppFolder());
+  ASSERT_NE(first.hProcess, nullptr);
+  // The window is there before its controls, and its controls before the files are queued.
+  HWND running = nullptr;
+  HWND list = nullptr;
+  EXPECT_TRUE(PumpUntil(
+      [&] {
+        running = FindWindowW(kMainWindowClass, nullptr);
+        list = GetDlgItem(running, ControlId(MainControl::QueueList));
+        return SendMessageW(list, LVM_GETITEMCOUNT, 0, 0) == 1;
+      },
+      20000));
+  EXPECT_EQ(Text(running), "Skellivar v1.0");
+
+  PROCESS_INFORMATION second = StartProgram({"holiday.mkv", folder + "clip.mp4"}, folder);
+  ASSERT_NE(second.hProcess, nullptr);
+  EXPECT_EQ(ExitCodeOf(second), 0u);
+  EXPECT_EQ(MainWindowsOf(first.dwProcessId), 1);
+  EXPECT_EQ(SendMessageW(list, LVM_GETITEMCOUNT, 0, 0), 2);
+
+  PostMessageW(running, WM_CLOSE, 0, 0);
+  EXPECT_EQ(ExitCodeOf(first), 0u);
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include "system/files.h"
 #include "system/paths.h"
 #include "system/wide_text.h"
+#include "ui/win32/program_start.h"
 
 namespace skellivar::test {
 
@@ -48,10 +49,8 @@ MainWindowSeams FrontEndRig::Seams() {
   return seams;
 }
 
-std::unique_ptr<MainWindow> FrontEndRig::Start() {
-  auto window = std::make_unique<MainWindow>(Seams());
-  window->Show(SW_SHOWNORMAL);
-  return window;
+std::unique_ptr<MainWindow> FrontEndRig::Start(const std::vector<std::string>& files) {
+  return StartMainWindow(files, SW_SHOWNORMAL, Seams());
 }
 
 std::string FrontEndRig::AddSource(const std::string& name, std::size_t bytes) const {

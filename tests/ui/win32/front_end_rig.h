@@ -32,8 +32,8 @@ class FrontEndRig {
   FrontEndRig(const FrontEndRig&) = delete;
   FrontEndRig& operator=(const FrontEndRig&) = delete;
 
-  // Creates the windows as the program starts them and shows the main window.
-  std::unique_ptr<MainWindow> Start();
+  // Creates the windows as the program starts them, shows the main window and queues `files`.
+  std::unique_ptr<MainWindow> Start(const std::vector<std::string>& files = {});
 
   // A source file of `bytes` bytes in the test's own folder; returns its path.
   std::string AddSource(const std::string& name, std::size_t bytes = 100) const;

@@ -24,6 +24,8 @@
 #include "system/regional.h"
 #include "system/wide_text.h"
 #include "ui/win32/dpi_scale.h"
+#include "ui/win32/single_instance.h"
+#include "ui/win32/window_classes.h"
 #include "window_driver.h"
 
 namespace skellivar::test {
@@ -381,17 +383,21 @@ TEST_P(CloseDuringBatchTest, TheWindowStaysUntilTheRowAndCompletionActionsAreDon
 
   bool closed = false;
   bool stayed = false;
+  bool took_hand_over = true;
   Ticker ticker([&](unsigned elapsed) {
     // Once the encoder is being supervised, past the watch of its start.
     if (!closed && (ProgressMax(*window) == 3 || elapsed > 60000)) {
       closed = true;
       SendMessageW(main, GetParam().message, GetParam().command, 0);
       stayed = IsWindow(main) && IsWindowVisible(main);
+      // A later start must run itself rather than give its files to a window on its way out.
+      took_hand_over = HandOverToRunningCopy(kMainWindowClass, {rig.AddSource("late.mp4")});
     }
   });
   Click(Item(*window, MainControl::ConvertButton));
 
   EXPECT_TRUE(stayed);
+  EXPECT_FALSE(took_hand_over);
   EXPECT_NE(Status(*window, 0), "Converting...");
   EXPECT_EQ(Status(*window, 1), "Ready...");  // no further row starts
   EXPECT_EQ(rig.sounds_played.size(), 1u);    // the completion actions ran before the end
