@@ -75,7 +75,7 @@ TEST(DroppedFilesTest, AFolderGivesTheVideoFilesInItByName) {
   for (const char* name : {"b.MP4", "a.mkv", "notes.txt", "inner/c.mp4", "noext"}) {
     std::ofstream(folder / name) << "x";
   }
-  const std::string base = folder.string() + "/";
+  const std::string base = folder.string() + kPathDelimiter;
   EXPECT_EQ(DroppedFiles({base + "notes.txt", folder.string(), base + "missing.mp4"}),
             (std::vector<std::string>{base + "notes.txt", base + "a.mkv", base + "b.MP4"}));
   std::filesystem::remove_all(folder);
