@@ -21,6 +21,7 @@ inline constexpr int kExitOtherCopy = 3;         // another copy holds the batch
 struct CliEnvironment {
   ConsoleOutput output;
   std::function<InterruptCounts()> interrupts = [] { return InterruptCounts{}; };
+  ConsoleWindow::InterruptWait wait_for_interrupt;  // default: the object or the time alone
   AppSeams seams;  // default: the real power-off and sound, the program's own places
 };
 

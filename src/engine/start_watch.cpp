@@ -13,21 +13,15 @@ namespace skellivar {
 
 namespace {
 
-constexpr std::int32_t kStartLookPauseMs = 500;
-constexpr std::int32_t kDescriptionLookPauseMs = 1000;
+// How often the log's size is looked at while the encoder starts: a size is cheap to ask, and
+// the sooner the description is seen, the sooner a short clip's row is done.
+constexpr std::int32_t kLogSizeLookStepMs = 10;
 constexpr std::string_view kDurationNotKnown = "N/A";
 
-// Stop, a close request or the application's end must reach the runner, which ends the encoder.
-bool BatchIsEnding(const EngineContext& context) {
-  return context.StopOrCloseRequested() || context.window.ApplicationTerminating();
-}
-
 // The log file itself is created before the encoder runs, so the encoder has started once it
-// has written anything into it. Read through an open file rather than a directory search,
-// whose size may lag behind a file that another process is still writing.
-bool EncoderHasWritten(const EngineContext& context) {
-  return !ReadFileText(context.LogPath()).empty();
-}
+// has written anything into it. The size comes from an open of the file rather than a directory
+// search, which may lag behind a file that another process is still writing.
+bool EncoderHasWritten(const EngineContext& context) { return WrittenSize(context.LogPath()) > 0; }
 
 enum class StartOutcome { Written, NeverWrote, BatchEnding };
 
@@ -38,17 +32,15 @@ StartOutcome WaitForEncoderOutput(EngineContext& context, const EncoderRunning& 
     const bool ended = !encoder_running();
     if (EncoderHasWritten(context)) return StartOutcome::Written;
     if (ended) return StartOutcome::NeverWrote;
-    if (BatchIsEnding(context)) return StartOutcome::BatchEnding;
+    if (context.BatchIsEnding()) return StartOutcome::BatchEnding;
     const std::uint32_t elapsed_ms = TickCount() - start;
-    WaitPumping(kStartLookPauseMs, context.Pump());
     if (elapsed_ms / 1000.0 >= kEncoderStartBoundSeconds) return StartOutcome::NeverWrote;
+    context.WaitForWindowOrEncoder(kLogSizeLookStepMs);
   }
 }
 
 // Described once the duration line is whole: the encoder writes its parts one by one.
-bool LogDescribesInput(const EngineContext& context) {
-  return InputDurationText(ReadFileText(context.LogPath())).has_value();
-}
+bool LogDescribesInput(const std::string& log) { return InputDurationText(log).has_value(); }
 
 bool LogShowsFailure(const EngineContext& context) {
   return !FindEncoderFailure(ReadFileText(context.LogPath())).empty();
@@ -56,16 +48,24 @@ bool LogShowsFailure(const EngineContext& context) {
 
 enum class DescriptionOutcome { Ready, BatchEnding };
 
-// Ready also when the encoder has ended without describing its input: the duration step then
-// judges the finished log.
+// The log is read again only when it has grown, and then at once. Ready also when the encoder
+// has ended without describing its input: the duration step then judges the finished log.
 DescriptionOutcome WaitForInputDescription(EngineContext& context,
                                            const EncoderRunning& encoder_running) {
+  std::int64_t size_read = -1;
   for (;;) {
-    WaitPumping(kDescriptionLookPauseMs, context.Pump());
     const bool ended = !encoder_running();
-    if (LogDescribesInput(context) || LogShowsFailure(context)) return DescriptionOutcome::Ready;
+    const std::int64_t size = WrittenSize(context.LogPath());
+    if (size != size_read || ended) {
+      size_read = size;
+      const std::string log = ReadFileText(context.LogPath());
+      if (LogDescribesInput(log) || !FindEncoderFailure(log).empty()) {
+        return DescriptionOutcome::Ready;
+      }
+    }
     if (ended) return DescriptionOutcome::Ready;
-    if (BatchIsEnding(context)) return DescriptionOutcome::BatchEnding;
+    if (context.BatchIsEnding()) return DescriptionOutcome::BatchEnding;
+    context.WaitForWindowOrEncoder(kLogSizeLookStepMs);
   }
 }
 
