@@ -30,16 +30,9 @@ void WaitPumping(std::int32_t milliseconds, const MessagePump& pump) {
 }
 
 void WaitPumpingFor(std::int32_t milliseconds, WaitObject object, const MessagePump& pump) {
-  const std::uint32_t start = TickCount();
   if (pump) pump();
-  for (;;) {
-    const std::int64_t left = std::int64_t{milliseconds} - ElapsedSince(start);
-    if (left <= 0) return;
-    const auto slice = static_cast<std::int32_t>(std::min<std::int64_t>(left, kHeadlessPumpSliceMs));
-    const bool signalled = WaitForObject(object, slice);
-    if (pump) pump();
-    if (signalled) return;
-  }
+  WaitForObject(object, std::min(milliseconds, kHeadlessPumpSliceMs));
+  if (pump) pump();
 }
 
 }  // namespace skellivar

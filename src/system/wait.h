@@ -26,9 +26,9 @@ void WaitPumping(std::int32_t milliseconds, const MessagePump& pump);
 // they have passed). True when the object was signalled.
 bool WaitForObject(WaitObject object, std::int32_t milliseconds);
 
-// For a window that has no blocking wait of its own (a headless one): processes messages, then
-// waits for `object` for up to `milliseconds` in short slices, processing messages after each
-// slice. Returns early once the object is signalled.
+// For a window that has no blocking wait of its own (a headless one), which cannot tell whether a
+// message has arrived: processes messages, waits for `object` for a short slice of at most
+// `milliseconds`, and processes messages again. The caller's loop waits on from there.
 void WaitPumpingFor(std::int32_t milliseconds, WaitObject object, const MessagePump& pump);
 
 }  // namespace skellivar

@@ -169,6 +169,30 @@ TEST(StartWatchWaitTest, WaitsForTheWholeDurationLine) {
   EXPECT_EQ(rig.kills, 0);
 }
 
+// The log is looked at again as soon as it grows, not a second later: a short clip's row is done
+// in the time the encoder takes.
+TEST(StartWatchWaitTest, ReadsTheDurationAsSoonAsTheLogDescribesTheInput) {
+  Rig rig;
+  rig.WriteLog(kBanner);
+  double described_at = 0;
+  rig.window.on_pump = [&rig, &described_at] {
+    if (described_at == 0 && rig.Elapsed() > 1.1) {
+      rig.WriteLog(std::string(kBanner) + "  Duration: 00:00:42.00, start: 0\n");
+      described_at = rig.Elapsed();
+    }
+  };
+  rig.Watch();
+  EXPECT_EQ(rig.window.progress_max, 42);
+  ASSERT_GT(described_at, 0);
+  EXPECT_LT(rig.Elapsed() - described_at, 0.5);
+
+  Rig described;
+  described.WriteLog(std::string(kBanner) + "  Duration: 00:00:07.00, start: 0\n");
+  described.Watch();
+  EXPECT_EQ(described.window.progress_max, 7);
+  EXPECT_LT(described.Elapsed(), 0.5);
+}
+
 // The watch must let the runner end the encoder: Stop, a close request and the application's end
 // all bring it back at once, in either waiting phase, with nothing recorded.
 TEST(StartWatchWaitTest, ReturnsWhenTheBatchIsEnding) {
@@ -241,6 +265,20 @@ TEST(UpdateProgressPacingTest, WaitsASecondWhileTheWindowStaysAlive) {
   UpdateProgress(rig.context);
   EXPECT_GE(rig.Elapsed(), 1.0);
   EXPECT_GT(rig.window.pumps, 10);
+}
+
+// Stop or a close request handled during the pause ends it: the runner gets to end the encoder.
+TEST(UpdateProgressPacingTest, StopOrACloseRequestDuringThePauseEndsIt) {
+  for (const bool stop : {true, false}) {
+    Rig rig;
+    rig.WriteLog("time=00:00:07.00 bitrate=1\r");
+    rig.window.on_pump = [&rig, stop] {
+      if (rig.Elapsed() > 0.2) (stop ? rig.state.StopRequested : rig.state.CloseRequested) = true;
+    };
+    UpdateProgress(rig.context);
+    EXPECT_LT(rig.Elapsed(), 0.8);
+    EXPECT_TRUE(rig.window.progress.empty());
+  }
 }
 
 TEST(UpdateProgressPacingTest, ReturnsAtOnceAfterStopOrACloseRequest) {
