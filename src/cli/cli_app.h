@@ -16,7 +16,7 @@ inline constexpr int kExitAllConverted = 0;
 inline constexpr int kExitSomeNotConverted = 1;  // failed, stopped, or never reached
 inline constexpr int kExitUsage = 2;  // usage error, a guard of the batch, or an unusable set-up
                                       // (temporary folder, settings store)
-inline constexpr int kExitOtherCopy = 3;         // another copy holds the batch lock
+inline constexpr int kExitOtherCopy = 3;  // another copy holds the batch lock
 
 struct CliEnvironment {
   ConsoleOutput output;

@@ -1,5 +1,6 @@
 #include "engine/start_watch.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 
@@ -13,9 +14,20 @@ namespace skellivar {
 
 namespace {
 
-// How often the log's size is looked at while the encoder starts: a size is cheap to ask, and
-// the sooner the description is seen, the sooner a short clip's row is done.
-constexpr std::int32_t kLogSizeLookStepMs = 10;
+// How often the log's size is looked at while the encoder starts: often at first, when the
+// description usually comes, then less and less often, for an encoder that is slow to start.
+// The sooner the description is seen, the sooner a short clip's row is done.
+constexpr std::int32_t kFirstLogLookStepMs = 5;
+constexpr std::int32_t kLongestLogLookStepMs = 40;
+
+// The pause before the next look at the log's size, each longer than the last up to a bound.
+class LookSteps {
+ public:
+  std::int32_t Next() { return step_ = std::min(step_ * 2, kLongestLogLookStepMs); }
+
+ private:
+  std::int32_t step_ = kFirstLogLookStepMs / 2;
+};
 constexpr std::string_view kDurationNotKnown = "N/A";
 
 // The log file itself is created before the encoder runs, so the encoder has started once it
@@ -27,6 +39,7 @@ enum class StartOutcome { Written, NeverWrote, BatchEnding };
 
 StartOutcome WaitForEncoderOutput(EngineContext& context, const EncoderRunning& encoder_running) {
   const std::uint32_t start = TickCount();
+  LookSteps steps;
   for (;;) {
     // Asked before looking, so an encoder that wrote and then ended counts as having written.
     const bool ended = !encoder_running();
@@ -35,7 +48,7 @@ StartOutcome WaitForEncoderOutput(EngineContext& context, const EncoderRunning& 
     if (context.BatchIsEnding()) return StartOutcome::BatchEnding;
     const std::uint32_t elapsed_ms = TickCount() - start;
     if (elapsed_ms / 1000.0 >= kEncoderStartBoundSeconds) return StartOutcome::NeverWrote;
-    context.WaitForWindowOrEncoder(kLogSizeLookStepMs);
+    context.WaitForWindowOrEncoder(steps.Next());
   }
 }
 
@@ -53,6 +66,7 @@ enum class DescriptionOutcome { Ready, BatchEnding };
 DescriptionOutcome WaitForInputDescription(EngineContext& context,
                                            const EncoderRunning& encoder_running) {
   std::int64_t size_read = -1;
+  LookSteps steps;
   for (;;) {
     const bool ended = !encoder_running();
     const std::int64_t size = WrittenSize(context.LogPath());
@@ -65,7 +79,7 @@ DescriptionOutcome WaitForInputDescription(EngineContext& context,
     }
     if (ended) return DescriptionOutcome::Ready;
     if (context.BatchIsEnding()) return DescriptionOutcome::BatchEnding;
-    context.WaitForWindowOrEncoder(kLogSizeLookStepMs);
+    context.WaitForWindowOrEncoder(steps.Next());
   }
 }
 

@@ -55,8 +55,8 @@ namespace {
 HANDLE OpenShared(const std::string& path) {
   if (path.empty()) return INVALID_HANDLE_VALUE;
   return CreateFileW(Widen(path).c_str(), GENERIC_READ,
-                     FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                     OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+                     FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                     FILE_ATTRIBUTE_NORMAL, nullptr);
 }
 
 // The last `max_bytes` of the file (or all of it); the size is taken once: what the writer adds

@@ -533,8 +533,8 @@ void MainWindow::WaitForMessages(std::int32_t milliseconds, WaitObject object) {
   bound.start(std::max(milliseconds, std::int32_t{0}));
   std::unique_ptr<QSocketNotifier> signalled;
   if (object != kNoWaitObject) {
-    signalled = std::make_unique<QSocketNotifier>(static_cast<qintptr>(object),
-                                                  QSocketNotifier::Read);
+    signalled =
+        std::make_unique<QSocketNotifier>(static_cast<qintptr>(object), QSocketNotifier::Read);
   }
   QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
 }
