@@ -226,6 +226,16 @@ struct ProgressCase {
 // Names the case in test listings instead of dumping its bytes.
 void PrintTo(const ProgressCase& c, std::ostream* out) { *out << c.name; }
 
+// `count` reports, the newest at count - 1 seconds.
+std::string ManyReports(int count) {
+  std::string log = "  Duration: 01:00:00.00, start: 0\r\n";
+  for (int second = 0; second < count; ++second) {
+    log += "frame=" + std::to_string(second) + " time=00:" + std::to_string(second / 60 % 60) +
+           ":" + std::to_string(second % 60) + ".00 bitrate=1\r";
+  }
+  return log;
+}
+
 class UpdateProgressTest : public ::testing::TestWithParam<ProgressCase> {};
 
 TEST_P(UpdateProgressTest, MovesThePositionToTheNewestReport) {
@@ -256,6 +266,11 @@ INSTANTIATE_TEST_SUITE_P(
         ProgressCase{"NewestReportCutShort",
                      "frame=1 time=00:00:04.00 bitrate=1\rframe=2 time=00:0", std::nullopt},
         ProgressCase{"EmptyLog", "", std::nullopt},
+        // Only the log's end is read where it holds the last lines whole.
+        ProgressCase{"LongLogOfReports", ManyReports(1000), 999},
+        ProgressCase{"NewestLinesLongerThanTheReadEnd",
+                     "frame=1 time=00:00:05.00 bitrate=1\r\n" + std::string(40000, 'x') + "\r\n",
+                     5},
         ProgressCase{"NoLog", std::nullopt, std::nullopt}),
     [](const auto& param_info) { return std::string(param_info.param.name); });
 

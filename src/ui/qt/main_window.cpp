@@ -536,6 +536,7 @@ void MainWindow::WaitForMessages(std::int32_t milliseconds, WaitObject object) {
     signalled =
         std::make_unique<QSocketNotifier>(static_cast<qintptr>(object), QSocketNotifier::Read);
   }
+  ProcessMessages();
   QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
 }
 
