@@ -508,7 +508,8 @@ void MainWindow::SetProgressPosition(int position) {
 
 void MainWindow::SetButtonEnabled(BatchButton button, bool enabled) {
   QPushButton* target = Button(button);
-  if (!enabled && target->hasFocus()) {
+  // The window's own focus, active or not: Qt moves that one on as well.
+  if (!enabled && focusWidget() == target) {
     // Qt would hand the focus on along the Tab order, into the folder box with its whole text
     // selected, where a stray key replaces it: Convert (or else the queue) takes it instead.
     QWidget* convert = Control(MainControl::ConvertButton);
