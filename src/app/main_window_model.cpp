@@ -28,6 +28,10 @@ std::string FailureLogText(const QueueRow& row) {
   return text;
 }
 
+void MainWindowView::WaitForMessages(std::int32_t milliseconds, WaitObject object) {
+  WaitPumpingFor(milliseconds, object, [this] { ProcessMessages(); });
+}
+
 // The driver's window: the rows come from the queue, everything else from the view.
 class MainWindowModel::DriverWindow : public BatchWindow {
  public:
@@ -51,6 +55,9 @@ class MainWindowModel::DriverWindow : public BatchWindow {
     view_.ShowMessage(text, caption);
   }
   void ProcessMessages() override { view_.ProcessMessages(); }
+  void WaitForMessages(std::int32_t milliseconds, WaitObject object) override {
+    view_.WaitForMessages(milliseconds, object);
+  }
   bool ApplicationTerminating() override { return view_.ApplicationTerminating(); }
 
  private:
@@ -142,7 +149,7 @@ bool MainWindowModel::CountDownToPowerOff() {
       view_.ShowPowerOffCountdown(seconds);
       shown = seconds;
     }
-    WaitPumping(kCountdownPollMilliseconds, [this] { view_.ProcessMessages(); });
+    view_.WaitForMessages(kCountdownPollMilliseconds, kNoWaitObject);
     if (view_.PowerOffCountdownCancelled()) return false;
   }
 }

@@ -40,6 +40,11 @@ class MainWindowView {
   virtual void ShowMessage(const std::string& text, const std::string& caption) = 0;
   // Handles every pending window message (or console event), then returns.
   virtual void ProcessMessages() = 0;
+  // Handles the pending messages, then blocks until another one arrives, `object` is signalled
+  // (system/wait.h) or `milliseconds` have passed, and handles what arrived. Each front-end
+  // blocks in its own event wait; this default, for views without one, handles messages every
+  // few milliseconds while it waits.
+  virtual void WaitForMessages(std::int32_t milliseconds, WaitObject object);
   // True once the application has been asked to end.
   virtual bool ApplicationTerminating() = 0;
   // The countdown before a power-off: shown (first call) or updated with the seconds left,

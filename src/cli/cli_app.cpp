@@ -82,7 +82,7 @@ int ConvertFiles(const CliOptions& options, CliEnvironment& environment) {
     return kExitUsage;
   }
   ConsoleWindow window(OutputFolder(options, output), options.preset, output,
-                       environment.interrupts);
+                       environment.interrupts, environment.wait_for_interrupt);
   FlagCompletion completion(options);
   MainWindowModel model(window, completion, std::move(environment.seams));
   window.Connect(model);

@@ -16,11 +16,12 @@ inline constexpr int kExitAllConverted = 0;
 inline constexpr int kExitSomeNotConverted = 1;  // failed, stopped, or never reached
 inline constexpr int kExitUsage = 2;  // usage error, a guard of the batch, or an unusable set-up
                                       // (temporary folder, settings store)
-inline constexpr int kExitOtherCopy = 3;         // another copy holds the batch lock
+inline constexpr int kExitOtherCopy = 3;  // another copy holds the batch lock
 
 struct CliEnvironment {
   ConsoleOutput output;
   std::function<InterruptCounts()> interrupts = [] { return InterruptCounts{}; };
+  ConsoleWindow::InterruptWait wait_for_interrupt;  // default: the object or the time alone
   AppSeams seams;  // default: the real power-off and sound, the program's own places
 };
 

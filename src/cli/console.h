@@ -6,6 +6,8 @@
 #include <string_view>
 #include <vector>
 
+#include "system/wait.h"
+
 namespace skellivar {
 
 // The program's arguments as UTF-8, without the program name (Windows: from the wide command
@@ -34,6 +36,9 @@ struct InterruptCounts {
 // closed pipe no longer ends the program (a running encoder must not be left behind).
 void InstallInterruptHandlers();
 InterruptCounts PendingInterrupts();
+// Blocks until an interrupt or termination request arrives (once the handlers are installed),
+// `object` is signalled (system/wait.h) or `milliseconds` have passed.
+void WaitForInterrupt(std::int32_t milliseconds, WaitObject object);
 // Tells a handler that holds the console's close back that the batch has ended (Windows: the
 // system ends the program as soon as that handler returns).
 void MarkBatchEnded();

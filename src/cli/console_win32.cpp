@@ -17,6 +17,13 @@ namespace {
 std::atomic<unsigned> interrupt_count{0};
 std::atomic<unsigned> termination_count{0};
 std::atomic<bool> batch_ended{false};
+// Set by the handler, so that a wait blocked on it wakes at once; it resets itself when a wait
+// takes it.
+HANDLE wake_event = nullptr;
+
+void Wake() {
+  if (wake_event != nullptr) SetEvent(wake_event);
+}
 
 // The system ends the program once the handler of a console being closed returns, and allows
 // it about five seconds: wait a little less for the batch to end its encoder.
@@ -26,12 +33,15 @@ BOOL WINAPI CountConsoleEvent(DWORD event) {
   switch (event) {
     case CTRL_C_EVENT:
       interrupt_count.fetch_add(1);
+      Wake();
       return TRUE;
     case CTRL_BREAK_EVENT:
       termination_count.fetch_add(1);
+      Wake();
       return TRUE;
     case CTRL_CLOSE_EVENT: {
       termination_count.fetch_add(1);
+      Wake();
       const DWORD start = GetTickCount();
       while (!batch_ended.load() && GetTickCount() - start < kCloseGraceMs) Sleep(50);
       return TRUE;
@@ -87,9 +97,25 @@ std::string AbsolutePath(const std::string& path) {
   return Narrow(full);
 }
 
-void InstallInterruptHandlers() { SetConsoleCtrlHandler(CountConsoleEvent, TRUE); }
+void InstallInterruptHandlers() {
+  if (wake_event == nullptr) wake_event = CreateEventW(nullptr, FALSE, FALSE, nullptr);
+  SetConsoleCtrlHandler(CountConsoleEvent, TRUE);
+}
 
 InterruptCounts PendingInterrupts() { return {interrupt_count.load(), termination_count.load()}; }
+
+void WaitForInterrupt(std::int32_t milliseconds, WaitObject object) {
+  HANDLE waited[2];
+  DWORD count = 0;
+  if (wake_event != nullptr) waited[count++] = wake_event;
+  if (object != kNoWaitObject) waited[count++] = reinterpret_cast<HANDLE>(object);
+  const DWORD timeout = milliseconds < 0 ? 0 : static_cast<DWORD>(milliseconds);
+  if (count == 0) {
+    Sleep(timeout);
+    return;
+  }
+  WaitForMultipleObjects(count, waited, FALSE, timeout);
+}
 
 void MarkBatchEnded() { batch_ended.store(true); }
 

@@ -29,11 +29,18 @@ std::string ProgressLine(int position, int max) {
 }
 
 ConsoleWindow::ConsoleWindow(std::string output_folder, int preset, ConsoleOutput output,
-                             std::function<InterruptCounts()> interrupts)
+                             std::function<InterruptCounts()> interrupts, InterruptWait wait)
     : output_folder_(std::move(output_folder)),
       preset_(preset),
       output_(std::move(output)),
-      interrupts_(std::move(interrupts)) {}
+      interrupts_(std::move(interrupts)),
+      wait_(std::move(wait)) {
+  if (!wait_) {
+    wait_ = [](std::int32_t milliseconds, WaitObject object) {
+      WaitForObject(object, milliseconds);
+    };
+  }
+}
 
 void ConsoleWindow::Connect(MainWindowModel& model) {
   model_ = &model;
@@ -91,6 +98,12 @@ void ConsoleWindow::ProcessMessages() {
     close_sent_ = true;
     model_->RequestClose();
   }
+}
+
+void ConsoleWindow::WaitForMessages(std::int32_t milliseconds, WaitObject object) {
+  ProcessMessages();
+  wait_(milliseconds, object);
+  ProcessMessages();
 }
 
 // The batch must end its encoder before the program ends, so the supervision never gives up

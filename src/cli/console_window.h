@@ -24,8 +24,11 @@ struct ConsoleOutput {
 
 class ConsoleWindow : public MainWindowView {
  public:
+  // `wait` blocks until an interrupt, the object or the time (WaitForInterrupt; by default the
+  // object or the time alone, for interrupts that only `interrupts` tells of).
+  using InterruptWait = std::function<void(std::int32_t milliseconds, WaitObject object)>;
   ConsoleWindow(std::string output_folder, int preset, ConsoleOutput output,
-                std::function<InterruptCounts()> interrupts);
+                std::function<InterruptCounts()> interrupts, InterruptWait wait = {});
 
   // Where Ctrl+C and termination requests go (until then they wait), and whose queue is shown.
   void Connect(MainWindowModel& model);
@@ -41,6 +44,7 @@ class ConsoleWindow : public MainWindowView {
   void SetButtonEnabled(BatchButton button, bool enabled) override;
   void ShowMessage(const std::string& text, const std::string& caption) override;
   void ProcessMessages() override;
+  void WaitForMessages(std::int32_t milliseconds, WaitObject object) override;
   bool ApplicationTerminating() override;
   void ShowPowerOffCountdown(int seconds_left) override;
   bool PowerOffCountdownCancelled() override;
@@ -58,6 +62,7 @@ class ConsoleWindow : public MainWindowView {
   int preset_;
   ConsoleOutput output_;
   std::function<InterruptCounts()> interrupts_;
+  InterruptWait wait_;
 
   InterruptCounts handled_;
   bool stop_sent_ = false;

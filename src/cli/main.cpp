@@ -11,6 +11,7 @@ int main(int argc, char** argv) {
   environment.output.err = [](std::string_view text) { WriteText(ConsoleStream::Err, text); };
   environment.output.out_is_terminal = IsTerminal(ConsoleStream::Out);
   environment.interrupts = PendingInterrupts;
+  environment.wait_for_interrupt = WaitForInterrupt;
   const int status = RunCli(CommandLineArguments(argc, argv), std::move(environment));
   MarkBatchEnded();
   return status;

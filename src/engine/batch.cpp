@@ -245,6 +245,10 @@ void BatchDriver::Impl::SetQueueButtons(bool enabled) {
   for (BatchButton button : kQueueButtons) window.SetButtonEnabled(button, enabled);
 }
 
+void BatchWindow::WaitForMessages(std::int32_t milliseconds, WaitObject object) {
+  WaitPumpingFor(milliseconds, object, [this] { ProcessMessages(); });
+}
+
 BatchDriver::BatchDriver(BatchWindow& window, CompletionSettings& completion, EngineSeams seams,
                          EngineConfig config)
     : impl_(std::make_unique<Impl>(window, completion, std::move(seams), std::move(config))) {}

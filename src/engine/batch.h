@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/conversion_state.h"
+#include "system/wait.h"
 
 namespace skellivar {
 
@@ -42,6 +43,11 @@ class BatchWindow {
   virtual void ShowMessage(const std::string& text, const std::string& caption) = 0;
   // Handles every pending window message, then returns.
   virtual void ProcessMessages() = 0;
+  // Handles every pending window message, then blocks until another one arrives, `object` is
+  // signalled (system/wait.h) or `milliseconds` have passed, handles what arrived and returns.
+  // A front-end blocks in its toolkit's own event wait; this default, for windows without one,
+  // handles messages every few milliseconds while it waits.
+  virtual void WaitForMessages(std::int32_t milliseconds, WaitObject object);
   // True once the application has been asked to end.
   virtual bool ApplicationTerminating() = 0;
 };

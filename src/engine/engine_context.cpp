@@ -1,10 +1,19 @@
 #include "engine/engine_context.h"
 
+#include <algorithm>
+
 #include "system/batch_lock.h"
 #include "system/paths.h"
 #include "system/text.h"
 
 namespace skellivar {
+
+namespace {
+
+// How often an encoder whose end the system cannot signal is asked whether it still runs.
+constexpr std::int32_t kEncoderPollStepMs = 20;
+
+}  // namespace
 
 std::string EngineContext::AppFolder() const {
   if (config.app_folder.empty()) return skellivar::AppFolder();
@@ -12,7 +21,6 @@ std::string EngineContext::AppFolder() const {
 }
 
 std::string EngineContext::EncoderFolder() const { return AppFolder() + "ffmpeg" + kPathDelimiter; }
-
 
 std::string EngineContext::LogPath() const {
   return config.log_path.empty() ? LogFilePath() : config.log_path;
@@ -28,6 +36,21 @@ MessagePump EngineContext::Pump() const {
 
 bool EngineContext::StopOrCloseRequested() const {
   return state.CloseRequested || state.StopRequested;
+}
+
+bool EngineContext::BatchIsEnding() const {
+  return StopOrCloseRequested() || window.ApplicationTerminating();
+}
+
+bool EngineContext::EncoderRunning() const { return encoder == nullptr || encoder->Running(); }
+
+void EngineContext::WaitForWindowOrEncoder(std::int32_t milliseconds) {
+  const WaitObject ended = encoder != nullptr ? encoder->EndedSignal() : kNoWaitObject;
+  // Without a signal of its end the encoder is asked again in short steps.
+  if (encoder != nullptr && ended == kNoWaitObject) {
+    milliseconds = std::min(milliseconds, kEncoderPollStepMs);
+  }
+  window.WaitForMessages(milliseconds, ended);
 }
 
 void EngineContext::RecordFailure(const std::string& text) {

@@ -6,6 +6,7 @@
 
 #include "engine/batch.h"
 #include "engine/conversion_state.h"
+#include "system/process.h"
 #include "system/wait.h"
 
 namespace skellivar {
@@ -28,6 +29,8 @@ struct EngineContext {
   // The row's encoder ended with a failure status or by a signal: whatever output it left is
   // unfinished.
   bool encoder_failed = false;
+  // The row's encoder while the runner supervises it, else null.
+  ChildProcess* encoder = nullptr;
 
   // Each worked out afresh at every call, from the configured places or the program's own.
   std::string AppFolder() const;
@@ -37,6 +40,13 @@ struct EngineContext {
 
   MessagePump Pump() const;
   bool StopOrCloseRequested() const;
+  // Stop, a close request or the application's end: the runner must get to end the encoder.
+  bool BatchIsEnding() const;
+  // False once the row's encoder has ended; true while it runs, and when there is none to ask.
+  bool EncoderRunning() const;
+  // Keeps the window alive for up to `milliseconds`, returning early when a window message has
+  // been handled or the row's encoder has ended. The caller looks again at what it waits for.
+  void WaitForWindowOrEncoder(std::int32_t milliseconds);
   // The first failure recorded for a row stands; later ones are dropped.
   void RecordFailure(const std::string& text);
 };

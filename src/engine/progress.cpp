@@ -1,6 +1,7 @@
 #include "engine/progress.h"
 
 #include <string>
+#include <string_view>
 
 #include "system/files.h"
 #include "system/text.h"
@@ -13,17 +14,52 @@ namespace {
 constexpr std::int32_t kLookPauseMs = 1000;
 // The log keeps every report since the start; the newest stands among the last lines.
 constexpr int kLinesExamined = 3;
+// A report line is about a hundred bytes: the log's end this long holds the last lines whole in
+// all but odd logs, which are then read whole.
+constexpr std::int64_t kTailBytes = 16 * 1024;
+
+// True when the wait ended because the encoder did.
+bool WaitForNextLook(EngineContext& context) {
+  const std::uint32_t start = TickCount();
+  for (;;) {
+    const auto elapsed = static_cast<std::int64_t>(static_cast<std::uint32_t>(TickCount() - start));
+    if (elapsed >= kLookPauseMs || context.BatchIsEnding()) return false;
+    if (!context.EncoderRunning()) return true;
+    context.WaitForWindowOrEncoder(static_cast<std::int32_t>(kLookPauseMs - elapsed));
+  }
+}
+
+std::size_t LinesIn(std::string_view last_lines) {
+  std::size_t lines = 0;
+  for (std::size_t at = last_lines.find("\r\n"); at != std::string_view::npos;
+       at = last_lines.find("\r\n", at + 2)) {
+    ++lines;
+  }
+  return lines;
+}
+
+// The last lines as LastLines gives them for the whole log, from the log's end alone where that
+// holds them whole: when one more line stands before them in it, whole or cut.
+std::string NewestLines(const std::string& log_path) {
+  const std::string tail = ReadFileTail(log_path, kTailBytes);
+  if (static_cast<std::int64_t>(tail.size()) < kTailBytes) return LastLines(tail, kLinesExamined);
+  if (LinesIn(LastLines(tail, kLinesExamined + 1)) > kLinesExamined) {
+    return LastLines(tail, kLinesExamined);
+  }
+  return LastLines(ReadFileText(log_path), kLinesExamined);
+}
 
 }  // namespace
 
 void UpdateProgress(EngineContext& context) {
   if (context.StopOrCloseRequested()) return;
-  WaitPumping(kLookPauseMs, context.Pump());
+  if (context.EncoderRunning() && WaitForNextLook(context)) return;
+  if (context.StopOrCloseRequested()) return;
   LookAtProgress(context);
 }
 
 void LookAtProgress(EngineContext& context) {
-  const std::string newest = LastLines(ReadFileText(context.LogPath()), kLinesExamined);
+  const std::string newest = NewestLines(context.LogPath());
   if (newest.empty()) return;
   const std::string media_time = CutAtFirstDot(TextBetween(newest, "time=", " bitrate="));
   if (media_time.empty()) return;

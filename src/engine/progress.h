@@ -6,11 +6,13 @@
 namespace skellivar {
 
 // Waits about a second, then moves the progress position to the newest report's media time.
-// Returns at once when Stop or a close request is set.
+// Returns at once when Stop or a close request is set. The wait ends early when the row's
+// encoder ends: the look is then left to the runner's next call, which finds the encoder ended
+// and looks at the finished log at once.
 void UpdateProgress(EngineContext& context);
 
-// The look itself, without the wait: the whole log read afresh, the newest report among its last
-// lines, the position moved when that report holds a clock.
+// The look itself, without the wait: the newest report among the log's last lines, read afresh,
+// the position moved when that report holds a clock.
 void LookAtProgress(EngineContext& context);
 
 }  // namespace skellivar

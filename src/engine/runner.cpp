@@ -70,6 +70,12 @@ void RunEncoder(EngineContext& context, const ChildProcess::Launch& launch,
     context.RecordFailure(kCannotStartEncoder);
     return;
   }
+  // The waits of the watch and the progress step end as soon as this encoder does.
+  struct EncoderShown {
+    EngineContext& context;
+    ~EncoderShown() { context.encoder = nullptr; }
+  } encoder_shown{context};
+  context.encoder = &*encoder;
   try {
     if (attachments.watch_encoder_start) {
       attachments.watch_encoder_start([&encoder] { return encoder->Running(); },

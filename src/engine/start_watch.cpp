@@ -1,5 +1,6 @@
 #include "engine/start_watch.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 
@@ -13,42 +14,46 @@ namespace skellivar {
 
 namespace {
 
-constexpr std::int32_t kStartLookPauseMs = 500;
-constexpr std::int32_t kDescriptionLookPauseMs = 1000;
+// How often the log's size is looked at while the encoder starts: often at first, when the
+// description usually comes, then less and less often, for an encoder that is slow to start.
+// The sooner the description is seen, the sooner a short clip's row is done.
+constexpr std::int32_t kFirstLogLookStepMs = 5;
+constexpr std::int32_t kLongestLogLookStepMs = 40;
+
+// The pause before the next look at the log's size, each longer than the last up to a bound.
+class LookSteps {
+ public:
+  std::int32_t Next() { return step_ = std::min(step_ * 2, kLongestLogLookStepMs); }
+
+ private:
+  std::int32_t step_ = kFirstLogLookStepMs / 2;
+};
 constexpr std::string_view kDurationNotKnown = "N/A";
 
-// Stop, a close request or the application's end must reach the runner, which ends the encoder.
-bool BatchIsEnding(const EngineContext& context) {
-  return context.StopOrCloseRequested() || context.window.ApplicationTerminating();
-}
-
 // The log file itself is created before the encoder runs, so the encoder has started once it
-// has written anything into it. Read through an open file rather than a directory search,
-// whose size may lag behind a file that another process is still writing.
-bool EncoderHasWritten(const EngineContext& context) {
-  return !ReadFileText(context.LogPath()).empty();
-}
+// has written anything into it. The size comes from an open of the file rather than a directory
+// search, which may lag behind a file that another process is still writing.
+bool EncoderHasWritten(const EngineContext& context) { return WrittenSize(context.LogPath()) > 0; }
 
 enum class StartOutcome { Written, NeverWrote, BatchEnding };
 
 StartOutcome WaitForEncoderOutput(EngineContext& context, const EncoderRunning& encoder_running) {
   const std::uint32_t start = TickCount();
+  LookSteps steps;
   for (;;) {
     // Asked before looking, so an encoder that wrote and then ended counts as having written.
     const bool ended = !encoder_running();
     if (EncoderHasWritten(context)) return StartOutcome::Written;
     if (ended) return StartOutcome::NeverWrote;
-    if (BatchIsEnding(context)) return StartOutcome::BatchEnding;
+    if (context.BatchIsEnding()) return StartOutcome::BatchEnding;
     const std::uint32_t elapsed_ms = TickCount() - start;
-    WaitPumping(kStartLookPauseMs, context.Pump());
     if (elapsed_ms / 1000.0 >= kEncoderStartBoundSeconds) return StartOutcome::NeverWrote;
+    context.WaitForWindowOrEncoder(steps.Next());
   }
 }
 
 // Described once the duration line is whole: the encoder writes its parts one by one.
-bool LogDescribesInput(const EngineContext& context) {
-  return InputDurationText(ReadFileText(context.LogPath())).has_value();
-}
+bool LogDescribesInput(const std::string& log) { return InputDurationText(log).has_value(); }
 
 bool LogShowsFailure(const EngineContext& context) {
   return !FindEncoderFailure(ReadFileText(context.LogPath())).empty();
@@ -56,16 +61,25 @@ bool LogShowsFailure(const EngineContext& context) {
 
 enum class DescriptionOutcome { Ready, BatchEnding };
 
-// Ready also when the encoder has ended without describing its input: the duration step then
-// judges the finished log.
+// The log is read again only when it has grown, and then at once. Ready also when the encoder
+// has ended without describing its input: the duration step then judges the finished log.
 DescriptionOutcome WaitForInputDescription(EngineContext& context,
                                            const EncoderRunning& encoder_running) {
+  std::int64_t size_read = -1;
+  LookSteps steps;
   for (;;) {
-    WaitPumping(kDescriptionLookPauseMs, context.Pump());
     const bool ended = !encoder_running();
-    if (LogDescribesInput(context) || LogShowsFailure(context)) return DescriptionOutcome::Ready;
+    const std::int64_t size = WrittenSize(context.LogPath());
+    if (size != size_read || ended) {
+      size_read = size;
+      const std::string log = ReadFileText(context.LogPath());
+      if (LogDescribesInput(log) || !FindEncoderFailure(log).empty()) {
+        return DescriptionOutcome::Ready;
+      }
+    }
     if (ended) return DescriptionOutcome::Ready;
-    if (BatchIsEnding(context)) return DescriptionOutcome::BatchEnding;
+    if (context.BatchIsEnding()) return DescriptionOutcome::BatchEnding;
+    context.WaitForWindowOrEncoder(steps.Next());
   }
 }
 

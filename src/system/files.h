@@ -18,6 +18,15 @@ std::int64_t FileSizeOf(const std::string& path);
 // once and at most that many bytes are read.
 std::string ReadFileText(const std::string& path);
 
+// The size of what has been written into the file so far, as an open of it reports it (also while
+// another process writes it, when a directory search may lag behind), or -1 when it cannot be
+// opened. Cheap enough to ask many times a second.
+std::int64_t WrittenSize(const std::string& path);
+
+// The file's last `max_bytes` bytes (all of it when it is smaller), opened and read as
+// ReadFileText does.
+std::string ReadFileTail(const std::string& path, std::int64_t max_bytes);
+
 bool FileExists(const std::string& path);       // an existing file, not a folder
 bool DirectoryExists(const std::string& path);  // an existing folder (a link to one counts)
 // An existing plain file of data (a link to one counts): not a folder, pipe, socket or device.

@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <limits>
 #include <string>
 
 #include "system/files.h"
@@ -36,27 +37,51 @@ std::int64_t FileSizeOf(const std::string& path) {
   return static_cast<std::int64_t>(info.st_size);
 }
 
-std::string ReadFileText(const std::string& path) {
+namespace {
+
+// Reads from `fd`'s current position until `text` is full or the file ends; keeps what it got.
+void ReadInto(int fd, std::string& text) {
+  std::size_t filled = 0;
+  while (filled < text.size()) {
+    const ssize_t got = read(fd, text.data() + filled, text.size() - filled);
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) break;
+    filled += static_cast<std::size_t>(got);
+  }
+  text.resize(filled);
+}
+
+// The last `max_bytes` of a regular file (or all of it); the size is taken once: what the writer
+// adds meanwhile is left for the next look.
+std::string ReadTail(const std::string& path, std::int64_t max_bytes) {
   // Non-blocking open: a FIFO planted at the path must not hang the caller.
   const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
   if (fd < 0) return "";
   std::string text;
   struct stat info {};
-  if (fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_size > 0) {
-    // The size is taken once: what the writer adds meanwhile is left for the next look.
-    text.resize(static_cast<std::size_t>(info.st_size));
-    std::size_t filled = 0;
-    while (filled < text.size()) {
-      const ssize_t got = read(fd, text.data() + filled, text.size() - filled);
-      if (got < 0 && errno == EINTR) continue;
-      if (got <= 0) break;
-      filled += static_cast<std::size_t>(got);
+  if (fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_size > 0 && max_bytes > 0) {
+    const std::int64_t size = info.st_size;
+    const std::int64_t start = size > max_bytes ? size - max_bytes : 0;
+    if (start == 0 || lseek(fd, static_cast<off_t>(start), SEEK_SET) == start) {
+      text.resize(static_cast<std::size_t>(size - start));
+      ReadInto(fd, text);
     }
-    text.resize(filled);
   }
   close(fd);
   return text;
 }
+
+}  // namespace
+
+std::string ReadFileText(const std::string& path) {
+  return ReadTail(path, std::numeric_limits<std::int64_t>::max());
+}
+
+std::string ReadFileTail(const std::string& path, std::int64_t max_bytes) {
+  return ReadTail(path, max_bytes);
+}
+
+std::int64_t WrittenSize(const std::string& path) { return FileSizeOf(path); }
 
 bool FileExists(const std::string& path) {
   struct stat info {};

@@ -1,6 +1,7 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <limits>
 #include <string>
 
 #include "system/files.h"
@@ -48,30 +49,60 @@ std::int64_t FileSizeOf(const std::string& path) {
                                    found.nFileSizeLow);
 }
 
-std::string ReadFileText(const std::string& path) {
-  if (path.empty()) return "";
-  // The encoder may still be writing the file: leave reading, writing and deleting open to it.
-  const HANDLE file = CreateFileW(Widen(path).c_str(), GENERIC_READ,
-                                  FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                                  OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+namespace {
+
+// The encoder may still be writing the file: reading, writing and deleting are left open to it.
+HANDLE OpenShared(const std::string& path) {
+  if (path.empty()) return INVALID_HANDLE_VALUE;
+  return CreateFileW(Widen(path).c_str(), GENERIC_READ,
+                     FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                     FILE_ATTRIBUTE_NORMAL, nullptr);
+}
+
+// The last `max_bytes` of the file (or all of it); the size is taken once: what the writer adds
+// meanwhile is left for the next look.
+std::string ReadTail(const std::string& path, std::int64_t max_bytes) {
+  const HANDLE file = OpenShared(path);
   if (file == INVALID_HANDLE_VALUE) return "";
   std::string text;
   LARGE_INTEGER size{};
-  if (GetFileSizeEx(file, &size) && size.QuadPart > 0) {
-    // The size is taken once: what the writer adds meanwhile is left for the next look.
-    text.resize(static_cast<std::size_t>(size.QuadPart));
-    std::size_t filled = 0;
-    while (filled < text.size()) {
-      const DWORD wanted =
-          static_cast<DWORD>(std::min<std::size_t>(text.size() - filled, 1u << 30));
-      DWORD got = 0;
-      if (!ReadFile(file, text.data() + filled, wanted, &got, nullptr) || got == 0) break;
-      filled += got;
+  if (GetFileSizeEx(file, &size) && size.QuadPart > 0 && max_bytes > 0) {
+    LARGE_INTEGER start{};
+    start.QuadPart = size.QuadPart > max_bytes ? size.QuadPart - max_bytes : 0;
+    if (SetFilePointerEx(file, start, nullptr, FILE_BEGIN)) {
+      text.resize(static_cast<std::size_t>(size.QuadPart - start.QuadPart));
+      std::size_t filled = 0;
+      while (filled < text.size()) {
+        const DWORD wanted =
+            static_cast<DWORD>(std::min<std::size_t>(text.size() - filled, 1u << 30));
+        DWORD got = 0;
+        if (!ReadFile(file, text.data() + filled, wanted, &got, nullptr) || got == 0) break;
+        filled += got;
+      }
+      text.resize(filled);
     }
-    text.resize(filled);
   }
   CloseHandle(file);
   return text;
+}
+
+}  // namespace
+
+std::string ReadFileText(const std::string& path) {
+  return ReadTail(path, std::numeric_limits<std::int64_t>::max());
+}
+
+std::string ReadFileTail(const std::string& path, std::int64_t max_bytes) {
+  return ReadTail(path, max_bytes);
+}
+
+std::int64_t WrittenSize(const std::string& path) {
+  const HANDLE file = OpenShared(path);
+  if (file == INVALID_HANDLE_VALUE) return -1;
+  LARGE_INTEGER size{};
+  const bool known = GetFileSizeEx(file, &size) != 0;
+  CloseHandle(file);
+  return known ? static_cast<std::int64_t>(size.QuadPart) : -1;
 }
 
 bool FileExists(const std::string& path) {

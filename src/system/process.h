@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "system/wait.h"
+
 namespace skellivar {
 
 // An operating-system call that failed where the caller checks it. The text is
@@ -50,6 +52,9 @@ class ChildProcess {
   ~ChildProcess();
 
   std::uint32_t Id() const;
+  // Signalled once the program has ended, for blocking waits (see system/wait.h); owned by this
+  // object. kNoWaitObject where the system offers none (Linux before 5.3): poll Running() then.
+  WaitObject EndedSignal() const;
   // True while the program runs. Polls without waiting.
   bool Running();
   // The exit status once the program has ended (a signal counts as a failure status, and so

@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/prctl.h>
+#include <sys/syscall.h>
 #include <sys/types.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -149,6 +150,21 @@ int ReadExecOutcome(int read_fd) {
   return got == static_cast<ssize_t>(sizeof(error)) ? (error != 0 ? error : EIO) : 0;
 }
 
+// A descriptor that turns readable once the process has ended, or -1 where the kernel has none
+// (before Linux 5.3). Asked through syscall(): older C libraries have no wrapper for it.
+int OpenProcessDescriptor(pid_t pid) {
+#ifdef SYS_pidfd_open
+  const long fd = syscall(SYS_pidfd_open, pid, 0);
+  if (fd >= 0) {
+    fcntl(static_cast<int>(fd), F_SETFD, FD_CLOEXEC);
+    return static_cast<int>(fd);
+  }
+#else
+  (void)pid;
+#endif
+  return -1;
+}
+
 int StatusToExitCode(int status) {
   if (WIFEXITED(status)) {
     return WEXITSTATUS(status);
@@ -165,6 +181,7 @@ OsError::OsError(unsigned long code) : std::runtime_error(OsErrorText(code)), co
 
 struct ChildProcess::Impl {
   pid_t pid = 0;
+  UniqueFd ended_signal;
   std::optional<int> exit_code;
 
   void Poll(int options = WNOHANG) {
@@ -236,6 +253,7 @@ std::optional<ChildProcess> ChildProcess::Start(const Launch& launch) {
   error_write.Reset();
   auto impl = std::make_unique<Impl>();
   impl->pid = pid;
+  impl->ended_signal.Reset(OpenProcessDescriptor(pid));
   if (ReadExecOutcome(error_read.get()) != 0) {
     impl->Poll(0);  // collected at once: the child has already given up
     return std::nullopt;
@@ -265,6 +283,10 @@ std::uint32_t ChildProcess::Id() const {
   return impl_ ? static_cast<std::uint32_t>(impl_->pid) : 0;
 }
 
+WaitObject ChildProcess::EndedSignal() const {
+  return impl_ && impl_->ended_signal.get() >= 0 ? impl_->ended_signal.get() : kNoWaitObject;
+}
+
 bool ChildProcess::Running() {
   if (!impl_) {
     return false;
@@ -292,7 +314,7 @@ void ChildProcess::End(const std::function<void()>& pump) {
   }
   while (Running()) {
     pump();
-    usleep(kEndWaitSliceMs * 1000);
+    WaitForObject(EndedSignal(), kEndWaitSliceMs);
   }
 }
 

@@ -243,6 +243,10 @@ ChildProcess::~ChildProcess() {
 
 std::uint32_t ChildProcess::Id() const { return impl_ ? impl_->id : 0; }
 
+WaitObject ChildProcess::EndedSignal() const {
+  return impl_ ? reinterpret_cast<WaitObject>(impl_->process.get()) : kNoWaitObject;
+}
+
 bool ChildProcess::Running() {
   if (!impl_) {
     return false;

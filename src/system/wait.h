@@ -9,11 +9,26 @@ namespace skellivar {
 // The front-end's "process all pending messages" operation.
 using MessagePump = std::function<void()>;
 
+// Something the operating system can block on until it is signalled: on Windows a handle (a
+// process handle is signalled once the process has ended), on Linux a file descriptor that turns
+// readable (a pidfd turns readable once its process has ended). Owned by whoever gave it out.
+using WaitObject = std::intptr_t;
+inline constexpr WaitObject kNoWaitObject = -1;
+
 // Milliseconds since an arbitrary start; an unsigned 32-bit number that wraps.
 std::uint32_t TickCount();
 
 // Repeats {process messages; sleep 1 ms} until `milliseconds` have passed (as an unsigned 32-bit
 // tick difference); at least one repetition runs and nothing cuts the wait short.
 void WaitPumping(std::int32_t milliseconds, const MessagePump& pump);
+
+// Blocks until `object` is signalled or `milliseconds` have passed (with kNoWaitObject: until
+// they have passed). True when the object was signalled.
+bool WaitForObject(WaitObject object, std::int32_t milliseconds);
+
+// For a window that has no blocking wait of its own (a headless one), which cannot tell whether a
+// message has arrived: processes messages, waits for `object` for a short slice of at most
+// `milliseconds`, and processes messages again. The caller's loop waits on from there.
+void WaitPumpingFor(std::int32_t milliseconds, WaitObject object, const MessagePump& pump);
 
 }  // namespace skellivar

@@ -1,12 +1,19 @@
 // How much the engine adds to the encoder's own work, and what it costs while it waits.
-// Prints figures; not a test. Run from the build's bin folder (the encoder lies in bin/ffmpeg).
+// Prints figures next to their targets; not a test. Run from the build's bin folder (the encoder
+// lies in bin/ffmpeg). Optional argument: the number of short clips (default 50). Each set runs
+// twice, directly and through the engine in turn, and the faster run of each counts: on a machine
+// that others share, what they take varies from minute to minute.
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <exception>
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "app/main_window_model.h"
+#include "cli/console_window.h"
 #include "cpu_time.h"
 #include "engine/encoder_args.h"
 #include "engine/engine_context.h"
@@ -17,11 +24,18 @@
 namespace skellivar::testing {
 namespace {
 
-constexpr int kClips = 8;
-constexpr int kClipSeconds = 20;
 constexpr int kPreset = 0;
 constexpr std::size_t kLogBytes = 10 * 1024 * 1024;
 constexpr int kLooks = 50;
+constexpr int kRounds = 2;
+
+#ifdef _WIN32
+constexpr const char* kPlace = "under Wine (or Windows)";
+constexpr double kOverheadTarget = 0.15, kCpuTarget = 0.5, kLookTarget = 10.0;
+#else
+constexpr const char* kPlace = "natively";
+constexpr double kOverheadTarget = 0.15, kCpuTarget = 0.3, kLookTarget = 1.0;
+#endif
 
 using Clock = std::chrono::steady_clock;
 
@@ -29,22 +43,34 @@ double SecondsSince(Clock::time_point start) {
   return std::chrono::duration<double>(Clock::now() - start).count();
 }
 
-std::vector<std::string> MakeClips(const RealEncoderRig& rig) {
+struct ClipSet {
+  std::string name;
   std::vector<std::string> clips;
-  for (int i = 0; i < kClips; ++i)
-    clips.push_back(rig.InputFolder() + "clip-" + std::to_string(i) + ".mp4");
-  rig.MakeClip(clips[0], kClipSeconds);
-  for (int i = 1; i < kClips; ++i) std::filesystem::copy_file(U8Path(clips[0]), U8Path(clips[i]));
-  return clips;
+};
+
+ClipSet MakeClips(const RealEncoderRig& rig, const std::string& stem, int count,
+                  const std::string& length) {
+  ClipSet set{std::to_string(count) + " clips of " + length + " s", {}};
+  for (int i = 0; i < count; ++i) {
+    set.clips.push_back(rig.InputFolder() + stem + "-" + std::to_string(i) + ".mp4");
+  }
+  rig.MakeClip(set.clips[0], length);
+  for (int i = 1; i < count; ++i) {
+    std::filesystem::copy_file(U8Path(set.clips[0]),
+                               U8Path(set.clips[static_cast<std::size_t>(i)]));
+  }
+  return set;
 }
 
-double RunDirectly(const RealEncoderRig& rig, const std::vector<std::string>& clips) {
+// The same encoder command as the engine's, one file after another, each awaited by blocking on
+// its end.
+double RunDirectly(const RealEncoderRig& rig, const ClipSet& set) {
   const Clock::time_point start = Clock::now();
-  for (std::size_t i = 0; i < clips.size(); ++i) {
+  for (std::size_t i = 0; i < set.clips.size(); ++i) {
     const std::string output = rig.OutputFolder() + "direct-" + std::to_string(i) + ".avi";
-    if (RunToEnd(rig.Encoder(), EncoderArgumentList(kPreset, clips[i], output), rig.ToolLog()) !=
-        0) {
-      throw std::runtime_error("the encoder failed on " + clips[i]);
+    if (RunToEnd(rig.Encoder(), EncoderArgumentList(kPreset, set.clips[i], output),
+                 rig.ToolLog()) != 0) {
+      throw std::runtime_error("the encoder failed on " + set.clips[i]);
     }
   }
   return SecondsSince(start);
@@ -55,21 +81,34 @@ struct EngineRun {
   double cpu_seconds;
 };
 
-EngineRun RunThroughEngine(RealEncoderRig& rig, const std::vector<std::string>& clips) {
-  for (const std::string& clip : clips) rig.window.AddRow(clip);
-  rig.window.preset = kPreset;
+// Through the console program's view and the application model, as skellivar-cli runs a batch.
+EngineRun RunThroughEngine(const RealEncoderRig& rig, const ClipSet& set) {
+  ConsoleOutput quiet{[](std::string_view) {}, [](std::string_view) {}, false};
+  ConsoleWindow window(rig.OutputFolder(), kPreset, quiet, [] { return InterruptCounts{}; });
+  CompletionSettings no_sound_no_power_off;
+  MainWindowModel model(window, no_sound_no_power_off,
+                        AppSeams{RealEncoderRig::QuietSeams(), rig.Places()});
+  window.Connect(model);
+  model.AddFiles(set.clips);
   const double cpu_before = ProcessCpuSeconds();
   const Clock::time_point start = Clock::now();
-  rig.driver.Convert();
-  EngineRun run{SecondsSince(start), ProcessCpuSeconds() - cpu_before};
-  for (const std::string& status : rig.window.statuses) {
-    if (status != "Converted") throw std::runtime_error("a row ended as " + status);
+  model.Convert();
+  const EngineRun run{SecondsSince(start), ProcessCpuSeconds() - cpu_before};
+  for (int row = 0; row < model.Queue().Count(); ++row) {
+    if (model.Queue().Row(row).result.state != RowState::Converted) {
+      throw std::runtime_error("a row ended as " + model.Queue().Row(row).Status());
+    }
   }
   return run;
 }
 
 // A log as the encoder leaves it after a long conversion: progress reports ending with a lone CR.
-double MillisecondsPerLook(const ScratchFolder& scratch) {
+struct LookCost {
+  double wall_ms;
+  double cpu_ms;
+};
+
+LookCost CostPerLook(const ScratchFolder& scratch) {
   const std::string report =
       "frame= 1234 fps= 50 q=2.0 size=   12345kB time=00:01:23.45 bitrate=1234.5kbits/s "
       "speed=2.00x\r";
@@ -84,44 +123,75 @@ double MillisecondsPerLook(const ScratchFolder& scratch) {
   config.log_path = log_path;
   EngineContext context{state, window, config};
   LookAtProgress(context);  // the file in the cache, as it is while the encoder writes it
+  const double cpu_before = ProcessCpuSeconds();
   const Clock::time_point start = Clock::now();
   for (int i = 0; i < kLooks; ++i) LookAtProgress(context);
   if (window.progress_position != 83) throw std::runtime_error("the look missed the report");
-  return SecondsSince(start) * 1000.0 / kLooks;
+  return {SecondsSince(start) * 1000.0 / kLooks,
+          (ProcessCpuSeconds() - cpu_before) * 1000.0 / kLooks};
 }
 
-int Run() {
+struct SetFigures {
+  std::string name;
+  double direct;
+  EngineRun engine;
+  std::size_t files;
+};
+
+int Run(int short_clips) {
   RealEncoderRig rig;
-  std::printf("Making %d clips of %d s...\n", kClips, kClipSeconds);
-  const std::vector<std::string> clips = MakeClips(rig);
-  RunToEnd(rig.Encoder(), EncoderArgumentList(kPreset, clips[0], rig.OutputFolder() + "warm.avi"),
+  std::printf("Making the clips...\n");
+  const ClipSet long_set = MakeClips(rig, "long", 4, "20");
+  const ClipSet short_set = MakeClips(rig, "short", short_clips, "0.5");
+  RunToEnd(rig.Encoder(),
+           EncoderArgumentList(kPreset, long_set.clips[0], rig.OutputFolder() + "warm.avi"),
            rig.ToolLog());
 
-  std::printf("Running the encoder directly %d times...\n", kClips);
-  const double direct = RunDirectly(rig, clips);
-  std::printf("Running a batch of %d through the engine...\n", kClips);
-  const EngineRun engine = RunThroughEngine(rig, clips);
+  std::vector<SetFigures> figures;
+  double cpu_seconds = 0;
+  double engine_seconds = 0;
+  for (const ClipSet* set : {&long_set, &short_set}) {
+    SetFigures best{set->name, 1e9, {1e9, 0}, set->clips.size()};
+    for (int round = 1; round <= kRounds; ++round) {
+      std::printf("%s, round %d: the encoder directly, then a batch through the engine...\n",
+                  set->name.c_str(), round);
+      best.direct = std::min(best.direct, RunDirectly(rig, *set));
+      const EngineRun engine = RunThroughEngine(rig, *set);
+      if (engine.wall_seconds < best.engine.wall_seconds) best.engine = engine;
+      cpu_seconds += engine.cpu_seconds;
+      engine_seconds += engine.wall_seconds;
+    }
+    figures.push_back(best);
+  }
   ScratchFolder scratch;
-  const double look_ms = MillisecondsPerLook(scratch);
+  const LookCost look = CostPerLook(scratch);
 
-  std::printf("\n%d clips of %d s, preset %d\n", kClips, kClipSeconds, kPreset);
-  std::printf("  encoder started directly:  %8.2f s wall\n", direct);
-  std::printf("  batch through the engine:  %8.2f s wall\n", engine.wall_seconds);
-  std::printf("  overhead per file:         %8.2f s   (target <= 1.7 s)\n",
-              (engine.wall_seconds - direct) / kClips);
-  std::printf("  engine CPU while waiting:  %8.2f s = %.2f %% of one core   (target < 2 %%)\n",
-              engine.cpu_seconds, 100.0 * engine.cpu_seconds / engine.wall_seconds);
-  std::printf("  one progress look, %zu MB log: %.2f ms   (target < 5 ms)\n",
-              kLogBytes / (1024 * 1024), look_ms);
+  std::printf("\nEngine benchmark, %s, preset %d, console view\n", kPlace, kPreset);
+  std::printf("| figure | measured | target |\n|---|---|---|\n");
+  for (const SetFigures& f : figures) {
+    const double overhead = (f.engine.wall_seconds - f.direct) / static_cast<double>(f.files);
+    std::printf("| %s: encoder directly / batch | %.2f s / %.2f s | |\n", f.name.c_str(), f.direct,
+                f.engine.wall_seconds);
+    std::printf("| %s: overhead per file | %.3f s | <= %.2f s |\n", f.name.c_str(), overhead,
+                kOverheadTarget);
+  }
+  std::printf(
+      "| engine CPU while the encoder runs (%.2f s in %.1f s) | %.2f %% of a core | <= %.1f "
+      "%% |\n",
+      cpu_seconds, engine_seconds, 100.0 * cpu_seconds / engine_seconds, kCpuTarget);
+  std::printf(
+      "| one progress look, %zu MB log (processor time; wall) | %.3f ms; %.3f ms | <= %.0f "
+      "ms |\n",
+      kLogBytes / (1024 * 1024), look.cpu_ms, look.wall_ms, kLookTarget);
   return 0;
 }
 
 }  // namespace
 }  // namespace skellivar::testing
 
-int main() {
+int main(int argc, char** argv) {
   try {
-    return skellivar::testing::Run();
+    return skellivar::testing::Run(argc > 1 ? std::atoi(argv[1]) : 50);
   } catch (const std::exception& e) {
     std::fprintf(stderr, "benchmark failed: %s\n", e.what());
     return 1;

@@ -169,6 +169,30 @@ TEST(StartWatchWaitTest, WaitsForTheWholeDurationLine) {
   EXPECT_EQ(rig.kills, 0);
 }
 
+// The log is looked at again as soon as it grows, not a second later: a short clip's row is done
+// in the time the encoder takes.
+TEST(StartWatchWaitTest, ReadsTheDurationAsSoonAsTheLogDescribesTheInput) {
+  Rig rig;
+  rig.WriteLog(kBanner);
+  double described_at = 0;
+  rig.window.on_pump = [&rig, &described_at] {
+    if (described_at == 0 && rig.Elapsed() > 1.1) {
+      rig.WriteLog(std::string(kBanner) + "  Duration: 00:00:42.00, start: 0\n");
+      described_at = rig.Elapsed();
+    }
+  };
+  rig.Watch();
+  EXPECT_EQ(rig.window.progress_max, 42);
+  ASSERT_GT(described_at, 0);
+  EXPECT_LT(rig.Elapsed() - described_at, 0.5);
+
+  Rig described;
+  described.WriteLog(std::string(kBanner) + "  Duration: 00:00:07.00, start: 0\n");
+  described.Watch();
+  EXPECT_EQ(described.window.progress_max, 7);
+  EXPECT_LT(described.Elapsed(), 0.5);
+}
+
 // The watch must let the runner end the encoder: Stop, a close request and the application's end
 // all bring it back at once, in either waiting phase, with nothing recorded.
 TEST(StartWatchWaitTest, ReturnsWhenTheBatchIsEnding) {
@@ -202,6 +226,16 @@ struct ProgressCase {
 // Names the case in test listings instead of dumping its bytes.
 void PrintTo(const ProgressCase& c, std::ostream* out) { *out << c.name; }
 
+// `count` reports, the newest at count - 1 seconds.
+std::string ManyReports(int count) {
+  std::string log = "  Duration: 01:00:00.00, start: 0\r\n";
+  for (int second = 0; second < count; ++second) {
+    log += "frame=" + std::to_string(second) + " time=00:" + std::to_string(second / 60 % 60) +
+           ":" + std::to_string(second % 60) + ".00 bitrate=1\r";
+  }
+  return log;
+}
+
 class UpdateProgressTest : public ::testing::TestWithParam<ProgressCase> {};
 
 TEST_P(UpdateProgressTest, MovesThePositionToTheNewestReport) {
@@ -232,6 +266,11 @@ INSTANTIATE_TEST_SUITE_P(
         ProgressCase{"NewestReportCutShort",
                      "frame=1 time=00:00:04.00 bitrate=1\rframe=2 time=00:0", std::nullopt},
         ProgressCase{"EmptyLog", "", std::nullopt},
+        // Only the log's end is read where it holds the last lines whole.
+        ProgressCase{"LongLogOfReports", ManyReports(1000), 999},
+        ProgressCase{"NewestLinesLongerThanTheReadEnd",
+                     "frame=1 time=00:00:05.00 bitrate=1\r\n" + std::string(40000, 'x') + "\r\n",
+                     5},
         ProgressCase{"NoLog", std::nullopt, std::nullopt}),
     [](const auto& param_info) { return std::string(param_info.param.name); });
 
@@ -241,6 +280,20 @@ TEST(UpdateProgressPacingTest, WaitsASecondWhileTheWindowStaysAlive) {
   UpdateProgress(rig.context);
   EXPECT_GE(rig.Elapsed(), 1.0);
   EXPECT_GT(rig.window.pumps, 10);
+}
+
+// Stop or a close request handled during the pause ends it: the runner gets to end the encoder.
+TEST(UpdateProgressPacingTest, StopOrACloseRequestDuringThePauseEndsIt) {
+  for (const bool stop : {true, false}) {
+    Rig rig;
+    rig.WriteLog("time=00:00:07.00 bitrate=1\r");
+    rig.window.on_pump = [&rig, stop] {
+      if (rig.Elapsed() > 0.2) (stop ? rig.state.StopRequested : rig.state.CloseRequested) = true;
+    };
+    UpdateProgress(rig.context);
+    EXPECT_LT(rig.Elapsed(), 0.8);
+    EXPECT_TRUE(rig.window.progress.empty());
+  }
 }
 
 TEST(UpdateProgressPacingTest, ReturnsAtOnceAfterStopOrACloseRequest) {

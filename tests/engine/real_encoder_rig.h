@@ -16,6 +16,7 @@
 #include "system/files.h"
 #include "system/paths.h"
 #include "system/process.h"
+#include "system/wait.h"
 
 namespace skellivar::testing {
 
@@ -33,7 +34,13 @@ inline std::optional<int> RunToEnd(const std::string& executable,
       child->End();
       return std::nullopt;
     }
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    // Blocks until the end where the system signals it, so that a run timed here is not longer
+    // than the program's own.
+    if (child->EndedSignal() == kNoWaitObject) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    } else {
+      WaitForObject(child->EndedSignal(), 100);
+    }
   }
   return child->ExitCode();
 }
@@ -66,7 +73,10 @@ class RealEncoderRig {
 
   // A clip with a moving test picture and a tone: video as stream 0, sound as stream 1.
   void MakeClip(const std::string& path, int seconds) const {
-    const std::string length = std::to_string(seconds);
+    MakeClip(path, std::to_string(seconds));
+  }
+  // `length` in seconds as the encoder reads it ("0.5").
+  void MakeClip(const std::string& path, const std::string& length) const {
     const std::optional<int> status = RunToEnd(
         Encoder(),
         {"-y", "-f", "lavfi", "-i", "testsrc=duration=" + length + ":size=320x240:rate=25", "-f",
@@ -78,13 +88,14 @@ class RealEncoderRig {
 
   FakeWindow window;
 
- private:
+  // No power-off and no sound, whatever a batch is asked for.
   static EngineSeams QuietSeams() {
     EngineSeams seams;
     seams.power_off = [](unsigned) { return false; };
     seams.play_sound = [](const std::string&) {};
     return seams;
   }
+  // The private app folder, log and batch lock.
   EngineConfig Places() const {
     EngineConfig config;
     config.app_folder = AppDir();
@@ -93,6 +104,7 @@ class RealEncoderRig {
     return config;
   }
 
+ private:
   ScratchFolder scratch_;
   CompletionSettings completion_;
 

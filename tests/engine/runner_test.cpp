@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -149,6 +150,36 @@ TEST(RunnerTest, TerminatingApplicationEndsTheSupervisionAndTheEncoder) {
   EXPECT_TRUE(rig.context.encoder_cut_short);
   std::this_thread::sleep_for(std::chrono::milliseconds(1700));
   EXPECT_EQ(FileSizeOf(rig.Output()), -1);
+}
+
+// With the real watch and progress step: the pause of a cycle ends when the encoder does, and the
+// next cycle looks at the finished log at once, so the row is done as soon as the encoder is.
+TEST(RunnerTest, SupervisionEndsAsSoonAsTheEncoderHasEnded) {
+  RunnerRig rig;
+  rig.encoder.WriteScript(
+      "err   Duration: 00:00:30.00, start: 0\\n\n"
+      "err frame=1 time=00:00:07.00 bitrate=1\\r\n"
+      "sleep 1400\n"
+      "err frame=2 time=00:00:12.00 bitrate=1\\r\n"
+      "output 6000\n");
+  rig.attachments = StandardAttachments(rig.context);
+  std::optional<std::chrono::steady_clock::time_point> output_seen;
+  rig.window.on_pump = [&] {
+    if (!output_seen && FileSizeOf(rig.Output()) == 6000) {
+      output_seen = std::chrono::steady_clock::now();
+    }
+  };
+  const auto start = std::chrono::steady_clock::now();
+  rig.Run();
+  const auto end = std::chrono::steady_clock::now();
+  EXPECT_EQ(rig.window.progress_max, 30);
+  ASSERT_FALSE(rig.window.progress.empty());
+  EXPECT_EQ(rig.window.progress.back(), (testing::ProgressChange{'P', 12}));
+  // At most one look a second, and the one at the end.
+  const double seconds = std::chrono::duration<double>(end - start).count();
+  EXPECT_LE(rig.window.progress.size() - 1, 1 + static_cast<std::size_t>(seconds));
+  ASSERT_TRUE(output_seen);
+  EXPECT_LT(std::chrono::duration<double>(end - *output_seen).count(), 0.7);
 }
 
 struct ExitCase {

@@ -16,11 +16,14 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
+#include <QSocketNotifier>
 #include <QStyledItemDelegate>
 #include <QTableWidget>
+#include <QTimer>
 #include <QUrl>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <memory>
 #include <utility>
 
 #include "app/brand.h"
@@ -505,7 +508,8 @@ void MainWindow::SetProgressPosition(int position) {
 
 void MainWindow::SetButtonEnabled(BatchButton button, bool enabled) {
   QPushButton* target = Button(button);
-  if (!enabled && target->hasFocus()) {
+  // The window's own focus, active or not: Qt moves that one on as well.
+  if (!enabled && focusWidget() == target) {
     // Qt would hand the focus on along the Tab order, into the folder box with its whole text
     // selected, where a stray key replaces it: Convert (or else the queue) takes it instead.
     QWidget* convert = Control(MainControl::ConvertButton);
@@ -519,6 +523,23 @@ void MainWindow::ShowMessage(const std::string& text, const std::string& caption
 }
 
 void MainWindow::ProcessMessages() { QCoreApplication::processEvents(QEventLoop::AllEvents); }
+
+// Blocks in Qt's own event wait, which a click ends as at once as the outer loop would: a
+// one-shot timer bounds it, and a notifier on the object (a descriptor that turns readable, the
+// encoder's pidfd) ends it when that has happened.
+void MainWindow::WaitForMessages(std::int32_t milliseconds, WaitObject object) {
+  QTimer bound;
+  bound.setSingleShot(true);
+  bound.setTimerType(Qt::PreciseTimer);
+  bound.start(std::max(milliseconds, std::int32_t{0}));
+  std::unique_ptr<QSocketNotifier> signalled;
+  if (object != kNoWaitObject) {
+    signalled =
+        std::make_unique<QSocketNotifier>(static_cast<qintptr>(object), QSocketNotifier::Read);
+  }
+  ProcessMessages();
+  QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+}
 
 // A close asked for during a batch does not count here: the driver sees it as CloseRequested,
 // and the runner then ends the encoder and waits for it, instead of leaving it running

@@ -563,6 +563,14 @@ void MainWindow::ProcessMessages() {
   }
 }
 
+void MainWindow::WaitForMessages(std::int32_t milliseconds, WaitObject object) {
+  ProcessMessages();
+  if (quit_received_) return;
+  WaitForMessageOrObject(static_cast<DWORD>(std::max(milliseconds, std::int32_t{0})),
+                         object == kNoWaitObject ? nullptr : reinterpret_cast<HANDLE>(object));
+  ProcessMessages();
+}
+
 // A close asked for during a batch does not count here: the driver sees it as CloseRequested, and
 // the runner then ends the encoder and waits for it, rather than leave it running unsupervised
 // after the program has gone.

@@ -71,6 +71,7 @@ class MainWindow final : public MainWindowView {
   void SetButtonEnabled(BatchButton button, bool enabled) override;
   void ShowMessage(const std::string& text, const std::string& caption) override;
   void ProcessMessages() override;
+  void WaitForMessages(std::int32_t milliseconds, WaitObject object) override;
   bool ApplicationTerminating() override;
   void ShowPowerOffCountdown(int seconds_left) override;
   bool PowerOffCountdownCancelled() override;

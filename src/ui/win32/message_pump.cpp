@@ -38,6 +38,12 @@ bool DeliverPendingMessages() {
   return true;
 }
 
+void WaitForMessageOrObject(DWORD milliseconds, HANDLE object) {
+  const DWORD count = object != nullptr ? 1 : 0;
+  MsgWaitForMultipleObjectsEx(count, count != 0 ? &object : nullptr, milliseconds, QS_ALLINPUT,
+                              MWMO_INPUTAVAILABLE);
+}
+
 int RunMessageLoop() {
   MSG msg;
   BOOL got;

@@ -17,6 +17,10 @@ void DeliverMessage(MSG& msg);
 // so that the outer loop still ends, and the program is on its way out.
 bool DeliverPendingMessages();
 
+// Blocks until a message is waiting (one already waiting counts), `object` is signalled (none:
+// nullptr) or `milliseconds` have passed; delivers nothing itself.
+void WaitForMessageOrObject(DWORD milliseconds, HANDLE object);
+
 // Until WM_QUIT; returns its exit code.
 int RunMessageLoop();
 

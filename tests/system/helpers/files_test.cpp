@@ -61,6 +61,20 @@ TEST(ReadFileText, GivesTheBytesUnchanged) {
   EXPECT_EQ(ReadFileText(testing::Utf8(scratch.path())), "");
 }
 
+// What the progress look and the start watch read many times a second.
+TEST(ReadFileTail, GivesTheLastBytesOrTheWholeSmallerFile) {
+  ScratchFolder scratch;
+  const std::string file = scratch / "log.txt";
+  WriteBytes(file, "0123456789");
+  EXPECT_EQ(ReadFileTail(file, 4), "6789");
+  EXPECT_EQ(ReadFileTail(file, 10), "0123456789");
+  EXPECT_EQ(ReadFileTail(file, 1000), "0123456789");
+  EXPECT_EQ(ReadFileTail(file, 0), "");
+  EXPECT_EQ(ReadFileTail(scratch / "missing.txt", 4), "");
+  EXPECT_EQ(WrittenSize(file), 10);
+  EXPECT_EQ(WrittenSize(scratch / "missing.txt"), -1);
+}
+
 TEST(FileAndDirectoryExists, TellFilesFromFolders) {
   ScratchFolder scratch;
   const std::string file = scratch / "ä.mp4";

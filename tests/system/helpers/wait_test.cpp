@@ -38,5 +38,15 @@ TEST(WaitPumping, WaitsWithoutAPump) {
   EXPECT_GE(TickCount() - before, 20u);
 }
 
+// A headless window cannot tell that a message has arrived: it hands back after a short slice,
+// with its messages handled before and after.
+TEST(WaitPumpingFor, PumpsBeforeAndAfterAShortSlice) {
+  for (const std::int32_t milliseconds : {0, 100, 60000}) {
+    int pumped = 0;
+    WaitPumpingFor(milliseconds, kNoWaitObject, [&] { ++pumped; });
+    EXPECT_EQ(pumped, 2) << milliseconds;
+  }
+}
+
 }  // namespace
 }  // namespace skellivar

@@ -7,6 +7,7 @@
 #include "system/files.h"
 #include "system/paths.h"
 #include "system/process.h"
+#include "system/wait.h"
 
 namespace skellivar {
 namespace {
@@ -37,6 +38,20 @@ TEST(ChildProcess, GivesTheExitStatusOnceEnded) {
     EXPECT_EQ(child->ExitCode(), status);
     EXPECT_FALSE(child->Running());
   }
+}
+
+// What the engine's waits block on instead of asking again and again.
+TEST(ChildProcess, ItsEndSignalIsSignalledOnceItHasEnded) {
+  EncoderFixture encoder;
+  encoder.WriteScript("sleep 300\n");
+  auto child = StartDouble(encoder, encoder.log_path());
+  ASSERT_TRUE(child);
+  if (child->EndedSignal() == kNoWaitObject) GTEST_SKIP() << "no pidfd before Linux 5.3";
+  EXPECT_FALSE(WaitForObject(child->EndedSignal(), 0));
+  EXPECT_TRUE(WaitForObject(child->EndedSignal(), 60000));
+  EXPECT_FALSE(child->Running());
+  EXPECT_EQ(child->ExitCode(), 0);
+  EXPECT_TRUE(WaitForObject(child->EndedSignal(), 0)) << "it stays signalled";
 }
 
 // No shell or command interpreter may split, expand or unquote any of these.
