@@ -35,7 +35,7 @@ struct ShownQueue {
     window.Show(queue);
   }
   void Report(RowState state, const std::string& reason = {}) {
-    queue.SetResult(0, RowResult{state, reason, {}});
+    queue.SetResult(0, RowResult{state, reason, {}, 0});
     window.ShowRowResult(0);
   }
   FileQueue queue;
