@@ -115,7 +115,7 @@ std::vector<std::string> EncoderArgumentList(int preset, const std::string& sour
 }
 
 int PartSeconds(int preset) {
-  return static_cast<int>(kLargestCardFile / kMostBytesPerSecond[PresetSlot(preset)]);
+  return static_cast<int>(kLargestCardFile / kMostBytesPerSecond[PresetSlot(preset)]) - 1;
 }
 
 std::vector<std::string> PartedEncoderArgumentList(int preset, const std::string& source,

@@ -36,7 +36,8 @@ std::optional<int> PartNumberIn(const std::string& path) {
       !std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; })) {
     return std::nullopt;
   }
-  return std::stoi(digits);
+  const int number = std::stoi(digits);
+  return number >= 1 ? std::optional<int>(number) : std::nullopt;
 }
 
 // The folder "..." remembered, when it still names an existing folder; else the empty text.

@@ -67,6 +67,10 @@ class BatchRig {
   std::string OutputOf(const std::string& name_without_extension) const {
     return output_folder + "Converted-" + name_without_extension + ".avi";
   }
+  // What the encoder writes while it runs: the output's first part, named after `name`.
+  std::string FirstPartOf(const std::string& name_without_extension) const {
+    return output_folder + "Converted-" + name_without_extension + " part 1.avi";
+  }
   // The arguments a row of this source gets at the preset, its output named after `name`.
   std::vector<std::string> ArgumentsFor(int preset, const std::string& source,
                                         const std::string& name_without_extension) const {

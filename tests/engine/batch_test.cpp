@@ -133,7 +133,7 @@ TEST(BatchTest, StopDuringTheSecondOfThreeRows) {
   bool stopped = false;
   rig.window.on_pump = [&] {
     if (!stopped && rig.window.statuses[1] == "Converting..." &&
-        FileSizeOf(rig.OutputOf("two")) == 20000) {
+        FileSizeOf(rig.FirstPartOf("two")) == 20000) {
       rig.driver.RequestStop();
       stopped = true;
       EXPECT_TRUE(rig.window.buttons[BatchButton::AddFiles]);
@@ -149,6 +149,7 @@ TEST(BatchTest, StopDuringTheSecondOfThreeRows) {
   EXPECT_EQ(rig.window.statuses, (std::vector<std::string>{"Converted", "Stopped", "Ready..."}));
   EXPECT_EQ(FileSizeOf(rig.OutputOf("one")), 10000);
   EXPECT_EQ(FileSizeOf(rig.OutputOf("two")), -1);
+  EXPECT_EQ(FileSizeOf(rig.FirstPartOf("two")), -1);
   EXPECT_EQ(FileSizeOf(rig.OutputOf("three")), -1);
   EXPECT_EQ(rig.sounds.size(), 1u);
   EXPECT_EQ(rig.window.progress_position, 0);
@@ -192,7 +193,7 @@ TEST(BatchTest, CloseRequestWhileEncodingLeavesNoCutShortOutput) {
   rig.AddSource("one.mp4", Script({kDescribesInput, kReportsProgress, "output 20000", "hang"}));
   rig.AddSource("two.mp4");
   rig.window.on_pump = [&] {
-    if (!rig.driver.State().CloseRequested && FileSizeOf(rig.OutputOf("one")) == 20000) {
+    if (!rig.driver.State().CloseRequested && FileSizeOf(rig.FirstPartOf("one")) == 20000) {
       rig.driver.RequestClose();
     }
   };
@@ -201,6 +202,7 @@ TEST(BatchTest, CloseRequestWhileEncodingLeavesNoCutShortOutput) {
 
   EXPECT_EQ(rig.window.statuses, (std::vector<std::string>{"Stopped", "Ready..."}));
   EXPECT_EQ(FileSizeOf(rig.OutputOf("one")), -1);
+  EXPECT_EQ(FileSizeOf(rig.FirstPartOf("one")), -1);
   EXPECT_EQ(rig.sounds.size(), 1u);
 }
 
@@ -210,7 +212,7 @@ TEST(BatchTest, CloseRequestAfterTheEncoderEndedKeepsTheConvertedFile) {
   rig.AddSource("one.mp4");
   rig.AddSource("two.mp4");
   rig.window.on_pump = [&] {
-    if (!rig.driver.State().CloseRequested && FileSizeOf(rig.OutputOf("one")) == 10000) {
+    if (!rig.driver.State().CloseRequested && FileSizeOf(rig.FirstPartOf("one")) == 10000) {
       // The double ends right after writing its output; let it.
       std::this_thread::sleep_for(std::chrono::milliseconds(500));
       rig.driver.RequestClose();

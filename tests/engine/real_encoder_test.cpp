@@ -173,12 +173,6 @@ TEST_P(RealEncoderPresetTest, LongSourceComesOutInPartsThatAddUp) {
   }
   rig.window.AddRow(source);
   rig.window.preset = GetParam().preset;
-  std::vector<int> positions;
-  rig.window.on_pump = [&] {
-    if (positions.empty() || positions.back() != rig.window.progress_position) {
-      positions.push_back(rig.window.progress_position);
-    }
-  };
 
   EXPECT_EQ(rig.driver.Convert(), BatchResult::Finished);
 
@@ -187,10 +181,20 @@ TEST_P(RealEncoderPresetTest, LongSourceComesOutInPartsThatAddUp) {
   EXPECT_EQ(NamesIn(rig.OutputFolder()),
             (std::set<std::string>{PartName("Converted-film", 1), PartName("Converted-film", 2),
                                    PartName("Converted-film", 3)}));
-  // The bar runs over the whole clip once.
-  EXPECT_EQ(rig.window.progress_max, 5);
+  // The bar runs over the whole clip once: from the duration on, its position only grows, to the
+  // end, and goes back to 0 when the row is done.
+  std::vector<int> positions;
+  int max = 0;
+  for (const testing::ProgressChange& change : rig.window.progress) {
+    if (change.what == 'M') max = change.value;
+    if (change.what == 'P' && max > 0) positions.push_back(change.value);
+  }
+  EXPECT_EQ(max, 5);
+  ASSERT_GE(positions.size(), 2u);
+  EXPECT_EQ(positions.back(), 0);
+  positions.pop_back();
   EXPECT_TRUE(std::is_sorted(positions.begin(), positions.end()));
-  EXPECT_GE(positions.empty() ? 0 : positions.back(), 4);
+  EXPECT_GE(positions.back(), 4);
   double total_seconds = 0;
   for (int part = 1; part <= 3; ++part) {
     SCOPED_TRACE(part);
