@@ -246,7 +246,7 @@ void BatchDriver::Impl::JudgeRow(int row, const std::optional<OutputFiles>& outp
   }
   // Only this run's own lone first part: the earlier batch's files went before the run.
   if (encoder_writes_output && files.size() == 1 && SameFilePath(files.front(), output->Part(1)) &&
-      ReplaceFile(files.front(), output->Plain())) {
+      RenameReplacing(files.front(), output->Plain())) {
     files.front() = output->Plain();
   }
   produced_outputs.insert(produced_outputs.end(), files.begin(), files.end());

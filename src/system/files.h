@@ -28,7 +28,7 @@ bool IsRegularFile(const std::string& path);
 std::vector<std::string> FilesIn(const std::string& folder);
 // Gives the file `from` the path `to`, replacing a file there (even a read-only one); true when it
 // worked. Both paths lie in one folder.
-bool ReplaceFile(const std::string& from, const std::string& to);
+bool RenameReplacing(const std::string& from, const std::string& to);
 // Creates the folder with every missing parent; true when it exists afterwards.
 bool ForceDirectories(const std::string& path);
 

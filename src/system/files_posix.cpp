@@ -90,7 +90,7 @@ std::vector<std::string> FilesIn(const std::string& folder) {
 }
 
 // Renaming needs no write permission on the file itself, so a read-only one is replaced too.
-bool ReplaceFile(const std::string& from, const std::string& to) {
+bool RenameReplacing(const std::string& from, const std::string& to) {
   return rename(from.c_str(), to.c_str()) == 0;
 }
 

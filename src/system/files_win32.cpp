@@ -107,7 +107,7 @@ std::vector<std::string> FilesIn(const std::string& folder) {
   return files;
 }
 
-bool ReplaceFile(const std::string& from, const std::string& to) {
+bool RenameReplacing(const std::string& from, const std::string& to) {
   const std::wstring target = Widen(to);
   // A read-only file refuses to be replaced until its attributes are cleared.
   const DWORD attributes = AttributesOf(to);
