@@ -2,9 +2,7 @@
 
 #include <algorithm>
 #include <array>
-#include <filesystem>
 #include <functional>
-#include <system_error>
 
 #include "system/files.h"
 #include "system/paths.h"
@@ -19,24 +17,9 @@ constexpr std::array<const char*, 18> kVideoExtensions = {
     "rm",  "rmvb", "webm", "vob", "wmv", "divx", "3gp2", "amv", "ogv",
 };
 
-// UTF-8 in and out on every platform: on Windows a plain char path would be read in the
-// system's ANSI code page.
-std::filesystem::path PathOf(const std::string& utf8) {
-  return std::filesystem::path(std::u8string(utf8.begin(), utf8.end()));
-}
-
-std::string Utf8Of(const std::filesystem::path& path) {
-  const std::u8string text = path.u8string();
-  return std::string(text.begin(), text.end());
-}
-
 std::vector<std::string> VideoFilesIn(const std::string& folder) {
-  std::vector<std::string> files;
-  std::error_code error;
-  for (const auto& entry : std::filesystem::directory_iterator(PathOf(folder), error)) {
-    const std::string path = Utf8Of(entry.path());
-    if (FileExists(path) && IsVideoFileName(path)) files.push_back(path);
-  }
+  std::vector<std::string> files = FilesIn(folder);
+  std::erase_if(files, [](const std::string& path) { return !IsVideoFileName(path); });
   std::sort(files.begin(), files.end());
   return files;
 }
@@ -57,6 +40,19 @@ std::string StatusText(const RowResult& result) {
       return "Stopped";
   }
   return {};
+}
+
+std::string RowTipText(const RowResult& result) {
+  if (result.state == RowState::Failed) return StatusText(result);
+  if (result.state == RowState::Converted && result.parts > 1) {
+    return "Converted in " + std::to_string(result.parts) + " parts";
+  }
+  return {};
+}
+
+std::string StatusDetail(const RowResult& result) {
+  std::string tip = RowTipText(result);
+  return tip.empty() ? StatusText(result) : tip;
 }
 
 std::span<const char* const> VideoFileExtensions() { return kVideoExtensions; }

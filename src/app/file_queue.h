@@ -13,6 +13,11 @@ namespace skellivar {
 // The status column's text: "Ready...", "Converting...", "Converted", "Error: " + reason or
 // "Stopped".
 std::string StatusText(const RowResult& result);
+// The row's tip, for what the status column cannot tell: a failure's whole status, or how many
+// parts an output was written in ("Converted in 3 parts"); empty for every other row.
+std::string RowTipText(const RowResult& result);
+// The status with what its tip adds: the tip where the row has one, else the status text.
+std::string StatusDetail(const RowResult& result);
 
 // The extensions (lower case, without the dot) that the Add dialog offers and that a dropped
 // folder contributes; the dialogs offer them in upper case as well.

@@ -53,7 +53,7 @@ void ConsoleWindow::ShowRowsFrom(int /*first_row*/) {}
 void ConsoleWindow::ShowRowResult(int row) {
   const QueueRow& shown = queue_->Row(row);
   EraseLiveLine();
-  output_.out(shown.path + ": " + shown.Status() + "\n");
+  output_.out(shown.path + ": " + StatusDetail(shown.result) + "\n");
   running_row_ = shown.result.state == RowState::Converting ? row : -1;
   progress_max_ = 0;
   progress_position_ = 0;

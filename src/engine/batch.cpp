@@ -43,7 +43,7 @@ std::string ErrorText(const std::exception_ptr& error) {
   }
 }
 
-RowResult RowIn(RowState state) { return RowResult{state, {}, {}}; }
+RowResult RowIn(RowState state) { return RowResult{state, {}, {}, 0}; }
 
 // The log's last lines, oldest first.
 std::vector<std::string> LogTail(const std::string& log_path) {
@@ -60,7 +60,19 @@ std::vector<std::string> LogTail(const std::string& log_path) {
 }
 
 RowResult FailedRow(const std::string& reason, const std::string& log_path) {
-  return RowResult{RowState::Failed, reason, LogTail(log_path)};
+  return RowResult{RowState::Failed, reason, LogTail(log_path), 0};
+}
+
+// The sizes of the files together, or -1 when there are none.
+std::int64_t TotalSize(const std::vector<std::string>& files) {
+  if (files.empty()) return -1;
+  std::int64_t total = 0;
+  for (const std::string& file : files) total += std::max<std::int64_t>(FileSizeOf(file), 0);
+  return total;
+}
+
+void DeleteAll(const std::vector<std::string>& files) {
+  for (const std::string& file : files) ForceDelete(file);
 }
 
 }  // namespace
@@ -81,9 +93,9 @@ struct BatchDriver::Impl {
   BatchResult Convert();
   void RunBatch();
   void ConvertRow(int row);
-  std::string OutputPathFor(const std::string& source);
-  void RunRow(const std::string& source, const std::string& output);
-  void JudgeRow(int row, const std::string& output);
+  OutputFiles OutputFilesFor(const std::string& source);
+  void RunRow(const std::string& source, const OutputFiles& output);
+  void JudgeRow(int row, const std::optional<OutputFiles>& output);
   void FinishBatch();
   void SetQueueButtons(bool enabled);
 
@@ -94,8 +106,10 @@ struct BatchDriver::Impl {
   ConversionState state;
   EngineContext context;
   RunnerAttachments attachments;
-  // The outputs this batch has left so far: a later row never replaces one of them.
+  // The files this batch's outputs have left so far: a later row never replaces one of them.
   std::vector<std::string> produced_outputs;
+  // The row's encoder was started on its output's files, an earlier batch's being cleared first.
+  bool encoder_writes_output = false;
   bool running = false;
 };
 
@@ -155,7 +169,8 @@ void BatchDriver::Impl::RunBatch() {
 }
 
 void BatchDriver::Impl::ConvertRow(int row) {
-  std::string output;
+  std::optional<OutputFiles> output;
+  encoder_writes_output = false;
   try {
     window.SetRowResult(row, RowIn(RowState::Converting));
     state.EncoderError.clear();
@@ -169,14 +184,13 @@ void BatchDriver::Impl::ConvertRow(int row) {
     if (!FileExists(source) && !DirectoryExists(source)) context.RecordFailure(kCannotFindFile);
     // A pipe or a device would keep the encoder waiting for input that may never come.
     if (!IsRegularFile(source)) context.RecordFailure(kNotAFile);
-    output = OutputPathFor(source);
-    RunRow(source, output);
+    output = OutputFilesFor(source);
+    RunRow(source, *output);
   } catch (...) {
     context.RecordFailure(ErrorText(std::current_exception()));
   }
   try {
     JudgeRow(row, output);
-    if (!output.empty() && FileExists(output)) produced_outputs.push_back(output);
     window.SetProgressPosition(0);
   } catch (...) {
     context.RecordFailure(ErrorText(std::current_exception()));
@@ -188,41 +202,64 @@ void BatchDriver::Impl::ConvertRow(int row) {
   }
 }
 
-std::string BatchDriver::Impl::OutputPathFor(const std::string& source) {
-  return FreeOutputPath(window.OutputFolderText(), FileNameWithoutExt(source), produced_outputs);
+OutputFiles BatchDriver::Impl::OutputFilesFor(const std::string& source) {
+  return FreeOutputFiles(window.OutputFolderText(), FileNameWithoutExt(source), produced_outputs);
 }
 
-void BatchDriver::Impl::RunRow(const std::string& source, const std::string& output) {
+// The output goes out in parts that a FAT card holds; one that fits in the first part is given
+// the plain name afterwards. Whether it fits is known only at the end: the duration the log
+// tells may be missing or wrong, and the picture decides the size as much as the length does.
+void BatchDriver::Impl::RunRow(const std::string& source, const OutputFiles& output) {
+  if (!state.EncoderError.empty()) return;
+  const int preset = window.PresetIndex();
   const std::string encoder_folder = context.EncoderFolder();
   ChildProcess::Launch launch;
   launch.executable = encoder_folder + kEncoderFileName;
-  launch.arguments = EncoderArgumentList(window.PresetIndex(), source, output);
+  launch.arguments = PartedEncoderArgumentList(
+      preset, source, output.PartPattern(),
+      config.part_seconds > 0 ? config.part_seconds : PartSeconds(preset));
   launch.working_folder = encoder_folder;
   launch.log_path = context.LogPath();
+  // An earlier batch's output of this name is replaced whole: a part it had beyond this run's
+  // last one would otherwise pass for a piece of this one.
+  DeleteAll(output.Existing());
+  encoder_writes_output = true;
   RunEncoder(context, launch, attachments);
 }
 
 // A cut-short AVI has no index and does not play: named "Converted-…" it would be taken for a
 // good file.
-void BatchDriver::Impl::JudgeRow(int row, const std::string& output) {
+void BatchDriver::Impl::JudgeRow(int row, const std::optional<OutputFiles>& output) {
+  std::vector<std::string> files = output ? output->Existing() : std::vector<std::string>{};
   const bool unfinished = context.encoder_cut_short || context.encoder_failed;
-  if (!output.empty() && (unfinished || FileSizeOf(output) <= kLargestFailedOutput)) {
-    ForceDelete(output);
+  if (unfinished || TotalSize(files) <= kLargestFailedOutput) {
+    DeleteAll(files);
+    files.clear();
     context.RecordFailure(kCannotConvert);
   }
   // A close request ends the encoder as Stop does; its cut-short output must not pass for a
   // converted file.
   if (state.StopRequested || context.encoder_cut_short) {
     window.SetRowResult(row, RowIn(RowState::Stopped));
-    if (!output.empty()) ForceDelete(output);
+    DeleteAll(files);
     return;
   }
+  // Only this run's own lone first part: the earlier batch's files went before the run.
+  if (encoder_writes_output && files.size() == 1 && SameFilePath(files.front(), output->Part(1)) &&
+      RenameReplacing(files.front(), output->Plain())) {
+    files.front() = output->Plain();
+  }
+  produced_outputs.insert(produced_outputs.end(), files.begin(), files.end());
   if (state.EncoderError.empty()) {
     context.RecordFailure(FindEncoderFailure(ReadFileText(context.LogPath())));
   }
-  window.SetRowResult(row, state.EncoderError.empty()
-                               ? RowIn(RowState::Converted)
-                               : FailedRow(state.EncoderError, context.LogPath()));
+  if (!state.EncoderError.empty()) {
+    window.SetRowResult(row, FailedRow(state.EncoderError, context.LogPath()));
+    return;
+  }
+  RowResult converted = RowIn(RowState::Converted);
+  converted.parts = static_cast<int>(files.size());
+  window.SetRowResult(row, converted);
 }
 
 // A refused power-off or a sound that cannot play is not reported.

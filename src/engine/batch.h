@@ -23,6 +23,7 @@ struct RowResult {
   RowState state = RowState::Ready;
   std::string reason;                 // Failed: what went wrong, as the status shows it
   std::vector<std::string> log_tail;  // Failed: the encoder log's last lines, kept for the user
+  int parts = 0;  // Converted: how many files the output was written as (1: the plain-named one)
   bool operator==(const RowResult&) const = default;
 };
 
@@ -72,6 +73,7 @@ struct EngineConfig {
   std::string app_folder;  // default: AppFolder(); the encoder is app_folder/ffmpeg/ffmpeg[.exe]
   std::string log_path;    // default: LogFilePath()
   std::string lock_path;   // default: BatchLock::DefaultPath()
+  int part_seconds = 0;    // default: PartSeconds() of the preset; tests write short parts
 };
 
 enum class BatchResult {

@@ -1,5 +1,6 @@
 #include "engine/encoder_args.h"
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <string>
@@ -28,11 +29,12 @@ constexpr std::array<std::string_view, kPresetCount> kPresetTemplates = {
 };
 
 // The selector offers only the three presets; anything else falls back to the first rather
-// than reading past the table.
-std::string_view TemplateOf(int preset) {
-  if (preset < 0 || preset >= kPresetCount) preset = 0;
-  return kPresetTemplates[static_cast<std::size_t>(preset)];
+// than reading past the tables.
+std::size_t PresetSlot(int preset) {
+  return preset < 0 || preset >= kPresetCount ? 0 : static_cast<std::size_t>(preset);
 }
+
+std::string_view TemplateOf(int preset) { return kPresetTemplates[PresetSlot(preset)]; }
 
 bool StartsWithIgnoringAsciiCase(std::string_view text, std::size_t pos, std::string_view prefix) {
   return text.size() - pos >= prefix.size() &&
@@ -109,6 +111,23 @@ std::vector<std::string> EncoderArgumentList(int preset, const std::string& sour
                                              const std::string& dest) {
   std::vector<std::string> arguments = SplitTemplate(TemplateOf(preset));
   for (std::string& argument : arguments) argument = FillPlaceholders(argument, source, dest);
+  return arguments;
+}
+
+int PartSeconds(int preset) {
+  return static_cast<int>(kLargestCardFile / kMostBytesPerSecond[PresetSlot(preset)]) - 1;
+}
+
+std::vector<std::string> PartedEncoderArgumentList(int preset, const std::string& source,
+                                                   const std::string& part_pattern,
+                                                   int part_seconds) {
+  std::vector<std::string> arguments = EncoderArgumentList(preset, source, part_pattern);
+  const auto format = std::find(arguments.begin(), arguments.end(), "-f");
+  if (format == arguments.end() || format + 1 == arguments.end()) return arguments;
+  *(format + 1) = "segment";
+  arguments.insert(format + 2,
+                   {"-segment_format", "avi", "-segment_time", std::to_string(part_seconds),
+                    "-reset_timestamps", "1", "-segment_start_number", "1"});
   return arguments;
 }
 

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -26,5 +27,27 @@ std::string BuildEncoderArgs(int preset, const std::string& source, const std::s
 // reaches the encoder as exactly one argument whatever characters it holds.
 std::vector<std::string> EncoderArgumentList(int preset, const std::string& source,
                                              const std::string& dest);
+
+// The largest file a FAT file system holds (4 GiB - 1 bytes): a Wii plays from such SD cards.
+inline constexpr std::int64_t kLargestCardFile = 4294967295;
+
+// The most bytes one second of output takes at each preset, whatever the picture: full-detail
+// noise at the encoder's finest quantiser, which its rate control reaches whenever it has saved
+// bits on simpler pictures before (8.35, 8.31 and 8.21 MB/s measured with both encoder builds),
+// plus a fifth for pictures that code worse than noise and for the container.
+inline constexpr std::array<std::int64_t, kPresetCount> kMostBytesPerSecond = {
+    10'030'000, 9'970'000, 9'850'000};
+
+// How many seconds of output fit in one part at the preset with room to spare: the segment muxer
+// cuts at the first frame after this, so a part may run one frame longer.
+int PartSeconds(int preset);
+
+// The preset's arguments writing the output as consecutive parts of `part_seconds` each, through
+// the encoder's segment muxer: `part_pattern` names the parts with "%d" where the part's number
+// (from 1) goes, and with every other "%" doubled. Each part is a whole AVI whose timestamps start
+// at zero.
+std::vector<std::string> PartedEncoderArgumentList(int preset, const std::string& source,
+                                                   const std::string& part_pattern,
+                                                   int part_seconds);
 
 }  // namespace skellivar

@@ -18,6 +18,9 @@ constexpr std::string_view kOutputHeader = "Output #";
 constexpr std::string_view kInputNameStart = ", from '";
 constexpr std::string_view kOutputNameStart = ", to '";
 constexpr std::string_view kNameEnd = "':";
+constexpr std::string_view kSegmentMuxer = "[segment @ ";
+constexpr std::string_view kOpeningStart = "] Opening '";
+constexpr std::string_view kOpeningEnd = "' for writing";
 constexpr std::string_view kDurationLineStart = "  Duration:";
 constexpr std::string_view kDurationStart = "Duration: ";
 constexpr std::string_view kDurationEnd = ", ";
@@ -77,6 +80,21 @@ std::string EchoedName(const LogLine& header) {
     return {};
   }
   return std::string(rest.substr(0, rest.size() - kNameEnd.size()));
+}
+
+// "[segment @ 0x…] Opening '<name>' for writing", as the segment muxer starts each part, gives
+// <name>; any other line gives none.
+std::string OpenedPartName(const LogLine& line) {
+  if (!line.complete || !StartsWith(line.text, kSegmentMuxer)) return {};
+  const std::size_t from = line.text.find(kOpeningStart);
+  const std::string_view text = line.text;
+  if (from == std::string_view::npos || text.size() < kOpeningEnd.size() ||
+      text.substr(text.size() - kOpeningEnd.size()) != kOpeningEnd) {
+    return {};
+  }
+  const std::size_t begin = from + kOpeningStart.size();
+  if (begin > text.size() - kOpeningEnd.size()) return {};
+  return std::string(text.substr(begin, text.size() - kOpeningEnd.size() - begin));
 }
 
 enum class StreamKind { Video, Cover, Audio, Other };
@@ -143,6 +161,10 @@ ReadLog Read(std::string_view log) {
       if (block == Block::Input) read.describes_input = true;
       std::string name = EchoedName(line);
       if (!name.empty()) read.names.push_back(std::move(name));
+      continue;
+    }
+    if (std::string name = OpenedPartName(line); !name.empty()) {
+      read.names.push_back(std::move(name));
       continue;
     }
     if (block != Block::Output && line.complete && !read.duration &&

@@ -16,6 +16,9 @@
 // - The encoder's own messages are all other lines outside the descriptions, the last one
 //   included even while it is being written, with every name that a complete header echoed cut
 //   out of them ("<name>: No such file or directory" keeps ": No such file or directory").
+//   The names of the output's parts, which the segment muxer echoes as it opens each one
+//   ("[segment @ 0x…] Opening '<name>' for writing"), are cut out the same way; those lines
+//   themselves are no messages.
 //   A name that no header echoed (an input that could not be opened, an output that could not be
 //   created) cannot be told apart from the message; the run fails either way.
 // - A warning "Could not find codec parameters for stream N" is no message of the conversion when

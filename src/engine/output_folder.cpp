@@ -1,6 +1,9 @@
 #include "engine/output_folder.h"
 
 #include <algorithm>
+#include <optional>
+#include <string_view>
+#include <utility>
 
 #include "settings/settings_store.h"
 #include "system/files.h"
@@ -12,6 +15,30 @@ namespace skellivar {
 namespace {
 
 constexpr const char* kOutputFolderValue = "edOutputDir";
+constexpr const char* kExtension = ".avi";
+constexpr std::string_view kPartWord = " part ";
+
+std::string operator+(const std::string& text, std::string_view more) {
+  return std::string(text).append(more);
+}
+
+// The number after the last " part " of a file name, when digits alone stand between it and the
+// extension. Whether the name is then a part of some output is for the caller to compare.
+std::optional<int> PartNumberIn(const std::string& path) {
+  const std::size_t word = path.rfind(kPartWord);
+  const std::size_t dot = path.rfind('.');
+  if (word == std::string::npos || dot == std::string::npos || dot <= word + kPartWord.size()) {
+    return std::nullopt;
+  }
+  const std::string digits = path.substr(word + kPartWord.size(), dot - word - kPartWord.size());
+  // Nine digits at most: a number no int overflows on.
+  if (digits.size() > 9 ||
+      !std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+    return std::nullopt;
+  }
+  const int number = std::stoi(digits);
+  return number >= 1 ? std::optional<int>(number) : std::nullopt;
+}
 
 // The folder "..." remembered, when it still names an existing folder; else the empty text.
 // A vanished folder stays stored: only a new pick replaces it.
@@ -37,18 +64,58 @@ std::string RememberOutputFolder(const std::string& picked_folder) {
   return folder;
 }
 
-std::string FreeOutputPath(const std::string& folder, const std::string& name,
-                           const std::vector<std::string>& taken) {
-  const std::string stem = IncludeTrailingPathDelimiter(folder) + "Converted-" + name;
-  const auto is_taken = [&taken](const std::string& path) {
-    return std::any_of(taken.begin(), taken.end(),
-                       [&path](const std::string& other) { return SameFilePath(other, path); });
-  };
-  std::string path = stem + ".avi";
-  for (int number = 2; is_taken(path); ++number) {
-    path = stem + " (" + std::to_string(number) + ").avi";
+OutputFiles::OutputFiles(const std::string& folder, std::string stem)
+    : folder_(IncludeTrailingPathDelimiter(folder)), stem_(std::move(stem)) {}
+
+std::string OutputFiles::Plain() const { return folder_ + stem_ + kExtension; }
+
+std::string OutputFiles::Part(int number) const {
+  return folder_ + stem_ + kPartWord + std::to_string(number) + kExtension;
+}
+
+std::string OutputFiles::PartPattern() const {
+  std::string pattern;
+  for (char c : folder_ + stem_) {
+    pattern += c;
+    if (c == '%') pattern += '%';
   }
-  return path;
+  return pattern + kPartWord + "%d" + kExtension;
+}
+
+bool OutputFiles::Names(const std::string& path) const {
+  if (SameFilePath(path, Plain())) return true;
+  const std::optional<int> number = PartNumberIn(path);
+  return number && SameFilePath(path, Part(*number));
+}
+
+std::vector<std::string> OutputFiles::Existing() const {
+  std::vector<std::pair<int, std::string>> numbered;
+  for (std::string& path : FilesIn(folder_)) {
+    if (SameFilePath(path, Plain())) {
+      numbered.emplace_back(0, std::move(path));
+    } else if (const std::optional<int> number = PartNumberIn(path);
+               number && SameFilePath(path, Part(*number))) {
+      numbered.emplace_back(*number, std::move(path));
+    }
+  }
+  std::sort(numbered.begin(), numbered.end());
+  std::vector<std::string> files;
+  for (auto& [number, path] : numbered) files.push_back(std::move(path));
+  return files;
+}
+
+OutputFiles FreeOutputFiles(const std::string& folder, const std::string& name,
+                            const std::vector<std::string>& taken) {
+  const std::string stem = "Converted-" + name;
+  const auto is_taken = [&taken](const OutputFiles& files) {
+    return std::any_of(taken.begin(), taken.end(),
+                       [&files](const std::string& path) { return files.Names(path); });
+  };
+  OutputFiles files(folder, stem);
+  for (int number = 2; is_taken(files); ++number) {
+    files = OutputFiles(folder, stem + " (" + std::to_string(number) + ")");
+  }
+  return files;
 }
 
 }  // namespace skellivar

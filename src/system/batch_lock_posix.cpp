@@ -4,8 +4,6 @@
 #include <sys/file.h>
 #include <unistd.h>
 
-#include <cerrno>
-
 #include "system/batch_lock.h"
 #include "system/paths.h"
 
@@ -25,29 +23,13 @@ struct BatchLock::Impl {
 
 std::string BatchLock::DefaultPath() { return TempFolder() + "skellivar.lock"; }
 
-namespace {
-
-// A child that another thread of this process has just forked shares the lock of a batch that
-// has ended until it starts its program (which closes it): so long at most, the lock counts as
-// held by that batch, not by another copy.
-constexpr int kForkedChildGraceSteps = 20;
-constexpr useconds_t kForkedChildGraceStepUs = 10000;
-
-}  // namespace
-
 // The file is never deleted: removing it while another copy waits to open it would let two
 // copies lock two different files.
 std::optional<BatchLock> BatchLock::TryAcquire(const std::string& path) {
   auto impl = std::make_unique<Impl>();
   impl->fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOCTTY, 0600);
-  if (impl->fd < 0) {
+  if (impl->fd < 0 || flock(impl->fd, LOCK_EX | LOCK_NB) != 0) {
     return std::nullopt;
-  }
-  for (int step = 0; flock(impl->fd, LOCK_EX | LOCK_NB) != 0; ++step) {
-    if (errno != EWOULDBLOCK || step == kForkedChildGraceSteps) {
-      return std::nullopt;
-    }
-    usleep(kForkedChildGraceStepUs);
   }
   return BatchLock(std::move(impl));
 }

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace skellivar {
 
@@ -31,6 +32,12 @@ bool FileExists(const std::string& path);       // an existing file, not a folde
 bool DirectoryExists(const std::string& path);  // an existing folder (a link to one counts)
 // An existing plain file of data (a link to one counts): not a folder, pipe, socket or device.
 bool IsRegularFile(const std::string& path);
+// The paths of the files directly inside the folder (links to files count, folders do not), in no
+// particular order; empty when the folder cannot be read.
+std::vector<std::string> FilesIn(const std::string& folder);
+// Gives the file `from` the path `to`, replacing a file there (even a read-only one); true when it
+// worked. Both paths lie in one folder.
+bool RenameReplacing(const std::string& from, const std::string& to);
 // Creates the folder with every missing parent; true when it exists afterwards.
 bool ForceDirectories(const std::string& path);
 

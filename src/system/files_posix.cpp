@@ -1,10 +1,13 @@
+#include <dirent.h>
 #include <fcntl.h>
+#include <stdio.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <limits>
 #include <string>
+#include <vector>
 
 #include "system/files.h"
 
@@ -96,6 +99,24 @@ bool DirectoryExists(const std::string& path) {
 bool IsRegularFile(const std::string& path) {
   struct stat info {};
   return !path.empty() && stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+}
+
+std::vector<std::string> FilesIn(const std::string& folder) {
+  std::vector<std::string> files;
+  DIR* listing = opendir(folder.c_str());
+  if (listing == nullptr) return files;
+  const std::string prefix = folder.empty() || folder.back() == '/' ? folder : folder + '/';
+  while (const dirent* entry = readdir(listing)) {
+    const std::string path = prefix + entry->d_name;
+    if (FileExists(path)) files.push_back(path);
+  }
+  closedir(listing);
+  return files;
+}
+
+// Renaming needs no write permission on the file itself, so a read-only one is replaced too.
+bool RenameReplacing(const std::string& from, const std::string& to) {
+  return rename(from.c_str(), to.c_str()) == 0;
 }
 
 bool ForceDirectories(const std::string& path) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <limits>
 #include <string>
+#include <vector>
 
 #include "system/files.h"
 #include "system/wide_text.h"
@@ -119,6 +120,32 @@ bool IsRegularFile(const std::string& path) {
   const DWORD attributes = AttributesOf(path);
   return attributes != kNoAttributes &&
          (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE)) == 0;
+}
+
+std::vector<std::string> FilesIn(const std::string& folder) {
+  std::vector<std::string> files;
+  if (folder.empty()) return files;
+  const std::string prefix = IsPathDelimiter(folder.back()) ? folder : folder + '\\';
+  WIN32_FIND_DATAW found{};
+  const HANDLE search = FindFirstFileW(Widen(prefix + "*").c_str(), &found);
+  if (search == INVALID_HANDLE_VALUE) return files;
+  do {
+    if ((found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0) {
+      files.push_back(prefix + Narrow(found.cFileName));
+    }
+  } while (FindNextFileW(search, &found));
+  FindClose(search);
+  return files;
+}
+
+bool RenameReplacing(const std::string& from, const std::string& to) {
+  const std::wstring target = Widen(to);
+  // A read-only file refuses to be replaced until its attributes are cleared.
+  const DWORD attributes = AttributesOf(to);
+  if (attributes != kNoAttributes && (attributes & FILE_ATTRIBUTE_READONLY) != 0) {
+    SetFileAttributesW(target.c_str(), attributes & ~DWORD{FILE_ATTRIBUTE_READONLY});
+  }
+  return MoveFileExW(Widen(from).c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING) != 0;
 }
 
 bool ForceDirectories(const std::string& path) {

@@ -34,6 +34,36 @@ TEST(StatusTextTest, NamesEveryResult) {
   EXPECT_EQ(StatusText({RowState::Stopped, "", {}}), "Stopped");
 }
 
+// The status column says "Converted" however many files the output took; the tip and the
+// console tell the parts, and a failure's whole text.
+TEST(StatusTextTest, TipTellsThePartsAndTheWholeFailure) {
+  struct Case {
+    RowResult result;
+    std::string status;
+    std::string tip;
+    std::string detail;
+  };
+  const Case cases[] = {
+      {{RowState::Converted, "", {}, 1}, "Converted", "", "Converted"},
+      {{RowState::Converted, "", {}, 3},
+       "Converted",
+       "Converted in 3 parts",
+       "Converted in 3 parts"},
+      {{RowState::Failed, "Cannot convert this file", {}, 0},
+       "Error: Cannot convert this file",
+       "Error: Cannot convert this file",
+       "Error: Cannot convert this file"},
+      {{RowState::Stopped, "", {}, 0}, "Stopped", "", "Stopped"},
+      {{RowState::Converting, "", {}, 0}, "Converting...", "", "Converting..."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.detail);
+    EXPECT_EQ(StatusText(c.result), c.status);
+    EXPECT_EQ(RowTipText(c.result), c.tip);
+    EXPECT_EQ(StatusDetail(c.result), c.detail);
+  }
+}
+
 TEST(FileQueueTest, AddKeepsTheOrderAndSkipsWhatIsQueued) {
   FileQueue queue;
   const int appended = queue.Add({"/c/b", "/c/a", "/c/b", "/c/A", "/c/a"});

@@ -140,7 +140,7 @@ TEST_F(CliBatchTest, InterruptsEndTheRunningRowAsStoppedAndStartNoOtherRow) {
   fixture_.WriteScript(kEncoderThatRunsUntilEnded);
   WriteBytes(Clips() + "a.mp4", 100);
   WriteBytes(Clips() + "b.mp4", 100);
-  const std::string output = Out() + "Converted-a.avi";
+  const std::string output = Out() + "Converted-a part 1.avi";  // as the encoder writes it
   const InterruptCounts kinds[] = {{1, 0}, {2, 0}, {0, 1}};
   for (const InterruptCounts& sent : kinds) {
     SCOPED_TRACE(testing::Message()

@@ -34,8 +34,8 @@ struct ShownQueue {
     queue.Add({"/clips/a.mp4"});
     window.Show(queue);
   }
-  void Report(RowState state, const std::string& reason = {}) {
-    queue.SetResult(0, RowResult{state, reason, {}});
+  void Report(RowState state, const std::string& reason = {}, int parts = 0) {
+    queue.SetResult(0, RowResult{state, reason, {}, parts});
     window.ShowRowResult(0);
   }
   FileQueue queue;
@@ -49,9 +49,12 @@ TEST(ConsoleWindowTest, WithoutTerminalEveryStatusIsOneLineAndProgressIsSilent) 
   shown.window.SetProgressMax(90);
   shown.window.SetProgressPosition(45);
   shown.Report(RowState::Failed, "Cannot convert this file");
+  shown.Report(RowState::Converted, {}, 1);
+  shown.Report(RowState::Converted, {}, 4);
 
   EXPECT_EQ(captured.out,
-            "/clips/a.mp4: Converting...\n/clips/a.mp4: Error: Cannot convert this file\n");
+            "/clips/a.mp4: Converting...\n/clips/a.mp4: Error: Cannot convert this file\n"
+            "/clips/a.mp4: Converted\n/clips/a.mp4: Converted in 4 parts\n");
   EXPECT_EQ(captured.err, "");
 }
 

@@ -270,7 +270,7 @@ TEST_F(CliProcessTest, SignalsStopTheRunningRowAndNoLaterRowStarts) {
     SCOPED_TRACE(signal_number);
     CliProcess process(LaunchOf({"--output", Out(), a, Clips() + "b.mp4"}));
     const auto give_up = std::chrono::steady_clock::now() + kRunTimeout;
-    while (FileSizeOf(Out() + "Converted-a.avi") != 20000 &&
+    while (FileSizeOf(Out() + "Converted-a part 1.avi") != 20000 &&
            std::chrono::steady_clock::now() < give_up) {
       std::this_thread::sleep_for(20ms);
     }
@@ -282,6 +282,7 @@ TEST_F(CliProcessTest, SignalsStopTheRunningRowAndNoLaterRowStarts) {
     EXPECT_EQ(finished.status, 1);
     EXPECT_EQ(finished.out, a + ": Converting...\n" + a + ": Stopped\n");
     EXPECT_FALSE(FileExists(Out() + "Converted-a.avi"));
+    EXPECT_FALSE(FileExists(Out() + "Converted-a part 1.avi"));
   }
 }
 #endif
@@ -291,7 +292,7 @@ TEST_F(CliProcessTest, KilledProgramLeavesNoEncoderRunning) {
   fixture_.WriteScript(test::kEncoderThatRunsUntilEnded);
   WriteBytes(Clips() + "a.mp4", 100);
   CliProcess process(LaunchOf({"--output", Out(), Clips() + "a.mp4"}));
-  ASSERT_TRUE(WaitFor([&] { return FileSizeOf(Out() + "Converted-a.avi") == 20000; }));
+  ASSERT_TRUE(WaitFor([&] { return FileSizeOf(Out() + "Converted-a part 1.avi") == 20000; }));
   const std::uint32_t encoder = fixture_.LastProcessId();
   ASSERT_TRUE(ProcessRuns(encoder));
 
@@ -323,8 +324,8 @@ TEST_F(CliProcessTest, TwoCopiesWithTheirOwnTemporaryFoldersConvertSideBySide) {
   second_launch.stderr_path = PrivateFile("stderr2.txt");
   CliProcess second(second_launch);
   ASSERT_TRUE(WaitFor([&] {
-    return FileSizeOf(Out() + "Converted-a.avi") == 20000 &&
-           FileSizeOf(Out() + "Converted-b.avi") == 20000;
+    return FileSizeOf(Out() + "Converted-a part 1.avi") == 20000 &&
+           FileSizeOf(Out() + "Converted-b part 1.avi") == 20000;
   }));
 #ifndef _WIN32
   second.SendInterrupt();

@@ -10,6 +10,8 @@
 
 #include "encoder_fixture.h"
 #include "engine/batch.h"
+#include "engine/encoder_args.h"
+#include "engine/output_folder.h"
 #include "fake_window.h"
 #include "scratch.h"
 #include "system/files.h"
@@ -64,6 +66,18 @@ class BatchRig {
 
   std::string OutputOf(const std::string& name_without_extension) const {
     return output_folder + "Converted-" + name_without_extension + ".avi";
+  }
+  // What the encoder writes while it runs: the output's first part, named after `name`.
+  std::string FirstPartOf(const std::string& name_without_extension) const {
+    return output_folder + "Converted-" + name_without_extension + " part 1.avi";
+  }
+  // The arguments a row of this source gets at the preset, its output named after `name`.
+  std::vector<std::string> ArgumentsFor(int preset, const std::string& source,
+                                        const std::string& name_without_extension) const {
+    return PartedEncoderArgumentList(
+        preset, source,
+        OutputFiles(output_folder, "Converted-" + name_without_extension).PartPattern(),
+        PartSeconds(preset));
   }
 
   std::string SoundPath() const {

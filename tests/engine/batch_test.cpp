@@ -98,8 +98,7 @@ TEST(BatchTest, ConvertsEveryRowWithTheChosenPresetAndEndsWithTheSound) {
   EXPECT_EQ(rig.window.statuses, (std::vector<std::string>{"Converted", "Converted"}));
   EXPECT_EQ(FileSizeOf(rig.OutputOf("first")), 10000);
   EXPECT_EQ(FileSizeOf(rig.OutputOf("second clip.part1")), 10000);
-  EXPECT_EQ(rig.encoder.LastArguments(),
-            EncoderArgumentList(2, second, rig.OutputOf("second clip.part1")));
+  EXPECT_EQ(rig.encoder.LastArguments(), rig.ArgumentsFor(2, second, "second clip.part1"));
   // Each row: reset, the duration as the maximum, the media time, and back to 0.
   const std::vector<ProgressChange> one_row = {{'P', 0}, {'M', 0}, {'M', 3}, {'P', 3}};
   std::vector<ProgressChange> expected = one_row;
@@ -134,7 +133,7 @@ TEST(BatchTest, StopDuringTheSecondOfThreeRows) {
   bool stopped = false;
   rig.window.on_pump = [&] {
     if (!stopped && rig.window.statuses[1] == "Converting..." &&
-        FileSizeOf(rig.OutputOf("two")) == 20000) {
+        FileSizeOf(rig.FirstPartOf("two")) == 20000) {
       rig.driver.RequestStop();
       stopped = true;
       EXPECT_TRUE(rig.window.buttons[BatchButton::AddFiles]);
@@ -150,6 +149,7 @@ TEST(BatchTest, StopDuringTheSecondOfThreeRows) {
   EXPECT_EQ(rig.window.statuses, (std::vector<std::string>{"Converted", "Stopped", "Ready..."}));
   EXPECT_EQ(FileSizeOf(rig.OutputOf("one")), 10000);
   EXPECT_EQ(FileSizeOf(rig.OutputOf("two")), -1);
+  EXPECT_EQ(FileSizeOf(rig.FirstPartOf("two")), -1);
   EXPECT_EQ(FileSizeOf(rig.OutputOf("three")), -1);
   EXPECT_EQ(rig.sounds.size(), 1u);
   EXPECT_EQ(rig.window.progress_position, 0);
@@ -193,7 +193,7 @@ TEST(BatchTest, CloseRequestWhileEncodingLeavesNoCutShortOutput) {
   rig.AddSource("one.mp4", Script({kDescribesInput, kReportsProgress, "output 20000", "hang"}));
   rig.AddSource("two.mp4");
   rig.window.on_pump = [&] {
-    if (!rig.driver.State().CloseRequested && FileSizeOf(rig.OutputOf("one")) == 20000) {
+    if (!rig.driver.State().CloseRequested && FileSizeOf(rig.FirstPartOf("one")) == 20000) {
       rig.driver.RequestClose();
     }
   };
@@ -202,6 +202,7 @@ TEST(BatchTest, CloseRequestWhileEncodingLeavesNoCutShortOutput) {
 
   EXPECT_EQ(rig.window.statuses, (std::vector<std::string>{"Stopped", "Ready..."}));
   EXPECT_EQ(FileSizeOf(rig.OutputOf("one")), -1);
+  EXPECT_EQ(FileSizeOf(rig.FirstPartOf("one")), -1);
   EXPECT_EQ(rig.sounds.size(), 1u);
 }
 
@@ -211,7 +212,7 @@ TEST(BatchTest, CloseRequestAfterTheEncoderEndedKeepsTheConvertedFile) {
   rig.AddSource("one.mp4");
   rig.AddSource("two.mp4");
   rig.window.on_pump = [&] {
-    if (!rig.driver.State().CloseRequested && FileSizeOf(rig.OutputOf("one")) == 10000) {
+    if (!rig.driver.State().CloseRequested && FileSizeOf(rig.FirstPartOf("one")) == 10000) {
       // The double ends right after writing its output; let it.
       std::this_thread::sleep_for(std::chrono::milliseconds(500));
       rig.driver.RequestClose();
@@ -295,7 +296,7 @@ TEST(BatchTest, MissingSourceIsReportedAndTheNextRowConverts) {
   EXPECT_EQ(rig.window.statuses,
             (std::vector<std::string>{"Error: Cannot find the file", "Converted"}));
   EXPECT_EQ(FileSizeOf(rig.OutputOf("gone")), -1);
-  EXPECT_EQ(rig.encoder.LastArguments(), EncoderArgumentList(0, present, rig.OutputOf("present")));
+  EXPECT_EQ(rig.encoder.LastArguments(), rig.ArgumentsFor(0, present, "present"));
 }
 
 // Camera cards repeat names across folders; every converted file must survive the batch. A file
@@ -322,8 +323,33 @@ TEST(BatchTest, SameNamedSourcesGiveNumberedOutputs) {
     EXPECT_EQ(FileSizeOf(rig.OutputOf(name)), 10000);
   }
   EXPECT_EQ(rig.window.statuses, std::vector<std::string>(names.size(), "Converted"));
-  EXPECT_EQ(FreeOutputPath(rig.output_folder, "clip", {rig.OutputOf("clip (2)")}),
+  EXPECT_EQ(FreeOutputFiles(rig.output_folder, "clip", {rig.OutputOf("clip (2)")}).Plain(),
             rig.OutputOf("clip"));
+}
+
+// A new conversion replaces the whole of an earlier batch's output of its name: a part left from
+// a longer earlier conversion would pass for a piece of this one. Files of other names stay.
+TEST(BatchTest, AnEarlierBatchsOutputIsReplacedWholeAndOnlyIt) {
+  BatchRig rig;
+  const std::vector<std::string> earlier = {"Converted-clip.avi", "Converted-clip part 1.avi",
+                                            "Converted-clip part 3.avi"};
+  const std::vector<std::string> others = {
+      "Converted-clip part 03.avi", "Converted-clip part 2.mkv",     "Converted-clip part.avi",
+      "Converted-clip-part 1.avi",  "Converted-clip (2) part 1.avi", "clip part 1.avi"};
+  for (const std::string& name : earlier) testing::WriteBytes(rig.output_folder + name, "old");
+  for (const std::string& name : others) testing::WriteBytes(rig.output_folder + name, "other");
+  rig.AddSource("clip.mp4");
+
+  EXPECT_EQ(rig.driver.Convert(), BatchResult::Finished);
+
+  EXPECT_EQ(rig.window.statuses, std::vector<std::string>{"Converted"});
+  EXPECT_EQ(rig.window.results[0].parts, 1);
+  EXPECT_EQ(FileSizeOf(rig.OutputOf("clip")), 10000);
+  EXPECT_EQ(FileSizeOf(rig.output_folder + "Converted-clip part 1.avi"), -1);
+  EXPECT_EQ(FileSizeOf(rig.output_folder + "Converted-clip part 3.avi"), -1);
+  for (const std::string& name : others) {
+    EXPECT_EQ(ReadFileText(rig.output_folder + name), "other") << name;
+  }
 }
 
 // A pipe would keep the encoder waiting for input that never comes.

@@ -51,6 +51,26 @@ TEST(EncoderArgumentListTest, SplitsEachPresetIntoItsOptions) {
   }
 }
 
+// The same streams, written by the segment muxer as AVI parts that each start at zero.
+TEST(EncoderArgumentListTest, PartsGoThroughTheSegmentMuxer) {
+  EXPECT_THAT(PartedEncoderArgumentList(2, "in.mp4", "out part %d.avi", 420),
+              ElementsAre("-y", "-strict", "experimental", "-i", "in.mp4", "-map", "0:V:0", "-map",
+                          "0:a:0", "-ss", "0.00", "-vcodec", "mjpeg", "-r", "24.000000", "-s",
+                          "640x480", "-b:v", "5100000", "-acodec", "pcm_s16le", "-b:a", "128000",
+                          "-ar", "44100", "-ac", "2", "-f", "segment", "-segment_format", "avi",
+                          "-segment_time", "420", "-reset_timestamps", "1", "-segment_start_number",
+                          "1", "-async", "1", "-threads", "0", "out part %d.avi"));
+  // A part of the longest length, at the most bytes a second can take, stays below the limit
+  // with a frame to spare.
+  for (int preset = 0; preset < kPresetCount; ++preset) {
+    const double seconds = PartSeconds(preset) + 1.0 / 24;
+    EXPECT_LT(seconds * static_cast<double>(kMostBytesPerSecond[preset]),
+              static_cast<double>(kLargestCardFile))
+        << "preset " << preset;
+    EXPECT_GT(PartSeconds(preset), 5 * 60) << "preset " << preset;
+  }
+}
+
 // Whatever a file is called, its path reaches the encoder as one argument, unchanged.
 TEST(EncoderArgumentListTest, KeepsEveryPathWholeAndUnchanged) {
   const std::vector<std::string> paths = {

@@ -104,6 +104,20 @@ INSTANTIATE_TEST_SUITE_P(
                     Replaced(kDebianTalk, "/tmp/tl/out/deb_talk.avi", kTalkOutput) +
                         "Error writing trailer of " + kTalkOutput + ": No space left on device\n",
                     "00:00:02.00", "No space left on device"},
+        // The segment muxer echoes each part's name as it opens it.
+        ReadingCase{"PartNamesOfTheSegmentMuxer",
+                    std::string(kDebianTalk) +
+                        "[segment @ 0x5626119e21c0] Opening '/tmp/tl/out/Converted-Talk: Invalid "
+                        "argument part 1.avi' for writing\n"
+                        "[segment @ 0000000000cd26c0] Opening 'Z:\\out\\Talk: Invalid argument "
+                        "part 2.avi' for writing\r\n",
+                    "00:00:02.00", ""},
+        ReadingCase{"PartNameInAFailureLine",
+                    std::string(kDebianTalk) +
+                        "[segment @ 0x5626119e21c0] Opening '/tmp/tl/out/Talk: Invalid argument "
+                        "part 2.avi' for writing\n/tmp/tl/out/Talk: Invalid argument part 2.avi: "
+                        "No space left on device\n",
+                    "00:00:02.00", "No space left on device"},
         ReadingCase{"InputNameStartsAFailureLine",
                     std::string(kWindowsTalk) + "Z:\\tmp\\tl\\Talk: Invalid argument.mp4: Invalid "
                                                 "data found when processing input\r\n",

@@ -49,7 +49,9 @@ inline std::optional<int> RunToEnd(const std::string& executable,
 // this one's.
 class RealEncoderRig {
  public:
-  RealEncoderRig() : driver(window, completion_, QuietSeams(), Places()) {
+  // `part_seconds`: how long the output's parts are (0: as long as the preset allows).
+  explicit RealEncoderRig(int part_seconds = 0)
+      : driver(window, completion_, QuietSeams(), Places(part_seconds)) {
     namespace fs = std::filesystem;
     fs::create_directories(U8Path(EncoderFolder()));
     fs::create_directories(U8Path(InputFolder()));
@@ -96,8 +98,9 @@ class RealEncoderRig {
     return seams;
   }
   // The private app folder, log and batch lock.
-  EngineConfig Places() const {
+  EngineConfig Places(int part_seconds) const {
     EngineConfig config;
+    config.part_seconds = part_seconds;
     config.app_folder = AppDir();
     config.log_path = EngineLog();
     config.lock_path = scratch_ / "batch.lock";

@@ -2,6 +2,7 @@
 // converted through the batch driver with each preset, and its streams checked.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -13,6 +14,7 @@
 #include <thread>
 #include <vector>
 
+#include "engine/encoder_args.h"
 #include "real_encoder_rig.h"
 #include "system/files.h"
 
@@ -86,6 +88,32 @@ Streams Probe(const RealEncoderRig& rig, const std::string& file) {
   return streams;
 }
 
+std::set<std::string> NamesIn(const std::string& folder) {
+  std::set<std::string> names;
+  for (const fs::directory_entry& entry : fs::directory_iterator(U8Path(folder))) {
+    names.insert(testing::Utf8(entry.path().filename()));
+  }
+  return names;
+}
+
+// The length of a media file in seconds, as the encoder reads it; 0 when it tells none.
+double DurationOf(const RealEncoderRig& rig, const std::string& file) {
+#ifdef _WIN32
+  RunToEnd(rig.Encoder(), {"-hide_banner", "-i", file}, rig.ToolLog());
+  const std::string clock = Between(ReadFileText(rig.ToolLog()), "Duration: ", ",");
+  if (clock.size() < 8) return 0;
+  return std::stoi(clock.substr(0, 2)) * 3600 + std::stoi(clock.substr(3, 2)) * 60 +
+         std::stod(clock.substr(6));
+#else
+  RunToEnd("/usr/bin/ffprobe",
+           {"-v", "error", "-show_entries", "format=duration", "-of",
+            "default=noprint_wrappers=1:nokey=1", file},
+           rig.ToolLog());
+  const std::string text = ReadFileText(rig.ToolLog());
+  return text.empty() || text[0] < '0' || text[0] > '9' ? 0 : std::stod(text);
+#endif
+}
+
 struct PresetCase {
   int preset;
   int width;
@@ -106,7 +134,10 @@ TEST_P(RealEncoderPresetTest, ConvertsToMotionJpegWithPcmStereo) {
   EXPECT_EQ(rig.driver.Convert(), BatchResult::Finished);
 
   EXPECT_EQ(rig.window.statuses, std::vector<std::string>{"Converted"});
+  EXPECT_EQ(rig.window.results[0].parts, 1);
   EXPECT_GE(rig.window.progress_max, 1);  // the clip's duration reached the progress maximum
+  // A source that fits in one part gives the one file it always gave.
+  EXPECT_EQ(NamesIn(rig.OutputFolder()), std::set<std::string>{"Converted-clip.avi"});
   const Streams streams = Probe(rig, rig.OutputFolder() + "Converted-clip.avi");
   EXPECT_EQ(streams.video_codec, "mjpeg");
   EXPECT_EQ(streams.width, GetParam().width);
@@ -124,12 +155,90 @@ INSTANTIATE_TEST_SUITE_P(Presets, RealEncoderPresetTest,
                            return "Preset" + std::to_string(param_info.param.preset);
                          });
 
-std::set<std::string> NamesIn(const std::string& folder) {
-  std::set<std::string> names;
-  for (const fs::directory_entry& entry : fs::directory_iterator(U8Path(folder))) {
-    names.insert(testing::Utf8(entry.path().filename()));
+constexpr int kPartSeconds = 2;
+
+std::string PartName(const std::string& stem, int number) {
+  return stem + " part " + std::to_string(number) + ".avi";
+}
+
+// Parts of a few hundred kilobytes from a clip of seconds: each a whole file of the preset's
+// streams, together the whole clip once, and nothing left of an earlier batch's longer output.
+TEST_P(RealEncoderPresetTest, LongSourceComesOutInPartsThatAddUp) {
+  RealEncoderRig rig(kPartSeconds);
+  const std::string source = rig.InputFolder() + "film.mp4";
+  ASSERT_NO_THROW(rig.MakeClip(source, 5));
+  const double source_seconds = DurationOf(rig, source);
+  for (const char* name : {"Converted-film.avi", "Converted-film part 4.avi"}) {
+    testing::WriteBytes(rig.OutputFolder() + name, "from an earlier, longer conversion");
   }
-  return names;
+  rig.window.AddRow(source);
+  rig.window.preset = GetParam().preset;
+
+  EXPECT_EQ(rig.driver.Convert(), BatchResult::Finished);
+
+  EXPECT_EQ(rig.window.statuses, std::vector<std::string>{"Converted"});
+  EXPECT_EQ(rig.window.results[0].parts, 3);
+  EXPECT_EQ(NamesIn(rig.OutputFolder()),
+            (std::set<std::string>{PartName("Converted-film", 1), PartName("Converted-film", 2),
+                                   PartName("Converted-film", 3)}));
+  // The bar runs over the whole clip once: from the duration on, its position only grows, to the
+  // end, and goes back to 0 when the row is done.
+  std::vector<int> positions;
+  int max = 0;
+  for (const testing::ProgressChange& change : rig.window.progress) {
+    if (change.what == 'M') max = change.value;
+    if (change.what == 'P' && max > 0) positions.push_back(change.value);
+  }
+  EXPECT_EQ(max, 5);
+  ASSERT_GE(positions.size(), 2u);
+  EXPECT_EQ(positions.back(), 0);
+  positions.pop_back();
+  EXPECT_TRUE(std::is_sorted(positions.begin(), positions.end()));
+  EXPECT_GE(positions.back(), 4);
+  double total_seconds = 0;
+  for (int part = 1; part <= 3; ++part) {
+    SCOPED_TRACE(part);
+    const std::string file = rig.OutputFolder() + PartName("Converted-film", part);
+    const Streams streams = Probe(rig, file);
+    EXPECT_EQ(streams.video_codec, "mjpeg");
+    EXPECT_EQ(streams.width, GetParam().width);
+    EXPECT_EQ(streams.frame_rate, "24/1");
+    EXPECT_EQ(streams.audio_codec, "pcm_s16le");
+    EXPECT_EQ(streams.sample_rate, GetParam().sample_rate);
+    EXPECT_EQ(streams.channels, 2);
+    const double seconds = DurationOf(rig, file);
+    EXPECT_LE(seconds, kPartSeconds + 1.0 / 24 + 0.001);
+    // A part holds no more than its length at the most a second can take.
+    EXPECT_LT(
+        static_cast<double>(FileSizeOf(file)),
+        (kPartSeconds + 1.0 / 24) *
+            static_cast<double>(kMostBytesPerSecond[static_cast<std::size_t>(GetParam().preset)]));
+    total_seconds += seconds;
+  }
+  // Cut at frames with no frame lost or repeated: the parts hold the clip's length, give or take
+  // the frame or two the conversion to 24 frames a second adds.
+  EXPECT_NEAR(total_seconds, source_seconds, 2.5 / 24);
+}
+
+// Stop while the second part is written: no part is left.
+TEST(RealEncoderTest, StopLeavesNoPart) {
+  RealEncoderRig rig(1);
+  const std::string source = rig.InputFolder() + "film.mp4";
+  ASSERT_NO_THROW(rig.MakeClip(source, 30));
+  rig.window.AddRow(source);
+  bool stopped = false;
+  rig.window.on_pump = [&] {
+    if (!stopped && FileExists(rig.OutputFolder() + PartName("Converted-film", 2))) {
+      rig.driver.RequestStop();
+      stopped = true;
+    }
+  };
+
+  EXPECT_EQ(rig.driver.Convert(), BatchResult::Finished);
+
+  EXPECT_TRUE(stopped);
+  EXPECT_EQ(rig.window.statuses, std::vector<std::string>{"Stopped"});
+  EXPECT_TRUE(NamesIn(rig.OutputFolder()).empty());
 }
 
 // Blanks, quotes, $, %, & and letters beyond ASCII: no shell or interpreter ever sees the name,

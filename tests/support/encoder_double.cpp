@@ -6,7 +6,8 @@
 //   log <text>     <text> to standard output, flushed; \r \n \\ stand for CR, LF, backslash
 //   err <text>     the same to standard error
 //   sleep <ms>     waits
-//   output <bytes> writes a file of that many bytes at its last argument
+//   output <bytes> writes a file of that many bytes at its last argument (for the segment
+//                  muxer: the first part its pattern names)
 //   exit <code>    ends with that status (the status is 0 at the end of a script without it)
 //   hang           waits until it is ended
 // Without a script it acts like a quick successful conversion: a banner, an input description
@@ -98,10 +99,6 @@ void SleepMilliseconds(long long milliseconds) {
   std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
 }
 
-bool WriteOutput(const std::vector<std::string>& arguments, std::size_t size) {
-  return !arguments.empty() && WriteFile(arguments.back(), std::string(size, 'x'));
-}
-
 std::string ArgumentAfter(const std::vector<std::string>& arguments, std::string_view option) {
   for (std::size_t i = 0; i + 1 < arguments.size(); ++i) {
     if (arguments[i] == option) {
@@ -109,6 +106,29 @@ std::string ArgumentAfter(const std::vector<std::string>& arguments, std::string
     }
   }
   return {};
+}
+
+// The file the output goes to: the last argument, or for the segment muxer the first part that
+// its pattern names ("%d" the number, "%%" a lone "%").
+std::string OutputPath(const std::vector<std::string>& arguments) {
+  if (arguments.empty()) return {};
+  if (ArgumentAfter(arguments, "-f") != "segment") return arguments.back();
+  const std::string& pattern = arguments.back();
+  std::string path;
+  for (std::size_t i = 0; i < pattern.size(); ++i) {
+    if (pattern[i] == '%' && i + 1 < pattern.size()) {
+      path += pattern[i + 1] == 'd' ? std::string("1") : std::string(1, pattern[i + 1]);
+      ++i;
+    } else {
+      path += pattern[i];
+    }
+  }
+  return path;
+}
+
+bool WriteOutput(const std::vector<std::string>& arguments, std::size_t size) {
+  const std::string path = OutputPath(arguments);
+  return !path.empty() && WriteFile(path, std::string(size, 'x'));
 }
 
 int ActLikeQuickConversion(const std::vector<std::string>& arguments) {

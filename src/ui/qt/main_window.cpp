@@ -358,8 +358,9 @@ void MainWindow::ShowRowResult(int row) {
   const QueueRow& shown = model_.Queue().Row(row);
   const QString status = FromUtf8(shown.Status());
   queue_->item(row, kStatusColumn)->setText(status);
-  // The status column is too narrow for most failure reasons: the whole row tells it.
-  const QString tip = shown.result.state == RowState::Failed ? status : QString();
+  // The status column is too narrow for most failure reasons and tells no part count: the whole
+  // row's tip does.
+  const QString tip = FromUtf8(RowTipText(shown.result));
   for (int column = 0; column < queue_->columnCount(); ++column) {
     queue_->item(row, column)->setToolTip(tip);
   }

@@ -277,8 +277,8 @@ void MainWindow::SetUpQueueList() {
   SetWindowSubclass(list, QueueListProc, kQueueListSubclass, reinterpret_cast<DWORD_PTR>(this));
 }
 
-// A tip of the list's own, shown when the mouse rests on a failed row: the list view's info tips
-// are not shown by every implementation of the control.
+// A tip of the list's own, shown when the mouse rests on a row that has one: the list view's info
+// tips are not shown by every implementation of the control.
 void MainWindow::CreateRowTips() {
   row_tips_ = CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr,
                               WS_POPUP | TTS_ALWAYSTIP | TTS_NOPREFIX, CW_USEDEFAULT, CW_USEDEFAULT,
@@ -303,9 +303,8 @@ TTTOOLINFOW MainWindow::RowTipTool() const {
 
 void MainWindow::ShowRowTip(int row) {
   if (!row_tips_ || row < 0 || row >= Queue().Count()) return;
-  const QueueRow& queued = Queue().Row(row);
-  if (queued.result.state != RowState::Failed) return;
-  std::wstring text = Widen(queued.Status());
+  std::wstring text = Widen(RowTipText(Queue().Row(row).result));
+  if (text.empty()) return;
   TTTOOLINFOW tool = RowTipTool();
   tool.lpszText = text.data();
   SendMessageW(row_tips_, TTM_UPDATETIPTEXTW, 0, reinterpret_cast<LPARAM>(&tool));

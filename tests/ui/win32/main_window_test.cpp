@@ -16,6 +16,7 @@
 #include "app/brand.h"
 #include "engine/batch.h"
 #include "engine/encoder_args.h"
+#include "engine/output_folder.h"
 #include "front_end_rig.h"
 #include "settings/settings_store.h"
 #include "system/files.h"
@@ -323,7 +324,8 @@ TEST_F(MainWindowTest, ConvertRunsEveryRowWithTheChosenPreset) {
   EXPECT_TRUE(FileExists(out + "Converted-first.avi"));
   EXPECT_TRUE(FileExists(out + "Converted-second.avi"));
   EXPECT_EQ(rig.encoder.LastArguments(),
-            EncoderArgumentList(2, second, out + "Converted-second.avi"));
+            PartedEncoderArgumentList(2, second, OutputFiles(out, "Converted-second").PartPattern(),
+                                      PartSeconds(2)));
   EXPECT_EQ(States(*window), kIdle);
   EXPECT_EQ(SendMessageW(Item(*window, MainControl::ProgressBar), PBM_GETPOS, 0, 0), 0);
   EXPECT_TRUE(rig.power_offs.empty());
