@@ -28,11 +28,8 @@ CountdownWindow::CountdownWindow(HWND owner, const DpiScale& scale)
   constexpr DWORD kStyle = WS_POPUP | WS_CAPTION | WS_SYSMENU;
   // Above other programs: the user it is for may be looking at one of them.
   constexpr DWORD kExStyle = WS_EX_DLGMODALFRAME | WS_EX_CONTROLPARENT | WS_EX_TOPMOST;
-  RECT frame{0, 0, scale_(kClientWidth), scale_(kClientHeight)};
-  AdjustWindowRectEx(&frame, kStyle, FALSE, kExStyle);
-  CreateWindowExW(kExStyle, kCountdownWindowClass, Widen(kApplicationTitle).c_str(), kStyle, 0, 0,
-                  frame.right - frame.left, frame.bottom - frame.top, owner, nullptr,
-                  GetModuleHandleW(nullptr), this);
+  CreateOwnedWindow(kCountdownWindowClass, Widen(kApplicationTitle).c_str(), kStyle, kExStyle,
+                    scale_(kClientWidth), scale_(kClientHeight), owner, this);
   if (!window_) throw std::runtime_error("The power-off countdown cannot be shown.");
   CreateControls();
 }

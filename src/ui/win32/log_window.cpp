@@ -43,10 +43,8 @@ LogWindow::LogWindow(HWND owner, const DpiScale& scale)
                           GetSysColorBrush(COLOR_BTNFACE));
   constexpr DWORD kStyle = WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_CLIPCHILDREN;
   constexpr DWORD kExStyle = WS_EX_DLGMODALFRAME | WS_EX_CONTROLPARENT;
-  RECT frame{0, 0, scale_(kClientWidth), scale_(kClientHeight)};
-  AdjustWindowRectEx(&frame, kStyle, FALSE, kExStyle);
-  CreateWindowExW(kExStyle, kLogWindowClass, L"", kStyle, 0, 0, frame.right - frame.left,
-                  frame.bottom - frame.top, owner, nullptr, GetModuleHandleW(nullptr), this);
+  CreateOwnedWindow(kLogWindowClass, L"", kStyle, kExStyle, scale_(kClientWidth),
+                    scale_(kClientHeight), owner, this);
   if (!window_) throw std::runtime_error("The log window cannot be created.");
   CreateControls();
 }

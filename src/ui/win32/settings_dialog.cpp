@@ -72,17 +72,13 @@ Win32Control Win32ControlOf(ControlKind kind) {
 
 SettingsDialog::SettingsDialog(HWND owner, const DpiScale& scale)
     : owner_(owner), scale_(scale), font_(CreateScaledFont(scale, FontLook{L"Tahoma", -11})) {
-  HINSTANCE instance = GetModuleHandleW(nullptr);
   RegisterWindowClassOnce(kPanelClass, PanelProc, nullptr);
   RegisterWindowClassOnce(kSettingsWindowClass, RouteToOwner<SettingsDialog>,
                           static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
   constexpr DWORD kStyle = WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_CLIPCHILDREN;
   constexpr DWORD kExStyle = WS_EX_DLGMODALFRAME | WS_EX_CONTROLPARENT;
-  RECT frame{0, 0, scale_(kSettingsClientWidth), scale_(kSettingsClientHeight)};
-  AdjustWindowRectEx(&frame, kStyle, FALSE, kExStyle);
-  CreateWindowExW(kExStyle, kSettingsWindowClass, Widen(kSettingsCaption).c_str(), kStyle, 0, 0,
-                  frame.right - frame.left, frame.bottom - frame.top, owner, nullptr, instance,
-                  this);
+  CreateOwnedWindow(kSettingsWindowClass, Widen(kSettingsCaption).c_str(), kStyle, kExStyle,
+                    scale_(kSettingsClientWidth), scale_(kSettingsClientHeight), owner, this);
   if (!window_) throw std::runtime_error("The settings dialog cannot be created.");
   CreateControls();
   LoadOptions();

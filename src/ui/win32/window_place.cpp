@@ -23,4 +23,14 @@ void CentreOnOwner(HWND window, HWND owner) {
   SetWindowPos(window, nullptr, left, top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
+HWND CreateOwnedWindow(const wchar_t* class_name, const wchar_t* caption, DWORD style,
+                       DWORD ex_style, int client_width, int client_height, HWND owner,
+                       void* object) {
+  RECT frame{0, 0, client_width, client_height};
+  AdjustWindowRectEx(&frame, style, FALSE, ex_style);
+  return CreateWindowExW(ex_style, class_name, caption, style, 0, 0, frame.right - frame.left,
+                         frame.bottom - frame.top, owner, nullptr, GetModuleHandleW(nullptr),
+                         object);
+}
+
 }  // namespace skellivar
