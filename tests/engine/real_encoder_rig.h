@@ -98,7 +98,7 @@ class RealEncoderRig {
     return seams;
   }
   // The private app folder, log and batch lock.
-  EngineConfig Places(int part_seconds) const {
+  EngineConfig Places(int part_seconds = 0) const {
     EngineConfig config;
     config.part_seconds = part_seconds;
     config.app_folder = AppDir();
