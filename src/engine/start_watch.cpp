@@ -28,6 +28,7 @@ class LookSteps {
  private:
   std::int32_t step_ = kFirstLogLookStepMs / 2;
 };
+
 constexpr std::string_view kDurationNotKnown = "N/A";
 
 // The log file itself is created before the encoder runs, so the encoder has started once it

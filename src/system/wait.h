@@ -18,10 +18,6 @@ inline constexpr WaitObject kNoWaitObject = -1;
 // Milliseconds since an arbitrary start; an unsigned 32-bit number that wraps.
 std::uint32_t TickCount();
 
-// Repeats {process messages; sleep 1 ms} until `milliseconds` have passed (as an unsigned 32-bit
-// tick difference); at least one repetition runs and nothing cuts the wait short.
-void WaitPumping(std::int32_t milliseconds, const MessagePump& pump);
-
 // Blocks until `object` is signalled or `milliseconds` have passed (with kNoWaitObject: until
 // they have passed). True when the object was signalled.
 bool WaitForObject(WaitObject object, std::int32_t milliseconds);

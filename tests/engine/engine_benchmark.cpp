@@ -4,12 +4,14 @@
 // twice, directly and through the engine in turn, and the faster run of each counts: on a machine
 // that others share, what they take varies from minute to minute.
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app/main_window_model.h"
@@ -28,6 +30,8 @@ constexpr int kPreset = 0;
 constexpr std::size_t kLogBytes = 10 * 1024 * 1024;
 constexpr int kLooks = 50;
 constexpr int kRounds = 2;
+// Long enough for several seconds of steady encoding under Wine and natively.
+constexpr int kSteadySeconds = 300;
 
 #ifdef _WIN32
 constexpr const char* kPlace = "under Wine (or Windows)";
@@ -50,7 +54,8 @@ struct ClipSet {
 
 ClipSet MakeClips(const RealEncoderRig& rig, const std::string& stem, int count,
                   const std::string& length) {
-  ClipSet set{std::to_string(count) + " clips of " + length + " s", {}};
+  ClipSet set{std::to_string(count) + (count == 1 ? " clip of " : " clips of ") + length + " s",
+              {}};
   for (int i = 0; i < count; ++i) {
     set.clips.push_back(rig.InputFolder() + stem + "-" + std::to_string(i) + ".mp4");
   }
@@ -131,6 +136,36 @@ LookCost CostPerLook(const ScratchFolder& scratch) {
           (ProcessCpuSeconds() - cpu_before) * 1000.0 / kLooks};
 }
 
+// The program's processor time while one long conversion runs, from the first progress report to
+// a second before the batch ends: what the engine costs while it only waits. A second thread takes
+// the samples; once the reports have begun, it only reads the clock between its sleeps.
+double WaitingCpuPercent(const RealEncoderRig& rig, const ClipSet& one_long_clip) {
+  struct Sample {
+    double wall;
+    double cpu;
+  };
+  std::vector<Sample> samples;
+  std::atomic<bool> batch_done{false};
+  ForceDelete(rig.EngineLog());
+  const Clock::time_point start = Clock::now();
+  std::thread sampler([&] {
+    bool reporting = false;
+    while (!batch_done) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+      reporting = reporting || ReadFileText(rig.EngineLog()).find("frame=") != std::string::npos;
+      if (reporting) samples.push_back({SecondsSince(start), ProcessCpuSeconds()});
+    }
+  });
+  RunThroughEngine(rig, one_long_clip);
+  const double batch_end = SecondsSince(start);
+  batch_done = true;
+  sampler.join();
+  while (!samples.empty() && samples.back().wall > batch_end - 1.0) samples.pop_back();
+  if (samples.size() < 2) throw std::runtime_error("the conversion was too short to sample");
+  return 100.0 * (samples.back().cpu - samples.front().cpu) /
+         (samples.back().wall - samples.front().wall);
+}
+
 struct SetFigures {
   std::string name;
   double direct;
@@ -143,13 +178,12 @@ int Run(int short_clips) {
   std::printf("Making the clips...\n");
   const ClipSet long_set = MakeClips(rig, "long", 4, "20");
   const ClipSet short_set = MakeClips(rig, "short", short_clips, "0.5");
+  const ClipSet steady_set = MakeClips(rig, "steady", 1, std::to_string(kSteadySeconds));
   RunToEnd(rig.Encoder(),
            EncoderArgumentList(kPreset, long_set.clips[0], rig.OutputFolder() + "warm.avi"),
            rig.ToolLog());
 
   std::vector<SetFigures> figures;
-  double cpu_seconds = 0;
-  double engine_seconds = 0;
   for (const ClipSet* set : {&long_set, &short_set}) {
     SetFigures best{set->name, 1e9, {1e9, 0}, set->clips.size()};
     for (int round = 1; round <= kRounds; ++round) {
@@ -158,27 +192,30 @@ int Run(int short_clips) {
       best.direct = std::min(best.direct, RunDirectly(rig, *set));
       const EngineRun engine = RunThroughEngine(rig, *set);
       if (engine.wall_seconds < best.engine.wall_seconds) best.engine = engine;
-      cpu_seconds += engine.cpu_seconds;
-      engine_seconds += engine.wall_seconds;
     }
     figures.push_back(best);
   }
+  std::printf("%s: the engine's processor time while the encoder runs...\n",
+              steady_set.name.c_str());
+  const double waiting_cpu = WaitingCpuPercent(rig, steady_set);
   ScratchFolder scratch;
   const LookCost look = CostPerLook(scratch);
 
   std::printf("\nEngine benchmark, %s, preset %d, console view\n", kPlace, kPreset);
   std::printf("| figure | measured | target |\n|---|---|---|\n");
   for (const SetFigures& f : figures) {
-    const double overhead = (f.engine.wall_seconds - f.direct) / static_cast<double>(f.files);
+    const double files = static_cast<double>(f.files);
     std::printf("| %s: encoder directly / batch | %.2f s / %.2f s | |\n", f.name.c_str(), f.direct,
                 f.engine.wall_seconds);
-    std::printf("| %s: overhead per file | %.3f s | <= %.2f s |\n", f.name.c_str(), overhead,
-                kOverheadTarget);
+    std::printf("| %s: overhead per file | %.3f s | <= %.2f s |\n", f.name.c_str(),
+                (f.engine.wall_seconds - f.direct) / files, kOverheadTarget);
+    std::printf("| %s: engine processor time per file (start, looks, judging) | %.1f ms | |\n",
+                f.name.c_str(), 1000.0 * f.engine.cpu_seconds / files);
   }
   std::printf(
-      "| engine CPU while the encoder runs (%.2f s in %.1f s) | %.2f %% of a core | <= %.1f "
+      "| engine CPU while the encoder runs (one clip of %d s) | %.2f %% of a core | <= %.1f "
       "%% |\n",
-      cpu_seconds, engine_seconds, 100.0 * cpu_seconds / engine_seconds, kCpuTarget);
+      kSteadySeconds, waiting_cpu, kCpuTarget);
   std::printf(
       "| one progress look, %zu MB log (processor time; wall) | %.3f ms; %.3f ms | <= %.0f "
       "ms |\n",

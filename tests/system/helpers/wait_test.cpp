@@ -16,28 +16,6 @@ TEST(TickCount, AdvancesInMilliseconds) {
   EXPECT_LT(elapsed, 60000u);
 }
 
-TEST(WaitPumping, PumpsOnceForNoTimeOrANegativeTime) {
-  for (const std::int32_t milliseconds : {0, -1, -100000}) {
-    int pumped = 0;
-    WaitPumping(milliseconds, [&] { ++pumped; });
-    EXPECT_EQ(pumped, 1) << milliseconds;
-  }
-}
-
-TEST(WaitPumping, KeepsPumpingUntilTheTimeHasPassed) {
-  int pumped = 0;
-  const std::uint32_t before = TickCount();
-  WaitPumping(100, [&] { ++pumped; });
-  EXPECT_GE(TickCount() - before, 100u);
-  EXPECT_GE(pumped, 5);  // one round takes a sleep of about a millisecond
-}
-
-TEST(WaitPumping, WaitsWithoutAPump) {
-  const std::uint32_t before = TickCount();
-  WaitPumping(20, MessagePump{});
-  EXPECT_GE(TickCount() - before, 20u);
-}
-
 // A headless window cannot tell that a message has arrived: it hands back after a short slice,
 // with its messages handled before and after.
 TEST(WaitPumpingFor, PumpsBeforeAndAfterAShortSlice) {
