@@ -304,6 +304,8 @@ TEST_F(MainWindowTest, ConvertRunsEveryRowWithTheChosenPreset) {
   const std::string out = rig.OutputFolder();
   SetText(Item(*window, MainControl::OutputFolderBox), out);
   SendMessageW(Item(*window, MainControl::PresetList), CB_SETCURSEL, 2, 0);
+  // Long enough a row for the ticks to see it: the engine looks as soon as the log describes.
+  rig.encoder.WriteScript(std::string(kDescribesInput) + "\nsleep 500\noutput 10000\n");
 
   bool seen_running = false;
   ButtonStates while_running{};
