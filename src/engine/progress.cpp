@@ -3,6 +3,7 @@
 #include <string>
 #include <string_view>
 
+#include "engine/failure.h"
 #include "system/files.h"
 #include "system/text.h"
 #include "system/wait.h"
@@ -38,15 +39,38 @@ std::size_t LinesIn(std::string_view last_lines) {
   return lines;
 }
 
+bool IsWholeLog(const std::string& tail) {
+  return static_cast<std::int64_t>(tail.size()) < kTailBytes;
+}
+
 // The last lines as LastLines gives them for the whole log, from the log's end alone where that
 // holds them whole: when one more line stands before them in it, whole or cut.
-std::string NewestLines(const std::string& log_path) {
-  const std::string tail = ReadFileTail(log_path, kTailBytes);
-  if (static_cast<std::int64_t>(tail.size()) < kTailBytes) return LastLines(tail, kLinesExamined);
+std::string NewestLines(const std::string& tail, const std::string& log_path) {
+  if (IsWholeLog(tail)) return LastLines(tail, kLinesExamined);
   if (LinesIn(LastLines(tail, kLinesExamined + 1)) > kLinesExamined) {
     return LastLines(tail, kLinesExamined);
   }
   return LastLines(ReadFileText(log_path), kLinesExamined);
+}
+
+void ShowMediaTime(EngineContext& context, const std::string& newest) {
+  const std::string media_time = CutAtFirstDot(TextBetween(newest, "time=", " bitrate="));
+  if (media_time.empty()) return;
+  try {
+    context.window.SetProgressPosition(ClockToSeconds(media_time));
+  } catch (const ConversionError&) {
+    // "time=N/A", or a report cut short while the encoder writes it: the next look will do.
+  }
+}
+
+// An encoder may tell a failure after it has described its input and then go on, or hang: the
+// failure is recorded here, and the runner ends it. A phrase in the log's end alone is confirmed
+// on the whole log, whose beginning tells an echoed name or a description's line from the
+// encoder's own message.
+void RecordFailureShown(EngineContext& context, const std::string& tail) {
+  if (!context.state.EncoderError.empty() || FindEncoderFailure(tail).empty()) return;
+  context.RecordFailure(
+      FindEncoderFailure(IsWholeLog(tail) ? tail : ReadFileText(context.LogPath())));
 }
 
 }  // namespace
@@ -59,15 +83,9 @@ void UpdateProgress(EngineContext& context) {
 }
 
 void LookAtProgress(EngineContext& context) {
-  const std::string newest = NewestLines(context.LogPath());
-  if (newest.empty()) return;
-  const std::string media_time = CutAtFirstDot(TextBetween(newest, "time=", " bitrate="));
-  if (media_time.empty()) return;
-  try {
-    context.window.SetProgressPosition(ClockToSeconds(media_time));
-  } catch (const ConversionError&) {
-    // "time=N/A", or a report cut short while the encoder writes it: the next look will do.
-  }
+  const std::string tail = ReadFileTail(context.LogPath(), kTailBytes);
+  ShowMediaTime(context, NewestLines(tail, context.LogPath()));
+  RecordFailureShown(context, tail);
 }
 
 }  // namespace skellivar

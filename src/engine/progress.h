@@ -12,7 +12,8 @@ namespace skellivar {
 void UpdateProgress(EngineContext& context);
 
 // The look itself, without the wait: the newest report among the log's last lines, read afresh,
-// the position moved when that report holds a clock.
+// the position moved when that report holds a clock; a failure phrase there is recorded, which
+// has the runner end the encoder.
 void LookAtProgress(EngineContext& context);
 
 }  // namespace skellivar
