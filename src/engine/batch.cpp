@@ -75,6 +75,11 @@ void DeleteAll(const std::vector<std::string>& files) {
   for (const std::string& file : files) ForceDelete(file);
 }
 
+bool AnyLargerThan(const std::vector<std::string>& files, std::int64_t largest) {
+  return std::any_of(files.begin(), files.end(),
+                     [largest](const std::string& file) { return FileSizeOf(file) > largest; });
+}
+
 }  // namespace
 
 struct BatchDriver::Impl {
@@ -95,6 +100,10 @@ struct BatchDriver::Impl {
   void ConvertRow(int row);
   OutputFiles OutputFilesFor(const std::string& source);
   void RunRow(const std::string& source, const OutputFiles& output);
+  void RunInParts(const std::string& source, const OutputFiles& output, int preset,
+                  int part_seconds);
+  bool RunLeftAConvertedOutput() const;
+  std::int64_t LargestPart() const;
   void JudgeRow(int row, const std::optional<OutputFiles>& output);
   void FinishBatch();
   void SetQueueButtons(bool enabled);
@@ -209,22 +218,48 @@ OutputFiles BatchDriver::Impl::OutputFilesFor(const std::string& source) {
 // The output goes out in parts that a FAT card holds; one that fits in the first part is given
 // the plain name afterwards. Whether it fits is known only at the end: the duration the log
 // tells may be missing or wrong, and the picture decides the size as much as the length does.
+// Parts cut for the preset's own rate fit any film; a picture detailed enough to outgrow one
+// is rare, and is then converted again, whole, in parts short enough for any picture. The
+// progress bar starts over for that run.
 void BatchDriver::Impl::RunRow(const std::string& source, const OutputFiles& output) {
   if (!state.EncoderError.empty()) return;
   const int preset = window.PresetIndex();
+  RunInParts(source, output, preset,
+             config.part_seconds > 0 ? config.part_seconds : PartSeconds(preset));
+  if (!AnyLargerThan(output.Existing(), LargestPart()) || !RunLeftAConvertedOutput()) return;
+  // The start watch must see this run's log, not the last one's.
+  ForceDelete(context.LogPath());
+  window.SetProgressPosition(0);
+  window.SetProgressMax(0);
+  RunInParts(source, output, preset,
+             config.worst_case_part_seconds > 0 ? config.worst_case_part_seconds
+                                                : WorstCasePartSeconds(preset));
+}
+
+void BatchDriver::Impl::RunInParts(const std::string& source, const OutputFiles& output, int preset,
+                                   int part_seconds) {
   const std::string encoder_folder = context.EncoderFolder();
   ChildProcess::Launch launch;
   launch.executable = encoder_folder + kEncoderFileName;
-  launch.arguments = PartedEncoderArgumentList(
-      preset, source, output.PartPattern(),
-      config.part_seconds > 0 ? config.part_seconds : PartSeconds(preset));
+  launch.arguments = PartedEncoderArgumentList(preset, source, output.PartPattern(), part_seconds);
   launch.working_folder = encoder_folder;
   launch.log_path = context.LogPath();
-  // An earlier batch's output of this name is replaced whole: a part it had beyond this run's
-  // last one would otherwise pass for a piece of this one.
+  // An earlier output of this name is replaced whole: a part it had beyond this run's last one
+  // would otherwise pass for a piece of this one.
   DeleteAll(output.Existing());
   encoder_writes_output = true;
   RunEncoder(context, launch, attachments);
+}
+
+// As the row's judging sees it, once the run has ended.
+bool BatchDriver::Impl::RunLeftAConvertedOutput() const {
+  return state.EncoderError.empty() && !context.StopOrCloseRequested() &&
+         !context.encoder_cut_short && !context.encoder_failed &&
+         FindEncoderFailure(ReadFileText(context.LogPath())).empty();
+}
+
+std::int64_t BatchDriver::Impl::LargestPart() const {
+  return config.largest_part > 0 ? config.largest_part : kLargestCardFile;
 }
 
 // A cut-short AVI has no index and does not play: named "Converted-…" it would be taken for a
@@ -236,6 +271,12 @@ void BatchDriver::Impl::JudgeRow(int row, const std::optional<OutputFiles>& outp
     DeleteAll(files);
     files.clear();
     context.RecordFailure(kCannotConvert);
+  }
+  // Only when even parts short enough for any picture outgrew a card: the files are no use.
+  if (AnyLargerThan(files, LargestPart())) {
+    DeleteAll(files);
+    files.clear();
+    context.RecordFailure(kTooLargeForCard);
   }
   // A close request ends the encoder as Stop does; its cut-short output must not pass for a
   // converted file.

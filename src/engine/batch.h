@@ -3,6 +3,7 @@
 // reaches the window only through BatchWindow.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -73,7 +74,10 @@ struct EngineConfig {
   std::string app_folder;  // default: AppFolder(); the encoder is app_folder/ffmpeg/ffmpeg[.exe]
   std::string log_path;    // default: LogFilePath()
   std::string lock_path;   // default: BatchLock::DefaultPath()
-  int part_seconds = 0;    // default: PartSeconds() of the preset; tests write short parts
+  // Tests write small parts with these. 0 means the default.
+  int part_seconds = 0;             // default: PartSeconds() of the preset
+  int worst_case_part_seconds = 0;  // default: WorstCasePartSeconds() of the preset
+  std::int64_t largest_part = 0;    // default: kLargestCardFile
 };
 
 enum class BatchResult {

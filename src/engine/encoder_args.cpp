@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -99,6 +100,12 @@ std::vector<std::string> SplitTemplate(std::string_view text) {
   return arguments;
 }
 
+// The number following `option` among the arguments; 0 when there is none.
+std::int64_t ValueAfter(const std::vector<std::string>& arguments, std::string_view option) {
+  const auto found = std::find(arguments.begin(), arguments.end(), option);
+  return found == arguments.end() || found + 1 == arguments.end() ? 0 : std::stoll(*(found + 1));
+}
+
 }  // namespace
 
 std::string BuildEncoderArgs(int preset, const std::string& source, const std::string& dest) {
@@ -114,7 +121,18 @@ std::vector<std::string> EncoderArgumentList(int preset, const std::string& sour
   return arguments;
 }
 
+std::int64_t NominalBytesPerSecond(int preset) {
+  const std::vector<std::string> arguments = SplitTemplate(TemplateOf(preset));
+  const std::int64_t video_bits = ValueAfter(arguments, "-b:v");
+  const std::int64_t sound_bits = ValueAfter(arguments, "-ar") * ValueAfter(arguments, "-ac") * 16;
+  return (video_bits + sound_bits) / 8;
+}
+
 int PartSeconds(int preset) {
+  return static_cast<int>(kLargestCardFile * 9 / 10 / NominalBytesPerSecond(preset));
+}
+
+int WorstCasePartSeconds(int preset) {
   return static_cast<int>(kLargestCardFile / kMostBytesPerSecond[PresetSlot(preset)]) - 1;
 }
 

@@ -31,6 +31,16 @@ std::vector<std::string> EncoderArgumentList(int preset, const std::string& sour
 // The largest file a FAT file system holds (4 GiB - 1 bytes): a Wii plays from such SD cards.
 inline constexpr std::int64_t kLargestCardFile = 4294967295;
 
+// The bytes one second of output takes at the preset's own rates: the video bit rate and the
+// 16-bit sound samples of all channels, as the preset's arguments give them. Ordinary films
+// stay close to it.
+std::int64_t NominalBytesPerSecond(int preset);
+
+// How many seconds of output fit in one part at the preset's nominal rate, with a tenth to spare
+// for detail the rate control lets through: a film of the length that fits comes out as one
+// file. A part may still outgrow a card when the picture is far more detailed than a film's.
+int PartSeconds(int preset);
+
 // The most bytes one second of output takes at each preset, whatever the picture: full-detail
 // noise at the encoder's finest quantiser, which its rate control reaches whenever it has saved
 // bits on simpler pictures before (8.35, 8.31 and 8.21 MB/s measured with both encoder builds),
@@ -38,9 +48,10 @@ inline constexpr std::int64_t kLargestCardFile = 4294967295;
 inline constexpr std::array<std::int64_t, kPresetCount> kMostBytesPerSecond = {
     10'030'000, 9'970'000, 9'850'000};
 
-// How many seconds of output fit in one part at the preset with room to spare: the segment muxer
-// cuts at the first frame after this, so a part may run one frame longer.
-int PartSeconds(int preset);
+// How many seconds of output fit in one part at the preset whatever the picture: the length for
+// converting again an output whose parts of PartSeconds() outgrew a card. The segment muxer cuts
+// at the first frame after the length, so a part may run one frame longer.
+int WorstCasePartSeconds(int preset);
 
 // The preset's arguments writing the output as consecutive parts of `part_seconds` each, through
 // the encoder's segment muxer: `part_pattern` names the parts with "%d" where the part's number

@@ -16,6 +16,7 @@ inline constexpr const char* kCannotFindFile = "Cannot find the file";
 inline constexpr const char* kNotAFile = "Not a file";
 inline constexpr const char* kCannotConvert = "Cannot convert this file";
 inline constexpr const char* kCannotStartEncoder = "Cannot start FFMPEG";
+inline constexpr const char* kTooLargeForCard = "The output is too large for a memory card";
 inline constexpr const char* kDurationUnknown = "DURATION_UNKNOWN";
 inline constexpr const char* kDurationEmpty = "DURATION_EMPTY";
 

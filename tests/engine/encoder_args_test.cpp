@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -60,15 +61,26 @@ TEST(EncoderArgumentListTest, PartsGoThroughTheSegmentMuxer) {
                           "-ar", "44100", "-ac", "2", "-f", "segment", "-segment_format", "avi",
                           "-segment_time", "420", "-reset_timestamps", "1", "-segment_start_number",
                           "1", "-async", "1", "-threads", "0", "out part %d.avi"));
-  // A part of the longest length, at the most bytes a second can take, stays below the limit
-  // with a frame to spare.
+}
+
+// The nominal rates are the presets' own video and PCM rates; a part still fits a card at a tenth
+// above that rate, and a 40-minute film at the best preset is one file. The worst-case
+// length holds the most bytes a second can take, with a frame to spare.
+TEST(EncoderArgumentListTest, PartLengthsFitACard) {
+  const std::int64_t nominal[kPresetCount] = {
+      (10'300'000 + 48'000 * 32) / 8, (8'388'608 + 48'000 * 32) / 8, (5'100'000 + 44'100 * 32) / 8};
   for (int preset = 0; preset < kPresetCount; ++preset) {
-    const double seconds = PartSeconds(preset) + 1.0 / 24;
-    EXPECT_LT(seconds * static_cast<double>(kMostBytesPerSecond[preset]),
-              static_cast<double>(kLargestCardFile))
-        << "preset " << preset;
-    EXPECT_GT(PartSeconds(preset), 5 * 60) << "preset " << preset;
+    SCOPED_TRACE(preset);
+    EXPECT_EQ(NominalBytesPerSecond(preset), nominal[preset]);
+    const double frame = 1.0 / 24;
+    EXPECT_LT((PartSeconds(preset) + frame) * 1.1 * static_cast<double>(nominal[preset]),
+              static_cast<double>(kLargestCardFile));
+    EXPECT_LT(
+        (WorstCasePartSeconds(preset) + frame) * static_cast<double>(kMostBytesPerSecond[preset]),
+        static_cast<double>(kLargestCardFile));
+    EXPECT_GT(WorstCasePartSeconds(preset), 5 * 60);
   }
+  EXPECT_GE(PartSeconds(0), 40 * 60);
 }
 
 // Whatever a file is called, its path reaches the encoder as one argument, unchanged.

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <stdexcept>
@@ -21,14 +22,15 @@
 namespace skellivar::testing {
 
 // Runs a program to its end with its output in `log`; the exit status, or nullopt when it cannot
-// start or is still running after two minutes (it is then ended).
+// start or is still running after `limit` (it is then ended).
 inline std::optional<int> RunToEnd(const std::string& executable,
                                    const std::vector<std::string>& arguments,
-                                   const std::string& log) {
+                                   const std::string& log,
+                                   std::chrono::seconds limit = std::chrono::minutes(2)) {
   std::optional<ChildProcess> child =
       ChildProcess::Start({executable, arguments, AppFolder(), log});
   if (!child) return std::nullopt;
-  const auto give_up = std::chrono::steady_clock::now() + std::chrono::minutes(2);
+  const auto give_up = std::chrono::steady_clock::now() + limit;
   while (child->Running()) {
     if (std::chrono::steady_clock::now() > give_up) {
       child->End();
@@ -45,13 +47,19 @@ inline std::optional<int> RunToEnd(const std::string& executable,
   return child->ExitCode();
 }
 
+// How the rig's batches cut outputs into parts; 0: as the program does.
+struct PartLimits {
+  int part_seconds = 0;             // the parts' length
+  int worst_case_part_seconds = 0;  // the parts' length when converted again
+  std::int64_t largest_part = 0;    // the largest file a part may be
+};
+
 // The encoder is linked (or copied) in, so that no other test ending "its" encoder can end
 // this one's.
 class RealEncoderRig {
  public:
-  // `part_seconds`: how long the output's parts are (0: as long as the preset allows).
-  explicit RealEncoderRig(int part_seconds = 0)
-      : driver(window, completion_, QuietSeams(), Places(part_seconds)) {
+  explicit RealEncoderRig(PartLimits limits = {})
+      : driver(window, completion_, QuietSeams(), Places(limits)) {
     namespace fs = std::filesystem;
     fs::create_directories(U8Path(EncoderFolder()));
     fs::create_directories(U8Path(InputFolder()));
@@ -98,9 +106,11 @@ class RealEncoderRig {
     return seams;
   }
   // The private app folder, log and batch lock.
-  EngineConfig Places(int part_seconds = 0) const {
+  EngineConfig Places(PartLimits limits = {}) const {
     EngineConfig config;
-    config.part_seconds = part_seconds;
+    config.part_seconds = limits.part_seconds;
+    config.worst_case_part_seconds = limits.worst_case_part_seconds;
+    config.largest_part = limits.largest_part;
     config.app_folder = AppDir();
     config.log_path = EngineLog();
     config.lock_path = scratch_ / "batch.lock";

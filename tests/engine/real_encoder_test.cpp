@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -21,6 +22,7 @@
 namespace skellivar {
 namespace {
 
+using testing::PartLimits;
 using testing::RealEncoderRig;
 using testing::RunToEnd;
 using testing::U8Path;
@@ -161,10 +163,38 @@ std::string PartName(const std::string& stem, int number) {
   return stem + " part " + std::to_string(number) + ".avi";
 }
 
+// The row's output is exactly `count` parts of "Converted-film", each a whole file of the preset's
+// streams no longer than `part_seconds` and smaller than `largest_bytes`, together the source's
+// length: cut at frames with no frame lost or repeated, give or take the frame or two the
+// conversion to 24 frames a second adds.
+void ExpectPartsHoldTheSource(const RealEncoderRig& rig, const PresetCase& preset, int count,
+                              int part_seconds, double largest_bytes, double source_seconds) {
+  std::set<std::string> names;
+  for (int part = 1; part <= count; ++part) names.insert(PartName("Converted-film", part));
+  EXPECT_EQ(NamesIn(rig.OutputFolder()), names);
+  double total_seconds = 0;
+  for (int part = 1; part <= count; ++part) {
+    SCOPED_TRACE(part);
+    const std::string file = rig.OutputFolder() + PartName("Converted-film", part);
+    const Streams streams = Probe(rig, file);
+    EXPECT_EQ(streams.video_codec, "mjpeg");
+    EXPECT_EQ(streams.width, preset.width);
+    EXPECT_EQ(streams.frame_rate, "24/1");
+    EXPECT_EQ(streams.audio_codec, "pcm_s16le");
+    EXPECT_EQ(streams.sample_rate, preset.sample_rate);
+    EXPECT_EQ(streams.channels, 2);
+    const double seconds = DurationOf(rig, file);
+    EXPECT_LE(seconds, part_seconds + 1.0 / 24 + 0.001);
+    EXPECT_LT(static_cast<double>(FileSizeOf(file)), largest_bytes);
+    total_seconds += seconds;
+  }
+  EXPECT_NEAR(total_seconds, source_seconds, 2.5 / 24);
+}
+
 // Parts of a few hundred kilobytes from a clip of seconds: each a whole file of the preset's
 // streams, together the whole clip once, and nothing left of an earlier batch's longer output.
 TEST_P(RealEncoderPresetTest, LongSourceComesOutInPartsThatAddUp) {
-  RealEncoderRig rig(kPartSeconds);
+  RealEncoderRig rig({kPartSeconds});
   const std::string source = rig.InputFolder() + "film.mp4";
   ASSERT_NO_THROW(rig.MakeClip(source, 5));
   const double source_seconds = DurationOf(rig, source);
@@ -178,9 +208,6 @@ TEST_P(RealEncoderPresetTest, LongSourceComesOutInPartsThatAddUp) {
 
   EXPECT_EQ(rig.window.statuses, std::vector<std::string>{"Converted"});
   EXPECT_EQ(rig.window.results[0].parts, 3);
-  EXPECT_EQ(NamesIn(rig.OutputFolder()),
-            (std::set<std::string>{PartName("Converted-film", 1), PartName("Converted-film", 2),
-                                   PartName("Converted-film", 3)}));
   // The bar runs over the whole clip once: from the duration on, its position only grows, to the
   // end, and goes back to 0 when the row is done.
   std::vector<int> positions;
@@ -195,50 +222,74 @@ TEST_P(RealEncoderPresetTest, LongSourceComesOutInPartsThatAddUp) {
   positions.pop_back();
   EXPECT_TRUE(std::is_sorted(positions.begin(), positions.end()));
   EXPECT_GE(positions.back(), 4);
-  double total_seconds = 0;
-  for (int part = 1; part <= 3; ++part) {
-    SCOPED_TRACE(part);
-    const std::string file = rig.OutputFolder() + PartName("Converted-film", part);
-    const Streams streams = Probe(rig, file);
-    EXPECT_EQ(streams.video_codec, "mjpeg");
-    EXPECT_EQ(streams.width, GetParam().width);
-    EXPECT_EQ(streams.frame_rate, "24/1");
-    EXPECT_EQ(streams.audio_codec, "pcm_s16le");
-    EXPECT_EQ(streams.sample_rate, GetParam().sample_rate);
-    EXPECT_EQ(streams.channels, 2);
-    const double seconds = DurationOf(rig, file);
-    EXPECT_LE(seconds, kPartSeconds + 1.0 / 24 + 0.001);
-    // A part holds no more than its length at the most a second can take.
-    EXPECT_LT(
-        static_cast<double>(FileSizeOf(file)),
-        (kPartSeconds + 1.0 / 24) *
-            static_cast<double>(kMostBytesPerSecond[static_cast<std::size_t>(GetParam().preset)]));
-    total_seconds += seconds;
-  }
-  // Cut at frames with no frame lost or repeated: the parts hold the clip's length, give or take
-  // the frame or two the conversion to 24 frames a second adds.
-  EXPECT_NEAR(total_seconds, source_seconds, 2.5 / 24);
+  // A part holds no more than its length at the most a second can take.
+  ExpectPartsHoldTheSource(
+      rig, GetParam(), 3, kPartSeconds,
+      (kPartSeconds + 1.0 / 24) *
+          static_cast<double>(kMostBytesPerSecond[static_cast<std::size_t>(GetParam().preset)]),
+      source_seconds);
 }
 
-// Stop while the second part is written: no part is left.
-TEST(RealEncoderTest, StopLeavesNoPart) {
-  RealEncoderRig rig(1);
+// Between the 4 MB a 5-second clip takes whole and the 1.6 MB of its 2-second parts.
+constexpr std::int64_t kSmallCard = 2'500'000;
+
+// Parts cut for the preset's rate that outgrow the card: the row is converted again, whole, in
+// the shorter parts, and the first run's file is gone.
+TEST(RealEncoderTest, OutputThatOutgrowsACardIsConvertedAgainInShorterParts) {
+  RealEncoderRig rig({60, kPartSeconds, kSmallCard});
   const std::string source = rig.InputFolder() + "film.mp4";
-  ASSERT_NO_THROW(rig.MakeClip(source, 30));
+  ASSERT_NO_THROW(rig.MakeClip(source, 5));
   rig.window.AddRow(source);
-  bool stopped = false;
-  rig.window.on_pump = [&] {
-    if (!stopped && FileExists(rig.OutputFolder() + PartName("Converted-film", 2))) {
-      rig.driver.RequestStop();
-      stopped = true;
-    }
-  };
 
   EXPECT_EQ(rig.driver.Convert(), BatchResult::Finished);
 
-  EXPECT_TRUE(stopped);
-  EXPECT_EQ(rig.window.statuses, std::vector<std::string>{"Stopped"});
+  EXPECT_EQ(rig.window.statuses, std::vector<std::string>{"Converted"});
+  EXPECT_EQ(rig.window.results[0].parts, 3);
+  // The bar starts over for the second run.
+  EXPECT_EQ(std::count(rig.window.progress.begin(), rig.window.progress.end(),
+                       testing::ProgressChange{'M', 5}),
+            2);
+  ExpectPartsHoldTheSource(rig, PresetCase{0, 848, 48000}, 3, kPartSeconds,
+                           static_cast<double>(kSmallCard), DurationOf(rig, source));
+}
+
+// Should even the shorter parts outgrow the card, no file of the row is any use.
+TEST(RealEncoderTest, OutputThatOutgrowsACardTwiceFailsAndLeavesNoFile) {
+  RealEncoderRig rig({60, kPartSeconds, 100'000});
+  const std::string source = rig.InputFolder() + "film.mp4";
+  ASSERT_NO_THROW(rig.MakeClip(source, 5));
+  rig.window.AddRow(source);
+
+  EXPECT_EQ(rig.driver.Convert(), BatchResult::Finished);
+
+  EXPECT_EQ(rig.window.statuses,
+            std::vector<std::string>{"Error: The output is too large for a memory card"});
   EXPECT_TRUE(NamesIn(rig.OutputFolder()).empty());
+}
+
+// Stop while the second part is written, in the first run or in the one that converts again: no
+// part is left.
+TEST(RealEncoderTest, StopLeavesNoPart) {
+  for (const PartLimits limits : {PartLimits{1}, PartLimits{60, 1, kSmallCard}}) {
+    SCOPED_TRACE(limits.part_seconds);
+    RealEncoderRig rig(limits);
+    const std::string source = rig.InputFolder() + "film.mp4";
+    ASSERT_NO_THROW(rig.MakeClip(source, 30));
+    rig.window.AddRow(source);
+    bool stopped = false;
+    rig.window.on_pump = [&] {
+      if (!stopped && FileExists(rig.OutputFolder() + PartName("Converted-film", 2))) {
+        rig.driver.RequestStop();
+        stopped = true;
+      }
+    };
+
+    EXPECT_EQ(rig.driver.Convert(), BatchResult::Finished);
+
+    EXPECT_TRUE(stopped);
+    EXPECT_EQ(rig.window.statuses, std::vector<std::string>{"Stopped"});
+    EXPECT_TRUE(NamesIn(rig.OutputFolder()).empty());
+  }
 }
 
 // Blanks, quotes, $, %, & and letters beyond ASCII: no shell or interpreter ever sees the name,
