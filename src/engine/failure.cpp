@@ -60,6 +60,13 @@ std::string FindEncoderFailure(std::string_view log) {
   return {};
 }
 
+bool HoldsFailurePhrase(std::string_view text) {
+  for (const KnownFailure& failure : kKnownFailures) {
+    if (text.find(failure.phrase) != std::string_view::npos) return true;
+  }
+  return false;
+}
+
 std::string TidyFailureText(std::string_view phrase) {
   std::string text;
   text.reserve(phrase.size());

@@ -10,6 +10,10 @@ namespace skellivar {
 // messages (exact, case-sensitive; see log_reading.h for what counts as one), or the empty text.
 std::string FindEncoderFailure(std::string_view log);
 
+// True when one of the phrases occurs anywhere in the text, in a message or not: a cheap first
+// look for a reader that then reads the whole log with FindEncoderFailure.
+bool HoldsFailurePhrase(std::string_view text);
+
 // The phrase without ": " and with its first letter a-z made capital.
 std::string TidyFailureText(std::string_view phrase);
 

@@ -64,13 +64,11 @@ void ShowMediaTime(EngineContext& context, const std::string& newest) {
 }
 
 // An encoder may tell a failure after it has described its input and then go on, or hang: the
-// failure is recorded here, and the runner ends it. A phrase in the log's end alone is confirmed
-// on the whole log, whose beginning tells an echoed name or a description's line from the
-// encoder's own message.
+// failure is recorded here, and the runner ends it. Only the whole log tells an echoed name or a
+// description's line from the encoder's own message, so it is read when the end shows a phrase.
 void RecordFailureShown(EngineContext& context, const std::string& tail) {
-  if (!context.state.EncoderError.empty() || FindEncoderFailure(tail).empty()) return;
-  context.RecordFailure(
-      FindEncoderFailure(IsWholeLog(tail) ? tail : ReadFileText(context.LogPath())));
+  if (!context.state.EncoderError.empty() || !HoldsFailurePhrase(tail)) return;
+  context.RecordFailure(FindEncoderFailure(ReadFileText(context.LogPath())));
 }
 
 }  // namespace
