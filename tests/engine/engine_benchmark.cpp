@@ -1,8 +1,8 @@
 // How much the engine adds to the encoder's own work, and what it costs while it waits.
 // Prints figures next to their targets; not a test. Run from the build's bin folder (the encoder
 // lies in bin/ffmpeg). Optional argument: the number of short clips (default 50). Each set runs
-// twice, directly and through the engine in turn, and the faster run of each counts: on a machine
-// that others share, what they take varies from minute to minute.
+// three times, directly and through the engine in turn, and the fastest run of each counts: on a
+// machine that others share, what they take varies from minute to minute.
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -19,6 +19,7 @@
 #include "cpu_time.h"
 #include "engine/encoder_args.h"
 #include "engine/engine_context.h"
+#include "engine/output_folder.h"
 #include "engine/progress.h"
 #include "real_encoder_rig.h"
 #include "scratch.h"
@@ -29,7 +30,7 @@ namespace {
 constexpr int kPreset = 0;
 constexpr std::size_t kLogBytes = 10 * 1024 * 1024;
 constexpr int kLooks = 50;
-constexpr int kRounds = 2;
+constexpr int kRounds = 3;
 // Long enough for several seconds of steady encoding under Wine and natively.
 constexpr int kSteadySeconds = 300;
 
@@ -72,8 +73,10 @@ ClipSet MakeClips(const RealEncoderRig& rig, const std::string& stem, int count,
 double RunDirectly(const RealEncoderRig& rig, const ClipSet& set) {
   const Clock::time_point start = Clock::now();
   for (std::size_t i = 0; i < set.clips.size(); ++i) {
-    const std::string output = rig.OutputFolder() + "direct-" + std::to_string(i) + ".avi";
-    if (RunToEnd(rig.Encoder(), EncoderArgumentList(kPreset, set.clips[i], output),
+    const OutputFiles output(rig.OutputFolder(), "direct-" + std::to_string(i));
+    if (RunToEnd(rig.Encoder(),
+                 PartedEncoderArgumentList(kPreset, set.clips[i], output.PartPattern(),
+                                           PartSeconds(kPreset)),
                  rig.ToolLog()) != 0) {
       throw std::runtime_error("the encoder failed on " + set.clips[i]);
     }
@@ -176,7 +179,7 @@ struct SetFigures {
 int Run(int short_clips) {
   RealEncoderRig rig;
   std::printf("Making the clips...\n");
-  const ClipSet long_set = MakeClips(rig, "long", 4, "20");
+  const ClipSet long_set = MakeClips(rig, "long", 6, "20");
   const ClipSet short_set = MakeClips(rig, "short", short_clips, "0.5");
   const ClipSet steady_set = MakeClips(rig, "steady", 1, std::to_string(kSteadySeconds));
   RunToEnd(rig.Encoder(),
