@@ -1,8 +1,8 @@
 // How much the engine adds to the encoder's own work, and what it costs while it waits.
 // Prints figures next to their targets; not a test. Run from the build's bin folder (the encoder
 // lies in bin/ffmpeg). Optional argument: the number of short clips (default 50). Each set runs
-// three times, directly and through the engine in turn, and the fastest run of each counts: on a
-// machine that others share, what they take varies from minute to minute.
+// three times, directly and through the engine, taking turns at going first, and the fastest run
+// of each counts: on a machine that others share, what they take varies from minute to minute.
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -189,12 +189,17 @@ int Run(int short_clips) {
   std::vector<SetFigures> figures;
   for (const ClipSet* set : {&long_set, &short_set}) {
     SetFigures best{set->name, 1e9, {1e9, 0}, set->clips.size()};
+    // Whichever runs second writes while the first one's output is still being flushed to the
+    // disk: the two take turns at going first.
     for (int round = 1; round <= kRounds; ++round) {
-      std::printf("%s, round %d: the encoder directly, then a batch through the engine...\n",
-                  set->name.c_str(), round);
-      best.direct = std::min(best.direct, RunDirectly(rig, *set));
+      const bool direct_first = round % 2 == 1;
+      std::printf("%s, round %d: %s...\n", set->name.c_str(), round,
+                  direct_first ? "the encoder directly, then a batch through the engine"
+                               : "a batch through the engine, then the encoder directly");
+      if (direct_first) best.direct = std::min(best.direct, RunDirectly(rig, *set));
       const EngineRun engine = RunThroughEngine(rig, *set);
       if (engine.wall_seconds < best.engine.wall_seconds) best.engine = engine;
+      if (!direct_first) best.direct = std::min(best.direct, RunDirectly(rig, *set));
     }
     figures.push_back(best);
   }
