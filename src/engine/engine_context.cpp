@@ -53,6 +53,17 @@ void EngineContext::WaitForWindowOrEncoder(std::int32_t milliseconds) {
   window.WaitForMessages(milliseconds, ended);
 }
 
+bool EngineContext::WaitWhileEncoderRuns(std::int32_t milliseconds) {
+  const std::uint32_t start = TickCount();
+  for (;;) {
+    if (!EncoderRunning()) return true;
+    // The unsigned difference survives the tick count's wrap.
+    const std::int64_t elapsed = static_cast<std::uint32_t>(TickCount() - start);
+    if (elapsed >= milliseconds || BatchIsEnding()) return false;
+    WaitForWindowOrEncoder(static_cast<std::int32_t>(milliseconds - elapsed));
+  }
+}
+
 void EngineContext::RecordFailure(const std::string& text) {
   if (state.EncoderError.empty()) state.EncoderError = text;
 }

@@ -48,6 +48,9 @@ struct EngineContext {
   // Keeps the window alive for up to `milliseconds`, returning early when a window message has
   // been handled or the row's encoder has ended. The caller looks again at what it waits for.
   void WaitForWindowOrEncoder(std::int32_t milliseconds);
+  // Keeps the window alive for up to `milliseconds` while the row's encoder runs, returning early
+  // when it ends or the batch is ending. True when the encoder has ended.
+  bool WaitWhileEncoderRuns(std::int32_t milliseconds);
   // The first failure recorded for a row stands; later ones are dropped.
   void RecordFailure(const std::string& text);
 };

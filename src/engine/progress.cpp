@@ -6,7 +6,6 @@
 #include "engine/failure.h"
 #include "system/files.h"
 #include "system/text.h"
-#include "system/wait.h"
 
 namespace skellivar {
 
@@ -18,17 +17,6 @@ constexpr int kLinesExamined = 3;
 // A report line is about a hundred bytes: the log's end this long holds the last lines whole in
 // all but odd logs, which are then read whole.
 constexpr std::int64_t kTailBytes = 16 * 1024;
-
-// True when the wait ended because the encoder did.
-bool WaitForNextLook(EngineContext& context) {
-  const std::uint32_t start = TickCount();
-  for (;;) {
-    const auto elapsed = static_cast<std::int64_t>(static_cast<std::uint32_t>(TickCount() - start));
-    if (elapsed >= kLookPauseMs || context.BatchIsEnding()) return false;
-    if (!context.EncoderRunning()) return true;
-    context.WaitForWindowOrEncoder(static_cast<std::int32_t>(kLookPauseMs - elapsed));
-  }
-}
 
 std::size_t LinesIn(std::string_view last_lines) {
   std::size_t lines = 0;
@@ -75,7 +63,7 @@ void RecordFailureShown(EngineContext& context, const std::string& tail) {
 
 void UpdateProgress(EngineContext& context) {
   if (context.StopOrCloseRequested()) return;
-  if (context.EncoderRunning() && WaitForNextLook(context)) return;
+  if (context.EncoderRunning() && context.WaitWhileEncoderRuns(kLookPauseMs)) return;
   if (context.StopOrCloseRequested()) return;
   LookAtProgress(context);
 }

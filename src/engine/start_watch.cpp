@@ -93,12 +93,7 @@ constexpr std::int32_t kOwnEndGraceMs = 1000;
 void GiveUp(EngineContext& context, const std::string& failure,
             const std::function<void()>& end_encoder) {
   context.RecordFailure(failure);
-  const std::uint32_t start = TickCount();
-  for (;;) {
-    const auto elapsed = static_cast<std::int32_t>(TickCount() - start);
-    if (elapsed >= kOwnEndGraceMs || !context.EncoderRunning() || context.BatchIsEnding()) break;
-    context.WaitForWindowOrEncoder(kOwnEndGraceMs - elapsed);
-  }
+  context.WaitWhileEncoderRuns(kOwnEndGraceMs);
   if (end_encoder) end_encoder();
 }
 
