@@ -39,20 +39,16 @@ CountdownWindow::~CountdownWindow() {
 }
 
 void CountdownWindow::CreateControls() {
-  HINSTANCE instance = GetModuleHandleW(nullptr);
-  HWND text = CreateWindowExW(
-      0, WC_STATICW, L"", WS_CHILD | WS_VISIBLE | SS_LEFT | SS_NOPREFIX, scale_(kMargin),
-      scale_(kMargin), scale_(kClientWidth - 2 * kMargin), scale_(32), window_,
-      reinterpret_cast<HMENU>(static_cast<INT_PTR>(kCountdownText)), instance, nullptr);
-  HWND cancel = CreateWindowExW(
-      0, WC_BUTTONW, L"Cancel", WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_DEFPUSHBUTTON,
-      scale_(kClientWidth - kMargin - kButtonWidth),
-      scale_(kClientHeight - kMargin - kButtonHeight), scale_(kButtonWidth), scale_(kButtonHeight),
-      window_, reinterpret_cast<HMENU>(static_cast<INT_PTR>(kCountdownCancelButton)), instance,
-      nullptr);
+  HWND text = CreateChildControl(
+      window_, WC_STATICW, L"", SS_LEFT | SS_NOPREFIX, 0,
+      {scale_(kMargin), scale_(kMargin), scale_(kClientWidth - 2 * kMargin), scale_(32)},
+      kCountdownText, font_.get());
+  HWND cancel = CreateChildControl(window_, WC_BUTTONW, L"Cancel", WS_TABSTOP | BS_DEFPUSHBUTTON, 0,
+                                   {scale_(kClientWidth - kMargin - kButtonWidth),
+                                    scale_(kClientHeight - kMargin - kButtonHeight),
+                                    scale_(kButtonWidth), scale_(kButtonHeight)},
+                                   kCountdownCancelButton, font_.get());
   if (!text || !cancel) throw std::runtime_error("The power-off countdown cannot be shown.");
-  SendMessageW(text, WM_SETFONT, reinterpret_cast<WPARAM>(font_.get()), FALSE);
-  SendMessageW(cancel, WM_SETFONT, reinterpret_cast<WPARAM>(font_.get()), FALSE);
 }
 
 void CountdownWindow::Show(const std::string& text) {

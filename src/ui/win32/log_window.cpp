@@ -54,22 +54,20 @@ LogWindow::~LogWindow() {
 }
 
 void LogWindow::CreateControls() {
-  HINSTANCE instance = GetModuleHandleW(nullptr);
   const int text_height = kClientHeight - 3 * kMargin - kButtonHeight;
-  HWND text = CreateWindowExW(
-      WS_EX_CLIENTEDGE, WC_EDITW, L"",
-      WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_VSCROLL | WS_HSCROLL | ES_MULTILINE | ES_READONLY |
-          ES_AUTOVSCROLL | ES_AUTOHSCROLL,
-      scale_(kMargin), scale_(kMargin), scale_(kClientWidth - 2 * kMargin), scale_(text_height),
-      window_, reinterpret_cast<HMENU>(static_cast<INT_PTR>(kLogText)), instance, nullptr);
-  HWND close = CreateWindowExW(
-      0, WC_BUTTONW, L"Close", WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_DEFPUSHBUTTON,
-      scale_(kClientWidth - kMargin - kButtonWidth),
-      scale_(kClientHeight - kMargin - kButtonHeight), scale_(kButtonWidth), scale_(kButtonHeight),
-      window_, reinterpret_cast<HMENU>(static_cast<INT_PTR>(kLogCloseButton)), instance, nullptr);
+  HWND text = CreateChildControl(
+      window_, WC_EDITW, L"",
+      WS_TABSTOP | WS_VSCROLL | WS_HSCROLL | ES_MULTILINE | ES_READONLY | ES_AUTOVSCROLL |
+          ES_AUTOHSCROLL,
+      WS_EX_CLIENTEDGE,
+      {scale_(kMargin), scale_(kMargin), scale_(kClientWidth - 2 * kMargin), scale_(text_height)},
+      kLogText, text_font_.get());
+  HWND close = CreateChildControl(window_, WC_BUTTONW, L"Close", WS_TABSTOP | BS_DEFPUSHBUTTON, 0,
+                                  {scale_(kClientWidth - kMargin - kButtonWidth),
+                                   scale_(kClientHeight - kMargin - kButtonHeight),
+                                   scale_(kButtonWidth), scale_(kButtonHeight)},
+                                  kLogCloseButton, button_font_.get());
   if (!text || !close) throw std::runtime_error("The log window cannot be created.");
-  SendMessageW(text, WM_SETFONT, reinterpret_cast<WPARAM>(text_font_.get()), FALSE);
-  SendMessageW(close, WM_SETFONT, reinterpret_cast<WPARAM>(button_font_.get()), FALSE);
 }
 
 void LogWindow::Show(const std::string& caption, const std::string& lines) {

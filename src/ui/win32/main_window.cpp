@@ -21,6 +21,7 @@
 #include "ui/win32/message_pump.h"
 #include "ui/win32/single_instance.h"
 #include "ui/win32/window_classes.h"
+#include "ui/win32/window_place.h"
 
 namespace skellivar {
 
@@ -147,6 +148,14 @@ int RowAt(HWND list, POINT client_point) {
   return static_cast<int>(SendMessageW(list, LVM_HITTEST, 0, reinterpret_cast<LPARAM>(&hit)));
 }
 
+// A tip window of the main window's: above other windows, its texts shown as they are.
+HWND CreateTipWindow(HWND owner) {
+  return CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr,
+                         WS_POPUP | TTS_ALWAYSTIP | TTS_NOPREFIX, CW_USEDEFAULT, CW_USEDEFAULT,
+                         CW_USEDEFAULT, CW_USEDEFAULT, owner, nullptr, GetModuleHandleW(nullptr),
+                         nullptr);
+}
+
 }  // namespace
 
 MainWindow::MainWindow(MainWindowSeams seams)
@@ -245,15 +254,13 @@ void MainWindow::CreateControl(const MainControlDesign& design) {
     width = std::max(width, static_cast<int>(measured.cx) + 2);
     height = std::max(height, static_cast<int>(measured.cy));
   }
-  DWORD style = WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | kind.style;
+  DWORD style = WS_CLIPSIBLINGS | kind.style;
   if (TakesFocus(design.id)) style |= WS_TABSTOP | WS_GROUP;
-  HWND control =
-      CreateWindowExW(kind.ex_style, kind.window_class, text.c_str(), style,
-                      scale_(design.place.left), scale_(design.place.top), width, height, window_,
-                      reinterpret_cast<HMENU>(static_cast<INT_PTR>(ControlId(design.id))),
-                      GetModuleHandleW(nullptr), nullptr);
-  if (!control) throw std::runtime_error("A control of the main window cannot be created.");
-  SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
+  const ChildPlace place{scale_(design.place.left), scale_(design.place.top), width, height};
+  if (!CreateChildControl(window_, kind.window_class, text.c_str(), style, kind.ex_style, place,
+                          ControlId(design.id), font)) {
+    throw std::runtime_error("A control of the main window cannot be created.");
+  }
 }
 
 void MainWindow::SetUpQueueList() {
@@ -280,10 +287,7 @@ void MainWindow::SetUpQueueList() {
 // A tip of the list's own, shown when the mouse rests on a row that has one: the list view's info
 // tips are not shown by every implementation of the control.
 void MainWindow::CreateRowTips() {
-  row_tips_ = CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr,
-                              WS_POPUP | TTS_ALWAYSTIP | TTS_NOPREFIX, CW_USEDEFAULT, CW_USEDEFAULT,
-                              CW_USEDEFAULT, CW_USEDEFAULT, window_, nullptr,
-                              GetModuleHandleW(nullptr), nullptr);
+  row_tips_ = CreateTipWindow(window_);
   if (!row_tips_) return;
   TTTOOLINFOW tool = RowTipTool();
   SendMessageW(row_tips_, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
@@ -358,10 +362,7 @@ LRESULT CALLBACK MainWindow::QueueListProc(HWND list, UINT message, WPARAM wpara
 }
 
 void MainWindow::CreateTooltips() {
-  tooltips_ = CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr,
-                              WS_POPUP | TTS_ALWAYSTIP | TTS_NOPREFIX, CW_USEDEFAULT, CW_USEDEFAULT,
-                              CW_USEDEFAULT, CW_USEDEFAULT, window_, nullptr,
-                              GetModuleHandleW(nullptr), nullptr);
+  tooltips_ = CreateTipWindow(window_);
   if (!tooltips_) return;  // hints are a help, not a function
   for (const MainControlDesign& design : MainWindowDesign()) {
     if (*design.hint == '\0') continue;

@@ -112,15 +112,12 @@ HWND SettingsDialog::CreateControl(SettingsControl control, HWND parent) {
     place.top -= kFocusFrameRoom;
     place.height += 2 * kFocusFrameRoom;
   }
-  HWND child = CreateWindowExW(kind.ex_style, kind.window_class, Widen(design.text).c_str(),
-                               WS_CHILD | WS_VISIBLE | kind.style, scale_(place.left),
-                               scale_(place.top), scale_(place.width), scale_(place.height), parent,
-                               reinterpret_cast<HMENU>(static_cast<INT_PTR>(ControlId(control))),
-                               GetModuleHandleW(nullptr), nullptr);
+  const bool own_font = design.kind == ControlKind::CheckBox || design.kind == ControlKind::Button;
+  HWND child = CreateChildControl(
+      parent, kind.window_class, Widen(design.text).c_str(), kind.style, kind.ex_style,
+      {scale_(place.left), scale_(place.top), scale_(place.width), scale_(place.height)},
+      ControlId(control), own_font ? font_.get() : nullptr);
   if (!child) throw std::runtime_error("A control of the settings dialog cannot be created.");
-  if (design.kind == ControlKind::CheckBox || design.kind == ControlKind::Button) {
-    SendMessageW(child, WM_SETFONT, reinterpret_cast<WPARAM>(font_.get()), FALSE);
-  }
   return child;
 }
 

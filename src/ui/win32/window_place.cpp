@@ -33,4 +33,14 @@ HWND CreateOwnedWindow(const wchar_t* class_name, const wchar_t* caption, DWORD 
                          object);
 }
 
+HWND CreateChildControl(HWND parent, const wchar_t* window_class, const wchar_t* text, DWORD style,
+                        DWORD ex_style, const ChildPlace& place, int id, HFONT font) {
+  HWND control = CreateWindowExW(ex_style, window_class, text, WS_CHILD | WS_VISIBLE | style,
+                                 place.left, place.top, place.width, place.height, parent,
+                                 reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)),
+                                 GetModuleHandleW(nullptr), nullptr);
+  if (control && font) SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
+  return control;
+}
+
 }  // namespace skellivar

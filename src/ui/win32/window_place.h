@@ -1,4 +1,5 @@
-// Where the program's secondary windows appear: centred over the window that owns them.
+// Making the program's windows and their controls, and where the secondary windows appear:
+// centred over the window that owns them.
 #pragma once
 
 #include <windows.h>
@@ -14,5 +15,18 @@ void CentreOnOwner(HWND window, HWND owner);
 HWND CreateOwnedWindow(const wchar_t* class_name, const wchar_t* caption, DWORD style,
                        DWORD ex_style, int client_width, int client_height, HWND owner,
                        void* object);
+
+// Where a child control goes in its parent's client area, in pixels.
+struct ChildPlace {
+  int left;
+  int top;
+  int width;
+  int height;
+};
+
+// Creates a visible child control of `parent` (WS_CHILD and WS_VISIBLE are added to `style`)
+// with the identifier `id`, drawn in `font` unless that is null. The control, or none.
+HWND CreateChildControl(HWND parent, const wchar_t* window_class, const wchar_t* text, DWORD style,
+                        DWORD ex_style, const ChildPlace& place, int id, HFONT font);
 
 }  // namespace skellivar
