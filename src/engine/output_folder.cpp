@@ -82,19 +82,19 @@ std::string OutputFiles::PartPattern() const {
   return pattern + kPartWord + "%d" + kExtension;
 }
 
-bool OutputFiles::Names(const std::string& path) const {
-  if (SameFilePath(path, Plain())) return true;
+std::optional<int> OutputFiles::NumberOf(const std::string& path) const {
+  if (SameFilePath(path, Plain())) return 0;
   const std::optional<int> number = PartNumberIn(path);
-  return number && SameFilePath(path, Part(*number));
+  if (number && SameFilePath(path, Part(*number))) return number;
+  return std::nullopt;
 }
+
+bool OutputFiles::Names(const std::string& path) const { return NumberOf(path).has_value(); }
 
 std::vector<std::string> OutputFiles::Existing() const {
   std::vector<std::pair<int, std::string>> numbered;
   for (std::string& path : FilesIn(folder_)) {
-    if (SameFilePath(path, Plain())) {
-      numbered.emplace_back(0, std::move(path));
-    } else if (const std::optional<int> number = PartNumberIn(path);
-               number && SameFilePath(path, Part(*number))) {
+    if (const std::optional<int> number = NumberOf(path)) {
       numbered.emplace_back(*number, std::move(path));
     }
   }

@@ -1,6 +1,7 @@
 // The output folder box: what it shows at start and what "..." remembers.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -33,6 +34,9 @@ class OutputFiles {
   std::vector<std::string> Existing() const;
 
  private:
+  // 0 for the plain file, the part's number for a part, none for any other file.
+  std::optional<int> NumberOf(const std::string& path) const;
+
   std::string folder_;
   std::string stem_;
 };
