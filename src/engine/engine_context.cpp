@@ -12,6 +12,7 @@ namespace {
 
 // How often an encoder whose end the system cannot signal is asked whether it still runs.
 constexpr std::int32_t kEncoderPollStepMs = 20;
+constexpr std::int32_t kFailedEncoderOwnEndMs = 1000;
 
 }  // namespace
 
@@ -63,6 +64,8 @@ bool EngineContext::WaitWhileEncoderRuns(std::int32_t milliseconds) {
     WaitForWindowOrEncoder(static_cast<std::int32_t>(milliseconds - elapsed));
   }
 }
+
+void EngineContext::LetFailedEncoderEnd() { WaitWhileEncoderRuns(kFailedEncoderOwnEndMs); }
 
 void EngineContext::RecordFailure(const std::string& text) {
   if (state.EncoderError.empty()) state.EncoderError = text;

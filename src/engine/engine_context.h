@@ -51,6 +51,12 @@ struct EngineContext {
   // Keeps the window alive for up to `milliseconds` while the row's encoder runs, returning early
   // when it ends or the batch is ending. True when the encoder has ended.
   bool WaitWhileEncoderRuns(std::int32_t milliseconds);
+  // An encoder that has told its failure normally ends by itself at once, and one that was quick
+  // may already have finished its output: ended at once, what it wrote would count as cut short.
+  // Gives it a second to end on its own (the time the watch once took before its first look),
+  // keeping the window alive; one that goes on after that, such as one that hangs, is then ended
+  // by the caller. Returns at once on Stop or a close request.
+  void LetFailedEncoderEnd();
   // The first failure recorded for a row stands; later ones are dropped.
   void RecordFailure(const std::string& text);
 };

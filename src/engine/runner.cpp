@@ -53,7 +53,11 @@ void RecordFailureExit(EngineContext& context) {
 
 RunnerAttachments StandardAttachments(EngineContext& context) {
   RunnerAttachments attachments;
-  attachments.end_encoder = [&context](ChildProcess& encoder) { encoder.End(context.Pump()); };
+  attachments.end_encoder = [&context](ChildProcess& encoder) {
+    // Ended for a failure it has told, not for Stop or a close: it may be ending by itself.
+    if (!context.StopOrCloseRequested()) context.LetFailedEncoderEnd();
+    encoder.End(context.Pump());
+  };
   attachments.update_progress = [&context] { UpdateProgress(context); };
   attachments.watch_encoder_start = [&context](const EncoderRunning& encoder_running,
                                                const EndEncoder& end_encoder) {

@@ -84,16 +84,9 @@ DescriptionOutcome WaitForInputDescription(EngineContext& context,
   }
 }
 
-// An encoder that has told its failure normally ends by itself at once, and one that was quick
-// may already have finished its output: ended from here, what it wrote would count as cut short.
-// It gets this long to end on its own, the time the watch used to take before its first look;
-// one that goes on after that, such as one that hangs, is ended.
-constexpr std::int32_t kOwnEndGraceMs = 1000;
-
 void GiveUp(EngineContext& context, const std::string& failure,
             const std::function<void()>& end_encoder) {
   context.RecordFailure(failure);
-  context.WaitWhileEncoderRuns(kOwnEndGraceMs);
   if (end_encoder) end_encoder();
 }
 
