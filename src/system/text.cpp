@@ -140,7 +140,8 @@ struct SizeUnit {
 };
 
 // "#.##": two decimals rounded half away from zero, trailing zero decimals and a zero integer
-// part left out. Works on the exact quotient, so no binary rounding error can tip a half.
+// part left out, but for a zero, which stays "0". Works on the exact quotient, so no binary
+// rounding error can tip a half.
 std::string FormatHundredths(bool negative, std::uint64_t magnitude, std::uint64_t divisor,
                              std::string_view decimal_separator) {
   std::uint64_t whole = magnitude / divisor;
@@ -149,8 +150,8 @@ std::string FormatHundredths(bool negative, std::uint64_t magnitude, std::uint64
     ++whole;
     decimals = 0;
   }
+  if (whole == 0 && decimals == 0) return "0";
   std::string text;
-  if (whole == 0 && decimals == 0) return text;
   if (negative) text += '-';
   if (whole != 0) text += std::to_string(whole);
   if (decimals != 0) {

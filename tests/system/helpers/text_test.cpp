@@ -208,7 +208,7 @@ TEST(SizeToText, WritesUpToTwoDecimalsWithTheUsersSeparator) {
     std::string expected;  // with "." as the separator
   };
   const Case cases[] = {
-      {0, " bytes"},
+      {0, "0 bytes"},
       {1, "1 bytes"},
       {1000, "1000 bytes"},
       {1024, "1024 bytes"},

@@ -210,7 +210,7 @@ TEST_F(MainWindowTest, AddAppendsNewPathsInTheDialogsOrderWithSizeAndReady) {
 
   EXPECT_EQ(rig.Column(kFile), QStringList({a, b, c, d, e}));
   EXPECT_EQ(rig.Column(kSize),
-            QStringList({"1000 bytes", QString::fromStdString(SizeToText(1536)), " bytes",
+            QStringList({"1000 bytes", QString::fromStdString(SizeToText(1536)), "0 bytes",
                          QString::fromStdString(SizeToText(1048577)), "3 GB"}));
   EXPECT_EQ(rig.Column(kStatus), QStringList(5, QStringLiteral("Ready...")));
   EXPECT_TRUE(rig.boxes.empty());

@@ -237,7 +237,7 @@ TEST_F(MainWindowTest, AddQueuesEachNewPathOnceWithItsSizeAndOwnIcon) {
   EXPECT_EQ(Column(list, 0), (std::vector<std::string>{empty, small}));
   std::string one_and_a_half_kb = "1";
   one_and_a_half_kb.append(DecimalSeparator()).append("5 KB");
-  EXPECT_EQ(Column(list, 1), (std::vector<std::string>{" bytes", one_and_a_half_kb}));
+  EXPECT_EQ(Column(list, 1), (std::vector<std::string>{"0 bytes", one_and_a_half_kb}));
   EXPECT_EQ(Column(list, 2), (std::vector<std::string>{"Ready...", "Ready..."}));
   EXPECT_EQ(ImageCount(*window), 2);
   EXPECT_EQ(RowImage(list, 0), 0);
