@@ -252,8 +252,8 @@ std::optional<Json> ParseStore(const std::string& text) {
   bool too_deep = false;
   const Json::parser_callback_t shallow_only = [&too_deep](int depth, Json::parse_event_t event,
                                                            Json& /*parsed*/) {
-    const bool opens = event == Json::parse_event_t::object_start ||
-                       event == Json::parse_event_t::array_start;
+    const bool opens =
+        event == Json::parse_event_t::object_start || event == Json::parse_event_t::array_start;
     if (opens && depth >= kDeepestMember) too_deep = true;
     return !too_deep;
   };
@@ -262,14 +262,15 @@ std::optional<Json> ParseStore(const std::string& text) {
   return contents;
 }
 
-// A file that cannot be read is not a damaged one: it is left alone. Something that is not a
-// regular file (a pipe would never end, a device never stop) or is far too large is set aside
-// like a damaged file, so that the settings can be kept again.
+// A file that cannot be read is not a damaged one: it is left alone, and so is a folder. Anything
+// else that is not a regular file (a pipe would never end, a device never stop) or is far too
+// large is set aside like a damaged file, so that the settings can be kept again.
 StoreFile LoadStore(const StorePlace& place) {
   FileDescriptor fd(::open(place.file.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
   if (!fd.valid()) return {errno == ENOENT ? FileState::kMissing : FileState::kUnreadable, {}};
   struct stat file {};
   if (::fstat(fd.get(), &file) != 0) return {FileState::kUnreadable, {}};
+  if (S_ISDIR(file.st_mode)) return {FileState::kUnreadable, {}};
   if (!S_ISREG(file.st_mode)) return {FileState::kDamaged, {}};
   std::string text;
   if (!ReadAtMost(fd.get(), kLargestStore, text)) return {FileState::kUnreadable, {}};

@@ -1,8 +1,8 @@
 // The Linux store's file: where it lies, what a person reads in it, and that the user's settings
 // survive damage, a folder that cannot be written, a write cut short and two copies at once.
 #include <signal.h>
-#include <sys/stat.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -147,8 +147,6 @@ TEST_F(SettingsFileTest, WhatIsNotASmallStoreIsSetAsideWithoutHangingOrCrashing)
       {"a link to an endless device",
        [](const std::string& path) { fs::create_symlink("/dev/zero", path); },
        fs::file_type::symlink},
-      {"a folder", [](const std::string& path) { fs::create_directory(path); },
-       fs::file_type::directory},
       {"a member beside a value's own",
        [](const std::string& path) {
          WriteBytes(path, R"({"k": {"CheckBox1": {"type": "REG_DWORD", "value": 1, "x": 0}}})");
@@ -156,14 +154,14 @@ TEST_F(SettingsFileTest, WhatIsNotASmallStoreIsSetAsideWithoutHangingOrCrashing)
        fs::file_type::regular},
       {"a deeply nested array in an extra member",
        [&deep](const std::string& path) {
-         WriteBytes(path, R"({"k": {"CheckBox1": {"type": "REG_DWORD", "value": 1}, "x": )" +
-                              deep + "}}");
+         WriteBytes(
+             path, R"({"k": {"CheckBox1": {"type": "REG_DWORD", "value": 1}, "x": )" + deep + "}}");
        },
        fs::file_type::regular},
       {"a well-formed store of 2 MB",
        [&large_value](const std::string& path) {
-         WriteBytes(path, R"({"k": {"edOutputDir": {"type": "REG_SZ", "value": ")" +
-                              large_value + "\"}}}");
+         WriteBytes(path, R"({"k": {"edOutputDir": {"type": "REG_SZ", "value": ")" + large_value +
+                              "\"}}}");
        },
        fs::file_type::regular},
   };

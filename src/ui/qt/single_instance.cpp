@@ -116,8 +116,8 @@ SingleInstance::SingleInstance(QString socket_path, std::chrono::milliseconds an
 // sent a whole message within the answer time is dropped.
 void SingleInstance::Answer(QLocalSocket* caller) {
   connect(caller, &QLocalSocket::disconnected, caller, &QObject::deleteLater);
-  if (released_ || server_.findChildren<QLocalSocket*>(Qt::FindDirectChildrenOnly).size() >
-                       kMostCallers) {
+  if (released_ ||
+      server_.findChildren<QLocalSocket*>(Qt::FindDirectChildrenOnly).size() > kMostCallers) {
     caller->abort();
     caller->deleteLater();
     return;

@@ -32,6 +32,7 @@ int main(int argc, char** argv) {
   });
   const int status = QApplication::exec();
   const FileQueue& queue = main_window.Model().Queue();
-  for (int row = 0; row < queue.Count(); ++row) std::printf("%s\n", queue.Row(row).Status().c_str());
+  for (int row = 0; row < queue.Count(); ++row)
+    std::printf("%s\n", queue.Row(row).Status().c_str());
   return status;
 }

@@ -224,7 +224,8 @@ TEST(SingleInstanceTest, AMessageThatIsNotABoundedListOfAbsolutePathsQueuesNothi
       {"random bytes", RandomBytes(4096, 18)},
       {"a length far past the bound", Message(clip + '\0', 100'000'000)},
       {"more paths than the bound", Message(QByteArray(kLargestHandOver + 1, '/'))},
-      {"too many files", Message(Paths(QStringList(kMostHandedOverFiles + 1, QStringLiteral("/"))))},
+      {"too many files",
+       Message(Paths(QStringList(kMostHandedOverFiles + 1, QStringLiteral("/"))))},
       {"a relative path", Message(Paths({QStringLiteral("clip.mp4")}))},
       {"a line break", Message(clip + "\n" + '\0')},
       {"a carriage return", Message(clip + '\0' + clip + "\r" + '\0')},
@@ -283,7 +284,8 @@ TEST(SingleInstanceTest, FilesThatNoLongerExistAreLeftOut) {
   Record(copy, received);
   const QString clip = sandbox.MakeFile(QStringLiteral("clip.mp4"));
 
-  std::future<bool> start = StartAnotherCopy(name, {sandbox.Scratch() + QStringLiteral("gone.mp4"), clip});
+  std::future<bool> start =
+      StartAnotherCopy(name, {sandbox.Scratch() + QStringLiteral("gone.mp4"), clip});
   EXPECT_TRUE(AnswerOf(start));
   WaitForWakes(received, 1);
   EXPECT_EQ(received.files, QStringList{clip});

@@ -3,8 +3,8 @@
 // icons and memory must not grow with every path it has seen). Prints figures next to the
 // target; not a test. Run under Wine through scripts/wine-run.sh, under a virtual display; the
 // Qt window's figure on the same machine comes from bin/qt_drop_benchmark.
-#include <windows.h>
 #include <shlobj.h>
+#include <windows.h>
 
 #include <chrono>
 #include <cstdio>
@@ -63,8 +63,9 @@ int Run(int files) {
     std::printf("  %s: %.2f s (%ld rows)\n", round == 1 ? "fresh window" : "after Clear All",
                 seconds, static_cast<long>(rows));
   }
-  std::printf("  target: within 2x of the Qt window's time on the same machine "
-              "(bin/qt_drop_benchmark)\n");
+  std::printf(
+      "  target: within 2x of the Qt window's time on the same machine "
+      "(bin/qt_drop_benchmark)\n");
   return 0;
 }
 
