@@ -27,7 +27,9 @@ double SecondsToDrop(MainWindow& window, const QString& folder) {
   QMimeData data;
   data.setUrls({QUrl::fromLocalFile(folder)});
   QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+  QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
   const auto started = std::chrono::steady_clock::now();
+  QCoreApplication::sendEvent(queue->viewport(), &enter);
   QCoreApplication::sendEvent(queue->viewport(), &drop);
   window.repaint();
   QCoreApplication::processEvents();
@@ -42,7 +44,9 @@ int Run(int files) {
     sandbox.MakeFile(QStringLiteral("dropped/clip %1.mp4").arg(i, 5, 10, QLatin1Char('0')), 0);
   }
   MainWindowSeams seams;
-  seams.show_message = [](const QString&, const QString&, QMessageBox::Icon) {};
+  seams.show_message = [](const QString&, const QString& text, QMessageBox::Icon) {
+    std::fprintf(stderr, "%s\n", text.toUtf8().constData());
+  };
   MainWindow window(seams);
   window.show();
   QCoreApplication::processEvents();
