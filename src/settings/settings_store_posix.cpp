@@ -22,6 +22,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <cstdint>
@@ -116,10 +117,15 @@ class FileDescriptor {
   int fd_;
 };
 
-bool ReadAll(int fd, std::string& text) {
+// A settings file is a few hundred bytes; anything much larger is not one.
+constexpr std::size_t kLargestStore = 1 << 20;
+
+// At most `bound` + 1 bytes: enough to tell a file that is too large.
+bool ReadAtMost(int fd, std::size_t bound, std::string& text) {
   char buffer[8192];
-  for (;;) {
-    const ssize_t got = ::read(fd, buffer, sizeof buffer);
+  while (text.size() <= bound) {
+    const std::size_t wanted = std::min(sizeof buffer, bound + 1 - text.size());
+    const ssize_t got = ::read(fd, buffer, wanted);
     if (got == 0) return true;
     if (got < 0) {
       if (errno == EINTR) continue;
@@ -127,6 +133,7 @@ bool ReadAll(int fd, std::string& text) {
     }
     text.append(buffer, static_cast<std::size_t>(got));
   }
+  return true;
 }
 
 bool WriteAll(int fd, std::string_view text) {
@@ -199,8 +206,9 @@ bool IsNumberOfType(const Json& number, std::uint64_t largest) {
   return number.is_number_unsigned() && number.get<std::uint64_t>() <= largest;
 }
 
+// A value holds its type and its content, and nothing else.
 bool IsWellFormedValue(const Json& value) {
-  if (!value.is_object() || !value.contains("type")) return false;
+  if (!value.is_object() || value.size() != 2 || !value.contains("type")) return false;
   const Json& type = value["type"];
   if (type.is_string()) {
     if (!value.contains("value")) return false;
@@ -235,15 +243,41 @@ struct StoreFile {
   Json contents;
 };
 
-// A file that cannot be read is not a damaged one: it is left alone.
+// The store nests three levels deep (keys, values, a value's members); anything deeper is
+// not this file, and is never built: copying or writing a deep tree would recurse that deep.
+constexpr int kDeepestMember = 3;
+
+// Nothing when the text is not JSON or nests deeper than the store does.
+std::optional<Json> ParseStore(const std::string& text) {
+  bool too_deep = false;
+  const Json::parser_callback_t shallow_only = [&too_deep](int depth, Json::parse_event_t event,
+                                                           Json& /*parsed*/) {
+    const bool opens =
+        event == Json::parse_event_t::object_start || event == Json::parse_event_t::array_start;
+    if (opens && depth >= kDeepestMember) too_deep = true;
+    return !too_deep;
+  };
+  Json contents = Json::parse(text, shallow_only, /*allow_exceptions=*/false);
+  if (too_deep || contents.is_discarded()) return std::nullopt;
+  return contents;
+}
+
+// A file that cannot be read is not a damaged one: it is left alone, and so is a folder. Anything
+// else that is not a regular file (a pipe would never end, a device never stop) or is far too
+// large is set aside like a damaged file, so that the settings can be kept again.
 StoreFile LoadStore(const StorePlace& place) {
-  FileDescriptor fd(::open(place.file.c_str(), O_RDONLY | O_CLOEXEC));
+  FileDescriptor fd(::open(place.file.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
   if (!fd.valid()) return {errno == ENOENT ? FileState::kMissing : FileState::kUnreadable, {}};
+  struct stat file {};
+  if (::fstat(fd.get(), &file) != 0) return {FileState::kUnreadable, {}};
+  if (S_ISDIR(file.st_mode)) return {FileState::kUnreadable, {}};
+  if (!S_ISREG(file.st_mode)) return {FileState::kDamaged, {}};
   std::string text;
-  if (!ReadAll(fd.get(), text)) return {FileState::kUnreadable, {}};
-  Json contents = Json::parse(text, nullptr, /*allow_exceptions=*/false);
-  if (contents.is_discarded() || !IsWellFormedStore(contents)) return {FileState::kDamaged, {}};
-  return {FileState::kUnderstood, std::move(contents)};
+  if (!ReadAtMost(fd.get(), kLargestStore, text)) return {FileState::kUnreadable, {}};
+  if (text.size() > kLargestStore) return {FileState::kDamaged, {}};
+  std::optional<Json> contents = ParseStore(text);
+  if (!contents || !IsWellFormedStore(*contents)) return {FileState::kDamaged, {}};
+  return {FileState::kUnderstood, std::move(*contents)};
 }
 
 std::string StoreText(const Json& contents) {

@@ -2,6 +2,7 @@
 // after windows.h, which it needs
 #include <shlobj.h>
 
+#include <algorithm>
 #include <string>
 
 #include "system/paths.h"
@@ -77,6 +78,13 @@ std::string VideosFolder() {
 }
 
 bool SameFilePath(const std::string& a, const std::string& b) {
+  // The queue compares every new path with every queued one: plain ASCII, the rule, is folded
+  // here as the system folds it, without converting either path.
+  const auto is_ascii = [](const std::string& text) {
+    return std::all_of(text.begin(), text.end(),
+                       [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+  };
+  if (is_ascii(a) && is_ascii(b)) return EqualIgnoringAsciiCase(a, b);
   const std::wstring wide_a = Widen(a);
   const std::wstring wide_b = Widen(b);
   return CompareStringOrdinal(wide_a.c_str(), static_cast<int>(wide_a.size()), wide_b.c_str(),

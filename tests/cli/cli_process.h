@@ -31,10 +31,12 @@ class CliProcess {
   // The exit status once the program has ended within `timeout`; nullopt while it still runs.
   std::optional<int> Wait(std::chrono::milliseconds timeout);
 
-  // POSIX only: SIGINT (what Ctrl+C sends), SIGTERM and SIGQUIT (Ctrl+\) to this one process.
+  // POSIX only: SIGINT (what Ctrl+C sends), SIGTERM, SIGQUIT (Ctrl+\) and SIGHUP (a closed
+  // terminal, a logout) to this one process.
   void SendInterrupt();
   void SendTermination();
   void SendQuit();
+  void SendHangUp();
   // Ends the program at once, as a crash or kill -9 would, and waits until it has gone.
   void Kill();
 

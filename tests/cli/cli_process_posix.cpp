@@ -74,6 +74,10 @@ void CliProcess::SendQuit() {
   if (!impl_->status) kill(impl_->pid, SIGQUIT);
 }
 
+void CliProcess::SendHangUp() {
+  if (!impl_->status) kill(impl_->pid, SIGHUP);
+}
+
 void CliProcess::Kill() {
   if (impl_->status) return;
   kill(impl_->pid, SIGKILL);

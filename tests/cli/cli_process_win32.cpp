@@ -76,6 +76,8 @@ void CliProcess::SendTermination() { throw std::logic_error("no SIGTERM on Windo
 
 void CliProcess::SendQuit() { throw std::logic_error("no SIGQUIT on Windows"); }
 
+void CliProcess::SendHangUp() { throw std::logic_error("no SIGHUP on Windows"); }
+
 void CliProcess::Kill() {
   if (impl_->status) return;
   TerminateProcess(impl_->process, 1);

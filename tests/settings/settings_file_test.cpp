@@ -2,12 +2,14 @@
 // survive damage, a folder that cannot be written, a write cut short and two copies at once.
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <nlohmann/json.hpp>
 #include <optional>
@@ -125,6 +127,62 @@ TEST_F(SettingsFileTest, ADamagedFileIsKeptAsideAndNeverOverwritten) {
     }
     ASSERT_EQ(aside.size(), 1U);
     EXPECT_EQ(ReadBytes(folder + "/" + *aside.begin()), bytes);
+    kept.insert(*aside.begin());
+  }
+}
+
+// A settings file is a small regular file with the store's members only. Anything else, however
+// it came there, must neither hold the program at its start nor bring it down: it is set aside
+// like a damaged file, and the settings can be kept again.
+TEST_F(SettingsFileTest, WhatIsNotASmallStoreIsSetAsideWithoutHangingOrCrashing) {
+  const std::string deep = std::string(200'000, '[') + std::string(200'000, ']');
+  const std::string large_value(2 << 20, 'x');
+  const struct {
+    const char* what;
+    std::function<void(const std::string&)> plant;
+    fs::file_type kept_as;
+  } cases[] = {
+      {"a pipe", [](const std::string& path) { ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0); },
+       fs::file_type::fifo},
+      {"a link to an endless device",
+       [](const std::string& path) { fs::create_symlink("/dev/zero", path); },
+       fs::file_type::symlink},
+      {"a member beside a value's own",
+       [](const std::string& path) {
+         WriteBytes(path, R"({"k": {"CheckBox1": {"type": "REG_DWORD", "value": 1, "x": 0}}})");
+       },
+       fs::file_type::regular},
+      {"a deeply nested array in an extra member",
+       [&deep](const std::string& path) {
+         WriteBytes(
+             path, R"({"k": {"CheckBox1": {"type": "REG_DWORD", "value": 1}, "x": )" + deep + "}}");
+       },
+       fs::file_type::regular},
+      {"a well-formed store of 2 MB",
+       [&large_value](const std::string& path) {
+         WriteBytes(path, R"({"k": {"edOutputDir": {"type": "REG_SZ", "value": ")" + large_value +
+                              "\"}}}");
+       },
+       fs::file_type::regular},
+  };
+  const std::string folder = config_home_ + "/skellivar";
+  fs::create_directories(folder);
+  std::set<std::string> kept;
+  for (const auto& planted : cases) {
+    SCOPED_TRACE(planted.what);
+    fs::remove_all(StoreFile());
+    planted.plant(StoreFile());
+
+    ExpectNothingStored(key_);
+    RegWriteBool(kUser, key_, "CheckBox2", true);
+    EXPECT_TRUE(RegReadBool(kUser, key_, "CheckBox2"));
+
+    std::set<std::string> aside;
+    for (const std::string& name : NamesIn(folder)) {
+      if (name.starts_with("settings.json.damaged-") && !kept.contains(name)) aside.insert(name);
+    }
+    ASSERT_EQ(aside.size(), 1U);
+    EXPECT_EQ(fs::symlink_status(folder + "/" + *aside.begin()).type(), planted.kept_as);
     kept.insert(*aside.begin());
   }
 }

@@ -10,6 +10,7 @@
 #include "ui/qt/main_window.h"
 #include "ui/qt/settings_dialog.h"
 #include "ui/qt/single_instance.h"
+#include "ui/qt/termination_signals.h"
 
 namespace {
 
@@ -55,6 +56,9 @@ int main(int argc, char** argv) {
   QObject::connect(&main_window, &MainWindow::CloseRequested, &instance, &SingleInstance::Release);
   QObject::connect(&application, &QCoreApplication::aboutToQuit, &instance,
                    &SingleInstance::Release);
+  TerminationSignals termination;
+  QObject::connect(&termination, &TerminationSignals::Received, &main_window,
+                   &MainWindow::EndProgram);
 
   main_window.AddOpenedFiles(files);
   main_window.show();

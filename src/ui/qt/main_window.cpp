@@ -459,10 +459,19 @@ void MainWindow::ReportErrors(const std::function<void()>& action) {
   RunReportingErrors(action, seams_.show_message);
 }
 
+void MainWindow::EndProgram() {
+  ending_program_ = true;
+  // A close alone would let the running row finish first; an end request does not wait for it.
+  if (model_.BatchRunning()) Stop();
+  close();
+}
+
 void MainWindow::closeEvent(QCloseEvent* event) {
   emit CloseRequested();
   if (model_.RequestClose()) {
     event->accept();
+    // Open dialogs of this window would otherwise keep the program running.
+    if (ending_program_) QCoreApplication::quit();
   } else {
     // The running row and the completion actions are finished first; Convert then closes.
     event->ignore();

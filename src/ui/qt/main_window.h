@@ -51,6 +51,9 @@ class MainWindow : public QWidget, public MainWindowView {
   // Files the program was asked to open (absolute paths): queued as Add queues them, once the
   // running batch has ended if there is one.
   void AddOpenedFiles(const QStringList& paths);
+  // The program was asked to end (SIGTERM, SIGHUP): the running row stops as Stop stops it, and
+  // the program quits once the batch has ended.
+  void EndProgram();
 
   const MainWindowModel& Model() const { return model_; }
   // The control built from the design's row.
@@ -137,6 +140,7 @@ class MainWindow : public QWidget, public MainWindowView {
   QPointer<QDialog> countdown_window_;
   QLabel* countdown_text_ = nullptr;
   bool countdown_cancelled_ = false;
+  bool ending_program_ = false;
 };
 
 }  // namespace skellivar::qt

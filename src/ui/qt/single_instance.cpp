@@ -1,10 +1,16 @@
 #include "ui/qt/single_instance.h"
 
 #include <QByteArray>
-#include <QDataStream>
 #include <QDeadlineTimer>
+#include <QFileInfo>
 #include <QLocalSocket>
+#include <QStringDecoder>
+#include <QTimer>
+#include <QtEndian>
+#include <algorithm>
 #include <exception>
+#include <memory>
+#include <string_view>
 #include <utility>
 
 #include "system/paths.h"
@@ -13,20 +19,81 @@ namespace skellivar::qt {
 
 namespace {
 
-// Both sides are this same program; the version keeps the wire format fixed across Qt updates.
-constexpr QDataStream::Version kWireVersion = QDataStream::Qt_6_0;
 // The running copy's reply once it has taken the files.
 constexpr char kAcknowledgement = '\x06';
+constexpr qsizetype kLengthBytes = 4;
+// The longest path Linux takes.
+constexpr std::size_t kLongestPath = 4096;
+// Starts that hand over at once: the user's own programs, but a burst of them must not make this
+// copy hold more and more.
+constexpr qsizetype kMostCallers = 8;
+// What Qt reads from one caller ahead of the reading below.
+constexpr qint64 kReadAhead = 64 * 1024;
 
 QByteArray HandOverMessage(const QStringList& files) {
-  QByteArray message;
-  QDataStream stream(&message, QIODevice::WriteOnly);
-  stream.setVersion(kWireVersion);
-  stream << files;
-  return message;
+  QByteArray body;
+  for (const QString& file : files) {
+    body += file.toUtf8();
+    body += '\0';
+  }
+  QByteArray message(kLengthBytes, '\0');
+  qToBigEndian(static_cast<quint32>(body.size()), message.data());
+  return message + body;
 }
 
+// The length of the paths, once the prefix that tells it has arrived.
+std::optional<std::size_t> AnnouncedLength(const QByteArray& received) {
+  if (received.size() < kLengthBytes) return std::nullopt;
+  return qFromBigEndian<quint32>(received.constData());
+}
+
+bool IsUtf8(std::string_view bytes) {
+  QStringDecoder decoder(QStringDecoder::Utf8);
+  [[maybe_unused]] const QString decoded =
+      decoder.decode(QByteArrayView(bytes.data(), static_cast<qsizetype>(bytes.size())));
+  return !decoder.hasError();
+}
+
+// An absolute path without control characters that names one file: text that is not UTF-8 would
+// name some other file once it has been through the window's text.
+bool IsPathShaped(std::string_view path) {
+  if (path.empty() || path.size() > kLongestPath || path.front() != '/') return false;
+  if (std::any_of(path.begin(), path.end(),
+                  [](char c) { return static_cast<unsigned char>(c) < ' '; })) {
+    return false;
+  }
+  return IsUtf8(path);
+}
+
+// Everything the caller has sent has been read, and no more than the message holds.
+struct HandOver {
+  QByteArray received;
+  bool answered = false;
+};
+
 }  // namespace
+
+std::optional<QStringList> HandedOverFiles(const QByteArray& message) {
+  const std::optional<std::size_t> length = AnnouncedLength(message);
+  if (!length || *length > kLargestHandOver ||
+      static_cast<std::size_t>(message.size() - kLengthBytes) != *length) {
+    return std::nullopt;
+  }
+  const std::string_view text(message.constData() + kLengthBytes, *length);
+  if (!text.empty() && text.back() != '\0') return std::nullopt;
+  QStringList files;
+  std::size_t count = 0;
+  for (std::size_t start = 0; start < text.size();) {
+    const std::size_t end = text.find('\0', start);
+    const std::string_view path = text.substr(start, end - start);
+    if (++count > kMostHandedOverFiles || !IsPathShaped(path)) return std::nullopt;
+    const QString file = QString::fromUtf8(path.data(), static_cast<qsizetype>(path.size()));
+    // Gone since the other start named it: there is nothing left to convert.
+    if (QFileInfo::exists(file)) files.append(file);
+    start = end + 1;
+  }
+  return files;
+}
 
 QString SingleInstance::DefaultSocketPath() {
   try {
@@ -44,23 +111,43 @@ SingleInstance::SingleInstance(QString socket_path, std::chrono::milliseconds an
   });
 }
 
+// Reads only as much as the message may still hold, whenever some of it arrives, so that neither
+// a flood nor a caller that stops half-way holds the window or its memory; a caller that has not
+// sent a whole message within the answer time is dropped.
 void SingleInstance::Answer(QLocalSocket* caller) {
   connect(caller, &QLocalSocket::disconnected, caller, &QObject::deleteLater);
-  const auto read_message = [this, caller] {
-    QDataStream stream(caller);
-    stream.setVersion(kWireVersion);
-    stream.startTransaction();
-    QStringList files;
-    stream >> files;
-    // The rest of the message is still on its way.
-    if (!stream.commitTransaction()) return;
-    if (released_) {
-      caller->abort();
-      return;
+  if (released_ ||
+      server_.findChildren<QLocalSocket*>(Qt::FindDirectChildrenOnly).size() > kMostCallers) {
+    caller->abort();
+    caller->deleteLater();
+    return;
+  }
+  caller->setReadBufferSize(kReadAhead);
+  auto* give_up = new QTimer(caller);
+  give_up->setSingleShot(true);
+  connect(give_up, &QTimer::timeout, caller, &QLocalSocket::abort);
+  give_up->start(answer_timeout_);
+
+  auto hand_over = std::make_shared<HandOver>();
+  const auto read_message = [this, caller, hand_over, give_up] {
+    if (hand_over->answered) return;
+    QByteArray& received = hand_over->received;
+    for (;;) {
+      const std::optional<std::size_t> length = AnnouncedLength(received);
+      if (length && *length > kLargestHandOver) return caller->abort();
+      const qsizetype whole = kLengthBytes + static_cast<qsizetype>(length.value_or(0));
+      if (length && received.size() == whole) break;
+      // The rest of the message is still on its way.
+      if (caller->bytesAvailable() == 0) return;
+      received += caller->read(whole - received.size());
     }
+    const std::optional<QStringList> files = HandedOverFiles(received);
+    if (!files || caller->bytesAvailable() > 0 || released_) return caller->abort();
+    hand_over->answered = true;
+    give_up->stop();
     caller->write(&kAcknowledgement, 1);
     caller->disconnectFromServer();
-    emit WakeRequested(files);
+    emit WakeRequested(*files);
   };
   connect(caller, &QLocalSocket::readyRead, this, read_message);
   // What arrived before the connection was taken raises no readyRead of its own.

@@ -1,5 +1,11 @@
 // One copy of the program per user: a second start hands its files to the running copy, which
 // shows its window and queues them, and ends.
+//
+// The hand-over is a message on a local socket: the length of what follows as four bytes (most
+// significant first), then the files' absolute paths in UTF-8, each ended by a null. Any program
+// of the user can connect, so the running copy takes nothing from it but a bounded list of
+// absolute paths, reads it as it arrives without ever waiting for it, and refuses the whole
+// message when any of it is not such a list.
 #pragma once
 
 #include <QLocalServer>
@@ -7,10 +13,22 @@
 #include <QString>
 #include <QStringList>
 #include <chrono>
+#include <cstddef>
+#include <optional>
 
 class QLocalSocket;
 
 namespace skellivar::qt {
+
+// The largest Linux command line (arguments and environment together) cannot name more.
+inline constexpr std::size_t kLargestHandOver = std::size_t{2} << 20;
+inline constexpr std::size_t kMostHandedOverFiles = 65536;
+
+// The files a whole hand-over message names (its length prefix included): nothing when it is
+// not a list of at most kMostHandedOverFiles absolute, valid UTF-8 paths without control
+// characters, or when it is longer than its prefix says. Paths that name nothing (any more) are
+// left out.
+std::optional<QStringList> HandedOverFiles(const QByteArray& message);
 
 class SingleInstance : public QObject {
   Q_OBJECT

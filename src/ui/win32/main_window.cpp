@@ -31,6 +31,10 @@ constexpr const wchar_t* kMainFontFace = L"MS Sans Serif";
 // A drop-down list is created as tall as its open list; the closed box takes the font's height.
 constexpr int kDropDownListHeight = 200;
 constexpr UINT_PTR kQueueListSubclass = 1;
+// The queue's icons, one per file type: a few types are the rule, and the list grows in steps.
+constexpr int kIconsAtFirst = 8;
+constexpr int kIconsGrowth = 8;
+constexpr std::size_t kMostIconTypes = 64;
 
 bool OnBanner(const MainControlDesign& design) {
   return design.kind != ControlKind::Separator && design.place.top < kBannerHeight;
@@ -156,6 +160,19 @@ HWND CreateTipWindow(HWND owner) {
                          nullptr);
 }
 
+// A file's type as the shell tells it: its extension from the dot, letter case aside; empty for
+// a name without one.
+std::string FileType(const std::string& path) {
+  const std::size_t name = path.find_last_of("\\/:");
+  const std::size_t dot = path.rfind('.');
+  if (dot == std::string::npos || (name != std::string::npos && dot < name)) return {};
+  std::string type = path.substr(dot);
+  for (char& c : type) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  return type;
+}
+
 }  // namespace
 
 MainWindow::MainWindow(MainWindowSeams seams)
@@ -278,7 +295,7 @@ void MainWindow::SetUpQueueList() {
     SendMessageW(list, LVM_INSERTCOLUMNW, i, reinterpret_cast<LPARAM>(&column));
   }
   images_ = ImageList_Create(GetSystemMetrics(SM_CXSMICON), GetSystemMetrics(SM_CYSMICON),
-                             ILC_COLOR32 | ILC_MASK, 0, 1);
+                             ILC_COLOR32 | ILC_MASK, kIconsAtFirst, kIconsGrowth);
   SendMessageW(list, LVM_SETIMAGELIST, LVSIL_SMALL, reinterpret_cast<LPARAM>(images_));
   DragAcceptFiles(list, TRUE);
   SetWindowSubclass(list, QueueListProc, kQueueListSubclass, reinterpret_cast<DWORD_PTR>(this));
@@ -400,6 +417,9 @@ void MainWindow::ShowRowsFrom(int first_row) {
   SendMessageW(list, WM_SETREDRAW, FALSE, 0);
   const auto shown = static_cast<int>(SendMessageW(list, LVM_GETITEMCOUNT, 0, 0));
   for (int row = shown - 1; row >= first_row; --row) SendMessageW(list, LVM_DELETEITEM, row, 0);
+  // Room for all the rows at once, rather than a little more with every one.
+  SendMessageW(list, LVM_SETITEMCOUNT, static_cast<WPARAM>(Queue().Count()),
+               LVSICF_NOINVALIDATEALL | LVSICF_NOSCROLL);
   for (int row = first_row; row < Queue().Count(); ++row) InsertRow(row);
   SendMessageW(list, WM_SETREDRAW, TRUE, 0);
   InvalidateRect(list, nullptr, TRUE);
@@ -420,17 +440,21 @@ void MainWindow::InsertRow(int row) {
 }
 
 int MainWindow::RowIcon(const std::string& path) {
-  if (auto known = icons_.find(path); known != icons_.end()) return known->second;
+  const std::string type = FileType(path);
+  if (auto known = icons_.find(type); known != icons_.end()) return known->second;
+  // Names of any type can be handed over; past this many types the rows go without an icon.
+  if (icons_.size() >= kMostIconTypes) return I_IMAGENONE;
   int image = I_IMAGENONE;
   SHFILEINFOW info{};
-  if (SHGetFileInfoW(Widen(path).c_str(), FILE_ATTRIBUTE_NORMAL, &info, sizeof info,
+  // The type's icon, not the file's: the name need not exist, and no file is opened.
+  if (SHGetFileInfoW(Widen("file" + type).c_str(), FILE_ATTRIBUTE_NORMAL, &info, sizeof info,
                      SHGFI_ICON | SHGFI_SMALLICON | SHGFI_USEFILEATTRIBUTES) &&
       info.hIcon) {
     const int added = ImageList_AddIcon(images_, info.hIcon);
     if (added >= 0) image = added;
     DestroyIcon(info.hIcon);
   }
-  icons_.emplace(path, image);
+  icons_.emplace(type, image);
   return image;
 }
 

@@ -118,9 +118,11 @@ class MainWindow final : public MainWindowView {
   HWND window_ = nullptr;
   HWND tooltips_ = nullptr;
   HWND row_tips_ = nullptr;
-  int tip_row_ = -1;                  // the row whose tip shows
-  HIMAGELIST images_ = nullptr;       // owned by the list view
-  std::map<std::string, int> icons_;  // a file's icon in `images_`, added once per path
+  int tip_row_ = -1;             // the row whose tip shows
+  HIMAGELIST images_ = nullptr;  // owned by the list view
+  // A type's icon in `images_`, by lower-case extension: the shell gives every file of one type
+  // the same icon, so the list holds one per type however many rows there are.
+  std::map<std::string, int> icons_;
   std::unique_ptr<SettingsDialog> settings_;
   std::unique_ptr<MainWindowModel> model_;
   std::unique_ptr<LogWindow> log_window_;

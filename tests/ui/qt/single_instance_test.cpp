@@ -3,6 +3,7 @@
 #include "ui/qt/single_instance.h"
 
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
@@ -10,10 +11,14 @@
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QFile>
+#include <QTimer>
+#include <QtEndian>
 #include <chrono>
 #include <cstring>
 #include <future>
 #include <optional>
+#include <random>
+#include <string>
 
 #include "ui_sandbox.h"
 
@@ -87,8 +92,8 @@ TEST(SingleInstanceTest, ASecondStartHandsItsFilesToTheFirstCopy) {
   Received received;
   Record(first, received);
 
-  const QStringList files = {QStringLiteral("/videos/clip one.mp4"),
-                             QStringLiteral("/videos/holiday – été.mkv")};
+  const QStringList files = {sandbox.MakeFile(QStringLiteral("clip one.mp4")),
+                             sandbox.MakeFile(QStringLiteral("holiday – été.mkv"))};
   std::future<bool> second = StartAnotherCopy(name, files);
   EXPECT_TRUE(AnswerOf(second));
   std::future<bool> third = StartAnotherCopy(name, {});
@@ -125,10 +130,11 @@ TEST(SingleInstanceTest, AHandOverToACopyGoingAwayEndsWithOneRunningCopy) {
   Received received;
   Record(second, received);
 
-  std::future<bool> third = StartAnotherCopy(name, {QStringLiteral("/videos/later.avi")});
+  const QString later = sandbox.MakeFile(QStringLiteral("later.avi"));
+  std::future<bool> third = StartAnotherCopy(name, {later});
   EXPECT_TRUE(AnswerOf(third)) << "the second start is now the running copy";
   WaitForWakes(received, 1);
-  EXPECT_EQ(received.files, QStringList{QStringLiteral("/videos/later.avi")});
+  EXPECT_EQ(received.files, QStringList{later});
 }
 
 // A copy whose window is closing lets go of the name at once: the next start runs as the new copy
@@ -147,6 +153,142 @@ TEST(SingleInstanceTest, ACopyThatIsClosingLetsTheNextStartRun) {
   SingleInstance next_copy(name, 500ms);
   EXPECT_TRUE(next_copy.Claim());
   EXPECT_EQ(received.wakes, 0);
+}
+
+// Any program of the user can connect and send anything. What follows is what a hand-over
+// holds: a length, then the paths, each ended by a null.
+QByteArray Message(const QByteArray& paths, std::optional<quint32> length = std::nullopt) {
+  QByteArray message(4, '\0');
+  qToBigEndian(length.value_or(static_cast<quint32>(paths.size())), message.data());
+  return message + paths;
+}
+
+QByteArray Paths(const QStringList& files) {
+  QByteArray paths;
+  for (const QString& file : files) paths += file.toUtf8() + '\0';
+  return paths;
+}
+
+QByteArray RandomBytes(std::size_t count, unsigned seed) {
+  std::mt19937 generator(seed);
+  QByteArray bytes;
+  for (std::size_t i = 0; i < count; ++i) bytes += static_cast<char>(generator() & 0xFF);
+  return bytes;
+}
+
+// A caller of its own making: sends `bytes` (as much as the running copy takes), then holds
+// the connection open until `hold_until` is ready, and tells whether the acknowledgement came.
+std::future<bool> RawCaller(const QString& name, QByteArray bytes,
+                            std::shared_future<void> hold_until = {}) {
+  return std::async(std::launch::async, [name, bytes, hold_until] {
+    const int socket = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const QByteArray path = QFile::encodeName(name);
+    std::memcpy(address.sun_path, path.constData(), static_cast<std::size_t>(path.size()));
+    if (::connect(socket, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
+      ::close(socket);
+      return false;
+    }
+    for (qsizetype sent = 0; sent < bytes.size();) {
+      const ssize_t written = ::send(socket, bytes.constData() + sent,
+                                     static_cast<std::size_t>(bytes.size() - sent), MSG_NOSIGNAL);
+      if (written <= 0) break;  // the running copy has hung up
+      sent += written;
+    }
+    if (hold_until.valid()) hold_until.wait();
+    bool acknowledged = false;
+    pollfd readable{socket, POLLIN, 0};
+    char reply = 0;
+    if (::poll(&readable, 1, 5000) > 0 && ::recv(socket, &reply, 1, 0) == 1) {
+      acknowledged = reply == '\x06';
+    }
+    ::close(socket);
+    return acknowledged;
+  });
+}
+
+TEST(SingleInstanceTest, AMessageThatIsNotABoundedListOfAbsolutePathsQueuesNothing) {
+  UiSandbox sandbox;
+  const QString name = sandbox.Scratch() + QStringLiteral("window");
+  SingleInstance copy(name, 500ms);
+  ASSERT_TRUE(copy.Claim());
+  Received received;
+  Record(copy, received);
+  const QByteArray clip = sandbox.MakeFile(QStringLiteral("clip.mp4")).toUtf8();
+
+  const struct {
+    const char* what;
+    QByteArray bytes;
+  } hostile[] = {
+      {"random bytes", RandomBytes(4096, 18)},
+      {"a length far past the bound", Message(clip + '\0', 100'000'000)},
+      {"more paths than the bound", Message(QByteArray(kLargestHandOver + 1, '/'))},
+      {"too many files",
+       Message(Paths(QStringList(kMostHandedOverFiles + 1, QStringLiteral("/"))))},
+      {"a relative path", Message(Paths({QStringLiteral("clip.mp4")}))},
+      {"a line break", Message(clip + "\n" + '\0')},
+      {"a carriage return", Message(clip + '\0' + clip + "\r" + '\0')},
+      {"not UTF-8", Message(clip + "\xff" + '\0')},
+      {"an empty path", Message(clip + '\0' + '\0')},
+      {"a path without its null", Message(clip)},
+      {"bytes after the message", Message(clip + '\0') + "/x"},
+      {"a path longer than Linux takes", Message("/" + QByteArray(5000, 'a') + '\0')},
+  };
+  for (const auto& message : hostile) {
+    SCOPED_TRACE(message.what);
+    std::future<bool> caller = RawCaller(name, message.bytes);
+    EXPECT_FALSE(AnswerOf(caller));
+  }
+  EXPECT_EQ(received.wakes, 0);
+
+  std::future<bool> valid = StartAnotherCopy(name, {QString::fromUtf8(clip)});
+  EXPECT_TRUE(AnswerOf(valid)) << "a start after them is still served";
+  WaitForWakes(received, 1);
+  EXPECT_EQ(received.files, QStringList{QString::fromUtf8(clip)});
+}
+
+// A hand-over is read as it arrives: a caller that has sent part of a long message and then
+// waits must not hold the window, nor the starts after it.
+TEST(SingleInstanceTest, ACallerThatStopsHalfWayHoldsNothingUp) {
+  UiSandbox sandbox;
+  const QString name = sandbox.Scratch() + QStringLiteral("window");
+  SingleInstance copy(name, 2000ms);
+  ASSERT_TRUE(copy.Claim());
+  Received received;
+  Record(copy, received);
+  std::promise<void> release;
+  const QByteArray half = Message(QByteArray(1000, '/'), 1'000'000);
+  std::future<bool> stalled = RawCaller(name, half, release.get_future().share());
+
+  bool timer_ran = false;
+  QTimer::singleShot(0, [&timer_ran] { timer_ran = true; });
+  const QString clip = sandbox.MakeFile(QStringLiteral("clip.mp4"));
+  std::future<bool> next = StartAnotherCopy(name, {clip});
+  EXPECT_TRUE(AnswerOf(next));
+  EXPECT_TRUE(timer_ran);
+  EXPECT_EQ(received.files, QStringList{clip});
+
+  release.set_value();
+  EXPECT_FALSE(AnswerOf(stalled)) << "the unfinished message is never acknowledged";
+  EXPECT_EQ(received.wakes, 1);
+}
+
+// The file may be gone by the time the running copy reads its name: only what is there is queued.
+TEST(SingleInstanceTest, FilesThatNoLongerExistAreLeftOut) {
+  UiSandbox sandbox;
+  const QString name = sandbox.Scratch() + QStringLiteral("window");
+  SingleInstance copy(name, 500ms);
+  ASSERT_TRUE(copy.Claim());
+  Received received;
+  Record(copy, received);
+  const QString clip = sandbox.MakeFile(QStringLiteral("clip.mp4"));
+
+  std::future<bool> start =
+      StartAnotherCopy(name, {sandbox.Scratch() + QStringLiteral("gone.mp4"), clip});
+  EXPECT_TRUE(AnswerOf(start));
+  WaitForWakes(received, 1);
+  EXPECT_EQ(received.files, QStringList{clip});
 }
 
 }  // namespace

@@ -225,7 +225,7 @@ TEST_F(MainWindowTest, TabWalksTheControlsInOrderAndHintsNameThem) {
   }
 }
 
-TEST_F(MainWindowTest, AddQueuesEachNewPathOnceWithItsSizeAndOwnIcon) {
+TEST_F(MainWindowTest, AddQueuesEachNewPathOnceWithItsSizeAndItsTypesIcon) {
   auto window = rig.Start();
   HWND list = Item(*window, MainControl::QueueList);
   const std::string empty = rig.AddSource("a.mp4", 0);
@@ -253,7 +253,11 @@ TEST_F(MainWindowTest, AddQueuesEachNewPathOnceWithItsSizeAndOwnIcon) {
   EXPECT_EQ(Column(list, 0), (std::vector<std::string>{empty, small, longer, missing, fresh}));
   EXPECT_EQ(Cell(list, 3, 1), "-1 bytes");
   EXPECT_EQ(Cell(list, 4, 1), "10 bytes");
-  EXPECT_EQ(ImageCount(*window), 5);
+  // One icon per file type, shared by its rows: .mp4, .mkv, .avi.
+  EXPECT_EQ(ImageCount(*window), 3);
+  EXPECT_EQ(RowImage(list, 2), 1);
+  EXPECT_EQ(RowImage(list, 3), 2);
+  EXPECT_EQ(RowImage(list, 4), 2);
 
   EXPECT_NE(SaveScreenshot(window->Handle(), "main-window-queue"), "");
 
@@ -282,16 +286,16 @@ TEST_F(MainWindowTest, RemoveTakesTheSelectedRowsAndClearAllTakesThemAll) {
   Click(Item(*window, MainControl::RemoveButton));
   EXPECT_TRUE(Column(list, 0).empty());
 
-  // A file queued again shows the icon it had.
+  // A file queued again shows its type's icon, which stays in the list.
   rig.files_to_pick = {paths[0], paths[1]};
   Click(Item(*window, MainControl::AddButton));
   Click(Item(*window, MainControl::ClearAllButton));
   EXPECT_TRUE(Column(list, 0).empty());
   rig.files_to_pick = {paths[2], paths[1]};
   Click(Item(*window, MainControl::AddButton));
-  EXPECT_EQ(RowImage(list, 0), 2);
-  EXPECT_EQ(RowImage(list, 1), 1);
-  EXPECT_EQ(ImageCount(*window), 5);
+  EXPECT_EQ(RowImage(list, 0), 0);
+  EXPECT_EQ(RowImage(list, 1), 0);
+  EXPECT_EQ(ImageCount(*window), 1);
 }
 
 TEST_F(MainWindowTest, ConvertRunsEveryRowWithTheChosenPreset) {
