@@ -62,12 +62,13 @@ if(SKELLIVAR_BUILD_TESTS)
 endif()
 
 # skellivar_test(name SOURCES ... POSIX ... WIN32 ... DEPS ... POSIX_DEPS ... WIN32_DEPS ...
-#                [MAIN_PROVIDED])
+#                [LABELS ...] [MAIN_PROVIDED])
 # Linux: every case is its own CTest test. Windows: one CTest test per executable, because
-# every start of a program under Wine costs most of a second.
+# every start of a program under Wine costs most of a second. A label (LABELS) goes on every
+# test made here (`slow`: left out of the quick suite, `ctest --preset linux -LE slow`).
 function(skellivar_test name)
-  cmake_parse_arguments(ARG "MAIN_PROVIDED" "" "SOURCES;POSIX;WIN32;DEPS;POSIX_DEPS;WIN32_DEPS"
-                        ${ARGN})
+  cmake_parse_arguments(ARG "MAIN_PROVIDED" ""
+                        "SOURCES;POSIX;WIN32;DEPS;POSIX_DEPS;WIN32_DEPS;LABELS" ${ARGN})
   skellivar_platform_files(sources ${ARG_SOURCES} POSIX ${ARG_POSIX} WIN32 ${ARG_WIN32})
   skellivar_platform_files(platform_deps POSIX ${ARG_POSIX_DEPS} WIN32 ${ARG_WIN32_DEPS})
   add_executable(${name} ${sources})
@@ -78,8 +79,18 @@ function(skellivar_test name)
   skellivar_warnings(${name})
   if(WIN32)
     add_test(NAME ${name} COMMAND ${name})
+    if(ARG_LABELS)
+      set_tests_properties(${name} PROPERTIES LABELS "${ARG_LABELS}")
+    endif()
   else()
+    set(labels)
+    if(ARG_LABELS)
+      # Ahead of the environment, whose list the discovered tests' properties take apart. One
+      # label: more would need their list separators escaped here.
+      set(labels LABELS ${ARG_LABELS})
+    endif()
     gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120
-      PROPERTIES ENVIRONMENT "ASAN_OPTIONS=detect_leaks=1;UBSAN_OPTIONS=print_stacktrace=1")
+      PROPERTIES ${labels}
+                 ENVIRONMENT "ASAN_OPTIONS=detect_leaks=1;UBSAN_OPTIONS=print_stacktrace=1")
   endif()
 endfunction()

@@ -5,7 +5,7 @@ set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 
 packages=(
-  cmake ninja-build g++ libgtest-dev libgmock-dev googletest
+  cmake ninja-build g++ libgtest-dev libgmock-dev googletest clang-format
   g++-mingw-w64-x86-64-posix wine wine64 xvfb xauth fonts-wine
   ffmpeg qt6-base-dev nlohmann-json3-dev libsndfile1-dev libasound2-dev libsystemd-dev
   adwaita-icon-theme fonts-dejavu-core xdg-utils openssl x11-utils locales

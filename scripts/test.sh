@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Builds and runs every test: the Linux build natively (ASan + UBSan), the Windows build under Wine.
+# Checks the C++ files' layout (scripts/check-format.sh), then builds and runs every test: the Linux
+# build natively (ASan + UBSan), the Windows build under Wine.
 # Then builds each platform's packages and installs them for real (scripts/package-test.sh: the
 # Debian package is installed on this machine and removed again).
 # Installs what it needs first. Usage: scripts/test.sh [linux|windows]...
@@ -8,6 +9,7 @@ here=$(cd "$(dirname "$0")/.." && pwd)
 cd "$here"
 bash scripts/setup.sh
 export SKELLIVAR_SETUP_DONE=1
+bash scripts/check-format.sh
 
 builds=("$@")
 [ ${#builds[@]} -gt 0 ] || builds=(linux windows)

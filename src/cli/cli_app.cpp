@@ -5,7 +5,7 @@
 #include <utility>
 
 #include "cli/options.h"
-#include "engine/output_folder.h"
+#include "settings/output_folder.h"
 #include "settings/settings_store.h"
 #include "system/paths.h"
 

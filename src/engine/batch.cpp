@@ -11,7 +11,7 @@
 #include "engine/encoder_args.h"
 #include "engine/engine_context.h"
 #include "engine/failure.h"
-#include "engine/output_folder.h"
+#include "engine/output_files.h"
 #include "engine/runner.h"
 #include "system/batch_lock.h"
 #include "system/files.h"

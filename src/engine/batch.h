@@ -69,6 +69,9 @@ struct EngineSeams {
   std::function<void(const std::string& wav)> play_sound;  // default: PlaySoundFile
 };
 
+// How long the encoder may take to write anything to its log.
+inline constexpr double kEncoderStartBoundSeconds = 30.0;
+
 // Where the engine finds things; empty means the program's own places (tests point elsewhere).
 struct EngineConfig {
   std::string app_folder;  // default: AppFolder(); the encoder is app_folder/ffmpeg/ffmpeg[.exe]
@@ -78,6 +81,8 @@ struct EngineConfig {
   int part_seconds = 0;             // default: PartSeconds() of the preset
   int worst_case_part_seconds = 0;  // default: WorstCasePartSeconds() of the preset
   std::int64_t largest_part = 0;    // default: kLargestCardFile
+  // Tests of an encoder that never writes wait for a shorter bound.
+  double encoder_start_bound_seconds = kEncoderStartBoundSeconds;
 };
 
 enum class BatchResult {

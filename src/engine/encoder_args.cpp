@@ -42,21 +42,6 @@ bool StartsWithIgnoringAsciiCase(std::string_view text, std::size_t pos, std::st
          EqualIgnoringAsciiCase(text.substr(pos, prefix.size()), prefix);
 }
 
-std::string ReplaceAllIgnoringAsciiCase(std::string_view text, std::string_view placeholder,
-                                        std::string_view value) {
-  std::string result;
-  std::size_t pos = 0;
-  while (pos < text.size()) {
-    if (StartsWithIgnoringAsciiCase(text, pos, placeholder)) {
-      result += value;
-      pos += placeholder.size();
-    } else {
-      result += text[pos++];
-    }
-  }
-  return result;
-}
-
 // Both placeholders in one pass over the template's own text: a path is never searched again,
 // so a file named "%DEST%.mp4" keeps its name.
 std::string FillPlaceholders(std::string_view argument, std::string_view source,
@@ -107,12 +92,6 @@ std::int64_t ValueAfter(const std::vector<std::string>& arguments, std::string_v
 }
 
 }  // namespace
-
-std::string BuildEncoderArgs(int preset, const std::string& source, const std::string& dest) {
-  const std::string with_source =
-      ReplaceAllIgnoringAsciiCase(TemplateOf(preset), kSourcePlaceholder, source);
-  return ReplaceAllIgnoringAsciiCase(with_source, kDestPlaceholder, dest);
-}
 
 std::vector<std::string> EncoderArgumentList(int preset, const std::string& source,
                                              const std::string& dest) {

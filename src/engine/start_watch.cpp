@@ -48,7 +48,9 @@ StartOutcome WaitForEncoderOutput(EngineContext& context, const EncoderRunning& 
     if (ended) return StartOutcome::NeverWrote;
     if (context.BatchIsEnding()) return StartOutcome::BatchEnding;
     const std::uint32_t elapsed_ms = TickCount() - start;
-    if (elapsed_ms / 1000.0 >= kEncoderStartBoundSeconds) return StartOutcome::NeverWrote;
+    if (elapsed_ms / 1000.0 >= context.config.encoder_start_bound_seconds) {
+      return StartOutcome::NeverWrote;
+    }
     context.WaitForWindowOrEncoder(steps.Next());
   }
 }

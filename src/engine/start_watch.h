@@ -9,9 +9,6 @@
 
 namespace skellivar {
 
-// How long the encoder may take to write anything to its log.
-inline constexpr double kEncoderStartBoundSeconds = 30.0;
-
 // Returns with the progress maximum set to the input's duration, or with a failure recorded and
 // `end_encoder` called; or at once, recording nothing, when Stop or a close request is set or
 // the application is terminating.

@@ -11,7 +11,7 @@
 #include "encoder_fixture.h"
 #include "engine/batch.h"
 #include "engine/encoder_args.h"
-#include "engine/output_folder.h"
+#include "engine/output_files.h"
 #include "fake_window.h"
 #include "scratch.h"
 #include "system/files.h"
@@ -36,10 +36,11 @@ inline constexpr const char* kReportsProgress =
 
 class BatchRig {
  public:
-  BatchRig()
+  // A shorter start bound lets a test of an encoder that never writes end sooner.
+  explicit BatchRig(double encoder_start_bound_seconds = kEncoderStartBoundSeconds)
       : input_folder(encoder.app_folder() + "in" + kPathDelimiter),
         output_folder(encoder.app_folder() + "out" + kPathDelimiter),
-        driver(window, completion, RecordingSeams(), Places()) {
+        driver(window, completion, RecordingSeams(), Places(encoder_start_bound_seconds)) {
     ForceDirectories(input_folder);
     ForceDirectories(output_folder);
     window.output_folder = output_folder;
@@ -112,8 +113,9 @@ class BatchRig {
     seams.play_sound = [this](const std::string& wav) { sounds.push_back(wav); };
     return seams;
   }
-  EngineConfig Places() const {
+  EngineConfig Places(double encoder_start_bound_seconds) const {
     EngineConfig config;
+    config.encoder_start_bound_seconds = encoder_start_bound_seconds;
     config.app_folder = encoder.app_folder();
     config.log_path = encoder.log_path();
     config.lock_path = encoder.app_folder() + "batch.lock";

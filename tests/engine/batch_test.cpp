@@ -7,7 +7,6 @@
 #include <optional>
 #include <ostream>
 #include <string>
-#include <thread>
 #include <vector>
 
 #ifndef _WIN32
@@ -16,7 +15,7 @@
 
 #include "batch_rig.h"
 #include "engine/encoder_args.h"
-#include "engine/output_folder.h"
+#include "engine/output_files.h"
 #include "system/batch_lock.h"
 #include "system/files.h"
 #include "system/power.h"
@@ -180,8 +179,8 @@ TEST(BatchTest, CloseRequestEndsTheBatchAfterTheRunningRow) {
   EXPECT_EQ(rig.power_offs, std::vector<unsigned>{kPowerOffFlags});
   EXPECT_EQ(rig.sounds.size(), 1u);
   EXPECT_EQ(rig.window.button_changes, kBatchButtonChanges);
-  // Had the encoder run on, it would have written its output by now.
-  std::this_thread::sleep_for(std::chrono::seconds(4));
+  // Ended before it wrote its output, it will not write it later.
+  EXPECT_FALSE(ProcessRuns(rig.encoder.LastProcessId()));
   EXPECT_EQ(FileSizeOf(rig.OutputOf("one")), -1);
 }
 
@@ -213,8 +212,9 @@ TEST(BatchTest, CloseRequestAfterTheEncoderEndedKeepsTheConvertedFile) {
   rig.AddSource("two.mp4");
   rig.window.on_pump = [&] {
     if (!rig.driver.State().CloseRequested && FileSizeOf(rig.FirstPartOf("one")) == 10000) {
-      // The double ends right after writing its output; let it.
-      std::this_thread::sleep_for(std::chrono::milliseconds(500));
+      // The double ends right after writing its output; the close request waits for that.
+      EXPECT_TRUE(testing::WaitUntil([&] { return !ProcessRuns(rig.encoder.LastProcessId()); },
+                                     std::chrono::seconds(30)));
       rig.driver.RequestClose();
     }
   };

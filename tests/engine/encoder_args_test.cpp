@@ -12,22 +12,6 @@ namespace {
 
 using ::testing::ElementsAre;
 
-TEST(BuildEncoderArgsTest, PutsThePathsBetweenTheTemplatesQuotes) {
-  EXPECT_EQ(BuildEncoderArgs(0, "D:\\a.mp4", "E:\\Out\\Converted-a.avi"),
-            "-y -strict experimental -i \"D:\\a.mp4\" -map 0:V:0 -map 0:a:0 -ss 0.00 -vcodec mjpeg "
-            "-r 24.000000 -b:v 10300000 -vf scale=640:480,pad=848:480:104:0:black "
-            "-acodec pcm_s16le -b:a 320000 -ar 48000 -ac 2 -f avi -async 1 -threads 0 "
-            "\"E:\\Out\\Converted-a.avi\"");
-  EXPECT_EQ(BuildEncoderArgs(1, "s", "d"),
-            "-y -strict experimental -i \"s\" -map 0:V:0 -map 0:a:0 -ss 0.00 -vcodec mjpeg "
-            "-r 24.000000 -b:v 8388608 -vf scale=640:480,pad=720:480:40:0:black "
-            "-acodec pcm_s16le -b:a 128000 -ar 48000 -ac 2 -f avi -async 1 -threads 0 \"d\"");
-  EXPECT_EQ(BuildEncoderArgs(2, "D:\\Clips\\holiday.mp4", "E:\\Out\\Converted-holiday.avi"),
-            "-y -strict experimental -i \"D:\\Clips\\holiday.mp4\" -map 0:V:0 -map 0:a:0 -ss 0.00 "
-            "-vcodec mjpeg -r 24.000000 -s 640x480 -b:v 5100000 -acodec pcm_s16le -b:a 128000 "
-            "-ar 44100 -ac 2 -f avi -async 1 -threads 0 \"E:\\Out\\Converted-holiday.avi\"");
-}
-
 TEST(EncoderArgumentListTest, SplitsEachPresetIntoItsOptions) {
   EXPECT_THAT(EncoderArgumentList(0, "in.mp4", "out.avi"),
               ElementsAre("-y", "-strict", "experimental", "-i", "in.mp4", "-map", "0:V:0", "-map",
@@ -41,15 +25,12 @@ TEST(EncoderArgumentListTest, SplitsEachPresetIntoItsOptions) {
                   "-ss", "0.00", "-vcodec", "mjpeg", "-r", "24.000000", "-s", "640x480", "-b:v",
                   "5100000", "-acodec", "pcm_s16le", "-b:a", "128000", "-ar", "44100", "-ac", "2",
                   "-f", "avi", "-async", "1", "-threads", "0", "out.avi"));
-  // Every preset's list is its argument text split at the blanks: the two never disagree.
-  for (int preset = 0; preset < kPresetCount; ++preset) {
-    std::string joined;
-    for (const std::string& argument : EncoderArgumentList(preset, "S", "D")) {
-      if (!joined.empty()) joined += ' ';
-      joined += argument == "S" || argument == "D" ? "\"" + argument + "\"" : argument;
-    }
-    EXPECT_EQ(joined, BuildEncoderArgs(preset, "S", "D")) << "preset " << preset;
-  }
+  EXPECT_THAT(
+      EncoderArgumentList(1, "s", "d"),
+      ElementsAre("-y", "-strict", "experimental", "-i", "s", "-map", "0:V:0", "-map", "0:a:0",
+                  "-ss", "0.00", "-vcodec", "mjpeg", "-r", "24.000000", "-b:v", "8388608", "-vf",
+                  "scale=640:480,pad=720:480:40:0:black", "-acodec", "pcm_s16le", "-b:a", "128000",
+                  "-ar", "48000", "-ac", "2", "-f", "avi", "-async", "1", "-threads", "0", "d"));
 }
 
 // The same streams, written by the segment muxer as AVI parts that each start at zero.
@@ -83,29 +64,49 @@ TEST(EncoderArgumentListTest, PartLengthsFitACard) {
   EXPECT_GE(PartSeconds(0), 40 * 60);
 }
 
-// Whatever a file is called, its path reaches the encoder as one argument, unchanged.
+// Whatever a file is called, its path reaches the encoder as one argument, unchanged, in the
+// plain and in the parted arguments alike: a path is never searched for placeholders again.
 TEST(EncoderArgumentListTest, KeepsEveryPathWholeAndUnchanged) {
-  const std::vector<std::string> paths = {
-      "C:\\My Videos\\a  b.mp4",
-      "/home/u/it's \"quoted\".mkv",
-      "/tmp/$HOME %PATH% & echo x ; rm -rf ~ `id` |.mp4",
-      "/tmp/K\xC3\xB6nig \xE6\x97\xA5\xE6\x9C\xAC \xF0\x9F\x8E\xAC.mp4",
-      "/tmp/%DEST%-%source%.mp4",
-      "-y.mp4",
+  struct Paths {
+    std::string source;
+    std::string dest;
   };
-  for (const std::string& source : paths) {
-    const std::string dest = "/out/Converted-" + source.substr(5) + ".avi";
-    const std::vector<std::string> arguments = EncoderArgumentList(1, source, dest);
-    ASSERT_EQ(arguments.size(), 34u) << source;
-    EXPECT_EQ(arguments[3], "-i");
-    EXPECT_EQ(arguments[4], source);
-    EXPECT_EQ(arguments.back(), dest);
+  std::vector<Paths> cases = {
+      {"D:\\a.mp4", "E:\\Out\\Converted-a.avi"},
+      {"D:\\Clips\\holiday.mp4", "E:\\Out\\Converted-holiday.avi"},
+  };
+  for (const char* source : {
+           "C:\\My Videos\\a  b.mp4",
+           "/home/u/it's \"quoted\".mkv",
+           "/tmp/$HOME %PATH% & echo x ; rm -rf ~ `id` |.mp4",
+           "/tmp/K\xC3\xB6nig \xE6\x97\xA5\xE6\x9C\xAC \xF0\x9F\x8E\xAC.mp4",
+           "/tmp/%DEST%-%source%.mp4",
+           "-y.mp4",
+       }) {
+    cases.push_back({source, "/out/Converted-" + std::string(source).substr(5) + ".avi"});
+  }
+  for (int preset = 0; preset < kPresetCount; ++preset) {
+    for (const auto& [source, dest] : cases) {
+      SCOPED_TRACE(::testing::Message() << "preset " << preset << ", " << source);
+      // The same options as with plain paths, only the two paths differ.
+      std::vector<std::string> plain = EncoderArgumentList(preset, "in.mp4", "out.avi");
+      plain[4] = source;
+      plain.back() = dest;
+      EXPECT_EQ(EncoderArgumentList(preset, source, dest), plain);
+
+      std::vector<std::string> parted = PartedEncoderArgumentList(preset, "in.mp4", "out.avi", 420);
+      parted[4] = source;
+      parted.back() = dest;
+      EXPECT_EQ(PartedEncoderArgumentList(preset, source, dest, 420), parted);
+    }
   }
 }
 
 TEST(EncoderArgumentListTest, AnIndexOutsideTheSelectorGivesTheFirstPreset) {
   EXPECT_EQ(EncoderArgumentList(3, "a", "b"), EncoderArgumentList(0, "a", "b"));
-  EXPECT_EQ(BuildEncoderArgs(-1, "a", "b"), BuildEncoderArgs(0, "a", "b"));
+  EXPECT_EQ(EncoderArgumentList(-1, "a", "b"), EncoderArgumentList(0, "a", "b"));
+  EXPECT_EQ(PartedEncoderArgumentList(-1, "a", "b %d", 60),
+            PartedEncoderArgumentList(0, "a", "b %d", 60));
 }
 
 }  // namespace

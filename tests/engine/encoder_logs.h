@@ -15,6 +15,8 @@
 
 namespace skellivar::testing {
 
+// Each line of a log stays one line here, however long, as the encoder wrote it.
+// clang-format off
 inline constexpr std::string_view kDebianTalk =
     "Input #0, mov,mp4,m4a,3gp,3g2,mj2, from '/tmp/tl/Talk: Invalid argument.mp4':\n"
     "  Metadata:\n"
@@ -480,5 +482,7 @@ inline constexpr std::string_view kWindowsFull =
     "Error writing trailer of Z:\\tmp\\tl\\full\\o.avi: Bad file descriptor\r\n"
     "frame=   50 fps=0.0 q=1.6 Lsize=     266kB time=00:00:02.01 bitrate=1082.3kbits/s speed=24.5x    \r\n"
     "video:260kB audio:173kB subtitle:0kB other streams:0kB global headers:0kB muxing overhead: unknown\r\n";
+
+// clang-format on
 
 }  // namespace skellivar::testing

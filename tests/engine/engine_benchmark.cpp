@@ -19,7 +19,7 @@
 #include "cpu_time.h"
 #include "engine/encoder_args.h"
 #include "engine/engine_context.h"
-#include "engine/output_folder.h"
+#include "engine/output_files.h"
 #include "engine/progress.h"
 #include "real_encoder_rig.h"
 #include "scratch.h"

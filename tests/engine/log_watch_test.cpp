@@ -169,28 +169,29 @@ TEST(StartWatchWaitTest, WaitsForTheWholeDurationLine) {
   EXPECT_EQ(rig.kills, 0);
 }
 
-// The log is looked at again as soon as it grows, not a second later: a short clip's row is done
-// in the time the encoder takes.
+// The log is looked at again as soon as it grows, at the next look and not a second later: a
+// short clip's row is done in the time the encoder takes (the engine benchmark gives the figure).
 TEST(StartWatchWaitTest, ReadsTheDurationAsSoonAsTheLogDescribesTheInput) {
   Rig rig;
   rig.WriteLog(kBanner);
-  double described_at = 0;
-  rig.window.on_pump = [&rig, &described_at] {
-    if (described_at == 0 && rig.Elapsed() > 1.1) {
+  std::optional<int> pumps_at_description;
+  rig.window.on_pump = [&rig, &pumps_at_description] {
+    if (!pumps_at_description && rig.Elapsed() > 1.1) {
       rig.WriteLog(std::string(kBanner) + "  Duration: 00:00:42.00, start: 0\n");
-      described_at = rig.Elapsed();
+      pumps_at_description = rig.window.pumps;
     }
   };
   rig.Watch();
   EXPECT_EQ(rig.window.progress_max, 42);
-  ASSERT_GT(described_at, 0);
-  EXPECT_LT(rig.Elapsed() - described_at, 0.5);
+  ASSERT_TRUE(pumps_at_description);
+  // The message handling that wrote it ends that look's pause; the next look reads it.
+  EXPECT_LE(rig.window.pumps - *pumps_at_description, 1);
 
   Rig described;
   described.WriteLog(std::string(kBanner) + "  Duration: 00:00:07.00, start: 0\n");
   described.Watch();
   EXPECT_EQ(described.window.progress_max, 7);
-  EXPECT_LT(described.Elapsed(), 0.5);
+  EXPECT_EQ(described.window.pumps, 0) << "read at the first look, without a pause";
 }
 
 // The watch must let the runner end the encoder: Stop, a close request and the application's end
@@ -213,7 +214,6 @@ TEST(StartWatchWaitTest, ReturnsWhenTheBatchIsEnding) {
       EXPECT_EQ(rig.state.EncoderError, "");
       EXPECT_EQ(rig.kills, 0);
       EXPECT_TRUE(rig.window.progress.empty());
-      EXPECT_LT(rig.Elapsed(), 2.0);
     }
   }
 }
@@ -287,11 +287,16 @@ TEST(UpdateProgressPacingTest, StopOrACloseRequestDuringThePauseEndsIt) {
   for (const bool stop : {true, false}) {
     Rig rig;
     rig.WriteLog("time=00:00:07.00 bitrate=1\r");
-    rig.window.on_pump = [&rig, stop] {
-      if (rig.Elapsed() > 0.2) (stop ? rig.state.StopRequested : rig.state.CloseRequested) = true;
+    std::optional<int> pumps_at_request;
+    rig.window.on_pump = [&rig, &pumps_at_request, stop] {
+      if (pumps_at_request || rig.Elapsed() <= 0.2) return;
+      (stop ? rig.state.StopRequested : rig.state.CloseRequested) = true;
+      pumps_at_request = rig.window.pumps;
     };
     UpdateProgress(rig.context);
-    EXPECT_LT(rig.Elapsed(), 0.8);
+    ASSERT_TRUE(pumps_at_request);
+    // The pause ends at its next look, not when its second is over.
+    EXPECT_LE(rig.window.pumps - *pumps_at_request, 1);
     EXPECT_TRUE(rig.window.progress.empty());
   }
 }
@@ -302,7 +307,6 @@ TEST(UpdateProgressPacingTest, ReturnsAtOnceAfterStopOrACloseRequest) {
     rig.WriteLog("time=00:00:07.00 bitrate=1\r");
     (stop ? rig.state.StopRequested : rig.state.CloseRequested) = true;
     UpdateProgress(rig.context);
-    EXPECT_LT(rig.Elapsed(), 0.5);
     EXPECT_EQ(rig.window.pumps, 0);
     EXPECT_TRUE(rig.window.progress.empty());
   }

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "engine/encoder_args.h"
-#include "engine/output_folder.h"
+#include "engine/output_files.h"
 #include "real_encoder_rig.h"
 #include "system/files.h"
 

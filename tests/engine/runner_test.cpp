@@ -148,7 +148,6 @@ TEST(RunnerTest, TerminatingApplicationEndsTheSupervisionAndTheEncoder) {
                                                   "pump", "progress"}));
   EXPECT_FALSE(ProcessRuns(rig.encoder.LastProcessId()));
   EXPECT_TRUE(rig.context.encoder_cut_short);
-  std::this_thread::sleep_for(std::chrono::milliseconds(1700));
   EXPECT_EQ(FileSizeOf(rig.Output()), -1);
 }
 
@@ -163,10 +162,13 @@ TEST(RunnerTest, SupervisionEndsAsSoonAsTheEncoderHasEnded) {
       "err frame=2 time=00:00:12.00 bitrate=1\\r\n"
       "output 6000\n");
   rig.attachments = StandardAttachments(rig.context);
-  std::optional<std::chrono::steady_clock::time_point> output_seen;
+  // Counted from the first message handling that finds the encoder ended.
+  std::optional<int> pumps_since_end;
   rig.window.on_pump = [&] {
-    if (!output_seen && FileSizeOf(rig.Output()) == 6000) {
-      output_seen = std::chrono::steady_clock::now();
+    if (pumps_since_end) {
+      ++*pumps_since_end;
+    } else if (FileSizeOf(rig.Output()) == 6000 && !ProcessRuns(rig.encoder.LastProcessId())) {
+      pumps_since_end = 0;
     }
   };
   const auto start = std::chrono::steady_clock::now();
@@ -178,8 +180,9 @@ TEST(RunnerTest, SupervisionEndsAsSoonAsTheEncoderHasEnded) {
   // At most one look a second, and the one at the end.
   const double seconds = std::chrono::duration<double>(end - start).count();
   EXPECT_LE(rig.window.progress.size() - 1, 1 + static_cast<std::size_t>(seconds));
-  ASSERT_TRUE(output_seen);
-  EXPECT_LT(std::chrono::duration<double>(end - *output_seen).count(), 0.7);
+  // A pause that ran on after the encoder's end would handle messages until its second is over.
+  ASSERT_TRUE(pumps_since_end);
+  EXPECT_LE(*pumps_since_end, 3);
 }
 
 struct ExitCase {
@@ -217,7 +220,8 @@ TEST(RunnerTest, ErrorInAnAttachmentEndsItsEncoderAndReachesTheCaller) {
   rig.encoder.WriteScript("sleep 1500\noutput 6000\n");
   rig.attachments.update_progress = [] { throw std::runtime_error("broken look"); };
   EXPECT_THROW(rig.Run(), std::runtime_error);
-  std::this_thread::sleep_for(std::chrono::milliseconds(2500));
+  // Ended before it wrote its output, it will not write it later.
+  EXPECT_FALSE(ProcessRuns(rig.encoder.LastProcessId()));
   EXPECT_EQ(FileSizeOf(rig.Output()), -1);
 }
 

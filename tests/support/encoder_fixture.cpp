@@ -131,8 +131,10 @@ bool ProcessRuns(std::uint32_t id) {
   return runs;
 #else
   if (kill(static_cast<pid_t>(id), 0) != 0) return false;
-  // The third field of /proc/<id>/stat, after the name in parentheses, is the state.
-  const std::string stat = ReadFileText("/proc/" + std::to_string(id) + "/stat");
+  // The third field of /proc/<id>/stat, after the name in parentheses, is the state. Read as a
+  // stream: the file reports a size of 0, which a read by size would take at its word.
+  std::string stat;
+  std::getline(std::ifstream("/proc/" + std::to_string(id) + "/stat"), stat);
   const std::size_t name_end = stat.rfind(')');
   return name_end == std::string::npos || stat.compare(name_end, 3, ") Z") != 0;
 #endif

@@ -9,7 +9,7 @@
 #include <utility>
 
 #include "app/window_design.h"
-#include "engine/completion_options.h"
+#include "settings/completion_options.h"
 #include "ui/qt/design_scale.h"
 
 namespace skellivar::qt {

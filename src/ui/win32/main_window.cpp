@@ -10,7 +10,7 @@
 
 #include "app/brand.h"
 #include "engine/encoder_args.h"
-#include "engine/output_folder.h"
+#include "settings/output_folder.h"
 #include "system/files.h"
 #include "system/paths.h"
 #include "system/text.h"

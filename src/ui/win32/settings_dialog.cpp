@@ -5,7 +5,7 @@
 #include <exception>
 #include <stdexcept>
 
-#include "engine/completion_options.h"
+#include "settings/completion_options.h"
 #include "system/wide_text.h"
 #include "ui/win32/artwork.h"
 #include "ui/win32/error_report.h"

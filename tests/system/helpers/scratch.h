@@ -5,6 +5,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <random>
 #include <stdexcept>
 #include <string>
@@ -57,14 +58,20 @@ inline void WriteBytes(const std::string& path, const std::string& bytes) {
   if (!file) throw std::runtime_error("cannot write " + path);
 }
 
-// Polls for a file that another process makes; false when the time runs out.
-inline bool WaitForFile(const std::string& path, std::chrono::milliseconds limit) {
+// Polls for a condition that another process or thread brings about; false when the time runs
+// out first.
+inline bool WaitUntil(const std::function<bool()>& done, std::chrono::milliseconds limit) {
   const auto deadline = std::chrono::steady_clock::now() + limit;
-  while (!std::filesystem::exists(U8Path(path))) {
+  while (!done()) {
     if (std::chrono::steady_clock::now() > deadline) return false;
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
   return true;
+}
+
+// Polls for a file that another process makes; false when the time runs out.
+inline bool WaitForFile(const std::string& path, std::chrono::milliseconds limit) {
+  return WaitUntil([&path] { return std::filesystem::exists(U8Path(path)); }, limit);
 }
 
 }  // namespace skellivar::testing

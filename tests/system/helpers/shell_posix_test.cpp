@@ -89,7 +89,9 @@ TEST_F(OpenInShellTest, LeavesNoZombieBehind) {
 
 TEST_F(OpenInShellTest, IsSilentWithoutAnOpener) {
   ScopedEnvironment path("PATH", testing::Utf8(scratch_.path() / "nothing-here"));
-  OpenInShell("/videos");  // neither throws nor hangs
+  ::testing::internal::CaptureStderr();
+  EXPECT_NO_THROW(OpenInShell("/videos"));
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
 }
 
 }  // namespace

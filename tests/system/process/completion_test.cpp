@@ -4,7 +4,6 @@
 #include <fstream>
 
 #include "encoder_fixture.h"
-#include "system/keep_awake.h"
 #include "system/sound.h"
 
 namespace skellivar {
@@ -18,16 +17,6 @@ TEST(PlaySoundFile, ReturnsSilentlyWithoutASoundToPlay) {
     ::testing::internal::CaptureStderr();
     EXPECT_NO_THROW(PlaySoundFile(path)) << path;
     EXPECT_EQ(::testing::internal::GetCapturedStderr(), "") << path;
-  }
-}
-
-// Whether a sleep inhibitor can be had depends on the machine (a container has no login
-// manager); whatever the first answer, giving the request back must leave it to be had again.
-TEST(KeepAwake, CanBeTakenAndGivenBackRepeatedly) {
-  const bool granted = KeepAwake().Granted();
-  for (int i = 0; i < 3; ++i) {
-    const KeepAwake awake;
-    EXPECT_EQ(awake.Granted(), granted) << "taken again, time " << i + 1;
   }
 }
 

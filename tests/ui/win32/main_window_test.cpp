@@ -16,7 +16,7 @@
 #include "app/brand.h"
 #include "engine/batch.h"
 #include "engine/encoder_args.h"
-#include "engine/output_folder.h"
+#include "engine/output_files.h"
 #include "front_end_rig.h"
 #include "settings/settings_store.h"
 #include "system/files.h"

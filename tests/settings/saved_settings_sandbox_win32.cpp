@@ -1,0 +1,94 @@
+#include <windows.h>
+
+#include <array>
+#include <filesystem>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "saved_settings_sandbox.h"
+#include "system/wide_text.h"
+
+namespace skellivar::test {
+
+namespace {
+
+constexpr const wchar_t* kKeyPath = L"Software\\Korvanel\\Skellivar";
+constexpr std::array<const wchar_t*, 3> kValueNames = {L"edOutputDir", L"CheckBox1", L"CheckBox2"};
+
+struct RawValue {
+  DWORD type = 0;
+  std::vector<BYTE> data;
+};
+
+// Null when the key cannot be opened or created.
+HKEY OpenSettingsKey() {
+  HKEY key = nullptr;
+  if (RegCreateKeyExW(HKEY_CURRENT_USER, kKeyPath, 0, nullptr, REG_OPTION_NON_VOLATILE,
+                      KEY_ALL_ACCESS, nullptr, &key, nullptr) != ERROR_SUCCESS) {
+    return nullptr;
+  }
+  return key;
+}
+
+std::optional<RawValue> ReadRaw(HKEY key, const wchar_t* name) {
+  DWORD size = 0;
+  RawValue value;
+  if (RegQueryValueExW(key, name, nullptr, &value.type, nullptr, &size) != ERROR_SUCCESS) {
+    return std::nullopt;
+  }
+  value.data.resize(size);
+  if (RegQueryValueExW(key, name, nullptr, &value.type, value.data.data(), &size) !=
+      ERROR_SUCCESS) {
+    return std::nullopt;
+  }
+  value.data.resize(size);
+  return value;
+}
+
+std::string UniqueScratchFolder() {
+  std::filesystem::path base = std::filesystem::temp_directory_path();
+  for (unsigned attempt = 0;; ++attempt) {
+    std::filesystem::path folder =
+        base / (L"skellivar-settings-" + std::to_wstring(GetCurrentProcessId()) + L"-" +
+                std::to_wstring(attempt));
+    if (std::filesystem::create_directory(folder)) {
+      return Narrow(folder.wstring()) + "\\";
+    }
+  }
+}
+
+}  // namespace
+
+struct SavedSettingsSandbox::Saved {
+  std::array<std::optional<RawValue>, kValueNames.size()> values;
+};
+
+SavedSettingsSandbox::SavedSettingsSandbox()
+    : saved_(std::make_unique<Saved>()), scratch_(UniqueScratchFolder()) {
+  HKEY key = OpenSettingsKey();
+  if (!key) throw std::runtime_error("cannot open the settings key");
+  for (std::size_t i = 0; i < kValueNames.size(); ++i) {
+    saved_->values[i] = ReadRaw(key, kValueNames[i]);
+    RegDeleteValueW(key, kValueNames[i]);
+  }
+  RegCloseKey(key);
+}
+
+SavedSettingsSandbox::~SavedSettingsSandbox() {
+  if (HKEY key = OpenSettingsKey()) {
+    for (std::size_t i = 0; i < kValueNames.size(); ++i) {
+      RegDeleteValueW(key, kValueNames[i]);
+      if (const auto& value = saved_->values[i]) {
+        RegSetValueExW(key, kValueNames[i], 0, value->type, value->data.data(),
+                       static_cast<DWORD>(value->data.size()));
+      }
+    }
+    RegCloseKey(key);
+  }
+  std::error_code ignored;
+  std::filesystem::remove_all(std::filesystem::path(Widen(scratch_)), ignored);
+}
+
+}  // namespace skellivar::test
