@@ -8,7 +8,7 @@ packages=(
   cmake ninja-build g++ libgtest-dev libgmock-dev googletest clang-format
   g++-mingw-w64-x86-64-posix wine wine64 xvfb xauth fonts-wine
   ffmpeg qt6-base-dev nlohmann-json3-dev libsndfile1-dev libasound2-dev libsystemd-dev
-  adwaita-icon-theme fonts-dejavu-core xdg-utils openssl x11-utils locales
+  adwaita-icon-theme fonts-dejavu-core xdg-utils openssl x11-utils locales dbus-daemon
   nsis zip librsvg2-bin icoutils help2man lintian desktop-file-utils appstream
 )
 missing=()
