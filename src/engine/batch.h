@@ -78,6 +78,8 @@ struct EngineConfig {
   int part_seconds = 0;             // default: PartSeconds() of the preset
   int worst_case_part_seconds = 0;  // default: WorstCasePartSeconds() of the preset
   std::int64_t largest_part = 0;    // default: kLargestCardFile
+  // How long an encoder that has told its failure may write nothing before it counts as hung.
+  std::int32_t failed_encoder_silence_ms = 0;  // default: 30 s
 };
 
 enum class BatchResult {

@@ -118,8 +118,21 @@ bool DirectoryExists(const std::string& path) {
 
 bool IsRegularFile(const std::string& path) {
   const DWORD attributes = AttributesOf(path);
-  return attributes != kNoAttributes &&
-         (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE)) == 0;
+  if (attributes == kNoAttributes ||
+      (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE)) != 0) {
+    return false;
+  }
+  // A device name ("\\.\CON", "NUL", "CON.mp4" where the system still reserves it) may show
+  // the attributes of a plain file: what an open of it reaches tells. Opened for no access at
+  // all, nothing is read from or sent to it.
+  const HANDLE file =
+      CreateFileW(Widen(path).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                  nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  // One the system will not open even so is left to the encoder, which names the reason.
+  if (file == INVALID_HANDLE_VALUE) return true;
+  const DWORD type = GetFileType(file);
+  CloseHandle(file);
+  return type == FILE_TYPE_DISK;
 }
 
 std::vector<std::string> FilesIn(const std::string& folder) {

@@ -36,10 +36,11 @@ inline constexpr const char* kReportsProgress =
 
 class BatchRig {
  public:
-  BatchRig()
+  // 0: an encoder that has told its failure is waited for as the program waits for it.
+  explicit BatchRig(std::int32_t failed_encoder_silence_ms = 0)
       : input_folder(encoder.app_folder() + "in" + kPathDelimiter),
         output_folder(encoder.app_folder() + "out" + kPathDelimiter),
-        driver(window, completion, RecordingSeams(), Places()) {
+        driver(window, completion, RecordingSeams(), Places(failed_encoder_silence_ms)) {
     ForceDirectories(input_folder);
     ForceDirectories(output_folder);
     window.output_folder = output_folder;
@@ -112,8 +113,9 @@ class BatchRig {
     seams.play_sound = [this](const std::string& wav) { sounds.push_back(wav); };
     return seams;
   }
-  EngineConfig Places() const {
+  EngineConfig Places(std::int32_t failed_encoder_silence_ms) const {
     EngineConfig config;
+    config.failed_encoder_silence_ms = failed_encoder_silence_ms;
     config.app_folder = encoder.app_folder();
     config.log_path = encoder.log_path();
     config.lock_path = encoder.app_folder() + "batch.lock";

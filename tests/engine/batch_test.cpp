@@ -237,7 +237,9 @@ void PrintTo(const RowCase& c, std::ostream* out) { *out << c.name; }
 class BatchRowTest : public ::testing::TestWithParam<RowCase> {};
 
 TEST_P(BatchRowTest, JudgesTheRowFromTheLogTheOutputAndTheExitStatus) {
-  BatchRig rig;
+  // An encoder that hangs after its failure is taken for hung after a short silence here.
+  const bool hangs = GetParam().script.find("hang") != std::string::npos;
+  BatchRig rig(hangs ? 300 : 0);
   rig.AddSource("clip.mp4", GetParam().script);
   EXPECT_EQ(rig.driver.Convert(), BatchResult::Finished);
   EXPECT_EQ(rig.window.statuses, std::vector<std::string>{GetParam().status});
@@ -356,7 +358,7 @@ TEST(BatchTest, AnEarlierBatchsOutputIsReplacedWholeAndOnlyIt) {
   }
 }
 
-// A pipe would keep the encoder waiting for input that never comes.
+// A pipe or a device would keep the encoder waiting for input that never comes.
 TEST(BatchTest, OnlyPlainFilesAreConverted) {
   BatchRig rig;
   ForceDirectories(rig.input_folder + "folder.mp4");
@@ -365,6 +367,11 @@ TEST(BatchTest, OnlyPlainFilesAreConverted) {
   ASSERT_EQ(mkfifo((rig.input_folder + "pipe.mp4").c_str(), 0600), 0);
   rig.window.AddRow(rig.input_folder + "pipe.mp4");
   rig.window.AddRow("/dev/zero");
+#else
+  // Device names, which the system may describe as plain files.
+  for (const char* device : {"\\\\.\\CON", "\\\\.\\NUL", "NUL", "\\\\?\\CON"}) {
+    rig.window.AddRow(device);
+  }
 #endif
   rig.AddSource("plain.mp4");
   EXPECT_EQ(rig.driver.Convert(), BatchResult::Finished);
