@@ -211,7 +211,6 @@ std::string PlainFailure(const std::string& log) {
        "Could not find input stream matching output stream"},
       {": Invalid argument", "Invalid argument"},
       {": audio conversion failed", "Audio conversion failed"},
-      {"Could not write header for output file", "Could not write header for output file"},
       {": Operation not permitted", "Operation not permitted"},
       {"Invalid frame size", "Invalid frame size"},
       {"Unknown encoder", "Unknown encoder"},
@@ -221,6 +220,7 @@ std::string PlainFailure(const std::string& log) {
       {": Permission denied", "Permission denied"},
       {": No space left on device", "No space left on device"},
       {"File name too long", "File name too long"},
+      {"Could not write header for output file", "Could not write header for output file"},
   };
   const std::vector<std::string> messages = PlainMessages(log);
   for (const auto& [phrase, text] : known) {
