@@ -30,9 +30,10 @@ struct EngineContext {
   // The row's encoder ended with a failure status or by a signal: whatever output it left is
   // unfinished.
   bool encoder_failed = false;
-  // The engine refused the row's input (its duration cannot be followed) and ended the encoder
-  // at once: whatever output it left is not wanted, however far it got.
-  bool input_refused = false;
+  // The engine gave up on the row's encoder itself (it wrote nothing within the start bound, or
+  // its input's duration cannot be followed) and ended it at once: whatever output it left is
+  // not wanted, however far it got.
+  bool encoder_given_up = false;
   // The row's encoder while the runner supervises it, else null.
   ChildProcess* encoder = nullptr;
 

@@ -89,7 +89,7 @@ std::optional<std::string> WaitForInputDescription(EngineContext& context,
 void Refuse(EngineContext& context, const std::string& reason,
             const std::function<void()>& end_encoder) {
   context.RecordFailure(reason);
-  context.input_refused = true;
+  context.encoder_given_up = true;
   if (end_encoder) end_encoder();
 }
 
@@ -129,6 +129,7 @@ void WatchEncoderStart(EngineContext& context, const EncoderRunning& encoder_run
       return;
     case StartOutcome::NeverWrote:
       context.RecordFailure(kCannotStartEncoder);
+      context.encoder_given_up = true;
       return;
     case StartOutcome::Written:
       break;
