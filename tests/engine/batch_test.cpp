@@ -367,11 +367,6 @@ TEST(BatchTest, OnlyPlainFilesAreConverted) {
   ASSERT_EQ(mkfifo((rig.input_folder + "pipe.mp4").c_str(), 0600), 0);
   rig.window.AddRow(rig.input_folder + "pipe.mp4");
   rig.window.AddRow("/dev/zero");
-#else
-  // Device names, which the system may describe as plain files.
-  for (const char* device : {"\\\\.\\CON", "\\\\.\\NUL", "NUL", "\\\\?\\CON"}) {
-    rig.window.AddRow(device);
-  }
 #endif
   rig.AddSource("plain.mp4");
   EXPECT_EQ(rig.driver.Convert(), BatchResult::Finished);
@@ -380,6 +375,24 @@ TEST(BatchTest, OnlyPlainFilesAreConverted) {
   EXPECT_EQ(rig.window.statuses, expected);
   EXPECT_EQ(FileSizeOf(rig.OutputOf("pipe")), -1);
 }
+
+#ifdef _WIN32
+// A device name is no file, even where the system describes it as one: the row is refused as a
+// missing file or as no file, and the encoder never runs for it.
+TEST(BatchTest, DeviceNamesAreNotConverted) {
+  BatchRig rig;
+  const std::vector<std::string> devices = {
+      "\\\\.\\CON", "\\\\.\\NUL", "NUL", "\\\\?\\CON", "\\\\.\\COM1", rig.input_folder + "CON.mp4"};
+  for (const std::string& device : devices) rig.window.AddRow(device);
+  EXPECT_EQ(rig.driver.Convert(), BatchResult::Finished);
+  for (std::size_t row = 0; row < devices.size(); ++row) {
+    const std::string& status = rig.window.statuses[row];
+    EXPECT_TRUE(status == "Error: Not a file" || status == "Error: Cannot find the file")
+        << devices[row] << ": " << status;
+  }
+  EXPECT_TRUE(rig.encoder.LastArguments().empty()) << "the encoder ran";
+}
+#endif
 
 TEST(BatchTest, MissingEncoderIsReportedForEveryRow) {
   BatchRig rig;
