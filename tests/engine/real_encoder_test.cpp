@@ -648,7 +648,7 @@ TEST(RealEncoderVerdictTest, SameRowsEveryTimeBesideBusyProcesses) {
   ASSERT_TRUE(MakeSource(
       rig, Joined({picture,
                    Tone(1),
-                   {"-f", "lavfi", "-i", "anullsrc=d=0", "-map", "0", "-map", "1", "-map", "2",
+                   {"-f", "lavfi", "-i", "aevalsrc=0:d=0", "-map", "0", "-map", "1", "-map", "2",
                     "-c:v", "mpeg2video", "-c:a", "mp2", "-f", "mpegts", broadcast}})))
       << ReadFileText(rig.ToolLog());
   ASSERT_TRUE(MakeSource(
