@@ -185,6 +185,7 @@ void BatchDriver::Impl::ConvertRow(int row) {
     state.EncoderError.clear();
     context.encoder_cut_short = false;
     context.encoder_failed = false;
+    context.encoder_given_up = false;
     window.SetProgressPosition(0);
     window.SetProgressMax(0);
     // The start watch must see this run's log, not the last one's.
@@ -254,7 +255,7 @@ void BatchDriver::Impl::RunInParts(const std::string& source, const OutputFiles&
 // As the row's judging sees it, once the run has ended.
 bool BatchDriver::Impl::RunLeftAConvertedOutput() const {
   return state.EncoderError.empty() && !context.StopOrCloseRequested() &&
-         !context.encoder_cut_short && !context.encoder_failed &&
+         !context.encoder_cut_short && !context.encoder_failed && !context.encoder_given_up &&
          FindEncoderFailure(ReadFileText(context.LogPath())).empty();
 }
 
@@ -266,7 +267,8 @@ std::int64_t BatchDriver::Impl::LargestPart() const {
 // good file.
 void BatchDriver::Impl::JudgeRow(int row, const std::optional<OutputFiles>& output) {
   std::vector<std::string> files = output ? output->Existing() : std::vector<std::string>{};
-  const bool unfinished = context.encoder_cut_short || context.encoder_failed;
+  const bool unfinished =
+      context.encoder_cut_short || context.encoder_failed || context.encoder_given_up;
   if (unfinished || TotalSize(files) <= kLargestFailedOutput) {
     DeleteAll(files);
     files.clear();

@@ -83,6 +83,8 @@ struct EngineConfig {
   std::int64_t largest_part = 0;    // default: kLargestCardFile
   // Tests of an encoder that never writes wait for a shorter bound.
   double encoder_start_bound_seconds = kEncoderStartBoundSeconds;
+  // How long an encoder that has told its failure may write nothing before it counts as hung.
+  std::int32_t failed_encoder_silence_ms = 0;  // default: 30 s
 };
 
 enum class BatchResult {

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "system/batch_lock.h"
+#include "system/files.h"
 #include "system/paths.h"
 #include "system/text.h"
 
@@ -12,7 +13,9 @@ namespace {
 
 // How often an encoder whose end the system cannot signal is asked whether it still runs.
 constexpr std::int32_t kEncoderPollStepMs = 20;
-constexpr std::int32_t kFailedEncoderOwnEndMs = 1000;
+// As long as the encoder may take to write anything at its start: an encoder that writes
+// nothing for that long has hung.
+constexpr std::int32_t kFailedEncoderSilenceMs = 30000;
 
 }  // namespace
 
@@ -65,7 +68,17 @@ bool EngineContext::WaitWhileEncoderRuns(std::int32_t milliseconds) {
   }
 }
 
-void EngineContext::LetFailedEncoderEnd() { WaitWhileEncoderRuns(kFailedEncoderOwnEndMs); }
+void EngineContext::LetFailedEncoderEnd() {
+  const std::int32_t silence_ms = config.failed_encoder_silence_ms > 0
+                                      ? config.failed_encoder_silence_ms
+                                      : kFailedEncoderSilenceMs;
+  std::int64_t written = WrittenSize(LogPath());
+  while (!WaitWhileEncoderRuns(silence_ms) && !BatchIsEnding()) {
+    const std::int64_t now_written = WrittenSize(LogPath());
+    if (now_written == written) return;
+    written = now_written;
+  }
+}
 
 void EngineContext::RecordFailure(const std::string& text) {
   if (state.EncoderError.empty()) state.EncoderError = text;

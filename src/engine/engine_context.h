@@ -30,6 +30,10 @@ struct EngineContext {
   // The row's encoder ended with a failure status or by a signal: whatever output it left is
   // unfinished.
   bool encoder_failed = false;
+  // The engine gave up on the row's encoder itself (it wrote nothing within the start bound, or
+  // its input's duration cannot be followed) and ended it at once: whatever output it left is
+  // not wanted, however far it got.
+  bool encoder_given_up = false;
   // The row's encoder while the runner supervises it, else null.
   ChildProcess* encoder = nullptr;
 
@@ -51,11 +55,12 @@ struct EngineContext {
   // Keeps the window alive for up to `milliseconds` while the row's encoder runs, returning early
   // when it ends or the batch is ending. True when the encoder has ended.
   bool WaitWhileEncoderRuns(std::int32_t milliseconds);
-  // An encoder that has told its failure normally ends by itself at once, and one that was quick
-  // may already have finished its output: ended at once, what it wrote would count as cut short.
-  // Gives it a second to end on its own (the time the watch once took before its first look),
-  // keeping the window alive; one that goes on after that, such as one that hangs, is then ended
-  // by the caller. Returns at once on Stop or a close request.
+  // An encoder that has told its failure normally ends by itself, and may still be finishing its
+  // output (a damaged source is converted to its end): ended early, what it wrote would be cut
+  // short, and a loaded machine, slower to let it end, would lose outputs a quiet one keeps. So
+  // it is waited for as long as it writes to its log; one that writes nothing for a whole
+  // silence bound has hung and is then ended by the caller. Returns at once on Stop or a close
+  // request.
   void LetFailedEncoderEnd();
   // The first failure recorded for a row stands; later ones are dropped.
   void RecordFailure(const std::string& text);

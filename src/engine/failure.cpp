@@ -20,7 +20,7 @@ struct KnownFailure {
 
 // Searched in this order: when several occur, the earlier phrase is the one reported, wherever
 // it stands in the log. The reasons a user can act on come after the long-known phrases, so
-// that none of those changes its text.
+// that none of those changes its text, but ahead of the wrapper line that gives them.
 constexpr std::array<KnownFailure, 19> kKnownFailures = {{
     {": No such file or directory", {}},
     {": could not find codec parameters", {}},
@@ -31,7 +31,6 @@ constexpr std::array<KnownFailure, 19> kKnownFailures = {{
     {"Could not find input stream matching output stream", {}},
     {": Invalid argument", {}},
     {": audio conversion failed", {}},
-    {"Could not write header for output file", {}},
     {": Operation not permitted", {}},
     {"Invalid frame size", {}},
     {"Unknown encoder", {}},
@@ -42,6 +41,8 @@ constexpr std::array<KnownFailure, 19> kKnownFailures = {{
     {": Permission denied", {}},
     {": No space left on device", {}},
     {"File name too long", {}},
+    // Only a wrapper: the reason after its colon, where the list knows it, is what to act on.
+    {"Could not write header for output file", {}},
 }};
 
 std::string TextOf(const KnownFailure& failure) {

@@ -31,28 +31,68 @@ constexpr std::string_view kAttachedPicture = "(attached pic)";
 struct LogLine {
   std::string_view text;
   bool complete = false;
+  // A header or opening line whose echoed name has no end in the log yet: a break in the name
+  // ended it for now.
+  bool name_unended = false;
 };
 
-// CR LF, a lone CR and a lone LF each end a line, as the progress reports need.
+bool StartsWith(std::string_view text, std::string_view prefix) {
+  return text.substr(0, prefix.size()) == prefix;
+}
+
+bool IsLineBreak(char c) { return c == '\r' || c == '\n'; }
+
+// A header or a part's opening line echoes a name that may itself hold line breaks: such a line
+// runs on to the first end of the name that a line break follows. Returns where that end lies,
+// npos when its end has not been written yet, or nullopt when the line echoes no name.
+std::optional<std::size_t> EchoingLineEnd(std::string_view log, std::size_t line_start,
+                                          std::size_t first_break) {
+  const std::string_view line = log.substr(line_start, first_break - line_start);
+  std::string_view name_start;
+  std::string_view name_end = kNameEnd;
+  if (StartsWith(line, kInputHeader)) {
+    name_start = kInputNameStart;
+  } else if (StartsWith(line, kOutputHeader)) {
+    name_start = kOutputNameStart;
+  } else if (StartsWith(line, kSegmentMuxer)) {
+    name_start = kOpeningStart;
+    name_end = kOpeningEnd;
+  } else {
+    return std::nullopt;
+  }
+  const std::size_t from = line.find(name_start);
+  if (from == std::string_view::npos) return std::nullopt;
+  for (std::size_t at = log.find(name_end, line_start + from + name_start.size());
+       at != std::string_view::npos; at = log.find(name_end, at + 1)) {
+    const std::size_t after = at + name_end.size();
+    if (after < log.size() && IsLineBreak(log[after])) return after;
+  }
+  return std::string_view::npos;
+}
+
+// CR LF, a lone CR and a lone LF each end a line, as the progress reports need; a line that
+// echoes a name ends only after the name (EchoingLineEnd).
 std::vector<LogLine> SplitLines(std::string_view log) {
   std::vector<LogLine> lines;
   std::size_t pos = 0;
   while (pos < log.size()) {
-    const std::size_t end = log.find_first_of("\r\n", pos);
+    std::size_t end = log.find_first_of("\r\n", pos);
+    bool name_unended = false;
+    if (end != std::string_view::npos) {
+      const std::optional<std::size_t> echo_end = EchoingLineEnd(log, pos, end);
+      name_unended = echo_end == std::string_view::npos;
+      if (echo_end && !name_unended) end = *echo_end;
+    }
     if (end == std::string_view::npos) {
       lines.push_back({log.substr(pos), false});
       break;
     }
-    lines.push_back({log.substr(pos, end - pos), true});
+    lines.push_back({log.substr(pos, end - pos), true, name_unended});
     pos = end;
     if (pos < log.size() && log[pos] == '\r') ++pos;
     if (pos < log.size() && log[pos] == '\n') ++pos;
   }
   return lines;
-}
-
-bool StartsWith(std::string_view text, std::string_view prefix) {
-  return text.substr(0, prefix.size()) == prefix;
 }
 
 // The digits at the start of `text`, or nullopt when it begins with none. Long runs are no
@@ -203,6 +243,23 @@ std::optional<int> WarnedStream(std::string_view message) {
 }  // namespace
 
 std::optional<std::string> InputDurationText(std::string_view log) { return Read(log).duration; }
+
+std::string_view SettledLog(std::string_view log) {
+  const std::size_t last_break = log.find_last_of("\r\n");
+  const std::string_view complete =
+      last_break == std::string_view::npos ? std::string_view() : log.substr(0, last_break + 1);
+  for (const LogLine& line : SplitLines(complete)) {
+    if (line.name_unended) {
+      return SettledLog(
+          complete.substr(0, static_cast<std::size_t>(line.text.data() - complete.data())));
+    }
+  }
+  if (Read(complete).describes_input) return complete;
+  const std::size_t warning = complete.find(kStreamWarning);
+  if (warning == std::string_view::npos) return complete;
+  const std::size_t line_start = complete.find_last_of("\r\n", warning);
+  return complete.substr(0, line_start == std::string_view::npos ? 0 : line_start + 1);
+}
 
 std::vector<std::string> EncoderMessages(std::string_view log) {
   const ReadLog read = Read(log);

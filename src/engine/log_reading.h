@@ -3,7 +3,9 @@
 //
 // How the log is read:
 // - Lines end at CR, at LF or at CR LF. The text after the last break is a line the encoder is
-//   still writing: it is not complete. Empty lines play no part.
+//   still writing: it is not complete. Empty lines play no part. A header, and a part's opening
+//   line (below), run on past breaks in the name they echo, to the name's end ("':" and
+//   "' for writing") that a break follows: a name with a line break in it is no line of the log.
 // - A description is a line that begins "Input #" or "Output #" (the header, which echoes the
 //   file's name: "Input #0, mov, from '<name>':") and the indented lines after it: the metadata
 //   and chapter values, the duration and the stream list. It ends at the next line that begins
@@ -41,5 +43,12 @@ std::optional<std::string> InputDurationText(std::string_view log);
 
 // The encoder's own messages, in the order of the log.
 std::vector<std::string> EncoderMessages(std::string_view log);
+
+// The part of a log that the encoder is still writing that reads as the finished log will: its
+// complete lines up to a header or opening line whose name has not ended yet, and, while they
+// do not describe the input yet, only those before the first
+// codec-parameters warning, which the description that follows it may show to be of no matter.
+// A reading of it finds a duration or a failure only where the finished log finds the same.
+std::string_view SettledLog(std::string_view log);
 
 }  // namespace skellivar

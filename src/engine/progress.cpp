@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "engine/failure.h"
+#include "engine/log_reading.h"
 #include "system/files.h"
 #include "system/text.h"
 
@@ -56,7 +57,7 @@ void ShowMediaTime(EngineContext& context, const std::string& newest) {
 // description's line from the encoder's own message, so it is read when the end shows a phrase.
 void RecordFailureShown(EngineContext& context, const std::string& tail) {
   if (!context.state.EncoderError.empty() || !HoldsFailurePhrase(tail)) return;
-  context.RecordFailure(FindEncoderFailure(ReadFileText(context.LogPath())));
+  context.RecordFailure(FindEncoderFailure(SettledLog(ReadFileText(context.LogPath()))));
 }
 
 }  // namespace

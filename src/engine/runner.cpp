@@ -54,8 +54,9 @@ void RecordFailureExit(EngineContext& context) {
 RunnerAttachments StandardAttachments(EngineContext& context) {
   RunnerAttachments attachments;
   attachments.end_encoder = [&context](ChildProcess& encoder) {
-    // Ended for a failure it has told, not for Stop or a close: it may be ending by itself.
-    if (!context.StopOrCloseRequested()) context.LetFailedEncoderEnd();
+    // Ended for a failure it has told, not for Stop, a close or the engine giving up on it: it may
+    // be ending by itself.
+    if (!context.StopOrCloseRequested() && !context.encoder_given_up) context.LetFailedEncoderEnd();
     encoder.End(context.Pump());
   };
   attachments.update_progress = [&context] { UpdateProgress(context); };

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "engine/failure.h"
@@ -55,35 +56,43 @@ StartOutcome WaitForEncoderOutput(EngineContext& context, const EncoderRunning& 
   }
 }
 
+// What the watch judges: the whole log once the encoder has ended, else only what will read the
+// same in the finished log, so that how far the encoder has got at a look decides nothing.
+std::string JudgedLog(const std::string& log, bool encoder_ended) {
+  return encoder_ended ? log : std::string(SettledLog(log));
+}
+
 // Described once the duration line is whole: the encoder writes its parts one by one.
 bool LogDescribesInput(const std::string& log) { return InputDurationText(log).has_value(); }
 
-bool LogShowsFailure(const EngineContext& context) {
-  return !FindEncoderFailure(ReadFileText(context.LogPath())).empty();
-}
-
-enum class DescriptionOutcome { Ready, BatchEnding };
-
-// The log is read again only when it has grown, and then at once. Ready also when the encoder
-// has ended without describing its input: the duration step then judges the finished log.
-DescriptionOutcome WaitForInputDescription(EngineContext& context,
-                                           const EncoderRunning& encoder_running) {
+// The log is read again only when it has grown, and then at once. Returns the log as judged once
+// it describes the input or shows a failure, or once the encoder has ended without either (the
+// duration step then judges the finished log); nullopt when the batch is ending.
+std::optional<std::string> WaitForInputDescription(EngineContext& context,
+                                                   const EncoderRunning& encoder_running) {
   std::int64_t size_read = -1;
   LookSteps steps;
   for (;;) {
+    // Asked before reading, so that an ended encoder's log is read whole.
     const bool ended = !encoder_running();
     const std::int64_t size = WrittenSize(context.LogPath());
     if (size != size_read || ended) {
       size_read = size;
-      const std::string log = ReadFileText(context.LogPath());
-      if (LogDescribesInput(log) || !FindEncoderFailure(log).empty()) {
-        return DescriptionOutcome::Ready;
-      }
+      std::string log = JudgedLog(ReadFileText(context.LogPath()), ended);
+      if (ended || LogDescribesInput(log) || !FindEncoderFailure(log).empty()) return log;
     }
-    if (ended) return DescriptionOutcome::Ready;
-    if (context.BatchIsEnding()) return DescriptionOutcome::BatchEnding;
+    if (context.BatchIsEnding()) return std::nullopt;
     context.WaitForWindowOrEncoder(steps.Next());
   }
+}
+
+// The engine's own refusal of an input it cannot follow: nothing the encoder makes of it is
+// wanted, so it is ended at once.
+void Refuse(EngineContext& context, const std::string& reason,
+            const std::function<void()>& end_encoder) {
+  context.RecordFailure(reason);
+  context.encoder_given_up = true;
+  if (end_encoder) end_encoder();
 }
 
 void GiveUp(EngineContext& context, const std::string& failure,
@@ -95,20 +104,20 @@ void GiveUp(EngineContext& context, const std::string& failure,
 // "N/A" wins over a failure phrase, a failure phrase over a readable duration. Without a
 // duration line (an encoder that ended, or stopped, before describing its input) the log's
 // failure, such as a source it may not read, is still what the row shows.
-void ReadDuration(EngineContext& context, const std::function<void()>& end_encoder) {
-  context.state.DurationText =
-      CutAtFirstDot(InputDurationText(ReadFileText(context.LogPath())).value_or(std::string()));
+void ReadDuration(EngineContext& context, const std::string& log,
+                  const std::function<void()>& end_encoder) {
+  context.state.DurationText = CutAtFirstDot(InputDurationText(log).value_or(std::string()));
   const std::string& duration = context.state.DurationText;
-  if (duration == kDurationNotKnown) return GiveUp(context, kDurationUnknown, end_encoder);
-  if (LogShowsFailure(context)) {
-    return GiveUp(context, FindEncoderFailure(ReadFileText(context.LogPath())), end_encoder);
+  if (duration == kDurationNotKnown) return Refuse(context, kDurationUnknown, end_encoder);
+  if (const std::string failure = FindEncoderFailure(log); !failure.empty()) {
+    return GiveUp(context, failure, end_encoder);
   }
-  if (duration.empty()) return GiveUp(context, kDurationEmpty, end_encoder);
+  if (duration.empty()) return Refuse(context, kDurationEmpty, end_encoder);
   int seconds = 0;
   try {
     seconds = ClockToSeconds(duration);
   } catch (const ConversionError&) {
-    return GiveUp(context, kDurationUnknown, end_encoder);
+    return Refuse(context, kDurationUnknown, end_encoder);
   }
   context.window.SetProgressMax(seconds);
 }
@@ -122,13 +131,14 @@ void WatchEncoderStart(EngineContext& context, const EncoderRunning& encoder_run
       return;
     case StartOutcome::NeverWrote:
       context.RecordFailure(kCannotStartEncoder);
+      context.encoder_given_up = true;
       return;
     case StartOutcome::Written:
       break;
   }
   if (!context.state.EncoderError.empty()) return;
-  if (WaitForInputDescription(context, encoder_running) == DescriptionOutcome::BatchEnding) return;
-  ReadDuration(context, end_encoder);
+  const std::optional<std::string> log = WaitForInputDescription(context, encoder_running);
+  if (log) ReadDuration(context, *log, end_encoder);
 }
 
 }  // namespace skellivar

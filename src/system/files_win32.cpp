@@ -21,6 +21,21 @@ DWORD AttributesOf(const std::string& path) {
 
 bool IsPathDelimiter(char c) { return c == '\\' || c == '/'; }
 
+// "\\.\CON", "\\?\NUL": a name in the system's device namespace, unless it goes on to a drive
+// or a network share ("\\?\C:\...", "\\?\UNC\...", the long form of a plain path).
+bool IsDeviceNamespacePath(const std::string& path) {
+  if (path.size() < 4 || path[0] != '\\' || path[1] != '\\' || (path[2] != '.' && path[2] != '?') ||
+      path[3] != '\\') {
+    return false;
+  }
+  const std::string rest = path.substr(4);
+  const bool drive = rest.size() >= 3 && rest[1] == ':' && (rest[2] == '\\' || rest[2] == '/');
+  const bool share = rest.size() >= 4 && (rest[0] == 'U' || rest[0] == 'u') &&
+                     (rest[1] == 'N' || rest[1] == 'n') && (rest[2] == 'C' || rest[2] == 'c') &&
+                     rest[3] == '\\';
+  return !drive && !share;
+}
+
 // "C:" and "C:\" name a drive, not a folder to create.
 bool IsDriveRoot(const std::string& path) { return path.size() == 2 && path[1] == ':'; }
 
@@ -118,8 +133,21 @@ bool DirectoryExists(const std::string& path) {
 
 bool IsRegularFile(const std::string& path) {
   const DWORD attributes = AttributesOf(path);
-  return attributes != kNoAttributes &&
-         (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE)) == 0;
+  if (attributes == kNoAttributes || IsDeviceNamespacePath(path) ||
+      (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE)) != 0) {
+    return false;
+  }
+  // A device name ("\\.\CON", "NUL", "CON.mp4" where the system still reserves it) may show
+  // the attributes of a plain file: what an open of it reaches tells. Opened for no access at
+  // all, nothing is read from or sent to it.
+  const HANDLE file =
+      CreateFileW(Widen(path).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                  nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  // A plain file opens for no access whatever its permissions and sharing.
+  if (file == INVALID_HANDLE_VALUE) return false;
+  const DWORD type = GetFileType(file);
+  CloseHandle(file);
+  return type == FILE_TYPE_DISK;
 }
 
 std::vector<std::string> FilesIn(const std::string& folder) {

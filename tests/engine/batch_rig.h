@@ -34,13 +34,19 @@ inline constexpr const char* kDescribesInput =
 inline constexpr const char* kReportsProgress =
     "err frame=   24 fps=0.0 q=2.0 size=   256kB time=00:00:01.00 bitrate=2097.2kbits/s\\r";
 
+// Shorter bounds than the program's let tests of an encoder that never writes, or that hangs
+// after telling its failure, end sooner.
+struct BatchRigBounds {
+  double encoder_start_bound_seconds = kEncoderStartBoundSeconds;
+  std::int32_t failed_encoder_silence_ms = 0;  // 0: as the program waits
+};
+
 class BatchRig {
  public:
-  // A shorter start bound lets a test of an encoder that never writes end sooner.
-  explicit BatchRig(double encoder_start_bound_seconds = kEncoderStartBoundSeconds)
+  explicit BatchRig(BatchRigBounds bounds = {})
       : input_folder(encoder.app_folder() + "in" + kPathDelimiter),
         output_folder(encoder.app_folder() + "out" + kPathDelimiter),
-        driver(window, completion, RecordingSeams(), Places(encoder_start_bound_seconds)) {
+        driver(window, completion, RecordingSeams(), Places(bounds)) {
     ForceDirectories(input_folder);
     ForceDirectories(output_folder);
     window.output_folder = output_folder;
@@ -113,9 +119,10 @@ class BatchRig {
     seams.play_sound = [this](const std::string& wav) { sounds.push_back(wav); };
     return seams;
   }
-  EngineConfig Places(double encoder_start_bound_seconds) const {
+  EngineConfig Places(const BatchRigBounds& bounds) const {
     EngineConfig config;
-    config.encoder_start_bound_seconds = encoder_start_bound_seconds;
+    config.encoder_start_bound_seconds = bounds.encoder_start_bound_seconds;
+    config.failed_encoder_silence_ms = bounds.failed_encoder_silence_ms;
     config.app_folder = encoder.app_folder();
     config.log_path = encoder.log_path();
     config.lock_path = encoder.app_folder() + "batch.lock";

@@ -237,7 +237,9 @@ void PrintTo(const RowCase& c, std::ostream* out) { *out << c.name; }
 class BatchRowTest : public ::testing::TestWithParam<RowCase> {};
 
 TEST_P(BatchRowTest, JudgesTheRowFromTheLogTheOutputAndTheExitStatus) {
-  BatchRig rig;
+  // An encoder that hangs after its failure is taken for hung after a short silence here.
+  const bool hangs = GetParam().script.find("hang") != std::string::npos;
+  BatchRig rig({.failed_encoder_silence_ms = hangs ? 300 : 0});
   rig.AddSource("clip.mp4", GetParam().script);
   EXPECT_EQ(rig.driver.Convert(), BatchResult::Finished);
   EXPECT_EQ(rig.window.statuses, std::vector<std::string>{GetParam().status});
@@ -356,7 +358,7 @@ TEST(BatchTest, AnEarlierBatchsOutputIsReplacedWholeAndOnlyIt) {
   }
 }
 
-// A pipe would keep the encoder waiting for input that never comes.
+// A pipe or a device would keep the encoder waiting for input that never comes.
 TEST(BatchTest, OnlyPlainFilesAreConverted) {
   BatchRig rig;
   ForceDirectories(rig.input_folder + "folder.mp4");
@@ -373,6 +375,24 @@ TEST(BatchTest, OnlyPlainFilesAreConverted) {
   EXPECT_EQ(rig.window.statuses, expected);
   EXPECT_EQ(FileSizeOf(rig.OutputOf("pipe")), -1);
 }
+
+#ifdef _WIN32
+// A device name is no file, even where the system describes it as one: the row is refused as a
+// missing file or as no file, and the encoder never runs for it.
+TEST(BatchTest, DeviceNamesAreNotConverted) {
+  BatchRig rig;
+  const std::vector<std::string> devices = {
+      "\\\\.\\CON", "\\\\.\\NUL", "NUL", "\\\\?\\CON", "\\\\.\\COM1", rig.input_folder + "CON.mp4"};
+  for (const std::string& device : devices) rig.window.AddRow(device);
+  EXPECT_EQ(rig.driver.Convert(), BatchResult::Finished);
+  for (std::size_t row = 0; row < devices.size(); ++row) {
+    const std::string& status = rig.window.statuses[row];
+    EXPECT_TRUE(status == "Error: Not a file" || status == "Error: Cannot find the file")
+        << devices[row] << ": " << status;
+  }
+  EXPECT_TRUE(rig.encoder.LastArguments().empty()) << "the encoder ran";
+}
+#endif
 
 TEST(BatchTest, MissingEncoderIsReportedForEveryRow) {
   BatchRig rig;

@@ -55,6 +55,28 @@ INSTANTIATE_TEST_SUITE_P(
         FailureCase{"WriteHeader",
                     "Could not write header for output file #0 (incorrect codec parameters ?)\n",
                     "Could not write header for output file"},
+        // The wrapper line gives way to the reason after its colon, where the list knows it.
+        FailureCase{"WriteHeaderRefused",
+                    "Could not write header for output file #0 (incorrect codec parameters ?): "
+                    "Permission denied\n",
+                    "Permission denied"},
+        FailureCase{"WriteHeaderNameTooLong",
+                    "Could not write header for output file #0 (incorrect codec parameters ?): "
+                    "File name too long\r\n",
+                    "File name too long"},
+        FailureCase{"WriteHeaderDiskFull",
+                    "[segment @ 0x55] Failure occurred when ending segment 'x part 1.avi'\n"
+                    "Could not write header for output file #0 (incorrect codec parameters ?): "
+                    "No space left on device\n",
+                    "No space left on device"},
+        FailureCase{"WriteHeaderInvalidArgument",
+                    "Could not write header for output file #0 (incorrect codec parameters ?): "
+                    "Invalid argument\n",
+                    "Invalid argument"},
+        FailureCase{"WriteHeaderUnknownReason",
+                    "Could not write header for output file #0 (incorrect codec parameters ?): "
+                    "Input/output error\n",
+                    "Could not write header for output file"},
         FailureCase{"NotPermitted", "out.avi: Operation not permitted\n",
                     "Operation not permitted"},
         FailureCase{"InvalidFrameSize", "Invalid frame size: 0x0.\n", "Invalid frame size"},

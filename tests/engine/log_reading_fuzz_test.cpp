@@ -32,38 +32,48 @@ struct PlainLine {
   bool complete;
 };
 
-std::string ReplaceEvery(std::string text, const std::string& from, const std::string& to) {
-  std::string result;
-  std::size_t i = 0;
-  while (i < text.size()) {
-    if (text.compare(i, from.size(), from) == 0) {
-      result += to;
-      i += from.size();
-    } else {
-      result += text[i++];
-    }
+bool Begins(const std::string& text, const std::string& prefix) {
+  return text.rfind(prefix, 0) == 0;
+}
+
+// Where a line that echoes a name ends: at the name's end that a break follows, which may lie
+// past breaks in the name; npos when `first_line` echoes none or its name has no end yet.
+std::size_t PlainEchoEnd(const std::string& log, std::size_t start, const std::string& first_line) {
+  std::string marker;
+  std::string name_end = "':";
+  if (Begins(first_line, "Input #")) {
+    marker = ", from '";
+  } else if (Begins(first_line, "Output #")) {
+    marker = ", to '";
+  } else if (Begins(first_line, "[segment @ ")) {
+    marker = "] Opening '";
+    name_end = "' for writing";
   }
-  return result;
+  const std::size_t at = marker.empty() ? std::string::npos : first_line.find(marker);
+  if (at == std::string::npos) return std::string::npos;
+  for (std::size_t end = log.find(name_end, start + at + marker.size()); end != std::string::npos;
+       end = log.find(name_end, end + 1)) {
+    const std::size_t after = end + name_end.size();
+    if (after < log.size() && (log[after] == '\r' || log[after] == '\n')) return after;
+  }
+  return std::string::npos;
 }
 
 std::vector<PlainLine> PlainLines(const std::string& log) {
-  const std::string unified = ReplaceEvery(ReplaceEvery(log, "\r\n", "\n"), "\r", "\n");
   std::vector<PlainLine> lines;
-  std::string current;
-  for (char c : unified) {
-    if (c == '\n') {
-      lines.push_back({current, true});
-      current.clear();
-    } else {
-      current += c;
+  std::size_t pos = 0;
+  while (pos < log.size()) {
+    std::size_t end = log.find_first_of("\r\n", pos);
+    if (end == std::string::npos) {
+      lines.push_back({log.substr(pos), false});
+      break;
     }
+    const std::size_t echo_end = PlainEchoEnd(log, pos, log.substr(pos, end - pos));
+    if (echo_end != std::string::npos) end = echo_end;
+    lines.push_back({log.substr(pos, end - pos), true});
+    pos = end + (log.compare(end, 2, "\r\n") == 0 ? 2 : 1);
   }
-  if (!current.empty()) lines.push_back({current, false});
   return lines;
-}
-
-bool Begins(const std::string& text, const std::string& prefix) {
-  return text.rfind(prefix, 0) == 0;
 }
 
 bool IsHeader(const std::string& text) {
@@ -201,7 +211,6 @@ std::string PlainFailure(const std::string& log) {
        "Could not find input stream matching output stream"},
       {": Invalid argument", "Invalid argument"},
       {": audio conversion failed", "Audio conversion failed"},
-      {"Could not write header for output file", "Could not write header for output file"},
       {": Operation not permitted", "Operation not permitted"},
       {"Invalid frame size", "Invalid frame size"},
       {"Unknown encoder", "Unknown encoder"},
@@ -211,6 +220,7 @@ std::string PlainFailure(const std::string& log) {
       {": Permission denied", "Permission denied"},
       {": No space left on device", "No space left on device"},
       {"File name too long", "File name too long"},
+      {"Could not write header for output file", "Could not write header for output file"},
   };
   const std::vector<std::string> messages = PlainMessages(log);
   for (const auto& [phrase, text] : known) {

@@ -133,6 +133,49 @@ INSTANTIATE_TEST_SUITE_P(
                     "00:00:02.00", ""}),
     [](const auto& param_info) { return std::string(param_info.param.name); });
 
+// The start watch and the progress look read the log while the encoder writes it: whatever the
+// moment of a look, its reading finds nothing yet or what the finished log gives.
+TEST(SettledLogTest, EveryCutOfARealLogReadsAsTheWholeLogOrNotYet) {
+  for (const std::string_view log : {kDebianEmptyTrack, kWindowsEmptyTrack, kDebianNav,
+                                     kDebianMissing, kDebianTooLong, kWindowsTalk}) {
+    const std::optional<std::string> duration = InputDurationText(log);
+    const std::string failure = FindEncoderFailure(log);
+    for (std::size_t cut = 0; cut <= log.size(); ++cut) {
+      const std::string_view settled = SettledLog(log.substr(0, cut));
+      const std::optional<std::string> cut_duration = InputDurationText(settled);
+      if (cut_duration) {
+        EXPECT_EQ(cut_duration, duration) << log.substr(0, cut);
+      }
+      const std::string cut_failure = FindEncoderFailure(settled);
+      if (!cut_failure.empty()) {
+        EXPECT_EQ(cut_failure, failure) << log.substr(0, cut);
+      }
+      if (HasFailure()) return;
+    }
+    EXPECT_EQ(SettledLog(log), log) << "a finished log ends with a line break";
+  }
+}
+
+// Names as the encoder echoes them, line breaks and all.
+TEST(EncoderMessagesTest, NamesWithLineBreaksAreNoLinesOfTheLog) {
+  const std::string input = "'/tmp/tl/Talk: Invalid argument.mp4'";
+  for (const char* name :
+       {"'/tmp/tl/nl\n: Invalid argument.mp4'", "'/tmp/tl/nl2\n  Duration: abc, x.mp4'",
+        "'/tmp/tl/cr\r: No such file or directory\r\n.mp4'"}) {
+    SCOPED_TRACE(name);
+    const std::string log = Replaced(kDebianTalk, input, name) +
+                            "[segment @ 0x5626119e21c0] Opening '/tmp/tl/out/Converted-" +
+                            std::string(name).substr(9) + " for writing\n";
+    EXPECT_EQ(InputDurationText(log), "00:00:02.00");
+    EXPECT_EQ(FindEncoderFailure(log), "");
+    for (std::size_t cut = 0; cut <= log.size(); ++cut) {
+      const std::string_view settled = SettledLog(std::string_view(log).substr(0, cut));
+      EXPECT_EQ(FindEncoderFailure(settled), "") << log.substr(0, cut);
+      EXPECT_NE(InputDurationText(settled), "abc") << log.substr(0, cut);
+    }
+  }
+}
+
 TEST(EncoderMessagesTest, LeaveOutDescriptionsAndEchoedNames) {
   const std::string log =
       std::string(kDebianBinaryAttachment) + "Error opening input file /tmp/tl/binattach.mkv.\n";

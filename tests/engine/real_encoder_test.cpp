@@ -15,6 +15,7 @@
 #include <thread>
 #include <vector>
 
+#include "busy_processes.h"
 #include "engine/encoder_args.h"
 #include "real_encoder_rig.h"
 #include "system/files.h"
@@ -591,6 +592,94 @@ TEST(RealEncoderLogTest, NamesTheMissingStream) {
 
   EXPECT_EQ(rig.window.statuses, (std::vector<std::string>{"Error: The file has no video",
                                                            "Error: The file has no sound"}));
+}
+
+#ifndef _WIN32
+// A name with a line break is no line of the log, whatever the text after the break.
+TEST(RealEncoderLogTest, ConvertsSourcesWhoseNamesHoldLineBreaks) {
+  RealEncoderRig rig;
+  const std::vector<std::string> stems = {"nl\n: Invalid argument", "nl2\n  Duration: abc, x",
+                                          "cr\r: Invalid argument", "crlf\r\nUnknown encoder"};
+  for (const std::string& stem : stems) {
+    const std::string source = rig.InputFolder() + stem + ".mp4";
+    ASSERT_NO_THROW(rig.MakeClip(source, 1));
+    rig.window.AddRow(source);
+  }
+
+  EXPECT_EQ(rig.driver.Convert(), BatchResult::Finished);
+
+  EXPECT_EQ(rig.window.statuses, std::vector<std::string>(stems.size(), "Converted"));
+  for (const std::string& stem : stems) {
+    EXPECT_GT(FileSizeOf(rig.OutputFolder() + "Converted-" + stem + ".avi"), 5000) << stem;
+  }
+}
+#endif
+
+// The program's own encoder kept busy on a picture that never ends, writing nothing.
+ChildProcess::Launch BusyEncoder(const RealEncoderRig& rig) {
+  return {
+      RealEncoderRig::BuildEncoder(),
+      {"-v", "quiet", "-nostats", "-f", "lavfi", "-i", "testsrc=size=1280x720", "-f", "null", "-"},
+      rig.InputFolder(),
+      rig.InputFolder() + "busy.log"};
+}
+
+// A copy of `file` with a stretch in its middle overwritten, the same every time.
+void Damage(const std::string& file, const std::string& damaged) {
+  std::string bytes = ReadFileText(file);
+  for (std::size_t i = bytes.size() / 3; i < bytes.size() / 3 + 3000 && i < bytes.size(); ++i) {
+    bytes[i] = static_cast<char>((i * 7919) % 251);
+  }
+  WriteBytes(damaged, bytes);
+}
+
+// A broadcast recording whose extra audio stream has no packets (the encoder warns about it
+// before it describes the input), and a damaged file that the encoder converts to its end while
+// it tells of the damage: each gives the same row and the same output every time, on a loaded
+// machine too.
+TEST(RealEncoderVerdictTest, SameRowsEveryTimeBesideBusyProcesses) {
+  constexpr int kRuns = 20;
+  RealEncoderRig rig;
+  const std::string broadcast = rig.InputFolder() + "broadcast.ts";
+  const std::string intact = rig.InputFolder() + "intact.ts";
+  const std::string damaged = rig.InputFolder() + "damaged.ts";
+  const std::vector<std::string> picture = {"-f", "lavfi", "-i",
+                                            "testsrc=duration=1:size=160x120:rate=25"};
+  ASSERT_TRUE(MakeSource(
+      rig, Joined({picture,
+                   Tone(1),
+                   {"-f", "lavfi", "-i", "aevalsrc=0:d=0", "-map", "0", "-map", "1", "-map", "2",
+                    "-c:v", "mpeg2video", "-c:a", "mp2", "-f", "mpegts", broadcast}})))
+      << ReadFileText(rig.ToolLog());
+  ASSERT_TRUE(MakeSource(
+      rig, Joined({picture, Tone(1), {"-c:v", "mpeg4", "-c:a", "mp2", "-f", "mpegts", intact}})))
+      << ReadFileText(rig.ToolLog());
+  Damage(intact, damaged);
+  for (int run = 0; run < kRuns; ++run) {
+    rig.window.AddRow(broadcast);
+    rig.window.AddRow(damaged);
+  }
+  testing::BusyProcesses busy(3, BusyEncoder(rig));
+  ASSERT_EQ(busy.Running(), 3);
+
+  rig.window.preset = 2;
+  EXPECT_EQ(rig.driver.Convert(), BatchResult::Finished);
+
+  ASSERT_EQ(rig.window.statuses.size(), 2u * kRuns);
+  const std::string damaged_status = rig.window.statuses[1];
+  EXPECT_EQ(damaged_status.rfind("Error: ", 0), 0u) << damaged_status;
+  for (int run = 0; run < kRuns; ++run) {
+    SCOPED_TRACE("run " + std::to_string(run));
+    EXPECT_EQ(rig.window.statuses[2 * run], "Converted");
+    EXPECT_EQ(rig.window.statuses[2 * run + 1], damaged_status);
+  }
+  // Converted and damaged outputs alike are kept, each under a name of its own.
+  std::size_t outputs = 0;
+  for (const std::string& name : NamesIn(rig.OutputFolder())) {
+    EXPECT_GT(FileSizeOf(rig.OutputFolder() + name), 5000) << name;
+    ++outputs;
+  }
+  EXPECT_EQ(outputs, 2u * kRuns);
 }
 
 }  // namespace

@@ -4,6 +4,9 @@
 // left for a row that did not convert (but for a phrase-only failure, which keeps it), and no
 // source has changed.
 //
+// It runs beside a few busy processes of its own, as on a loaded machine, where an encoder takes
+// longer to end: what a row leaves must not depend on that.
+//
 // It prints its seed; SKELLIVAR_SOAK_SEED replays one, SKELLIVAR_SOAK_BATCHES sets how many
 // batches run (timing still varies, so a replay takes the same decisions, not the same moments).
 #include <gtest/gtest.h>
@@ -23,6 +26,8 @@
 #include <vector>
 
 #include "batch_rig.h"
+#include "busy_processes.h"
+#include "scratch.h"
 #include "system/files.h"
 
 namespace skellivar {
@@ -36,6 +41,7 @@ using testing::kReportsProgress;
 // so, nearly all of it asleep: several batches run side by side, each on a thread of its own.
 constexpr int kDefaultBatches = 200;
 constexpr int kWorkers = 8;
+constexpr int kBusyProcesses = 3;
 
 enum class RowKind { Converts, DiskFull, PhraseOnly, Hangs };
 enum class Event { None, Stop, Close, KillEncoder };
@@ -216,6 +222,12 @@ TEST(SoakTest, RandomBatchesLeaveNothingBehind) {
       static_cast<int>(EnvironmentNumber("SKELLIVAR_SOAK_BATCHES", kDefaultBatches));
   std::cout << "soak seed " << seed << " (replay with SKELLIVAR_SOAK_SEED=" << seed << "), "
             << batches << " batches\n";
+  const testing::ScratchFolder busy_folder;
+  testing::BusyProcesses busy(kBusyProcesses, {"/bin/sh",
+                                               {"-c", "while :; do :; done"},
+                                               testing::Utf8(busy_folder.path()),
+                                               busy_folder / "busy.log"});
+  ASSERT_EQ(busy.Running(), kBusyProcesses);
   std::atomic<int> next{0};
   std::vector<std::thread> workers;
   for (int w = 0; w < kWorkers; ++w) {
