@@ -191,8 +191,9 @@ TEST_F(CliProcessTest, RealEncoderConvertsAShortClip) {
   ASSERT_TRUE(FileExists(encoder)) << "the build places the encoder in bin/ffmpeg";
   const std::string clip = Clips() + "clip.mp4";
   std::error_code error;
-  std::filesystem::copy_file(U8Path(AppFolder() + "sources" + kPathDelimiter + "clip-2.mp4"),
-                             U8Path(clip), error);
+  std::filesystem::copy_file(
+      testing::U8Path(AppFolder() + "sources" + kPathDelimiter + "clip-2.mp4"),
+      testing::U8Path(clip), error);
   ASSERT_FALSE(error) << error.message();
 
   CliProcess::Launch launch = LaunchOf({"--preset", "1", "--output", Out(), clip});

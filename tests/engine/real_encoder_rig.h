@@ -18,6 +18,7 @@
 #include "system/files.h"
 #include "system/paths.h"
 #include "system/process.h"
+#include "system/text.h"
 #include "system/wait.h"
 
 namespace skellivar::testing {
