@@ -507,16 +507,10 @@ TEST(RealEncoderLogTest, TakesTheVideoAfterACoverPicture) {
 
   const std::string status = ConvertOne(rig, source);
   const std::string log = ReadFileText(rig.EngineLog());
-#ifdef _WIN32
-  // The Windows build (FFmpeg 4.1) numbers the video streams with the cover among them, so
-  // "the first video stream that is no cover" finds none when the cover comes first.
-  EXPECT_EQ(status, "Error: The file has no video");
-#else
   EXPECT_EQ(status, "Converted");
   EXPECT_NE(log.find("Stream #0:0[0x0]: Video: png"), std::string::npos) << log;
   EXPECT_NE(log.find("Stream #0:1 -> #0:0"), std::string::npos) << log;
   ExpectPictureAndSound(rig, rig.OutputFolder() + "Converted-song.avi");
-#endif
 }
 
 bool CanRead(const std::string& path) {
