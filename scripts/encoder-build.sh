@@ -90,21 +90,27 @@ unpack_source() {
   mv "$source.partial" "$source"
 }
 
+# A build cut short goes on where it stopped the next time (make removes what it was writing).
 build() {
   local folder="$work/build-$target"
-  rm -rf "$folder"
-  mkdir -p "$folder"
   local started=$SECONDS
-  (cd "$folder" &&
-    nice -n 19 "$work/source/configure" "${common_options[@]}" "${target_options[@]}" >configure.log &&
-    nice -n 19 make -j"$(nproc)" >make.log 2>&1) || {
-    echo "encoder-build: the $target build failed; see $folder/configure.log, config.log, make.log" >&2
-    exit 1
-  }
+  mkdir -p "$folder"
+  if [ ! -f "$folder/configured" ]; then
+    (cd "$folder" &&
+      nice -n 19 "$work/source/configure" "${common_options[@]}" "${target_options[@]}" \
+        >configure.log) || fail_build "$folder"
+    touch "$folder/configured"
+  fi
+  (cd "$folder" && nice -n 19 make -j"$(nproc)" >>make.log 2>&1) || fail_build "$folder"
   mkdir -p "$work/$target"
   cp "$folder/$program" "$result"
   echo "encoder-build: $target encoder built in $((SECONDS - started)) s"
   rm -rf "$folder"
+}
+
+fail_build() {
+  echo "encoder-build: the $target build failed; see $1/configure.log, config.log, make.log" >&2
+  exit 1
 }
 
 if [ ! -f "$result" ]; then
