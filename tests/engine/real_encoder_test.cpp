@@ -230,9 +230,8 @@ TEST_P(RealEncoderPresetTest, LongSourceComesOutInPartsThatAddUp) {
       source_seconds);
 }
 
-// Between what a 5-second clip takes whole and what its 2-second parts take, with FFmpeg 5.1
-// (3.9 MB, 1.6 MB) and 7.1 (7.7 MB, 2.7 MB), which keeps closer to the preset's bit rate.
-constexpr std::int64_t kSmallCard = 3'000'000;
+// Between the 4 MB a 5-second clip takes whole and the 1.6 MB of its 2-second parts.
+constexpr std::int64_t kSmallCard = 2'500'000;
 
 // Parts cut for the preset's rate that outgrow the card: the row is converted again, whole, in
 // the shorter parts, and the first run's file is gone.
