@@ -1,5 +1,6 @@
 // Logs of real runs of FFmpeg 7.1.5 (built natively from the same source with the same options,
-// fewer decoders), as they wrote them, less the banner and the build configuration: the same cases
+// fewer decoders), as they wrote them, less the banner and the build configuration: the cases of
+// encoder_logs.h, from the same kind of
 // sources (made with Debian's 5.1), with the presets' arguments. 7.1 words some of them
 // differently: an input it cannot open is "[in#0 @ …] Error opening input: <reason>"; an output
 // it cannot write, "[out#0/avi @ …] Error opening output <name>: <reason>"; the totals come
