@@ -6,8 +6,9 @@ find_program(SKELLIVAR_HOST_FFMPEG ffmpeg PATHS /usr/bin NO_CMAKE_FIND_ROOT_PATH
 set(skellivar_runtime_files)
 
 # A copy, not a link: the encoder's image path is what the program looks for when it ends it.
+# On Windows it is our own build of FFmpeg (scripts/encoder-build.sh, run by scripts/setup.sh).
 if(WIN32)
-  set(skellivar_encoder_source ${CMAKE_SOURCE_DIR}/build/cache/ffmpeg.exe)
+  set(skellivar_encoder_source ${CMAKE_SOURCE_DIR}/build/cache/encoder-windows/ffmpeg.exe)
   set(skellivar_encoder_copy ${SKELLIVAR_BIN_DIR}/ffmpeg/ffmpeg.exe)
 else()
   set(skellivar_encoder_source ${SKELLIVAR_HOST_FFMPEG})

@@ -183,6 +183,9 @@ test_windows() {
     -a -f "$installed/skellivar-cli.exe" -a -f "$installed/ffmpeg/ffmpeg.exe" \
     -a -f "$installed/licenses/COPYING.txt" -a -f "$installed/licenses/FFmpeg.txt"
   check "the completion sound is installed" bash -c "compgen -G '$installed/sound/*.wav' >/dev/null"
+  check "the installed encoder is our FFmpeg 7.1.5 build" bash -c \
+    "bash '$here/scripts/wine-run.sh' '$installed/ffmpeg/ffmpeg.exe' -version 2>/dev/null |
+       grep -q '^ffmpeg version 7\.1\.5 '"
   check "a Start-menu shortcut is made" test -f "$shortcut"
   check "the executables carry version information and the icon" bash -c "
     for exe in '$installed/Skellivar.exe' '$installed/skellivar-cli.exe'; do

@@ -17,16 +17,19 @@ namespace {
 constexpr std::string_view kSourcePlaceholder = "%SOURCE%";
 constexpr std::string_view kDestPlaceholder = "%DEST%";
 
+// The sound keeps to the picture from its start: "-af aresample=async=1:first_pts=0" is what
+// FFmpeg 5.1 made of the older "-async 1" (same output, byte for byte), and FFmpeg 7 no longer
+// knows "-async" at all.
 constexpr std::array<std::string_view, kPresetCount> kPresetTemplates = {
     "-y -strict experimental -i \"%SOURCE%\" -map 0:V:0 -map 0:a:0 -ss 0.00 -vcodec mjpeg "
     "-r 24.000000 -b:v 10300000 -vf scale=640:480,pad=848:480:104:0:black -acodec pcm_s16le "
-    "-b:a 320000 -ar 48000 -ac 2 -f avi -async 1 -threads 0 \"%DEST%\"",
+    "-b:a 320000 -ar 48000 -ac 2 -f avi -af aresample=async=1:first_pts=0 -threads 0 \"%DEST%\"",
     "-y -strict experimental -i \"%SOURCE%\" -map 0:V:0 -map 0:a:0 -ss 0.00 -vcodec mjpeg "
     "-r 24.000000 -b:v 8388608 -vf scale=640:480,pad=720:480:40:0:black -acodec pcm_s16le "
-    "-b:a 128000 -ar 48000 -ac 2 -f avi -async 1 -threads 0 \"%DEST%\"",
+    "-b:a 128000 -ar 48000 -ac 2 -f avi -af aresample=async=1:first_pts=0 -threads 0 \"%DEST%\"",
     "-y -strict experimental -i \"%SOURCE%\" -map 0:V:0 -map 0:a:0 -ss 0.00 -vcodec mjpeg "
     "-r 24.000000 -s 640x480 -b:v 5100000 -acodec pcm_s16le -b:a 128000 -ar 44100 -ac 2 "
-    "-f avi -async 1 -threads 0 \"%DEST%\"",
+    "-f avi -af aresample=async=1:first_pts=0 -threads 0 \"%DEST%\"",
 };
 
 // The selector offers only the three presets; anything else falls back to the first rather

@@ -21,7 +21,7 @@ struct KnownFailure {
 // Searched in this order: when several occur, the earlier phrase is the one reported, wherever
 // it stands in the log. The reasons a user can act on come after the long-known phrases, so
 // that none of those changes its text, but ahead of the wrapper line that gives them.
-constexpr std::array<KnownFailure, 19> kKnownFailures = {{
+constexpr std::array<KnownFailure, 21> kKnownFailures = {{
     {": No such file or directory", {}},
     {": could not find codec parameters", {}},
     {"Could not find codec parameters for stream", {}},
@@ -29,6 +29,10 @@ constexpr std::array<KnownFailure, 19> kKnownFailures = {{
     {": Invalid data found when processing input", {}},
     {"Error while opening encoder for output stream", {}},
     {"Could not find input stream matching output stream", {}},
+    // FFmpeg 7 leaves the map out of "Stream map '' matches no streams." and then names it in
+    // a line that ends in ": Invalid argument".
+    {"Failed to set value '0:V:0' for option 'map'", "The file has no video"},
+    {"Failed to set value '0:a:0' for option 'map'", "The file has no sound"},
     {": Invalid argument", {}},
     {": audio conversion failed", {}},
     {": Operation not permitted", {}},

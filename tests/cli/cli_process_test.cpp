@@ -13,6 +13,7 @@
 #endif
 
 #include <chrono>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <thread>
@@ -21,6 +22,7 @@
 #include "cli_test_files.h"
 #include "encoder_fixture.h"
 #include "engine/batch.h"
+#include "scratch.h"
 #include "system/batch_lock.h"
 #include "system/files.h"
 #include "system/paths.h"
@@ -183,21 +185,16 @@ TEST_F(CliProcessTest, AnotherCopyConvertingTurnsThisOneAwayWithStatusThree) {
   EXPECT_EQ(finished.out, "");
 }
 
-// The program beside the build's real encoder, on a clip that encoder made.
+// The program beside the build's real encoder, on a clip the build made (tests/support).
 TEST_F(CliProcessTest, RealEncoderConvertsAShortClip) {
   const std::string encoder = AppFolder() + "ffmpeg" + kPathDelimiter + kEncoderFileName;
   ASSERT_TRUE(FileExists(encoder)) << "the build places the encoder in bin/ffmpeg";
-  const std::string clip = Clips() + "clip.mkv";
-  CliProcess maker(
-      {encoder,
-       {"-hide_banner", "-loglevel", "error", "-f", "lavfi", "-i",
-        "testsrc=duration=2:size=320x240:rate=24", "-f", "lavfi", "-i",
-        "sine=frequency=440:duration=2", "-c:v", "mpeg4", "-c:a", "pcm_s16le", "-shortest", clip},
-       "",
-       PrivateFile("maker-out.txt"),
-       PrivateFile("maker-err.txt")});
-  ASSERT_EQ(maker.Wait(kRunTimeout), std::optional<int>(0))
-      << ReadLines(PrivateFile("maker-err.txt"));
+  const std::string clip = Clips() + "clip.mp4";
+  std::error_code error;
+  std::filesystem::copy_file(
+      testing::U8Path(AppFolder() + "sources" + kPathDelimiter + "clip-2.mp4"),
+      testing::U8Path(clip), error);
+  ASSERT_FALSE(error) << error.message();
 
   CliProcess::Launch launch = LaunchOf({"--preset", "1", "--output", Out(), clip});
   launch.executable = AppFolder() + kCliName;

@@ -18,30 +18,31 @@ TEST(EncoderArgumentListTest, SplitsEachPresetIntoItsOptions) {
                           "0:a:0", "-ss", "0.00", "-vcodec", "mjpeg", "-r", "24.000000", "-b:v",
                           "10300000", "-vf", "scale=640:480,pad=848:480:104:0:black", "-acodec",
                           "pcm_s16le", "-b:a", "320000", "-ar", "48000", "-ac", "2", "-f", "avi",
-                          "-async", "1", "-threads", "0", "out.avi"));
+                          "-af", "aresample=async=1:first_pts=0", "-threads", "0", "out.avi"));
   EXPECT_THAT(
       EncoderArgumentList(2, "in.mp4", "out.avi"),
       ElementsAre("-y", "-strict", "experimental", "-i", "in.mp4", "-map", "0:V:0", "-map", "0:a:0",
                   "-ss", "0.00", "-vcodec", "mjpeg", "-r", "24.000000", "-s", "640x480", "-b:v",
                   "5100000", "-acodec", "pcm_s16le", "-b:a", "128000", "-ar", "44100", "-ac", "2",
-                  "-f", "avi", "-async", "1", "-threads", "0", "out.avi"));
-  EXPECT_THAT(
-      EncoderArgumentList(1, "s", "d"),
-      ElementsAre("-y", "-strict", "experimental", "-i", "s", "-map", "0:V:0", "-map", "0:a:0",
-                  "-ss", "0.00", "-vcodec", "mjpeg", "-r", "24.000000", "-b:v", "8388608", "-vf",
-                  "scale=640:480,pad=720:480:40:0:black", "-acodec", "pcm_s16le", "-b:a", "128000",
-                  "-ar", "48000", "-ac", "2", "-f", "avi", "-async", "1", "-threads", "0", "d"));
+                  "-f", "avi", "-af", "aresample=async=1:first_pts=0", "-threads", "0", "out.avi"));
+  EXPECT_THAT(EncoderArgumentList(1, "s", "d"),
+              ElementsAre("-y", "-strict", "experimental", "-i", "s", "-map", "0:V:0", "-map",
+                          "0:a:0", "-ss", "0.00", "-vcodec", "mjpeg", "-r", "24.000000", "-b:v",
+                          "8388608", "-vf", "scale=640:480,pad=720:480:40:0:black", "-acodec",
+                          "pcm_s16le", "-b:a", "128000", "-ar", "48000", "-ac", "2", "-f", "avi",
+                          "-af", "aresample=async=1:first_pts=0", "-threads", "0", "d"));
 }
 
 // The same streams, written by the segment muxer as AVI parts that each start at zero.
 TEST(EncoderArgumentListTest, PartsGoThroughTheSegmentMuxer) {
-  EXPECT_THAT(PartedEncoderArgumentList(2, "in.mp4", "out part %d.avi", 420),
-              ElementsAre("-y", "-strict", "experimental", "-i", "in.mp4", "-map", "0:V:0", "-map",
-                          "0:a:0", "-ss", "0.00", "-vcodec", "mjpeg", "-r", "24.000000", "-s",
-                          "640x480", "-b:v", "5100000", "-acodec", "pcm_s16le", "-b:a", "128000",
-                          "-ar", "44100", "-ac", "2", "-f", "segment", "-segment_format", "avi",
-                          "-segment_time", "420", "-reset_timestamps", "1", "-segment_start_number",
-                          "1", "-async", "1", "-threads", "0", "out part %d.avi"));
+  EXPECT_THAT(
+      PartedEncoderArgumentList(2, "in.mp4", "out part %d.avi", 420),
+      ElementsAre("-y", "-strict", "experimental", "-i", "in.mp4", "-map", "0:V:0", "-map", "0:a:0",
+                  "-ss", "0.00", "-vcodec", "mjpeg", "-r", "24.000000", "-s", "640x480", "-b:v",
+                  "5100000", "-acodec", "pcm_s16le", "-b:a", "128000", "-ar", "44100", "-ac", "2",
+                  "-f", "segment", "-segment_format", "avi", "-segment_time", "420",
+                  "-reset_timestamps", "1", "-segment_start_number", "1", "-af",
+                  "aresample=async=1:first_pts=0", "-threads", "0", "out part %d.avi"));
 }
 
 // The nominal rates are the presets' own video and PCM rates; a part still fits a card at a tenth

@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "encoder_logs.h"
+#include "encoder_logs71.h"
 #include "engine/failure.h"
 
 namespace skellivar {
@@ -175,6 +176,25 @@ TEST(EncoderMessagesTest, NamesWithLineBreaksAreNoLinesOfTheLog) {
     }
   }
 }
+
+// The same cases as FFmpeg 7.1 words them: the rows read as they do with 5.1.
+INSTANTIATE_TEST_SUITE_P(
+    Ffmpeg71Logs, LogReadingTest,
+    ::testing::Values(ReadingCase{"TagsAndNameHoldPhrases", std::string(kFfmpeg71Talk),
+                                  "00:00:02.00", ""},
+                      ReadingCase{"NoVideo", std::string(kFfmpeg71AudioOnly), "00:00:02.00",
+                                  "The file has no video"},
+                      ReadingCase{"NoSound", std::string(kFfmpeg71VideoOnly), "00:00:02.00",
+                                  "The file has no sound"},
+                      ReadingCase{"MissingSource", std::string(kFfmpeg71Missing), std::nullopt,
+                                  "No such file or directory"},
+                      ReadingCase{"UnreadableSource", std::string(kFfmpeg71Denied), std::nullopt,
+                                  "Permission denied"},
+                      ReadingCase{"NameTooLong", std::string(kFfmpeg71TooLong), "00:00:02.00",
+                                  "File name too long"},
+                      ReadingCase{"DiskFull", std::string(kFfmpeg71Full), "00:00:02.00",
+                                  "No space left on device"}),
+    [](const auto& param_info) { return std::string(param_info.param.name); });
 
 TEST(EncoderMessagesTest, LeaveOutDescriptionsAndEchoedNames) {
   const std::string log =

@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <optional>
 #include <stdexcept>
@@ -17,6 +18,7 @@
 #include "system/files.h"
 #include "system/paths.h"
 #include "system/process.h"
+#include "system/text.h"
 #include "system/wait.h"
 
 namespace skellivar::testing {
@@ -70,7 +72,13 @@ class RealEncoderRig {
     window.output_folder = OutputFolder();
   }
 
+  // The encoder under test: the build's own, or the one in the folder that
+  // SKELLIVAR_TEST_ENCODER_FOLDER names (the tests run once more with our FFmpeg 7.1 build).
   static std::string BuildEncoder() {
+    const char* folder = std::getenv("SKELLIVAR_TEST_ENCODER_FOLDER");
+    if (folder != nullptr && *folder != '\0') {
+      return IncludeTrailingPathDelimiter(folder) + kEncoderFileName;
+    }
     return AppFolder() + "ffmpeg" + kPathDelimiter + kEncoderFileName;
   }
   std::string AppDir() const { return scratch_ / "app" + kPathDelimiter; }
@@ -81,19 +89,21 @@ class RealEncoderRig {
   std::string ToolLog() const { return scratch_ / "tool.log"; }
   std::string EngineLog() const { return scratch_ / "conversion_output1.txt"; }
 
-  // A clip with a moving test picture and a tone: video as stream 0, sound as stream 1.
-  void MakeClip(const std::string& path, int seconds) const {
-    MakeClip(path, std::to_string(seconds));
+  // One of the sources the build made (tests/support/sources.cmake), copied to `path`.
+  static void CopySource(const std::string& name, const std::string& path) {
+    const std::string made = AppFolder() + "sources" + kPathDelimiter + name;
+    std::error_code error;
+    std::filesystem::copy_file(U8Path(made), U8Path(path),
+                               std::filesystem::copy_options::overwrite_existing, error);
+    if (error) throw std::runtime_error("cannot copy the source " + made + ": " + error.message());
   }
-  // `length` in seconds as the encoder reads it ("0.5").
-  void MakeClip(const std::string& path, const std::string& length) const {
-    const std::optional<int> status = RunToEnd(
-        Encoder(),
-        {"-y", "-f", "lavfi", "-i", "testsrc=duration=" + length + ":size=320x240:rate=25", "-f",
-         "lavfi", "-i", "sine=frequency=440:duration=" + length + ":sample_rate=44100", "-c:v",
-         "mpeg4", "-c:a", "aac", "-shortest", path},
-        ToolLog());
-    if (status != 0) throw std::runtime_error("cannot make a clip: " + ReadFileText(ToolLog()));
+  // A clip with a moving test picture and a tone: video as stream 0, sound as stream 1.
+  // `length` in seconds as the build made it ("0.5", "2").
+  static void MakeClip(const std::string& path, const std::string& length) {
+    CopySource("clip-" + length + ".mp4", path);
+  }
+  static void MakeClip(const std::string& path, int seconds) {
+    MakeClip(path, std::to_string(seconds));
   }
 
   FakeWindow window;

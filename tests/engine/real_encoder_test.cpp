@@ -408,27 +408,6 @@ TEST(RealEncoderTest, FullDiskLeavesNoOutputAndFailsTheRow) {
 }
 #endif
 
-// Makes a source with the build's own encoder; false when it cannot.
-bool MakeSource(const RealEncoderRig& rig, const std::vector<std::string>& arguments) {
-  std::vector<std::string> all = {"-y"};
-  all.insert(all.end(), arguments.begin(), arguments.end());
-  return RunToEnd(rig.Encoder(), all, rig.ToolLog()) == 0;
-}
-
-std::vector<std::string> TestPicture(int seconds) {
-  return {"-f", "lavfi", "-i",
-          "testsrc=duration=" + std::to_string(seconds) + ":size=320x240:rate=25"};
-}
-std::vector<std::string> Tone(int seconds) {
-  return {"-f", "lavfi", "-i", "sine=frequency=440:duration=" + std::to_string(seconds)};
-}
-std::vector<std::string> Joined(std::initializer_list<std::vector<std::string>> parts) {
-  std::vector<std::string> all;
-  for (const std::vector<std::string>& part : parts)
-    all.insert(all.end(), part.begin(), part.end());
-  return all;
-}
-
 // Converts one source with preset 2 and returns its row's status.
 std::string ConvertOne(RealEncoderRig& rig, const std::string& source) {
   rig.window.AddRow(source);
@@ -454,12 +433,7 @@ TEST(RealEncoderLogTest, ConvertsASourceWhoseTagsAndNameHoldPhrases) {
 #endif
   RealEncoderRig rig;
   const std::string source = rig.InputFolder() + stem + ".mp4";
-  ASSERT_TRUE(MakeSource(rig, Joined({TestPicture(2),
-                                      Tone(2),
-                                      {"-metadata", "comment=Duration: 92 min, Genre: Drama",
-                                       "-metadata", "title=x: Invalid argument", "-c:v", "mpeg4",
-                                       "-c:a", "aac", "-shortest", source}})))
-      << ReadFileText(rig.ToolLog());
+  ASSERT_NO_THROW(rig.CopySource("tagged.mp4", source));
 
   EXPECT_EQ(ConvertOne(rig, source), "Converted");
   EXPECT_EQ(rig.window.progress_max, 2);
@@ -470,10 +444,7 @@ TEST(RealEncoderLogTest, ConvertsASourceWhoseTagsAndNameHoldPhrases) {
 TEST(RealEncoderLogTest, ConvertsAProgramStreamWithANavigationStreamFirstWithSound) {
   RealEncoderRig rig;
   const std::string source = rig.InputFolder() + "VTS_01_1.VOB";
-  ASSERT_TRUE(MakeSource(rig, Joined({TestPicture(2),
-                                      Tone(2),
-                                      {"-c:v", "mpeg2video", "-c:a", "mp2", "-f", "dvd", source}})))
-      << ReadFileText(rig.ToolLog());
+  ASSERT_NO_THROW(rig.CopySource("dvd.vob", source));
 
   EXPECT_EQ(ConvertOne(rig, source), "Converted");
   EXPECT_NE(ReadFileText(rig.EngineLog()).find("Stream #0:0[0x1bf]: Data: dvd_nav_packet"),
@@ -529,31 +500,17 @@ std::string WithCoverFirst(const std::string& mp4) {
 // A cover picture as the first video stream: the conversion takes the video after it.
 TEST(RealEncoderLogTest, TakesTheVideoAfterACoverPicture) {
   RealEncoderRig rig;
-  const std::string cover = rig.InputFolder() + "cover.png";
   const std::string made = rig.InputFolder() + "made.mp4";
   const std::string source = rig.InputFolder() + "song.mp4";
-  ASSERT_TRUE(
-      MakeSource(rig, {"-f", "lavfi", "-i", "color=c=red:s=64x64", "-frames:v", "1", cover}));
-  ASSERT_TRUE(MakeSource(
-      rig, Joined({TestPicture(2),
-                   Tone(2),
-                   {"-i", cover, "-map", "2:v", "-map", "0:v", "-map", "1:a", "-c:v:0", "png",
-                    "-disposition:v:0", "attached_pic", "-c:v:1", "mpeg4", "-c:a", "aac", made}})))
-      << ReadFileText(rig.ToolLog());
+  ASSERT_NO_THROW(rig.CopySource("song.mp4", made));
   WriteBytes(source, WithCoverFirst(ReadFileText(made)));
 
   const std::string status = ConvertOne(rig, source);
   const std::string log = ReadFileText(rig.EngineLog());
-#ifdef _WIN32
-  // The Windows build (FFmpeg 4.1) numbers the video streams with the cover among them, so
-  // "the first video stream that is no cover" finds none when the cover comes first.
-  EXPECT_EQ(status, "Error: The file has no video");
-#else
   EXPECT_EQ(status, "Converted");
   EXPECT_NE(log.find("Stream #0:0[0x0]: Video: png"), std::string::npos) << log;
   EXPECT_NE(log.find("Stream #0:1 -> #0:0"), std::string::npos) << log;
   ExpectPictureAndSound(rig, rig.OutputFolder() + "Converted-song.avi");
-#endif
 }
 
 bool CanRead(const std::string& path) {
@@ -583,8 +540,8 @@ TEST(RealEncoderLogTest, NamesTheMissingStream) {
   RealEncoderRig rig;
   const std::string sound_only = rig.InputFolder() + "sound.m4a";
   const std::string picture_only = rig.InputFolder() + "picture.mp4";
-  ASSERT_TRUE(MakeSource(rig, Joined({Tone(2), {"-c:a", "aac", sound_only}})));
-  ASSERT_TRUE(MakeSource(rig, Joined({TestPicture(2), {"-c:v", "mpeg4", picture_only}})));
+  ASSERT_NO_THROW(rig.CopySource("sound.m4a", sound_only));
+  ASSERT_NO_THROW(rig.CopySource("picture.mp4", picture_only));
   rig.window.AddRow(sound_only);
   rig.window.AddRow(picture_only);
 
