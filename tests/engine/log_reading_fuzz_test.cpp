@@ -209,6 +209,8 @@ std::string PlainFailure(const std::string& log) {
        "Error while opening encoder for output stream"},
       {"Could not find input stream matching output stream",
        "Could not find input stream matching output stream"},
+      {"Failed to set value '0:V:0' for option 'map'", "The file has no video"},
+      {"Failed to set value '0:a:0' for option 'map'", "The file has no sound"},
       {": Invalid argument", "Invalid argument"},
       {": audio conversion failed", "Audio conversion failed"},
       {": Operation not permitted", "Operation not permitted"},
@@ -377,6 +379,7 @@ class LogMaker {
       "File name too long",
       "Unknown encoder",
       "Stream map '0:a:0' matches no streams",
+      "Failed to set value '0:V:0' for option 'map': Invalid argument",
       "Could not write header for output file #0 (incorrect codec parameters ?)",
       "aabb: Invalid argument"};
 };
