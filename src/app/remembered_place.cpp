@@ -57,8 +57,8 @@ void RememberWindowPlace(const ScreenRect& place) {
 }
 
 std::optional<ScreenRect> RestorablePlace(const std::optional<ScreenRect>& place,
-                                          std::span<const ScreenRect> work_areas,
-                                          int minimum_width, int minimum_height) {
+                                          std::span<const ScreenRect> work_areas, int minimum_width,
+                                          int minimum_height) {
   if (!place || place->width < minimum_width || place->height < minimum_height) {
     return std::nullopt;
   }

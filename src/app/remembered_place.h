@@ -26,7 +26,7 @@ void RememberWindowPlace(const ScreenRect& place);
 // `place` when it lies wholly within one of the screens' work areas and is at least
 // `minimum_width` by `minimum_height`; none otherwise.
 std::optional<ScreenRect> RestorablePlace(const std::optional<ScreenRect>& place,
-                                          std::span<const ScreenRect> work_areas,
-                                          int minimum_width, int minimum_height);
+                                          std::span<const ScreenRect> work_areas, int minimum_width,
+                                          int minimum_height);
 
 }  // namespace skellivar

@@ -166,9 +166,9 @@ constexpr std::array<MainControlDesign, 23> kMainWindow = {{
 
 // The progress bar takes no focus and is passed over.
 constexpr std::array<MainControl, 11> kMainTabOrder = {
-    MainControl::QueueList,        MainControl::AddButton,     MainControl::RemoveButton,
+    MainControl::QueueList,        MainControl::AddButton,       MainControl::RemoveButton,
     MainControl::ClearAllButton,   MainControl::OutputFolderBox, MainControl::BrowseButton,
-    MainControl::OpenFolderButton, MainControl::PresetList,    MainControl::ConvertButton,
+    MainControl::OpenFolderButton, MainControl::PresetList,      MainControl::ConvertButton,
     MainControl::StopButton,       MainControl::SettingsButton,
 };
 
@@ -256,8 +256,7 @@ std::array<int, 3> FilledColumnWidths(int row_width, int size_width, int status_
 
 Anchoring AnchoringOf(MainControl control) {
   // Everything below the queue moves down with the window's bottom edge.
-  const bool below_queue =
-      DesignOf(control).place.top > DesignOf(MainControl::QueueList).place.top;
+  const bool below_queue = DesignOf(control).place.top > DesignOf(MainControl::QueueList).place.top;
   switch (control) {
     case MainControl::QueueList:
       return {false, true, false, true};

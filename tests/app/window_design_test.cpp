@@ -1,6 +1,8 @@
 // The shared layout rules: how the main window's controls follow a larger window, how the
 // queue's columns fill the list, the access keys, the row selected after Remove, and where a
 // remembered window place may be used again.
+#include "app/window_design.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -10,7 +12,6 @@
 
 #include "app/main_window_model.h"
 #include "app/remembered_place.h"
-#include "app/window_design.h"
 
 namespace skellivar {
 namespace {
@@ -29,13 +30,15 @@ TEST(ResizeRuleTest, TheQueueTakesTheGrowthAndNothingLeavesTheWindow) {
     EXPECT_GE(grown.left, design.place.left) << design.name;
     const bool below_queue = design.place.top > queue.top;
     EXPECT_EQ(grown.top, design.place.top + (below_queue ? kTaller : 0)) << design.name;
-    if (design.id != MainControl::QueueList) EXPECT_EQ(grown.height, design.place.height);
+    if (design.id != MainControl::QueueList) {
+      EXPECT_EQ(grown.height, design.place.height) << design.name;
+    }
   }
   // Controls in one row keep their gaps: the folder box ends where it ended before Browse.
   const DesignRect box = Grown(DesignOf(MainControl::OutputFolderBox).place,
                                MainControl::OutputFolderBox, kWider, kTaller);
-  const DesignRect browse = Grown(DesignOf(MainControl::BrowseButton).place,
-                                  MainControl::BrowseButton, kWider, kTaller);
+  const DesignRect browse =
+      Grown(DesignOf(MainControl::BrowseButton).place, MainControl::BrowseButton, kWider, kTaller);
   EXPECT_EQ(browse.left - (box.left + box.width), 538 - (16 + 516));
 }
 
@@ -50,8 +53,8 @@ TEST(ColumnFillTest, FileTakesTheRestAndTheOthersKeepTheirWidths) {
     int row_width;
     std::array<int, 3> widths;
   };
-  for (const Case& c : std::vector<Case>{{676, {403, 110, 163}},    // designed, beside a bar
-                                         {1000, {727, 110, 163}},   // a wider window
+  for (const Case& c : std::vector<Case>{{676, {403, 110, 163}},     // designed, beside a bar
+                                         {1000, {727, 110, 163}},    // a wider window
                                          {300, {110, 110, 163}}}) {  // never narrower than Size
     EXPECT_EQ(FilledColumnWidths(c.row_width, 110, 163), c.widths) << c.row_width;
   }
@@ -80,6 +83,7 @@ TEST(AccessKeyTest, EveryCaptionHasItsOwnKeyMarkedOnce) {
     EXPECT_NE(MarkedCaption(design.id), text) << design.name;
   }
   EXPECT_EQ(MarkedCaption(MainControl::ClearAllButton), "C&lear All");
+  EXPECT_EQ(MarkedCaption(MainControl::OutputFolderLabel), "Save video &files in this folder:");
   EXPECT_EQ(MarkedCaption(MainControl::BrowseButton), "...");
   EXPECT_EQ(MarkedCaption(SettingsControl::PlaySoundBox), "&Play a sound when done");
   EXPECT_EQ(MarkedCaption(SettingsControl::OkButton), "OK");
@@ -116,17 +120,19 @@ TEST(RememberedPlaceTest, IsUsedOnlyOnAScreenWhereItFitsWhole) {
     std::optional<ScreenRect> stored;
     bool restored;
   };
-  for (const Case& c : std::vector<Case>{
-           {ScreenRect{100, 50, 800, 600}, true},
-           {ScreenRect{1500, 100, 1000, 700}, true},    // on the second screen
-           {ScreenRect{3300, 100, 800, 600}, false},    // a third screen that is gone
-           {ScreenRect{1000, 100, 800, 600}, false},    // across two screens
-           {ScreenRect{100, 500, 800, 600}, false},     // below the work area
-           {ScreenRect{100, 50, 700, 600}, false},      // smaller than the window may be
-           {std::nullopt, false}}) {
+  for (const Case& c :
+       std::vector<Case>{{ScreenRect{100, 50, 800, 600}, true},
+                         {ScreenRect{1500, 100, 1000, 700}, true},  // on the second screen
+                         {ScreenRect{3300, 100, 800, 600}, false},  // a third screen that is gone
+                         {ScreenRect{1000, 100, 800, 600}, false},  // across two screens
+                         {ScreenRect{100, 500, 800, 600}, false},   // below the work area
+                         {ScreenRect{100, 50, 700, 600}, false},  // smaller than the window may be
+                         {std::nullopt, false}}) {
     const auto restored = RestorablePlace(c.stored, screens, 750, 600);
     EXPECT_EQ(restored.has_value(), c.restored) << (c.stored ? c.stored->left : -1);
-    if (c.restored) EXPECT_EQ(restored, c.stored);
+    if (c.restored) {
+      EXPECT_EQ(restored, c.stored);
+    }
   }
 }
 

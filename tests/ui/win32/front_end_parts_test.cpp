@@ -113,7 +113,7 @@ TEST_F(RealDialogTest, AddOffersOnlyVideoFilesAndQueuesWhatIsPicked) {
   EXPECT_EQ(filter, "Video Files");
   EXPECT_EQ(filters, 1);
   EXPECT_TRUE(owned);
-  EXPECT_EQ(Column(Item(*window, MainControl::QueueList), 0), std::vector<std::string>{source});
+  EXPECT_EQ(QueuedPaths(*window), std::vector<std::string>{source});
 }
 
 TEST_F(RealDialogTest, BrowseAsksToSelectAFolderAndCancelChangesNothing) {
@@ -208,8 +208,7 @@ TEST_F(RealDialogTest, FilesOnTheCommandLineAreQueuedAtStartOnce) {
   SetCurrentDirectoryW(previous);
 
   auto window = rig.Start(files);
-  EXPECT_EQ(Column(Item(*window, MainControl::QueueList), 0),
-            (std::vector<std::string>{clip, holiday}));
+  EXPECT_EQ(QueuedPaths(*window), (std::vector<std::string>{clip, holiday}));
 }
 
 TEST_F(RealDialogTest, AHandOverRestoresTheRunningWindowAndQueuesItsFiles) {
@@ -219,8 +218,7 @@ TEST_F(RealDialogTest, AHandOverRestoresTheRunningWindowAndQueuesItsFiles) {
   const std::string two = rig.AddSource("two.mp4");
   EXPECT_TRUE(HandOverToRunningCopy(kMainWindowClass, {two, rig.Scratch() + "one.mp4"}));
   EXPECT_FALSE(IsIconic(window->Handle()));
-  EXPECT_EQ(Column(Item(*window, MainControl::QueueList), 0),
-            (std::vector<std::string>{rig.Scratch() + "one.mp4", two}));
+  EXPECT_EQ(QueuedPaths(*window), (std::vector<std::string>{rig.Scratch() + "one.mp4", two}));
 }
 
 TEST_F(RealDialogTest, AHandOverDuringABatchIsQueuedWhenItEnds) {
@@ -236,14 +234,14 @@ TEST_F(RealDialogTest, AHandOverDuringABatchIsQueuedWhenItEnds) {
   Ticker ticker([&](unsigned elapsed) {
     if (!rows_during.empty() || (Cell(list, 0, 2) != "Converting..." && elapsed < 60000)) return;
     taken = HandOverToRunningCopy(kMainWindowClass, {later, one});
-    rows_during = Column(list, 0);
+    rows_during = QueuedPaths(*window);
     Click(Item(*window, MainControl::StopButton));
   });
   Click(Item(*window, MainControl::ConvertButton));
 
   EXPECT_TRUE(taken);
   EXPECT_EQ(rows_during, std::vector<std::string>{one});
-  EXPECT_EQ(Column(list, 0), (std::vector<std::string>{one, later}));
+  EXPECT_EQ(QueuedPaths(*window), (std::vector<std::string>{one, later}));
   EXPECT_EQ(Column(list, 2), (std::vector<std::string>{"Stopped", "Ready..."}));
 }
 

@@ -107,7 +107,7 @@ class MainWindowTest : public ::testing::Test {
   FrontEndRig rig;
 };
 
-TEST_F(MainWindowTest, StartsIdleCentredAndFixedInSize) {
+TEST_F(MainWindowTest, StartsIdleCentredAtItsDesignedSize) {
   auto window = rig.Start();
   HWND main = window->Handle();
   const DpiScale scale = DpiScale::OfScreen();
@@ -115,8 +115,8 @@ TEST_F(MainWindowTest, StartsIdleCentredAndFixedInSize) {
   EXPECT_EQ(Text(main), "Skellivar v1.0");
   const LONG style = GetWindowLongW(main, GWL_STYLE);
   EXPECT_TRUE(style & WS_MINIMIZEBOX);
-  EXPECT_FALSE(style & WS_MAXIMIZEBOX);
-  EXPECT_FALSE(style & WS_THICKFRAME);
+  EXPECT_TRUE(style & WS_MAXIMIZEBOX);
+  EXPECT_TRUE(style & WS_THICKFRAME);
   EXPECT_EQ(ClientSize(main).cx, scale(730));
   EXPECT_EQ(ClientSize(main).cy, scale(583));
   RECT work;
@@ -131,16 +131,16 @@ TEST_F(MainWindowTest, StartsIdleCentredAndFixedInSize) {
     const char* text;
   };
   for (const Caption& c : std::vector<Caption>{
-           {MainControl::AddButton, "Add"},
-           {MainControl::RemoveButton, "Remove"},
-           {MainControl::ClearAllButton, "Clear All"},
+           {MainControl::AddButton, "&Add"},
+           {MainControl::RemoveButton, "&Remove"},
+           {MainControl::ClearAllButton, "C&lear All"},
            {MainControl::BrowseButton, "..."},
-           {MainControl::OpenFolderButton, "Open"},
-           {MainControl::ConvertButton, "Convert"},
-           {MainControl::StopButton, "Stop"},
-           {MainControl::SettingsButton, "Settings"},
-           {MainControl::OutputFolderLabel, "Save video files in this folder:"},
-           {MainControl::PresetLabel, "Video conversion parameters:"},
+           {MainControl::OpenFolderButton, "&Open"},
+           {MainControl::ConvertButton, "&Convert"},
+           {MainControl::StopButton, "&Stop"},
+           {MainControl::SettingsButton, "S&ettings"},
+           {MainControl::OutputFolderLabel, "Save video &files in this folder:"},
+           {MainControl::PresetLabel, "&Video conversion parameters:"},
            {MainControl::Tagline, "Convert video files to Wii compatible format"}}) {
     EXPECT_EQ(Text(Item(*window, c.id)), c.text);
     EXPECT_TRUE(IsWindowEnabled(Item(*window, c.id)) || c.id == MainControl::StopButton) << c.text;
@@ -172,8 +172,13 @@ TEST_F(MainWindowTest, StartsIdleCentredAndFixedInSize) {
   const auto extended = SendMessageW(list, LVM_GETEXTENDEDLISTVIEWSTYLE, 0, 0);
   EXPECT_EQ(extended & (LVS_EX_FULLROWSELECT | LVS_EX_GRIDLINES),
             LVS_EX_FULLROWSELECT | LVS_EX_GRIDLINES);
+  // File fills the rows' width beside Size and Status.
+  RECT rows;
+  GetClientRect(list, &rows);
   const std::array<std::pair<const char*, int>, 3> columns = {
-      {{"File", 420}, {"Size", 110}, {"Status", 163}}};
+      {{"File", rows.right - scale(110) - scale(163)},
+       {"Size", scale(110)},
+       {"Status", scale(163)}}};
   for (std::size_t i = 0; i < columns.size(); ++i) {
     wchar_t title[32] = {};
     LVCOLUMNW column{};
@@ -182,7 +187,7 @@ TEST_F(MainWindowTest, StartsIdleCentredAndFixedInSize) {
     column.cchTextMax = 32;
     ASSERT_TRUE(SendMessageW(list, LVM_GETCOLUMNW, i, reinterpret_cast<LPARAM>(&column)));
     EXPECT_EQ(Narrow(title), columns[i].first);
-    EXPECT_EQ(column.cx, scale(columns[i].second));
+    EXPECT_EQ(column.cx, columns[i].second);
   }
 
   // The Videos folder, which exists afterwards; a default is not remembered.
@@ -198,16 +203,16 @@ TEST_F(MainWindowTest, TabWalksTheControlsInOrderAndHintsNameThem) {
   HWND main = window->Handle();
   // Stop is disabled at start and the progress bar takes no focus: both are passed over.
   const std::vector<MainControl> order = {
-      MainControl::ConvertButton, MainControl::QueueList,        MainControl::AddButton,
-      MainControl::RemoveButton,  MainControl::ClearAllButton,   MainControl::OutputFolderBox,
-      MainControl::BrowseButton,  MainControl::OpenFolderButton, MainControl::SettingsButton,
-      MainControl::PresetList,    MainControl::ConvertButton};
+      MainControl::QueueList,        MainControl::AddButton,       MainControl::RemoveButton,
+      MainControl::ClearAllButton,   MainControl::OutputFolderBox, MainControl::BrowseButton,
+      MainControl::OpenFolderButton, MainControl::PresetList,      MainControl::ConvertButton,
+      MainControl::SettingsButton,   MainControl::QueueList};
   for (std::size_t i = 0; i + 1 < order.size(); ++i) {
     EXPECT_EQ(GetNextDlgTabItem(main, Item(*window, order[i]), FALSE), Item(*window, order[i + 1]))
         << "after control " << static_cast<int>(order[i]);
   }
   EnableWindow(Item(*window, MainControl::StopButton), TRUE);
-  EXPECT_EQ(GetNextDlgTabItem(main, Item(*window, MainControl::AddButton), FALSE),
+  EXPECT_EQ(GetNextDlgTabItem(main, Item(*window, MainControl::ConvertButton), FALSE),
             Item(*window, MainControl::StopButton));
 
   struct HintCase {
@@ -234,7 +239,7 @@ TEST_F(MainWindowTest, AddQueuesEachNewPathOnceWithItsSizeAndOwnIcon) {
   Click(Item(*window, MainControl::AddButton));
 
   EXPECT_EQ(rig.dialog_owners, std::vector<HWND>{window->Handle()});
-  EXPECT_EQ(Column(list, 0), (std::vector<std::string>{empty, small}));
+  EXPECT_EQ(QueuedPaths(*window), (std::vector<std::string>{empty, small}));
   std::string one_and_a_half_kb = "1";
   one_and_a_half_kb.append(DecimalSeparator()).append("5 KB");
   EXPECT_EQ(Column(list, 1), (std::vector<std::string>{"0 bytes", one_and_a_half_kb}));
@@ -250,7 +255,7 @@ TEST_F(MainWindowTest, AddQueuesEachNewPathOnceWithItsSizeAndOwnIcon) {
   const std::string fresh = rig.AddSource("c.avi", 10);
   rig.files_to_pick = {UpperCase(empty), longer, missing, fresh, fresh};
   Click(Item(*window, MainControl::AddButton));
-  EXPECT_EQ(Column(list, 0), (std::vector<std::string>{empty, small, longer, missing, fresh}));
+  EXPECT_EQ(QueuedPaths(*window), (std::vector<std::string>{empty, small, longer, missing, fresh}));
   EXPECT_EQ(Cell(list, 3, 1), "-1 bytes");
   EXPECT_EQ(Cell(list, 4, 1), "10 bytes");
   EXPECT_EQ(ImageCount(*window), 5);
@@ -259,7 +264,7 @@ TEST_F(MainWindowTest, AddQueuesEachNewPathOnceWithItsSizeAndOwnIcon) {
 
   rig.files_to_pick = {};  // the dialog cancelled
   Click(Item(*window, MainControl::AddButton));
-  EXPECT_EQ(Column(list, 0).size(), 5u);
+  EXPECT_EQ(QueuedPaths(*window).size(), 5u);
 }
 
 TEST_F(MainWindowTest, RemoveTakesTheSelectedRowsAndClearAllTakesThemAll) {
@@ -274,19 +279,19 @@ TEST_F(MainWindowTest, RemoveTakesTheSelectedRowsAndClearAllTakesThemAll) {
 
   SelectRows(list, {1, 3});
   Click(Item(*window, MainControl::RemoveButton));
-  EXPECT_EQ(Column(list, 0), (std::vector<std::string>{paths[0], paths[2], paths[4]}));
+  EXPECT_EQ(QueuedPaths(*window), (std::vector<std::string>{paths[0], paths[2], paths[4]}));
   SelectRows(list, {});
   Click(Item(*window, MainControl::RemoveButton));
-  EXPECT_EQ(Column(list, 0).size(), 3u);
+  EXPECT_EQ(QueuedPaths(*window).size(), 3u);
   SelectRows(list, {0, 1, 2});
   Click(Item(*window, MainControl::RemoveButton));
-  EXPECT_TRUE(Column(list, 0).empty());
+  EXPECT_TRUE(QueuedPaths(*window).empty());
 
   // A file queued again shows the icon it had.
   rig.files_to_pick = {paths[0], paths[1]};
   Click(Item(*window, MainControl::AddButton));
   Click(Item(*window, MainControl::ClearAllButton));
-  EXPECT_TRUE(Column(list, 0).empty());
+  EXPECT_TRUE(QueuedPaths(*window).empty());
   rig.files_to_pick = {paths[2], paths[1]};
   Click(Item(*window, MainControl::AddButton));
   EXPECT_EQ(RowImage(list, 0), 2);
