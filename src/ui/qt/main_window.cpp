@@ -282,7 +282,20 @@ QWidget* MainWindow::BuildControl(const MainControlDesign& design) {
 void MainWindow::DrawBanner() {
   const qreal density = devicePixelRatioF();
   auto* banner = static_cast<QLabel*>(Control(MainControl::Banner));
-  banner->setPixmap(BannerPicture(banner->size(), density));
+  // The picture is drawn at its designed width; a wider window extends its right end.
+  const QSize designed = QSize(designed_size_.width(), banner->height()).boundedTo(banner->size());
+  QPixmap picture = BannerPicture(designed, density);
+  if (banner->width() > designed.width()) {
+    const QImage art = picture.toImage();
+    QPixmap wide(banner->size() * density);
+    wide.setDevicePixelRatio(density);
+    wide.fill(art.pixelColor(art.width() - 1, art.height() / 2));
+    QPainter painter(&wide);
+    painter.drawPixmap(0, 0, picture);
+    painter.end();
+    picture = wide;
+  }
+  banner->setPixmap(picture);
   auto* logo = static_cast<QLabel*>(Control(MainControl::Logo));
   logo->setPixmap(LogoPicture(logo->size(), density));
   auto* badge = static_cast<QLabel*>(Control(MainControl::SocialBadge));

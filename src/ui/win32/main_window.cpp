@@ -188,7 +188,7 @@ LRESULT CALLBACK FolderBoxProc(HWND box, UINT message, WPARAM wparam, LPARAM lpa
       GetTextMetricsW(dc, &metrics);
       SelectObject(dc, old_font);
       ReleaseDC(box, dc);
-      const int margin = std::max(0, (client.bottom - client.top - metrics.tmHeight) / 2);
+      const int margin = std::max(0, static_cast<int>(client.bottom - client.top - metrics.tmHeight) / 2);
       client.top += margin;
       client.bottom -= margin;
       return result;
@@ -811,10 +811,17 @@ void MainWindow::PaintOnBanner(const DRAWITEMSTRUCT& item) {
   HDC dc = item.hDC;
   POINT origin;
   SetViewportOrgEx(dc, -place.left, -place.top, &origin);
+  // The banner's picture is drawn at its designed width; a wider window extends its right end.
+  const int designed_width = scale_(kMainClientWidth);
+  PaintBanner(dc, RECT{0, 0, designed_width, scale_(kBannerHeight)});
   RECT client;
   GetClientRect(window_, &client);
-  PaintBanner(dc,
-              RECT{0, 0, std::max(client.right, scale_(kMainClientWidth)), scale_(kBannerHeight)});
+  if (client.right > designed_width) {
+    const COLORREF right_end = GetPixel(dc, designed_width - 1, scale_(kBannerHeight) / 2);
+    SetDCBrushColor(dc, right_end);
+    const RECT rest{designed_width, 0, client.right, scale_(kBannerHeight)};
+    FillRect(dc, &rest, static_cast<HBRUSH>(GetStockObject(DC_BRUSH)));
+  }
   SetViewportOrgEx(dc, origin.x, origin.y, nullptr);
 
   RECT area = item.rcItem;
