@@ -485,6 +485,16 @@ void MainWindow::ShowRowResult(int row) {
   }
 }
 
+// The list with the focus marks a row as the current one, the first when none is yet, so that a
+// user who tabs into it sees where the arrow keys and Delete will act; the whole row is redrawn.
+void MainWindow::ShowQueueFocus() {
+  if (queue_->hasFocus() && !queue_->currentIndex().isValid() && queue_->rowCount() > 0) {
+    queue_->selectionModel()->setCurrentIndex(queue_->model()->index(0, kFileColumn),
+                                              QItemSelectionModel::NoUpdate);
+  }
+  queue_->viewport()->update();
+}
+
 // Once, as the row starts: a user who scrolls the list while it runs keeps the part they chose,
 // and one who is dragging the scroll bar as it starts is not overruled either.
 void MainWindow::ScrollToRunningRow(int row) {
@@ -539,6 +549,11 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
     // Delete is Remove, and like it not while a batch runs.
     if (Button(BatchButton::Remove)->isEnabled()) RemoveSelectedRows();
     return true;
+  }
+  if (watched == queue_ &&
+      (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut)) {
+    ShowQueueFocus();
+    return false;
   }
   if (watched != queue_->viewport()) return QWidget::eventFilter(watched, event);
   switch (event->type()) {

@@ -113,6 +113,7 @@ class MainWindow : public QWidget, public MainWindowView {
   void MarkAccessKeys();
   void FillColumns();
   void ScrollToRunningRow(int row);
+  void ShowQueueFocus();
   void FillOutputFolder();
   void ShowProgress();
   void ShowRow(int row);

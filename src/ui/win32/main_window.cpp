@@ -188,7 +188,8 @@ LRESULT CALLBACK FolderBoxProc(HWND box, UINT message, WPARAM wparam, LPARAM lpa
       GetTextMetricsW(dc, &metrics);
       SelectObject(dc, old_font);
       ReleaseDC(box, dc);
-      const int margin = std::max(0, static_cast<int>(client.bottom - client.top - metrics.tmHeight) / 2);
+      const int margin =
+          std::max(0, static_cast<int>(client.bottom - client.top - metrics.tmHeight) / 2);
       client.top += margin;
       client.bottom -= margin;
       return result;

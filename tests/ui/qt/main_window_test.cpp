@@ -169,6 +169,22 @@ TEST_F(MainWindowTest, TabWalksTheControlsInTheDesignedOrder) {
                                 "BrowseButton", "OpenFolderButton", "PresetList"}));
   EXPECT_EQ(rig.Progress()->focusPolicy(), Qt::NoFocus);
   EXPECT_FALSE(rig.Queue()->tabKeyNavigation());
+
+  // The tour by Tab itself, each stop pictured: the list's focus shows on its current row.
+  rig.AddThroughDialog({sandbox.MakeFile("one.mp4"), sandbox.MakeFile("two.mp4")});
+  rig.Window().show();
+  rig.Window().activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&rig.Window()));
+  rig.Queue()->setFocus();
+  // The list marks its first row as the current one: the focus is seen.
+  EXPECT_EQ(rig.Queue()->currentRow(), 0);
+  for (int stop = 0; stop < 10; ++stop) {
+    QWidget* focused = rig.Window().focusWidget();
+    WindowRig::SaveScreenshot(
+        rig.Window(),
+        QStringLiteral("tab-%1-%2").arg(stop, 2, 10, QLatin1Char('0')).arg(focused->objectName()));
+    QTest::keyClick(focused, Qt::Key_Tab);
+  }
 }
 
 TEST_F(MainWindowTest, LinksOpenTheProjectsOwnPages) {
