@@ -522,10 +522,23 @@ LRESULT CALLBACK MainWindow::QueueListProc(HWND list, UINT message, WPARAM wpara
       TrackMouseEvent(&track);
       break;
     }
+    case WM_SIZE: {
+      // A scroll bar came or went: the columns fill the new width (which their change may alter
+      // once more, by the horizontal bar going).
+      const LRESULT result = DefSubclassProc(list, message, wparam, lparam);
+      if (!self.filling_columns_) {
+        self.filling_columns_ = true;
+        self.FillColumns();
+        self.filling_columns_ = false;
+      }
+      return result;
+    }
     case WM_MOUSEHOVER:
       self.ShowRowTip(RowAt(list, POINT{GET_X_LPARAM(lparam), GET_Y_LPARAM(lparam)}));
       break;
     case WM_MOUSELEAVE:
+    case WM_VSCROLL:
+    case WM_MOUSEWHEEL:
       self.HideRowTip();
       break;
     case WM_NCDESTROY:
@@ -577,8 +590,9 @@ void MainWindow::ShowRowsFrom(int first_row) {
   const auto shown = static_cast<int>(SendMessageW(list, LVM_GETITEMCOUNT, 0, 0));
   for (int row = shown - 1; row >= first_row; --row) SendMessageW(list, LVM_DELETEITEM, row, 0);
   for (int row = first_row; row < Queue().Count(); ++row) InsertRow(row);
-  FillColumns();
   SendMessageW(list, WM_SETREDRAW, TRUE, 0);
+  // After the redraw is let go: only then does the list show the scroll bar its rows need.
+  FillColumns();
   InvalidateRect(list, nullptr, TRUE);
 }
 
@@ -629,6 +643,8 @@ void MainWindow::ScrollToRunningRow(int row) {
   scrolled_to_row_ = row;
   HWND list = Control(MainControl::QueueList);
   if (GetCapture() == list) return;
+  // The tip belongs to the row under the pointer before the list moves.
+  HideRowTip();
   SendMessageW(list, LVM_ENSUREVISIBLE, static_cast<WPARAM>(row), FALSE);
 }
 

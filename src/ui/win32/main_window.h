@@ -124,8 +124,9 @@ class MainWindow final : public MainWindowView {
   HWND window_ = nullptr;
   HWND tooltips_ = nullptr;
   HWND row_tips_ = nullptr;
-  int tip_row_ = -1;                         // the row whose tip shows
-  int scrolled_to_row_ = -1;                 // the running row last scrolled into view
+  int tip_row_ = -1;  // the row whose tip shows
+  int scrolled_to_row_ = -1;
+  bool filling_columns_ = false;             // the running row last scrolled into view
   std::vector<DesignRect> designed_places_;  // in the design's order, scaled to the screen
   HIMAGELIST images_ = nullptr;              // owned by the list view
   std::map<std::string, int> icons_;         // a file's icon in `images_`, added once per path

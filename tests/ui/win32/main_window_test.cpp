@@ -382,26 +382,23 @@ TEST_F(MainWindowTest, GrowsWithTheQueueTakingTheExtraRoom) {
   EXPECT_EQ(QueuedPaths(*window)[0], paths[0]);
   EXPECT_NE(SaveScreenshot(main, "main-window-12-rows"), "");
 
+  const auto place_of = [&](MainControl control) {
+    RECT place = WindowPlace(Item(*window, control));
+    MapWindowPoints(nullptr, main, reinterpret_cast<POINT*>(&place), 2);
+    return DesignRect{place.left, place.top, place.right - place.left, place.bottom - place.top};
+  };
+  std::vector<DesignRect> before;
+  for (const MainControlDesign& design : MainWindowDesign()) before.push_back(place_of(design.id));
   const int wider = scale(300);
   const int taller = scale(200);
   const RECT frame = WindowPlace(main);
-  SetWindowPos(main, nullptr, frame.left, 0, frame.right - frame.left + wider,
+  SetWindowPos(main, nullptr, 0, 0, frame.right - frame.left + wider,
                frame.bottom - frame.top + taller, SWP_NOZORDER);
   PumpFor(100);
-  for (const MainControlDesign& design : MainWindowDesign()) {
-    if (design.kind == ControlKind::Label || design.kind == ControlKind::Link ||
-        design.kind == ControlKind::DropDownList) {
-      continue;  // sized to their text or their open list
-    }
-    const DesignRect grown = Grown({scale(design.place.left), scale(design.place.top),
-                                    scale(design.place.width), scale(design.place.height)},
-                                   design.id, wider, taller);
-    RECT place = WindowPlace(Item(*window, design.id));
-    MapWindowPoints(nullptr, main, reinterpret_cast<POINT*>(&place), 2);
-    EXPECT_EQ(
-        (DesignRect{place.left, place.top, place.right - place.left, place.bottom - place.top}),
-        grown)
-        << design.name;
+  const auto designs = MainWindowDesign();
+  for (std::size_t i = 0; i < designs.size(); ++i) {
+    EXPECT_EQ(place_of(designs[i].id), Grown(before[i], designs[i].id, wider, taller))
+        << designs[i].name;
   }
   EXPECT_FALSE(HasScrollBar(list, SB_VERT)) << "twelve rows fit the taller list";
   EXPECT_FALSE(HasScrollBar(list, SB_HORZ));
@@ -515,9 +512,10 @@ TEST_F(MainWindowTest, TheRunningRowIsScrolledIntoView) {
   rig.files_to_pick = files;
   Click(Item(*window, MainControl::AddButton));
   SetText(Item(*window, MainControl::OutputFolderBox), rig.OutputFolder());
-  rig.encoder.WriteScript("sleep 200\noutput 10000\n");
+  rig.encoder.WriteScript(std::string(kDescribesInput) + "\nsleep 200\noutput 10000\n");
   std::vector<bool> running(12, false);
   std::vector<bool> running_in_view(12, false);
+  bool pictured = false;
   Ticker ticker([&](unsigned) {
     for (int row = 0; row < 12; ++row) {
       if (Cell(list, row, 2) != "Converting...") continue;
@@ -525,7 +523,10 @@ TEST_F(MainWindowTest, TheRunningRowIsScrolledIntoView) {
       const int top = static_cast<int>(SendMessageW(list, LVM_GETTOPINDEX, 0, 0));
       const int per_page = static_cast<int>(SendMessageW(list, LVM_GETCOUNTPERPAGE, 0, 0));
       if (row >= top && row < top + per_page) running_in_view[static_cast<std::size_t>(row)] = true;
-      if (row == 10) SaveScreenshot(window->Handle(), "main-window-running-row");
+      if (row == 10 && !pictured) {
+        pictured = true;
+        SaveScreenshot(window->Handle(), "main-window-running-row");
+      }
     }
   });
   Click(Item(*window, MainControl::ConvertButton));

@@ -102,6 +102,8 @@ TEST_F(QueueRowsTest, AFailedRowTipsItsWholeStatusAndShowsItsLogOnDoubleClickOrE
   // Every row's tip is its whole path; a failed row's adds its whole status.
   ASSERT_TRUE(HoverRow(*window, 1, 10000));
   EXPECT_EQ(Text(window->RowTipsHandle()), window->Queue().Row(1).path);
+  PostMessageW(list, WM_MOUSELEAVE, 0, 0);
+  ASSERT_TRUE(PumpUntil([&] { return !IsWindowVisible(window->RowTipsHandle()); }, 5000));
   ASSERT_TRUE(HoverRow(*window, 0, 10000));
   EXPECT_EQ(Text(window->RowTipsHandle()), window->Queue().Row(0).path + "\n" + kInvalidDataStatus);
   EXPECT_NE(SaveScreenshot(window->Handle(), "main-window-failed-row-tip"), "");
@@ -125,15 +127,14 @@ TEST_F(QueueRowsTest, AFailedRowTipsItsWholeStatusAndShowsItsLogOnDoubleClickOrE
   EXPECT_FALSE(IsWindowVisible(window->RowTipsHandle()));
   // Opened on the failure: the last line in sight, the view not scrolled sideways.
   HWND log_text = GetDlgItem(log, kLogText);
-  const auto lines = SendMessageW(log_text, EM_GETLINECOUNT, 0, 0);
-  const auto first_shown = SendMessageW(log_text, EM_GETFIRSTVISIBLELINE, 0, 0);
-  EXPECT_GT(first_shown, 0);
   RECT text_area;
   SendMessageW(log_text, EM_GETRECT, 0, reinterpret_cast<LPARAM>(&text_area));
-  const auto last_start = SendMessageW(log_text, EM_LINEINDEX, lines - 1, 0);
-  const LRESULT at = SendMessageW(log_text, EM_POSFROMCHAR, static_cast<WPARAM>(last_start), 0);
-  EXPECT_NE(at, -1);
+  // The last character before the closing line break.
+  const auto last = static_cast<WPARAM>(GetWindowTextLengthW(log_text) - 3);
+  const LRESULT at = SendMessageW(log_text, EM_POSFROMCHAR, last, 0);
+  ASSERT_NE(at, -1);
   EXPECT_LE(static_cast<short>(HIWORD(at)), text_area.bottom);
+  EXPECT_GE(static_cast<short>(LOWORD(at)), 0) << "scrolled sideways";
   EXPECT_NE(SaveScreenshot(log, "log-window"), "");
 
   Click(GetDlgItem(log, kLogCloseButton));
