@@ -282,6 +282,10 @@ Anchoring AnchoringOf(MainControl control) {
 
 DesignRect Grown(const DesignRect& place, MainControl control, int extra_width, int extra_height) {
   const Anchoring anchoring = AnchoringOf(control);
+  // A window narrower than designed (on a screen too small for it) clips its right side rather
+  // than piling the right-hand controls onto the left-hand ones; a lower one takes its height
+  // from the queue, so that the buttons at the bottom stay in sight.
+  extra_width = std::max(extra_width, 0);
   DesignRect grown = place;
   if (anchoring.moves_right) grown.left += extra_width;
   if (anchoring.grows_wide) grown.width = std::max(grown.width + extra_width, 0);

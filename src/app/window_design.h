@@ -99,7 +99,7 @@ struct Anchoring {
 };
 Anchoring AnchoringOf(MainControl control);
 // `place` (in the caller's pixels) in a window `extra_width` and `extra_height` larger than
-// designed; a smaller window shrinks what grows, down to nothing.
+// designed. A lower window shrinks the queue, down to nothing; a narrower one is clipped.
 DesignRect Grown(const DesignRect& place, MainControl control, int extra_width, int extra_height);
 
 // An access key: Alt and `key` click a button or move the focus to the control a label names.

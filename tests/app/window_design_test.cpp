@@ -42,6 +42,15 @@ TEST(ResizeRuleTest, TheQueueTakesTheGrowthAndNothingLeavesTheWindow) {
   EXPECT_EQ(browse.left - (box.left + box.width), 538 - (16 + 516));
 }
 
+TEST(ResizeRuleTest, ASmallerWindowShrinksTheQueueInHeightAndClipsItsRightSide) {
+  const DesignRect queue = DesignOf(MainControl::QueueList).place;
+  EXPECT_EQ(Grown(queue, MainControl::QueueList, -100, -60),
+            (DesignRect{queue.left, queue.top, queue.width, queue.height - 60}));
+  const DesignRect settings = DesignOf(MainControl::SettingsButton).place;
+  EXPECT_EQ(Grown(settings, MainControl::SettingsButton, -100, -60),
+            (DesignRect{settings.left, settings.top - 60, settings.width, settings.height}));
+}
+
 TEST(ResizeRuleTest, AtTheDesignedSizeEverythingStaysPut) {
   for (const MainControlDesign& design : MainWindowDesign()) {
     EXPECT_EQ(Grown(design.place, design.id, 0, 0), design.place) << design.name;
