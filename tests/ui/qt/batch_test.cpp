@@ -287,6 +287,10 @@ TEST_F(BatchTest, PowerOffWaitsForACountdownThatCancelStops) {
       QDialog* countdown = rig.Window().PowerOffCountdownWindow();
       if (countdown == nullptr || !shown.isEmpty()) return;
       shown = countdown->findChild<QLabel*>()->text();
+      WindowRig::SaveScreenshot(*countdown, QStringLiteral("power-off-countdown"));
+      // Cancel stands clear of the window's edges.
+      const QRect cancel_place = countdown->findChild<QPushButton*>()->geometry();
+      EXPECT_GE(countdown->height() - cancel_place.bottom(), 8);
       if (cancel) countdown->findChild<QPushButton*>()->click();
     });
     EXPECT_EQ(shown, QStringLiteral("The computer will power off in 1 second."));
