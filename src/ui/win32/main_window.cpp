@@ -9,6 +9,7 @@
 #include <exception>
 #include <stdexcept>
 
+#include "app/artwork.h"
 #include "app/brand.h"
 #include "app/remembered_place.h"
 #include "engine/encoder_args.h"
@@ -834,8 +835,9 @@ void MainWindow::PaintOnBanner(const DRAWITEMSTRUCT& item) {
   RECT client;
   GetClientRect(window_, &client);
   if (client.right > designed_width) {
-    const COLORREF right_end = GetPixel(dc, designed_width - 1, scale_(kBannerHeight) / 2);
-    SetDCBrushColor(dc, right_end);
+    // The banner's light right-hand part, not read back from the screen: a control's own
+    // drawing area does not reach the designed banner's end.
+    SetDCBrushColor(dc, ColourOf(BannerArtwork().light));
     const RECT rest{designed_width, 0, client.right, scale_(kBannerHeight)};
     FillRect(dc, &rest, static_cast<HBRUSH>(GetStockObject(DC_BRUSH)));
   }
