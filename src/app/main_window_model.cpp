@@ -5,6 +5,7 @@
 
 #include "app/brand.h"
 #include "system/power.h"
+#include "system/text.h"
 #include "system/wait.h"
 
 namespace skellivar {
@@ -26,6 +27,20 @@ std::string FailureLogText(const QueueRow& row) {
   if (!row.result.log_tail.empty()) text += "\nThe encoder's last lines:\n";
   for (const std::string& line : row.result.log_tail) text += line + "\n";
   return text;
+}
+
+std::string FailureLogTitle(const QueueRow& row) {
+  return FileNameWithoutExt(row.path) + " - encoder log";
+}
+
+std::string RowTip(const QueueRow& row) {
+  const std::string detail = RowTipText(row.result);
+  return detail.empty() ? row.path : row.path + "\n" + detail;
+}
+
+int RowSelectedAfterRemove(const std::vector<int>& removed, int rows_left) {
+  if (removed.empty() || rows_left <= 0) return -1;
+  return std::min(*std::min_element(removed.begin(), removed.end()), rows_left - 1);
 }
 
 void MainWindowView::WaitForMessages(std::int32_t milliseconds, WaitObject object) {

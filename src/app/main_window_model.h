@@ -22,6 +22,13 @@ std::string PowerOffCountdownText(int seconds_left);
 
 // The text of a failed row's log window: the full status, then the encoder's last lines.
 std::string FailureLogText(const QueueRow& row);
+// The log window's title: "clip - encoder log" for ".../clip.mp4".
+std::string FailureLogTitle(const QueueRow& row);
+// A row's tip: its whole path (the column shows it shortened), then what RowTipText adds.
+std::string RowTip(const QueueRow& row);
+// The row to select after Remove took `removed` away, leaving `rows_left` rows: the one that
+// followed the first removed row, or the last row; -1 for an empty queue or nothing removed.
+int RowSelectedAfterRemove(const std::vector<int>& removed, int rows_left);
 
 class MainWindowView {
  public:

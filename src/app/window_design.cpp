@@ -164,13 +164,25 @@ constexpr std::array<MainControlDesign, 23> kMainWindow = {{
      TextLook::Normal},
 }};
 
-// The progress bar takes no focus and is passed over between Convert and the list.
+// The progress bar takes no focus and is passed over.
 constexpr std::array<MainControl, 11> kMainTabOrder = {
-    MainControl::ConvertButton,   MainControl::QueueList,    MainControl::AddButton,
-    MainControl::StopButton,      MainControl::RemoveButton, MainControl::ClearAllButton,
-    MainControl::OutputFolderBox, MainControl::BrowseButton, MainControl::OpenFolderButton,
-    MainControl::SettingsButton,  MainControl::PresetList,
+    MainControl::QueueList,        MainControl::AddButton,       MainControl::RemoveButton,
+    MainControl::ClearAllButton,   MainControl::OutputFolderBox, MainControl::BrowseButton,
+    MainControl::OpenFolderButton, MainControl::PresetList,      MainControl::ConvertButton,
+    MainControl::StopButton,       MainControl::SettingsButton,
 };
+
+constexpr std::array<AccessKey, 9> kMainAccessKeys = {{
+    {MainControl::AddButton, 'a', MainControl::AddButton},
+    {MainControl::RemoveButton, 'r', MainControl::RemoveButton},
+    {MainControl::ClearAllButton, 'l', MainControl::ClearAllButton},
+    {MainControl::OutputFolderLabel, 'f', MainControl::OutputFolderBox},
+    {MainControl::OpenFolderButton, 'o', MainControl::OpenFolderButton},
+    {MainControl::PresetLabel, 'v', MainControl::PresetList},
+    {MainControl::ConvertButton, 'c', MainControl::ConvertButton},
+    {MainControl::StopButton, 's', MainControl::StopButton},
+    {MainControl::SettingsButton, 'e', MainControl::SettingsButton},
+}};
 
 constexpr std::array<QueueColumnDesign, 3> kQueueColumns = {
     {{"File", 420}, {"Size", 110}, {"Status", 163}}};
@@ -193,11 +205,32 @@ constexpr std::array<SettingsControlDesign, 6> kSettingsDialog = {{
      {0, 182, kSettingsClientWidth, 2},
      ""},
     {SettingsControl::ButtonPanel, "ButtonPanel", Panel, {0, 184, kSettingsClientWidth, 56}, ""},
-    {SettingsControl::OkButton, "OkButton", Button, {24, 14, 108, 28}, "OK"},
+    {SettingsControl::OkButton, "OkButton", Button, {392, 14, 108, 28}, "OK"},
 }};
 
 constexpr std::array<SettingsControl, 3> kSettingsTabOrder = {
-    SettingsControl::PowerOffBox, SettingsControl::OkButton, SettingsControl::PlaySoundBox};
+    SettingsControl::PowerOffBox, SettingsControl::PlaySoundBox, SettingsControl::OkButton};
+
+struct SettingsAccessKey {
+  SettingsControl control;
+  char key;
+};
+constexpr std::array<SettingsAccessKey, 2> kSettingsAccessKeys = {{
+    {SettingsControl::PowerOffBox, 's'},
+    {SettingsControl::PlaySoundBox, 'p'},
+}};
+
+std::string WithMark(const char* text, char key) {
+  std::string caption = text;
+  for (std::size_t i = 0; i < caption.size(); ++i) {
+    const char c = caption[i];
+    if (c == key || c == key - 'a' + 'A') {
+      caption.insert(i, 1, '&');
+      break;
+    }
+  }
+  return caption;
+}
 
 template <typename Design, typename Id>
 const Design& Find(std::span<const Design> table, Id id) {
@@ -217,6 +250,60 @@ std::span<const MainControl> MainWindowTabOrder() { return kMainTabOrder; }
 
 std::span<const QueueColumnDesign> QueueColumns() { return kQueueColumns; }
 
+std::array<int, 3> FilledColumnWidths(int row_width, int size_width, int status_width) {
+  return {std::max(row_width - size_width - status_width, size_width), size_width, status_width};
+}
+
+Anchoring AnchoringOf(MainControl control) {
+  // Everything below the queue moves down with the window's bottom edge.
+  const bool below_queue = DesignOf(control).place.top > DesignOf(MainControl::QueueList).place.top;
+  switch (control) {
+    case MainControl::QueueList:
+      return {false, true, false, true};
+    case MainControl::Banner:
+    case MainControl::BannerSeparator:
+    case MainControl::QueueSeparator:
+    case MainControl::OutputFolderBox:
+    case MainControl::OutputFolderSeparator:
+    case MainControl::PresetList:
+    case MainControl::PresetSeparator:
+    case MainControl::ProgressBar:
+      return {false, true, below_queue, false};
+    case MainControl::SocialBadge:
+    case MainControl::WebsiteLink:
+    case MainControl::BrowseButton:
+    case MainControl::OpenFolderButton:
+    case MainControl::SettingsButton:
+      return {true, false, below_queue, false};
+    default:
+      return {false, false, below_queue, false};
+  }
+}
+
+DesignRect Grown(const DesignRect& place, MainControl control, int extra_width, int extra_height) {
+  const Anchoring anchoring = AnchoringOf(control);
+  // A window narrower than designed (on a screen too small for it) clips its right side rather
+  // than piling the right-hand controls onto the left-hand ones; a lower one takes its height
+  // from the queue, so that the buttons at the bottom stay in sight.
+  extra_width = std::max(extra_width, 0);
+  DesignRect grown = place;
+  if (anchoring.moves_right) grown.left += extra_width;
+  if (anchoring.grows_wide) grown.width = std::max(grown.width + extra_width, 0);
+  if (anchoring.moves_down) grown.top += extra_height;
+  if (anchoring.grows_tall) grown.height = std::max(grown.height + extra_height, 0);
+  return grown;
+}
+
+std::span<const AccessKey> MainWindowAccessKeys() { return kMainAccessKeys; }
+
+std::string MarkedCaption(MainControl control) {
+  const char* text = DesignOf(control).text;
+  for (const AccessKey& key : kMainAccessKeys) {
+    if (key.control == control) return WithMark(text, key.key);
+  }
+  return text;
+}
+
 std::span<const SettingsControlDesign> SettingsDialogDesign() { return kSettingsDialog; }
 
 const SettingsControlDesign& DesignOf(SettingsControl control) {
@@ -224,5 +311,13 @@ const SettingsControlDesign& DesignOf(SettingsControl control) {
 }
 
 std::span<const SettingsControl> SettingsDialogTabOrder() { return kSettingsTabOrder; }
+
+std::string MarkedCaption(SettingsControl control) {
+  const char* text = DesignOf(control).text;
+  for (const SettingsAccessKey& key : kSettingsAccessKeys) {
+    if (key.control == control) return WithMark(text, key.key);
+  }
+  return text;
+}
 
 }  // namespace skellivar

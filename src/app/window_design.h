@@ -3,7 +3,9 @@
 // from. Identifiers say what a control is; captions are the ones a user sees.
 #pragma once
 
+#include <array>
 #include <span>
+#include <string>
 
 namespace skellivar {
 
@@ -82,8 +84,35 @@ struct MainControlDesign {
 // Every control of the main window, top to bottom.
 std::span<const MainControlDesign> MainWindowDesign();
 const MainControlDesign& DesignOf(MainControl control);
-// The controls that take the keyboard focus, in Tab order; Convert has the focus at start.
+// The controls that take the keyboard focus, in Tab order: top to bottom, left to right.
+// Convert has the focus at start.
 std::span<const MainControl> MainWindowTabOrder();
+
+// The window may grow beyond its designed size (its smallest, unless the screen is smaller):
+// the queue takes the extra height and width, the rows below it move down, the controls at the
+// right edge move right and the wide ones stretch.
+struct Anchoring {
+  bool moves_right;
+  bool grows_wide;
+  bool moves_down;
+  bool grows_tall;
+};
+Anchoring AnchoringOf(MainControl control);
+// `place` (in the caller's pixels) in a window `extra_width` and `extra_height` larger than
+// designed. A lower window shrinks the queue, down to nothing; a narrower one is clipped.
+DesignRect Grown(const DesignRect& place, MainControl control, int extra_width, int extra_height);
+
+// An access key: Alt and `key` click a button or move the focus to the control a label names.
+struct AccessKey {
+  MainControl control;
+  char key;  // lower case, a letter of the caption
+  MainControl target;
+};
+// Every main window caption's key, none used twice.
+std::span<const AccessKey> MainWindowAccessKeys();
+// The caption with '&' before its key's first letter ("&Add", "C&lear All"), as both toolkits
+// mark it; a caption without a key is returned as it is.
+std::string MarkedCaption(MainControl control);
 
 struct QueueColumnDesign {
   const char* title;
@@ -92,6 +121,10 @@ struct QueueColumnDesign {
 // "File", "Size", "Status".
 std::span<const QueueColumnDesign> QueueColumns();
 enum QueueColumn { kFileColumn = 0, kSizeColumn = 1, kStatusColumn = 2 };
+// The columns' widths in a list whose rows are `row_width` wide (beside the vertical scroll bar):
+// Size and Status keep their designed widths (scaled: `size_width`, `status_width`), File takes
+// the rest, so that no horizontal scroll bar is needed, but never less than `size_width`.
+std::array<int, 3> FilledColumnWidths(int row_width, int size_width, int status_width);
 
 // --- The settings dialog -----------------------------------------------------------------------
 
@@ -119,7 +152,18 @@ struct SettingsControlDesign {
 
 std::span<const SettingsControlDesign> SettingsDialogDesign();
 const SettingsControlDesign& DesignOf(SettingsControl control);
-// The power-off box first (it has the focus at start), then OK, then the sound box.
+// Down the dialog: the power-off box (it has the focus at start), the sound box, then OK.
 std::span<const SettingsControl> SettingsDialogTabOrder();
+// The check boxes' captions with their access keys marked; OK as it is (Enter and Escape).
+std::string MarkedCaption(SettingsControl control);
+
+// --- The failure log window --------------------------------------------------------------------
+
+// Its text area and Close button, in the client area of this size.
+inline constexpr int kLogClientWidth = 640;
+inline constexpr int kLogClientHeight = 300;
+inline constexpr int kLogMargin = 10;
+inline constexpr int kLogButtonWidth = 100;
+inline constexpr int kLogButtonHeight = 28;
 
 }  // namespace skellivar

@@ -12,10 +12,12 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMimeData>
+#include <QPainter>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollBar>
 #include <QSocketNotifier>
 #include <QStyledItemDelegate>
 #include <QTableWidget>
@@ -27,6 +29,7 @@
 #include <utility>
 
 #include "app/brand.h"
+#include "app/remembered_place.h"
 #include "engine/encoder_args.h"
 #include "settings/output_folder.h"
 #include "system/files.h"
@@ -64,17 +67,54 @@ QTableWidgetItem* MakeCell(const QString& text) {
   return cell;
 }
 
-// Rows are selected whole: a frame around the one focused cell would only confuse.
+// Rows are selected whole: a frame around the one focused cell would only confuse, so the
+// frame goes around the whole current row while the list has the focus.
 class WholeRowDelegate : public QStyledItemDelegate {
  public:
-  using QStyledItemDelegate::QStyledItemDelegate;
+  explicit WholeRowDelegate(QTableWidget* list) : QStyledItemDelegate(list), list_(list) {}
+
+  void paint(QPainter* painter, const QStyleOptionViewItem& option,
+             const QModelIndex& index) const override {
+    QStyledItemDelegate::paint(painter, option, index);
+    if (!list_->hasFocus() || index.row() != list_->currentIndex().row()) return;
+    const QRect cell = option.rect.adjusted(0, 0, -1, -1);
+    painter->save();
+    painter->setPen(QPen(option.palette.color(QPalette::Text), 1, Qt::DotLine));
+    painter->drawLine(cell.topLeft(), cell.topRight());
+    painter->drawLine(cell.bottomLeft(), cell.bottomRight());
+    if (index.column() == 0) painter->drawLine(cell.topLeft(), cell.bottomLeft());
+    if (index.column() == list_->columnCount() - 1) {
+      painter->drawLine(cell.topRight(), cell.bottomRight());
+    }
+    painter->restore();
+  }
 
  protected:
   void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override {
     QStyledItemDelegate::initStyleOption(option, index);
     option->state &= ~QStyle::State_HasFocus;
   }
+
+ private:
+  QTableWidget* list_;
 };
+
+QRect ToQRect(const DesignRect& rect) {
+  return QRect(rect.left, rect.top, rect.width, rect.height);
+}
+
+DesignRect ToDesignRect(const QRect& rect) {
+  return DesignRect{rect.left(), rect.top(), rect.width(), rect.height()};
+}
+
+// The size of the program's text in all of its windows, as Windows' dialogs have it.
+constexpr int kProgramFontPoints = 8;
+
+void UseProgramFont() {
+  QFont program_font = QApplication::font();
+  program_font.setPointSize(kProgramFontPoints);
+  QApplication::setFont(program_font);
+}
 
 std::vector<std::string> LocalPaths(const QMimeData& data) {
   std::vector<std::string> paths;
@@ -96,6 +136,9 @@ bool MainWindow::AttachedSettings::PlaySoundWhenDone() {
 
 MainWindow::MainWindow(MainWindowSeams seams)
     : seams_(std::move(seams)), model_(*this, settings_, seams_.app) {
+  // Set before any window of the program is made, so that every one of them (the dialogs and
+  // the message boxes too) shows one size of text.
+  UseProgramFont();
   BuildWindow();
   FillOutputFolder();
 }
@@ -142,26 +185,35 @@ QPushButton* MainWindow::Button(BatchButton button) const {
 
 void MainWindow::BuildWindow() {
   setObjectName(QStringLiteral("MainWindow"));
-  // Fixed size: no maximise button, and the frame gives no handles to resize with.
-  setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                 Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
-                 Qt::WindowCloseButtonHint);
   setWindowTitle(QLatin1String(kMainWindowCaption));
   const DesignScale scale = DesignScale::For(*this);
-  setFixedSize(scale(kMainClientWidth), scale(kMainClientHeight));
-  QFont window_font = font();
-  window_font.setPointSize(8);
-  setFont(window_font);
+  designed_size_ = QSize(scale(kMainClientWidth), scale(kMainClientHeight));
+  resize(designed_size_);
 
   for (const MainControlDesign& design : MainWindowDesign()) BuildControl(design);
+  for (const MainControlDesign& design : MainWindowDesign()) {
+    designed_places_.push_back(ToDesignRect(Control(design.id)->geometry()));
+  }
+  MarkAccessKeys();
   // The pictures and texts on the banner lie over it.
   Control(MainControl::Banner)->lower();
   DrawBanner();
   SetUpQueue();
   ConnectCommands();
   SetTabOrder();
-  CentreOnScreen();
+  FitOnScreen();
   Control(MainControl::ConvertButton)->setFocus();
+}
+
+void MainWindow::MarkAccessKeys() {
+  for (const AccessKey& key : MainWindowAccessKeys()) {
+    const QString caption = FromUtf8(MarkedCaption(key.control));
+    if (auto* button = qobject_cast<QPushButton*>(Control(key.control))) button->setText(caption);
+    if (auto* label = qobject_cast<QLabel*>(Control(key.control))) {
+      label->setText(caption);
+      label->setBuddy(Control(key.target));
+    }
+  }
 }
 
 QWidget* MainWindow::BuildControl(const MainControlDesign& design) {
@@ -230,7 +282,20 @@ QWidget* MainWindow::BuildControl(const MainControlDesign& design) {
 void MainWindow::DrawBanner() {
   const qreal density = devicePixelRatioF();
   auto* banner = static_cast<QLabel*>(Control(MainControl::Banner));
-  banner->setPixmap(BannerPicture(banner->size(), density));
+  // The picture is drawn at its designed width; a wider window extends its right end.
+  const QSize designed = QSize(designed_size_.width(), banner->height()).boundedTo(banner->size());
+  QPixmap picture = BannerPicture(designed, density);
+  if (banner->width() > designed.width()) {
+    const QImage art = picture.toImage();
+    QPixmap wide(banner->size() * density);
+    wide.setDevicePixelRatio(density);
+    wide.fill(art.pixelColor(art.width() - 1, art.height() / 2));
+    QPainter painter(&wide);
+    painter.drawPixmap(0, 0, picture);
+    painter.end();
+    picture = wide;
+  }
+  banner->setPixmap(picture);
   auto* logo = static_cast<QLabel*>(Control(MainControl::Logo));
   logo->setPixmap(LogoPicture(logo->size(), density));
   auto* badge = static_cast<QLabel*>(Control(MainControl::SocialBadge));
@@ -260,6 +325,9 @@ void MainWindow::SetUpQueue() {
   queue_->setShowGrid(true);
   queue_->setWordWrap(false);
   queue_->setSortingEnabled(false);
+  // The file name at the end of a long path stays in sight.
+  queue_->setTextElideMode(Qt::ElideMiddle);
+  queue_->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
   queue_->setIconSize(QSize(scale(16), scale(16)));
   // Tab leaves the list for the next control instead of walking its cells.
   queue_->setTabKeyNavigation(false);
@@ -268,6 +336,7 @@ void MainWindow::SetUpQueue() {
           [this](const QModelIndex& index) { ShowFailureLog(index.row()); });
   queue_->viewport()->setAcceptDrops(true);
   queue_->viewport()->installEventFilter(this);
+  queue_->installEventFilter(this);  // Delete
 
   for (const char* name : kPresetNames) preset_->addItem(QLatin1String(name));
   preset_->setCurrentIndex(0);
@@ -301,12 +370,52 @@ void MainWindow::SetTabOrder() {
   }
 }
 
-void MainWindow::CentreOnScreen() {
+// The designed size is the smallest the window becomes, unless the screen is smaller still; the
+// place it last closed at is used again where that still lies on a screen.
+void MainWindow::FitOnScreen() {
   const QScreen* target = screen() ? screen() : QGuiApplication::primaryScreen();
   if (target == nullptr) return;
-  QRect placed(QPoint(), size());
-  placed.moveCenter(target->availableGeometry().center());
-  move(placed.topLeft());
+  const QRect available = target->availableGeometry();
+  setMinimumSize(designed_size_.boundedTo(available.size()));
+  std::vector<ScreenRect> work_areas;
+  for (const QScreen* each : QGuiApplication::screens()) {
+    const QRect area = each->availableGeometry();
+    work_areas.push_back({area.left(), area.top(), area.width(), area.height()});
+  }
+  const std::optional<ScreenRect> remembered =
+      RestorablePlace(StoredWindowPlace(), work_areas, minimumWidth(), minimumHeight());
+  if (remembered) {
+    setGeometry(remembered->left, remembered->top, remembered->width, remembered->height);
+    return;
+  }
+  QRect placed(QPoint(), designed_size_.boundedTo(available.size()));
+  placed.moveCenter(available.center());
+  setGeometry(placed);
+}
+
+void MainWindow::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  if (designed_places_.empty()) return;
+  const int extra_width = width() - designed_size_.width();
+  const int extra_height = height() - designed_size_.height();
+  const auto designs = MainWindowDesign();
+  for (std::size_t i = 0; i < designs.size(); ++i) {
+    Control(designs[i].id)
+        ->setGeometry(
+            ToQRect(Grown(designed_places_[i], designs[i].id, extra_width, extra_height)));
+  }
+  DrawBanner();
+}
+
+void MainWindow::FillColumns() {
+  const auto columns = QueueColumns();
+  const DesignScale scale = DesignScale::For(*this);
+  const std::array<int, 3> widths =
+      FilledColumnWidths(queue_->viewport()->width(), scale(columns[kSizeColumn].width),
+                         scale(columns[kStatusColumn].width));
+  for (int column = 0; column < static_cast<int>(widths.size()); ++column) {
+    queue_->setColumnWidth(column, widths[static_cast<std::size_t>(column)]);
+  }
 }
 
 void MainWindow::FillOutputFolder() {
@@ -329,6 +438,11 @@ void MainWindow::RemoveSelectedRows() {
     rows.push_back(index.row());
   }
   model_.RemoveRows(rows);
+  const int next = RowSelectedAfterRemove(rows, model_.Queue().Count());
+  if (next >= 0) {
+    queue_->setCurrentCell(next, kFileColumn);
+    queue_->selectRow(next);
+  }
 }
 
 void MainWindow::ClearAll() { model_.ClearAll(); }
@@ -360,10 +474,34 @@ void MainWindow::ShowRowResult(int row) {
   queue_->item(row, kStatusColumn)->setText(status);
   // The status column is too narrow for most failure reasons and tells no part count: the whole
   // row's tip does.
-  const QString tip = FromUtf8(RowTipText(shown.result));
+  const QString tip = FromUtf8(RowTip(shown));
   for (int column = 0; column < queue_->columnCount(); ++column) {
     queue_->item(row, column)->setToolTip(tip);
   }
+  if (shown.result.state == RowState::Converting) {
+    ScrollToRunningRow(row);
+  } else if (row == scrolled_to_row_) {
+    scrolled_to_row_ = -1;  // the row has ended: a later batch may start it again
+  }
+}
+
+// The list with the focus marks a row as the current one, the first when none is yet, so that a
+// user who tabs into it sees where the arrow keys and Delete will act; the whole row is redrawn.
+void MainWindow::ShowQueueFocus() {
+  if (queue_->hasFocus() && !queue_->currentIndex().isValid() && queue_->rowCount() > 0) {
+    queue_->selectionModel()->setCurrentIndex(queue_->model()->index(0, kFileColumn),
+                                              QItemSelectionModel::NoUpdate);
+  }
+  queue_->viewport()->update();
+}
+
+// Once, as the row starts: a user who scrolls the list while it runs keeps the part they chose,
+// and one who is dragging the scroll bar as it starts is not overruled either.
+void MainWindow::ScrollToRunningRow(int row) {
+  if (row == scrolled_to_row_) return;
+  scrolled_to_row_ = row;
+  if (queue_->verticalScrollBar()->isSliderDown()) return;
+  queue_->scrollToItem(queue_->item(row, kFileColumn), QAbstractItemView::EnsureVisible);
 }
 
 void MainWindow::ShowFailureLog(int row) {
@@ -375,8 +513,11 @@ void MainWindow::ShowFailureLog(int row) {
     log_window_->setObjectName(QStringLiteral("FailureLogWindow"));
     log_window_->setAttribute(Qt::WA_DeleteOnClose);
     const DesignScale scale = DesignScale::For(*this);
-    log_window_->resize(scale(560), scale(300));
+    log_window_->resize(scale(kLogClientWidth), scale(kLogClientHeight));
     auto* layout = new QVBoxLayout(log_window_);
+    layout->setContentsMargins(scale(kLogMargin), scale(kLogMargin), scale(kLogMargin),
+                               scale(kLogMargin));
+    layout->setSpacing(scale(kLogMargin));
     auto* text = new QPlainTextEdit(log_window_);
     text->setObjectName(QStringLiteral("FailureLogText"));
     text->setReadOnly(true);
@@ -384,20 +525,42 @@ void MainWindow::ShowFailureLog(int row) {
     layout->addWidget(text);
     auto* close = new QPushButton(QStringLiteral("Close"), log_window_);
     close->setObjectName(QStringLiteral("CloseButton"));
+    close->setFixedSize(scale(kLogButtonWidth), scale(kLogButtonHeight));
     connect(close, &QPushButton::clicked, log_window_, &QDialog::close);
     layout->addWidget(close, 0, Qt::AlignRight);
   }
-  log_window_->setWindowTitle(FromUtf8(FileNameWithoutExt(shown.path)) + QStringLiteral(" - ") +
-                              QLatin1String(kApplicationTitle));
-  log_window_->findChild<QPlainTextEdit*>()->setPlainText(FromUtf8(FailureLogText(shown)));
+  log_window_->setWindowTitle(FromUtf8(FailureLogTitle(shown)));
+  auto* text = log_window_->findChild<QPlainTextEdit*>();
+  text->setPlainText(FromUtf8(FailureLogText(shown)));
   log_window_->show();
   log_window_->raise();
   log_window_->activateWindow();
+  // The last lines tell why the row failed. Scrolled once the window is laid out, so that the
+  // scroll bars it shows are counted and the last line lies above the horizontal one.
+  text->moveCursor(QTextCursor::End);
+  text->moveCursor(QTextCursor::StartOfLine);
+  QCoreApplication::sendPostedEvents(log_window_);
+  text->verticalScrollBar()->setValue(text->verticalScrollBar()->maximum());
 }
 
 bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == queue_ && event->type() == QEvent::KeyPress &&
+      static_cast<QKeyEvent*>(event)->matches(QKeySequence::Delete)) {
+    // Delete is Remove, and like it not while a batch runs.
+    if (Button(BatchButton::Remove)->isEnabled()) RemoveSelectedRows();
+    return true;
+  }
+  if (watched == queue_ &&
+      (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut)) {
+    ShowQueueFocus();
+    return false;
+  }
   if (watched != queue_->viewport()) return QWidget::eventFilter(watched, event);
   switch (event->type()) {
+    case QEvent::Resize:
+      // The vertical scroll bar came or went, or the window changed its size.
+      FillColumns();
+      return false;
     case QEvent::DragEnter:
     case QEvent::DragMove: {
       auto* drag = static_cast<QDropEvent*>(event);
@@ -469,6 +632,10 @@ void MainWindow::EndProgram() {
 void MainWindow::closeEvent(QCloseEvent* event) {
   emit CloseRequested();
   if (model_.RequestClose()) {
+    if (!isMinimized() && !isMaximized()) {
+      const QRect place = geometry();
+      RememberWindowPlace({place.left(), place.top(), place.width(), place.height()});
+    }
     event->accept();
     // Open dialogs of this window would otherwise keep the program running.
     if (ending_program_) QCoreApplication::quit();
@@ -565,11 +732,16 @@ void MainWindow::ShowPowerOffCountdown(int seconds_left) {
     countdown_window_->setWindowTitle(QLatin1String(kApplicationTitle));
     countdown_window_->setAttribute(Qt::WA_DeleteOnClose);
     auto* layout = new QVBoxLayout(countdown_window_);
+    // The margins and gap of the Win32 countdown: Cancel clear of the window's edges.
+    const DesignScale scale = DesignScale::For(*this);
+    layout->setContentsMargins(scale(16), scale(16), scale(16), scale(16));
+    layout->setSpacing(scale(12));
     countdown_text_ = new QLabel(countdown_window_);
     countdown_text_->setObjectName(QStringLiteral("CountdownText"));
     layout->addWidget(countdown_text_);
     auto* cancel = new QPushButton(QStringLiteral("Cancel"), countdown_window_);
     cancel->setObjectName(QStringLiteral("CancelButton"));
+    cancel->setMinimumSize(scale(108), scale(28));
     connect(cancel, &QPushButton::clicked, this, [this] { countdown_cancelled_ = true; });
     // Escape, or closing the window some other way, cancels as well.
     connect(countdown_window_, &QDialog::rejected, this, [this] { countdown_cancelled_ = true; });

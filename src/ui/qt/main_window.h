@@ -6,6 +6,7 @@
 #include <QStringList>
 #include <QWidget>
 #include <memory>
+#include <vector>
 
 #include "app/main_window_model.h"
 #include "app/window_design.h"
@@ -93,6 +94,8 @@ class MainWindow : public QWidget, public MainWindowView {
   // Enter presses the focused button.
   void keyPressEvent(QKeyEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
+  // The controls follow the window's size by the design's resize rule.
+  void resizeEvent(QResizeEvent* event) override;
 
  private:
   // The settings dialog when there is one; its defaults until then.
@@ -109,7 +112,11 @@ class MainWindow : public QWidget, public MainWindowView {
   void SetUpQueue();
   void ConnectCommands();
   void SetTabOrder();
-  void CentreOnScreen();
+  void FitOnScreen();
+  void MarkAccessKeys();
+  void FillColumns();
+  void ScrollToRunningRow(int row);
+  void ShowQueueFocus();
   void FillOutputFolder();
   void ShowProgress();
   void ShowRow(int row);
@@ -129,6 +136,9 @@ class MainWindow : public QWidget, public MainWindowView {
   MainWindowSeams seams_;
   AttachedSettings settings_;
   MainWindowModel model_;
+  QSize designed_size_;
+  std::vector<DesignRect> designed_places_;  // in the design's order, scaled to the screen
+  int scrolled_to_row_ = -1;                 // the running row last scrolled into view
   int progress_max_ = 100;
   int progress_position_ = 0;
 

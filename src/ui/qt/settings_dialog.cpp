@@ -40,13 +40,10 @@ void SettingsDialog::BuildControls() {
   const DesignScale scale = DesignScale::For(*this);
   setFixedSize(scale(kSettingsClientWidth), scale(kSettingsClientHeight));
   FillBackground(*this, Rgb{255, 255, 255});
-  QFont dialog_font = font();
-  dialog_font.setPointSize(8);
-  setFont(dialog_font);
 
   QWidget* panel = nullptr;
   for (const SettingsControlDesign& design : SettingsDialogDesign()) {
-    const QString text = QString::fromUtf8(design.text);
+    const QString text = QString::fromStdString(MarkedCaption(design.id));
     QWidget* control = nullptr;
     switch (design.id) {
       case SettingsControl::TopSeparator:
@@ -131,6 +128,8 @@ bool SettingsDialog::PlaySoundWhenDone() { return play_sound_box_->isChecked(); 
 void SettingsDialog::keyPressEvent(QKeyEvent* event) {
   switch (event->key()) {
     case Qt::Key_Escape:
+      // As OK: the boxes were stored as they changed, there is nothing to cancel.
+      accept();
       event->accept();
       return;
     case Qt::Key_Return:

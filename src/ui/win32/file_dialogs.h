@@ -21,8 +21,10 @@ std::vector<std::string> PickVideoFiles(HWND owner);
 // followed by the names picked in it; each ends with a NUL and an empty one ends the list.
 std::vector<std::string> SplitOpenDialogSelection(std::wstring_view buffer);
 
-// A file-system folder picked in the shell's folder dialog; nothing when cancelled or when the
-// pick has no file-system path.
-std::optional<std::string> PickFolder(HWND owner, const wchar_t* title);
+// A file-system folder picked in the shell's folder dialog (the one with a path box), opened on
+// `current_folder` and centred on `owner`; nothing when cancelled or when the pick has no
+// file-system path.
+std::optional<std::string> PickFolder(HWND owner, const wchar_t* title,
+                                      const std::string& current_folder);
 
 }  // namespace skellivar

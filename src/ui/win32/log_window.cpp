@@ -4,6 +4,7 @@
 
 #include <stdexcept>
 
+#include "app/window_design.h"
 #include "system/wide_text.h"
 #include "ui/win32/window_classes.h"
 #include "ui/win32/window_place.h"
@@ -12,11 +13,11 @@ namespace skellivar {
 
 namespace {
 
-constexpr int kClientWidth = 640;
-constexpr int kClientHeight = 300;
-constexpr int kMargin = 10;
-constexpr int kButtonWidth = 100;
-constexpr int kButtonHeight = 28;
+constexpr int kClientWidth = kLogClientWidth;
+constexpr int kClientHeight = kLogClientHeight;
+constexpr int kMargin = kLogMargin;
+constexpr int kButtonWidth = kLogButtonWidth;
+constexpr int kButtonHeight = kLogButtonHeight;
 
 // The edit control breaks lines at CR LF only.
 std::wstring WithWindowsLineBreaks(const std::string& lines) {
@@ -82,9 +83,11 @@ void LogWindow::Show(const std::string& caption, const std::string& lines) {
   ShowWindow(window_, SW_SHOW);
   SetForegroundWindow(window_);
   SetFocus(text);
-  // The last lines are the ones that tell why the row failed.
-  const auto end = static_cast<WPARAM>(GetWindowTextLengthW(text));
-  SendMessageW(text, EM_SETSEL, end, static_cast<LPARAM>(end));
+  // The last lines are the ones that tell why the row failed: the caret goes to the start of the
+  // last line, so that the view is scrolled down to it and not sideways along it.
+  const auto last_line = SendMessageW(text, EM_GETLINECOUNT, 0, 0) - 1;
+  const auto start = static_cast<WPARAM>(SendMessageW(text, EM_LINEINDEX, last_line, 0));
+  SendMessageW(text, EM_SETSEL, start, static_cast<LPARAM>(start));
   SendMessageW(text, EM_SCROLLCARET, 0, 0);
 }
 

@@ -2,13 +2,16 @@
 
 #include <commctrl.h>
 #include <shellapi.h>
+#include <shlwapi.h>
 #include <windowsx.h>
 
 #include <algorithm>
 #include <exception>
 #include <stdexcept>
 
+#include "app/artwork.h"
 #include "app/brand.h"
+#include "app/remembered_place.h"
 #include "engine/encoder_args.h"
 #include "settings/output_folder.h"
 #include "system/files.h"
@@ -35,6 +38,9 @@ constexpr UINT_PTR kQueueListSubclass = 1;
 constexpr int kIconsAtFirst = 8;
 constexpr int kIconsGrowth = 8;
 constexpr std::size_t kMostIconTypes = 64;
+constexpr UINT_PTR kFolderBoxSubclass = 2;
+constexpr DWORD kMainStyle = WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN;
+constexpr DWORD kMainExStyle = WS_EX_CONTROLPARENT;
 
 bool OnBanner(const MainControlDesign& design) {
   return design.kind != ControlKind::Separator && design.place.top < kBannerHeight;
@@ -43,6 +49,21 @@ bool OnBanner(const MainControlDesign& design) {
 bool TakesFocus(MainControl control) {
   const auto order = MainWindowTabOrder();
   return std::find(order.begin(), order.end(), control) != order.end();
+}
+
+// A label with an access key hands the focus to the control after it in the z-order.
+const AccessKey* LabelKeyFor(MainControl target) {
+  for (const AccessKey& key : MainWindowAccessKeys()) {
+    if (key.target == target && key.control != target) return &key;
+  }
+  return nullptr;
+}
+
+bool IsKeyedLabel(MainControl control) {
+  for (const AccessKey& key : MainWindowAccessKeys()) {
+    if (key.control == control && key.target != control) return true;
+  }
+  return false;
 }
 
 struct Win32Control {
@@ -80,7 +101,7 @@ Win32Control Win32ControlOf(const MainControlDesign& design) {
     case ControlKind::Panel:
       break;
   }
-  return {WC_STATICW, SS_LEFT | SS_NOPREFIX, 0};
+  return {WC_STATICW, IsKeyedLabel(design.id) ? DWORD{SS_LEFT} : DWORD{SS_LEFT | SS_NOPREFIX}, 0};
 }
 
 MainControl ControlOf(BatchButton button) {
@@ -113,17 +134,96 @@ bool IsPushButton(HWND control) {
   return lstrcmpiW(name, WC_BUTTONW) == 0 && (type == BS_PUSHBUTTON || type == BS_DEFPUSHBUTTON);
 }
 
-// The window's outer size for the designed client area, centred on the screen's work area.
-RECT CentredFrame(const DpiScale& scale, DWORD style, DWORD ex_style) {
-  RECT frame{0, 0, scale(kMainClientWidth), scale(kMainClientHeight)};
-  AdjustWindowRectEx(&frame, style, FALSE, ex_style);
-  int width = frame.right - frame.left;
-  int height = frame.bottom - frame.top;
+RECT WorkArea() {
   RECT work{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
   SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
-  int left = work.left + (work.right - work.left - width) / 2;
-  int top = work.top + (work.bottom - work.top - height) / 2;
-  return RECT{left, top, width, height};
+  return work;
+}
+
+// The window's outer size for the designed client area, or the work area where that is smaller:
+// the smallest the window may become.
+SIZE SmallestFrame(const DpiScale& scale) {
+  RECT frame{0, 0, scale(kMainClientWidth), scale(kMainClientHeight)};
+  AdjustWindowRectEx(&frame, kMainStyle, FALSE, kMainExStyle);
+  const RECT work = WorkArea();
+  return SIZE{std::min(frame.right - frame.left, work.right - work.left),
+              std::min(frame.bottom - frame.top, work.bottom - work.top)};
+}
+
+BOOL CALLBACK CollectWorkArea(HMONITOR monitor, HDC, LPRECT, LPARAM areas) {
+  MONITORINFO info{};
+  info.cbSize = sizeof info;
+  if (GetMonitorInfoW(monitor, &info)) {
+    const RECT& work = info.rcWork;
+    reinterpret_cast<std::vector<ScreenRect>*>(areas)->push_back(
+        {work.left, work.top, work.right - work.left, work.bottom - work.top});
+  }
+  return TRUE;
+}
+
+// Where the window last closed, if that lies on a screen still there; else the smallest frame
+// centred on the work area.
+ScreenRect StartingFrame(const DpiScale& scale) {
+  const SIZE smallest = SmallestFrame(scale);
+  std::vector<ScreenRect> work_areas;
+  EnumDisplayMonitors(nullptr, nullptr, CollectWorkArea, reinterpret_cast<LPARAM>(&work_areas));
+  if (const auto remembered =
+          RestorablePlace(StoredWindowPlace(), work_areas, smallest.cx, smallest.cy)) {
+    return *remembered;
+  }
+  const RECT work = WorkArea();
+  return {work.left + (work.right - work.left - smallest.cx) / 2,
+          work.top + (work.bottom - work.top - smallest.cy) / 2, smallest.cx, smallest.cy};
+}
+
+// The folder box's text sits level with the captions of the buttons beside it: a single-line
+// edit draws its text at the top of its client area, so the area is narrowed to the text's
+// height, centred, and the margin left around it painted as the box's background.
+LRESULT CALLBACK FolderBoxProc(HWND box, UINT message, WPARAM wparam, LPARAM lparam, UINT_PTR,
+                               DWORD_PTR) {
+  switch (message) {
+    case WM_NCCALCSIZE: {
+      const LRESULT result = DefSubclassProc(box, message, wparam, lparam);
+      RECT& client = wparam ? reinterpret_cast<NCCALCSIZE_PARAMS*>(lparam)->rgrc[0]
+                            : *reinterpret_cast<RECT*>(lparam);
+      HDC dc = GetDC(box);
+      HGDIOBJ old_font =
+          SelectObject(dc, reinterpret_cast<HFONT>(SendMessageW(box, WM_GETFONT, 0, 0)));
+      TEXTMETRICW metrics{};
+      GetTextMetricsW(dc, &metrics);
+      SelectObject(dc, old_font);
+      ReleaseDC(box, dc);
+      const int margin =
+          std::max(0, static_cast<int>(client.bottom - client.top - metrics.tmHeight) / 2);
+      client.top += margin;
+      client.bottom -= margin;
+      return result;
+    }
+    case WM_NCPAINT: {
+      DefSubclassProc(box, message, wparam, lparam);
+      RECT window;
+      RECT client;
+      GetWindowRect(box, &window);
+      GetClientRect(box, &client);
+      MapWindowPoints(box, nullptr, reinterpret_cast<POINT*>(&client), 2);
+      const int edge = GetSystemMetrics(SM_CXEDGE);
+      HDC dc = GetWindowDC(box);
+      const RECT above{edge, edge, window.right - window.left - edge, client.top - window.top};
+      const RECT below{edge, client.bottom - window.top, window.right - window.left - edge,
+                       window.bottom - window.top - edge};
+      HBRUSH brush = GetSysColorBrush(IsWindowEnabled(box) ? COLOR_WINDOW : COLOR_BTNFACE);
+      FillRect(dc, &above, brush);
+      FillRect(dc, &below, brush);
+      ReleaseDC(box, dc);
+      return 0;
+    }
+    case WM_NCDESTROY:
+      RemoveWindowSubclass(box, FolderBoxProc, kFolderBoxSubclass);
+      break;
+    default:
+      break;
+  }
+  return DefSubclassProc(box, message, wparam, lparam);
 }
 
 void SetCell(HWND list, int row, int column, const std::string& text) {
@@ -183,19 +283,20 @@ MainWindow::MainWindow(MainWindowSeams seams)
       link_font_(CreateScaledFont(scale_, FontLook{kMainFontFace, -11, true, true})) {
   if (!seams_.pick_video_files) seams_.pick_video_files = PickVideoFiles;
   if (!seams_.pick_folder) {
-    seams_.pick_folder = [](HWND owner) { return PickFolder(owner, L"Select a folder"); };
+    seams_.pick_folder = [this](HWND owner) {
+      return PickFolder(owner, L"Select a folder", OutputFolderText());
+    };
   }
   if (!seams_.open_in_shell) seams_.open_in_shell = OpenInShell;
 
   HINSTANCE instance = GetModuleHandleW(nullptr);
   RegisterWindowClassOnce(kMainWindowClass, RouteToOwner<MainWindow>,
                           GetSysColorBrush(COLOR_BTNFACE));
-  constexpr DWORD kStyle =
-      WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_CLIPCHILDREN;
-  constexpr DWORD kExStyle = WS_EX_CONTROLPARENT;
-  RECT place = CentredFrame(scale_, kStyle, kExStyle);
-  CreateWindowExW(kExStyle, kMainWindowClass, Widen(kMainWindowCaption).c_str(), kStyle, place.left,
-                  place.top, place.right, place.bottom, nullptr, nullptr, instance, this);
+  // Created at the designed size: the controls are made at their designed places, and then
+  // follow the window to the size it starts with.
+  const SIZE designed = SmallestFrame(scale_);
+  CreateWindowExW(kMainExStyle, kMainWindowClass, Widen(kMainWindowCaption).c_str(), kMainStyle, 0,
+                  0, designed.cx, designed.cy, nullptr, nullptr, instance, this);
   if (!window_) throw std::runtime_error("The main window cannot be created.");
 
   icon_ = CreateProgramIcon(GetSystemMetrics(SM_CXICON));
@@ -204,8 +305,13 @@ MainWindow::MainWindow(MainWindowSeams seams)
   SendMessageW(window_, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(small_icon_));
 
   CreateControls();
+  RecordDesignedPlaces();
   CreateTooltips();
   CreateRowTips();
+  const ScreenRect frame = StartingFrame(scale_);
+  SetWindowPos(window_, nullptr, frame.left, frame.top, frame.width, frame.height,
+               SWP_NOZORDER | SWP_NOACTIVATE);
+  LayOutControls();
   FillOutputFolder();
   settings_ = std::make_unique<SettingsDialog>(window_, scale_);
   model_ = std::make_unique<MainWindowModel>(*this, *settings_, seams_.app);
@@ -239,12 +345,21 @@ HFONT MainWindow::FontOf(TextLook look) const {
 void MainWindow::CreateControls() {
   // Creation order is the z-order, and so the tab order: first what takes no focus, the texts and
   // pictures on the banner before the banner so that they are drawn over it, then the rest in
-  // Tab order.
+  // Tab order, a label with an access key just before the control it names.
   for (const MainControlDesign& design : MainWindowDesign()) {
-    if (!TakesFocus(design.id) && design.id != MainControl::Banner) CreateControl(design);
+    if (!TakesFocus(design.id) && design.id != MainControl::Banner && !IsKeyedLabel(design.id)) {
+      CreateControl(design);
+    }
   }
   CreateControl(DesignOf(MainControl::Banner));
-  for (MainControl control : MainWindowTabOrder()) CreateControl(DesignOf(control));
+  for (MainControl control : MainWindowTabOrder()) {
+    if (const AccessKey* label = LabelKeyFor(control)) CreateControl(DesignOf(label->control));
+    CreateControl(DesignOf(control));
+  }
+  HWND folder_box = Control(MainControl::OutputFolderBox);
+  SetWindowSubclass(folder_box, FolderBoxProc, kFolderBoxSubclass, 0);
+  SetWindowPos(folder_box, nullptr, 0, 0, 0, 0,
+               SWP_FRAMECHANGED | SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
   // No batch runs yet.
   EnableWindow(Control(MainControl::StopButton), FALSE);
   SetUpQueueList();
@@ -260,7 +375,7 @@ void MainWindow::CreateControls() {
 
 void MainWindow::CreateControl(const MainControlDesign& design) {
   const Win32Control kind = Win32ControlOf(design);
-  const std::wstring text = Widen(design.text);
+  const std::wstring text = Widen(MarkedCaption(design.id));
   HFONT font = FontOf(design.look);
   int width = scale_(design.place.width);
   int height = scale_(design.place.height);
@@ -278,6 +393,68 @@ void MainWindow::CreateControl(const MainControlDesign& design) {
                           ControlId(design.id), font)) {
     throw std::runtime_error("A control of the main window cannot be created.");
   }
+}
+
+void MainWindow::RecordDesignedPlaces() {
+  for (const MainControlDesign& design : MainWindowDesign()) {
+    HWND control = Control(design.id);
+    RECT place;
+    GetWindowRect(control, &place);
+    MapWindowPoints(nullptr, window_, reinterpret_cast<POINT*>(&place), 2);
+    // A drop-down list is as tall as its open list; it is moved, never stretched in height.
+    designed_places_.push_back(
+        {place.left, place.top, place.right - place.left, place.bottom - place.top});
+  }
+}
+
+void MainWindow::LayOutControls() {
+  if (designed_places_.empty()) return;
+  RECT client;
+  GetClientRect(window_, &client);
+  const int extra_width = client.right - scale_(kMainClientWidth);
+  const int extra_height = client.bottom - scale_(kMainClientHeight);
+  const auto designs = MainWindowDesign();
+  HDWP moves = BeginDeferWindowPos(static_cast<int>(designs.size()));
+  for (std::size_t i = 0; i < designs.size(); ++i) {
+    const DesignRect place = Grown(designed_places_[i], designs[i].id, extra_width, extra_height);
+    if (moves) {
+      moves = DeferWindowPos(moves, Control(designs[i].id), nullptr, place.left, place.top,
+                             place.width, place.height, SWP_NOZORDER | SWP_NOACTIVATE);
+    }
+  }
+  if (moves) EndDeferWindowPos(moves);
+  FillColumns();
+  InvalidateRect(window_, nullptr, TRUE);
+}
+
+// The columns fill the rows' width beside the vertical scroll bar, and the File column shows
+// each path shortened in its middle so that the file name stays in sight.
+void MainWindow::FillColumns() {
+  HWND list = Control(MainControl::QueueList);
+  if (!list) return;
+  RECT rows;
+  GetClientRect(list, &rows);
+  const auto columns = QueueColumns();
+  const std::array<int, 3> widths = FilledColumnWidths(
+      rows.right, scale_(columns[kSizeColumn].width), scale_(columns[kStatusColumn].width));
+  for (std::size_t i = 0; i < widths.size(); ++i) {
+    SendMessageW(list, LVM_SETCOLUMNWIDTH, i, widths[i]);
+  }
+  // The icon and the cell's margins take their part of the File column.
+  const int text_width = widths[kFileColumn] - GetSystemMetrics(SM_CXSMICON) - scale_(14);
+  HDC dc = GetDC(list);
+  HGDIOBJ old_font =
+      SelectObject(dc, reinterpret_cast<HFONT>(SendMessageW(list, WM_GETFONT, 0, 0)));
+  const int rows_shown = model_ ? Queue().Count() : 0;
+  for (int row = 0; row < rows_shown; ++row) {
+    std::wstring shown = Widen(Queue().Row(row).path);
+    shown.resize(std::max<std::size_t>(shown.size() + 1, MAX_PATH + 1), L'\0');
+    PathCompactPathW(dc, shown.data(), static_cast<UINT>(std::max(text_width, 0)));
+    shown.resize(wcslen(shown.c_str()));
+    SetCell(list, row, kFileColumn, Narrow(shown));
+  }
+  SelectObject(dc, old_font);
+  ReleaseDC(list, dc);
 }
 
 void MainWindow::SetUpQueueList() {
@@ -324,7 +501,7 @@ TTTOOLINFOW MainWindow::RowTipTool() const {
 
 void MainWindow::ShowRowTip(int row) {
   if (!row_tips_ || row < 0 || row >= Queue().Count()) return;
-  std::wstring text = Widen(RowTipText(Queue().Row(row).result));
+  std::wstring text = Widen(RowTip(Queue().Row(row)));
   if (text.empty()) return;
   TTTOOLINFOW tool = RowTipTool();
   tool.lpszText = text.data();
@@ -363,10 +540,23 @@ LRESULT CALLBACK MainWindow::QueueListProc(HWND list, UINT message, WPARAM wpara
       TrackMouseEvent(&track);
       break;
     }
+    case WM_SIZE: {
+      // A scroll bar came or went: the columns fill the new width (which their change may alter
+      // once more, by the horizontal bar going).
+      const LRESULT result = DefSubclassProc(list, message, wparam, lparam);
+      if (!self.filling_columns_) {
+        self.filling_columns_ = true;
+        self.FillColumns();
+        self.filling_columns_ = false;
+      }
+      return result;
+    }
     case WM_MOUSEHOVER:
       self.ShowRowTip(RowAt(list, POINT{GET_X_LPARAM(lparam), GET_Y_LPARAM(lparam)}));
       break;
     case WM_MOUSELEAVE:
+    case WM_VSCROLL:
+    case WM_MOUSEWHEEL:
       self.HideRowTip();
       break;
     case WM_NCDESTROY:
@@ -422,6 +612,8 @@ void MainWindow::ShowRowsFrom(int first_row) {
                LVSICF_NOINVALIDATEALL | LVSICF_NOSCROLL);
   for (int row = first_row; row < Queue().Count(); ++row) InsertRow(row);
   SendMessageW(list, WM_SETREDRAW, TRUE, 0);
+  // After the redraw is let go: only then does the list show the scroll bar its rows need.
+  FillColumns();
   InvalidateRect(list, nullptr, TRUE);
 }
 
@@ -459,7 +651,39 @@ int MainWindow::RowIcon(const std::string& path) {
 }
 
 void MainWindow::ShowRowResult(int row) {
-  SetCell(Control(MainControl::QueueList), row, kStatusColumn, Queue().Row(row).Status());
+  HWND list = Control(MainControl::QueueList);
+  SetCell(list, row, kStatusColumn, Queue().Row(row).Status());
+  if (Queue().Row(row).result.state == RowState::Converting) {
+    ScrollToRunningRow(row);
+  } else if (row == scrolled_to_row_) {
+    scrolled_to_row_ = -1;  // the row has ended: a later batch may start it again
+  }
+}
+
+// Once, as the row starts: a user who scrolls the list while it runs keeps the part they chose,
+// and one who is dragging its scroll bar as it starts (the list holds the mouse) is not
+// overruled either.
+void MainWindow::ScrollToRunningRow(int row) {
+  if (row == scrolled_to_row_) return;
+  scrolled_to_row_ = row;
+  HWND list = Control(MainControl::QueueList);
+  if (GetCapture() == list) return;
+  // The tip belongs to the row under the pointer before the list moves.
+  HideRowTip();
+  SendMessageW(list, LVM_ENSUREVISIBLE, static_cast<WPARAM>(row), FALSE);
+}
+
+void MainWindow::RemoveSelectedRows() {
+  const std::vector<int> removed = SelectedRows();
+  model_->RemoveRows(removed);
+  const int next = RowSelectedAfterRemove(removed, Queue().Count());
+  if (next < 0) return;
+  LVITEMW state{};
+  state.stateMask = LVIS_SELECTED | LVIS_FOCUSED;
+  state.state = LVIS_SELECTED | LVIS_FOCUSED;
+  HWND list = Control(MainControl::QueueList);
+  SendMessageW(list, LVM_SETITEMSTATE, static_cast<WPARAM>(next), reinterpret_cast<LPARAM>(&state));
+  SendMessageW(list, LVM_ENSUREVISIBLE, static_cast<WPARAM>(next), FALSE);
 }
 
 std::vector<int> MainWindow::SelectedRows() const {
@@ -498,8 +722,10 @@ void MainWindow::ShowRowLog(int row) {
   if (row < 0 || row >= Queue().Count()) return;
   const QueueRow& queued = Queue().Row(row);
   if (queued.result.state != RowState::Failed) return;
+  // The row's tip would stay on top of the window that opens over it.
+  HideRowTip();
   if (!log_window_) log_window_ = std::make_unique<LogWindow>(window_, scale_);
-  log_window_->Show(FileNameWithoutExt(queued.path) + " - encoder log", FailureLogText(queued));
+  log_window_->Show(FailureLogTitle(queued), FailureLogText(queued));
 }
 
 // --- The batch ------------------------------------------------------------------------------
@@ -516,7 +742,24 @@ void MainWindow::OnClose() {
   // must hear of it and end first; the close it left pending comes back once the batch ended.
   close_requested_ = true;
   if (model_ && !model_->RequestClose()) return;
+  RememberPlace();
   DestroyWindow(window_);
+}
+
+// The frame of the window as it is when neither minimised nor maximised.
+void MainWindow::RememberPlace() {
+  WINDOWPLACEMENT placement{};
+  placement.length = sizeof placement;
+  if (!GetWindowPlacement(window_, &placement)) return;
+  // Workspace coordinates: the work area's corner is their origin.
+  RECT frame = placement.rcNormalPosition;
+  MONITORINFO monitor{};
+  monitor.cbSize = sizeof monitor;
+  if (GetMonitorInfoW(MonitorFromRect(&frame, MONITOR_DEFAULTTONEAREST), &monitor)) {
+    OffsetRect(&frame, monitor.rcWork.left - monitor.rcMonitor.left,
+               monitor.rcWork.top - monitor.rcMonitor.top);
+  }
+  RememberWindowPlace({frame.left, frame.top, frame.right - frame.left, frame.bottom - frame.top});
 }
 
 void MainWindow::ShowPowerOffCountdown(int seconds_left) {
@@ -533,6 +776,7 @@ void MainWindow::ClosePowerOffCountdown() {
 // --- The output folder ----------------------------------------------------------------------
 
 void MainWindow::BrowseClick() {
+  HideRowTip();
   std::optional<std::string> picked = seams_.pick_folder(window_);
   if (!picked) return;
   HWND box = Control(MainControl::OutputFolderBox);
@@ -609,7 +853,18 @@ void MainWindow::PaintOnBanner(const DRAWITEMSTRUCT& item) {
   HDC dc = item.hDC;
   POINT origin;
   SetViewportOrgEx(dc, -place.left, -place.top, &origin);
-  PaintBanner(dc, RECT{0, 0, scale_(kMainClientWidth), scale_(kBannerHeight)});
+  // The banner's picture is drawn at its designed width; a wider window extends its right end.
+  const int designed_width = scale_(kMainClientWidth);
+  PaintBanner(dc, RECT{0, 0, designed_width, scale_(kBannerHeight)});
+  RECT client;
+  GetClientRect(window_, &client);
+  if (client.right > designed_width) {
+    // The banner's light right-hand part, not read back from the screen: a control's own
+    // drawing area does not reach the designed banner's end.
+    SetDCBrushColor(dc, ColourOf(BannerArtwork().light));
+    const RECT rest{designed_width, 0, client.right, scale_(kBannerHeight)};
+    FillRect(dc, &rest, static_cast<HBRUSH>(GetStockObject(DC_BRUSH)));
+  }
   SetViewportOrgEx(dc, origin.x, origin.y, nullptr);
 
   RECT area = item.rcItem;
@@ -645,7 +900,7 @@ void MainWindow::OnCommand(int id, int code) {
       model_->AddFiles(seams_.pick_video_files(window_));
       break;
     case MainControl::RemoveButton:
-      model_->RemoveRows(SelectedRows());
+      RemoveSelectedRows();
       break;
     case MainControl::ClearAllButton:
       model_->ClearAll();
@@ -657,6 +912,7 @@ void MainWindow::OnCommand(int id, int code) {
       model_->Stop();
       break;
     case MainControl::SettingsButton:
+      HideRowTip();
       settings_->ShowModal();
       break;
     case MainControl::BrowseButton:
@@ -680,6 +936,13 @@ LRESULT MainWindow::OnQueueNotify(const NMHDR& header) {
   switch (header.code) {
     case NM_DBLCLK:
       ShowRowLog(reinterpret_cast<const NMITEMACTIVATE&>(header).iItem);
+      break;
+    case LVN_KEYDOWN:
+      // Delete is Remove, and like it not while a batch runs.
+      if (reinterpret_cast<const NMLVKEYDOWN&>(header).wVKey == VK_DELETE &&
+          IsWindowEnabled(Control(MainControl::RemoveButton))) {
+        RemoveSelectedRows();
+      }
       break;
     default:
       break;
@@ -717,6 +980,25 @@ LRESULT MainWindow::OnMessage(HWND window, UINT message, WPARAM wparam, LPARAM l
       }
       break;
     }
+    case WM_SIZE:
+      if (wparam != SIZE_MINIMIZED) LayOutControls();
+      return 0;
+    case WM_GETMINMAXINFO: {
+      const SIZE smallest = SmallestFrame(scale_);
+      auto& limits = *reinterpret_cast<MINMAXINFO*>(lparam);
+      limits.ptMinTrackSize = POINT{smallest.cx, smallest.cy};
+      return 0;
+    }
+    case WM_NEXTDLGCTL:
+      // A label's access key, as a dialog's own procedure handles it: the focus goes to the
+      // label (lparam set), then on to the control after it.
+      if (lparam) {
+        SetFocus(reinterpret_cast<HWND>(wparam));
+      } else {
+        HWND next = GetNextDlgTabItem(window_, GetFocus(), wparam != 0);
+        if (next) SetFocus(next);
+      }
+      return 0;
     case WM_COPYDATA:
       return TakeHandOver(*reinterpret_cast<const COPYDATASTRUCT*>(lparam)) ? TRUE : FALSE;
     case WM_CLOSE:

@@ -84,6 +84,12 @@ class MainWindow final : public MainWindowView {
   void CreateControls();
   void CreateControl(const MainControlDesign& design);
   void SetUpQueueList();
+  void RecordDesignedPlaces();
+  void LayOutControls();
+  void FillColumns();
+  void ScrollToRunningRow(int row);
+  void RemoveSelectedRows();
+  void RememberPlace();
   void CreateTooltips();
   void CreateRowTips();
   TTTOOLINFOW RowTipTool() const;
@@ -118,8 +124,11 @@ class MainWindow final : public MainWindowView {
   HWND window_ = nullptr;
   HWND tooltips_ = nullptr;
   HWND row_tips_ = nullptr;
-  int tip_row_ = -1;             // the row whose tip shows
-  HIMAGELIST images_ = nullptr;  // owned by the list view
+  int tip_row_ = -1;                         // the row whose tip shows
+  int scrolled_to_row_ = -1;                 // the running row last scrolled into view
+  bool filling_columns_ = false;             // the column widths are being set
+  std::vector<DesignRect> designed_places_;  // in the design's order, scaled to the screen
+  HIMAGELIST images_ = nullptr;              // owned by the list view
   // A type's icon in `images_`, by lower-case extension: the shell gives every file of one type
   // the same icon, so the list holds one per type however many rows there are.
   std::map<std::string, int> icons_;

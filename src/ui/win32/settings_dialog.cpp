@@ -114,7 +114,7 @@ HWND SettingsDialog::CreateControl(SettingsControl control, HWND parent) {
   }
   const bool own_font = design.kind == ControlKind::CheckBox || design.kind == ControlKind::Button;
   HWND child = CreateChildControl(
-      parent, kind.window_class, Widen(design.text).c_str(), kind.style, kind.ex_style,
+      parent, kind.window_class, Widen(MarkedCaption(control)).c_str(), kind.style, kind.ex_style,
       {scale_(place.left), scale_(place.top), scale_(place.width), scale_(place.height)},
       ControlId(control), own_font ? font_.get() : nullptr);
   if (!child) throw std::runtime_error("A control of the settings dialog cannot be created.");
@@ -197,8 +197,10 @@ void SettingsDialog::OnCommand(int id) {
   if (id == ControlId(SettingsControl::PlaySoundBox)) StoreBox(SettingsControl::PlaySoundBox);
   if (id == ControlId(SettingsControl::PowerOffBox)) StoreBox(SettingsControl::PowerOffBox);
   if (id == ControlId(SettingsControl::OkButton)) Hide();
-  // Enter: only a focused OK button closes the dialog. Escape (IDCANCEL) does nothing.
+  // Enter: only a focused OK button closes the dialog. Escape (IDCANCEL) closes it as OK does:
+  // the boxes were stored as they changed, there is nothing to cancel.
   if (id == IDOK && GetFocus() == Control(SettingsControl::OkButton)) Hide();
+  if (id == IDCANCEL) Hide();
 }
 
 LRESULT SettingsDialog::OnMessage(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {

@@ -8,7 +8,9 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QScrollBar>
 #include <QTest>
+#include <QTextBlock>
 #include <QTimer>
 #include <filesystem>
 #include <functional>
@@ -18,6 +20,7 @@
 
 #include "encoder_fixture.h"
 #include "system/paths.h"
+#include "ui/qt/design_scale.h"
 #include "ui_sandbox.h"
 #include "window_rig.h"
 
@@ -221,8 +224,9 @@ TEST_F(BatchTest, AFailedRowTellsItsWholeStatusAndItsLogLines) {
 
   const QString status = Status(0);
   ASSERT_TRUE(status.startsWith(QStringLiteral("Error: "))) << status.toStdString();
+  const QString path = rig.Column(kFile).front();
   for (int column = 0; column < 3; ++column) {
-    EXPECT_EQ(rig.Queue()->item(0, column)->toolTip(), status) << column;
+    EXPECT_EQ(rig.Queue()->item(0, column)->toolTip(), path + u'\n' + status) << column;
   }
   WindowRig::SaveScreenshot(rig.Window(), QStringLiteral("main-window-failed-row"));
 
@@ -235,8 +239,39 @@ TEST_F(BatchTest, AFailedRowTellsItsWholeStatusAndItsLogLines) {
   EXPECT_TRUE(text.startsWith(status)) << text.toStdString();
   EXPECT_TRUE(text.contains(QStringLiteral("the container is damaged"))) << text.toStdString();
   EXPECT_TRUE(log->findChild<QPlainTextEdit*>()->isReadOnly());
+  EXPECT_EQ(log->windowTitle(), QStringLiteral("broken - encoder log"));
+  const DesignScale scale = DesignScale::For(rig.Window());
+  EXPECT_EQ(log->size(), QSize(scale(640), scale(300)));
+  // Opened on the failure: scrolled to the end, the last line above the horizontal bar.
+  auto* shown = log->findChild<QPlainTextEdit*>();
+  EXPECT_EQ(shown->verticalScrollBar()->value(), shown->verticalScrollBar()->maximum());
+  const QRect last_line = shown->cursorRect(QTextCursor(shown->document()->lastBlock()));
+  EXPECT_LE(last_line.bottom(), shown->viewport()->height());
+  EXPECT_EQ(shown->font().pointSize(), rig.Window().font().pointSize());
   WindowRig::SaveScreenshot(*log, QStringLiteral("failure-log-window"));
   log->close();
+}
+
+// Twelve rows in a list that shows seven: each row is scrolled into view as it starts.
+TEST_F(BatchTest, TheRunningRowIsScrolledIntoView) {
+  encoder.WriteScript("sleep 200\noutput 10000\n");
+  QStringList files;
+  for (int i = 0; i < 12; ++i) files.append(sandbox.MakeFile(QStringLiteral("clip%1.mp4").arg(i)));
+  rig.AddThroughDialog(files);
+  std::set<int> seen_running_in_view;
+  std::set<int> seen_running;
+  ConvertWhile([&] {
+    for (int row = 0; row < 12; ++row) {
+      if (Status(row) != QLatin1String("Converting...")) continue;
+      seen_running.insert(row);
+      const QRect shown = rig.Queue()->visualItemRect(rig.Queue()->item(row, kFile));
+      if (rig.Queue()->viewport()->rect().contains(shown)) seen_running_in_view.insert(row);
+      if (row == 10)
+        WindowRig::SaveScreenshot(rig.Window(), QStringLiteral("main-window-running-row"));
+    }
+  });
+  ASSERT_TRUE(seen_running.count(11)) << "the last row was never seen running";
+  EXPECT_EQ(seen_running_in_view, seen_running);
 }
 
 // With power-off ticked the batch's end counts down first; Cancel keeps the machine on.
@@ -252,6 +287,10 @@ TEST_F(BatchTest, PowerOffWaitsForACountdownThatCancelStops) {
       QDialog* countdown = rig.Window().PowerOffCountdownWindow();
       if (countdown == nullptr || !shown.isEmpty()) return;
       shown = countdown->findChild<QLabel*>()->text();
+      WindowRig::SaveScreenshot(*countdown, QStringLiteral("power-off-countdown"));
+      // Cancel stands clear of the window's edges.
+      const QRect cancel_place = countdown->findChild<QPushButton*>()->geometry();
+      EXPECT_GE(countdown->height() - cancel_place.bottom(), 8);
       if (cancel) countdown->findChild<QPushButton*>()->click();
     });
     EXPECT_EQ(shown, QStringLiteral("The computer will power off in 1 second."));

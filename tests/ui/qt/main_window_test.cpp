@@ -10,8 +10,10 @@
 #include <QLabel>
 #include <QMimeData>
 #include <QScreen>
+#include <QScrollBar>
 #include <QTest>
 #include <QUrl>
+#include <cctype>
 #include <string>
 #include <vector>
 
@@ -63,14 +65,12 @@ TEST_F(MainWindowTest, StartsIdleWithAnEmptyQueueAndTheFirstPreset) {
   EXPECT_EQ(rig.Progress()->value(), 0);
 }
 
-TEST_F(MainWindowTest, IsAFixedSizeWindowWithoutMaximiseCentredOnTheScreen) {
+TEST_F(MainWindowTest, StartsAtItsDesignedSizeWhichIsItsSmallestCentredOnTheScreen) {
   MainWindow& window = rig.Window();
   const DesignScale scale = DesignScale::For(window);
   EXPECT_EQ(window.size(), QSize(scale(730), scale(583)));
-  EXPECT_EQ(window.minimumSize(), window.maximumSize());
-  EXPECT_FALSE(window.windowFlags() & Qt::WindowMaximizeButtonHint);
-  EXPECT_TRUE(window.windowFlags() & Qt::WindowMinimizeButtonHint);
-  EXPECT_TRUE(window.windowFlags() & Qt::WindowCloseButtonHint);
+  EXPECT_EQ(window.minimumSize(), window.size());
+  EXPECT_GT(window.maximumWidth(), window.width());
 
   window.show();
   // Within the few pixels a window frame may add.
@@ -119,17 +119,17 @@ TEST_F(MainWindowTest, ShowsTheCaptionsAndHints) {
     QString hint;
   };
   const Text texts[] = {
-      {"AddButton", "Add", "Add new files"},
-      {"RemoveButton", "Remove", "Remove selected items"},
-      {"ClearAllButton", "Clear All", "Clear all items"},
+      {"AddButton", "&Add", "Add new files"},
+      {"RemoveButton", "&Remove", "Remove selected items"},
+      {"ClearAllButton", "C&lear All", "Clear all items"},
       {"BrowseButton", "...", "Browse..."},
-      {"OpenFolderButton", "Open", ""},
-      {"ConvertButton", "Convert", ""},
-      {"StopButton", "Stop", ""},
-      {"SettingsButton", "Settings", ""},
+      {"OpenFolderButton", "&Open", ""},
+      {"ConvertButton", "&Convert", ""},
+      {"StopButton", "&Stop", ""},
+      {"SettingsButton", "S&ettings", ""},
       {"WebsiteLink", kWebsiteCaption, "Visit our website"},
-      {"OutputFolderLabel", "Save video files in this folder:", ""},
-      {"PresetLabel", "Video conversion parameters:", ""},
+      {"OutputFolderLabel", "Save video &files in this folder:", ""},
+      {"PresetLabel", "&Video conversion parameters:", ""},
       {"Tagline", "Convert video files to Wii compatible format", ""},
       {"SocialBadge", "", "Follow us on Facebook"},
   };
@@ -164,11 +164,27 @@ TEST_F(MainWindowTest, TabWalksTheControlsInTheDesignedOrder) {
     }
     widget = widget->nextInFocusChain();
   } while (widget != first);
-  EXPECT_EQ(order, QStringList({"ConvertButton", "QueueList", "AddButton", "StopButton",
-                                "RemoveButton", "ClearAllButton", "OutputFolderBox", "BrowseButton",
-                                "OpenFolderButton", "SettingsButton", "PresetList"}));
+  EXPECT_EQ(order, QStringList({"ConvertButton", "StopButton", "SettingsButton", "QueueList",
+                                "AddButton", "RemoveButton", "ClearAllButton", "OutputFolderBox",
+                                "BrowseButton", "OpenFolderButton", "PresetList"}));
   EXPECT_EQ(rig.Progress()->focusPolicy(), Qt::NoFocus);
   EXPECT_FALSE(rig.Queue()->tabKeyNavigation());
+
+  // The tour by Tab itself, each stop pictured: the list's focus shows on its current row.
+  rig.AddThroughDialog({sandbox.MakeFile("one.mp4"), sandbox.MakeFile("two.mp4")});
+  rig.Window().show();
+  rig.Window().activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&rig.Window()));
+  rig.Queue()->setFocus();
+  // The list marks its first row as the current one: the focus is seen.
+  EXPECT_EQ(rig.Queue()->currentRow(), 0);
+  for (int stop = 0; stop < 10; ++stop) {
+    QWidget* focused = rig.Window().focusWidget();
+    WindowRig::SaveScreenshot(
+        rig.Window(),
+        QStringLiteral("tab-%1-%2").arg(stop, 2, 10, QLatin1Char('0')).arg(focused->objectName()));
+    QTest::keyClick(focused, Qt::Key_Tab);
+  }
 }
 
 TEST_F(MainWindowTest, LinksOpenTheProjectsOwnPages) {
@@ -182,15 +198,19 @@ TEST_F(MainWindowTest, LinksOpenTheProjectsOwnPages) {
 // --- The file queue --------------------------------------------------------------------------
 
 TEST_F(MainWindowTest, QueueIsAReportListWithThreeColumns) {
+  rig.Window().show();
   QTableWidget* queue = rig.Queue();
   const DesignScale scale = DesignScale::For(rig.Window());
   ASSERT_EQ(queue->columnCount(), 3);
   const QString headers[] = {"File", "Size", "Status"};
-  const int widths[] = {420, 110, 163};
+  // File fills the rows' width beside Size and Status.
+  const int widths[] = {queue->viewport()->width() - scale(110) - scale(163), scale(110),
+                        scale(163)};
   for (int column = 0; column < 3; ++column) {
     EXPECT_EQ(queue->horizontalHeaderItem(column)->text(), headers[column]);
-    EXPECT_EQ(queue->columnWidth(column), scale(widths[column]));
+    EXPECT_EQ(queue->columnWidth(column), widths[column]);
   }
+  EXPECT_EQ(queue->textElideMode(), Qt::ElideMiddle);
   EXPECT_EQ(queue->selectionMode(), QAbstractItemView::ExtendedSelection);
   EXPECT_EQ(queue->selectionBehavior(), QAbstractItemView::SelectRows);
   EXPECT_EQ(queue->editTriggers(), QAbstractItemView::NoEditTriggers);
@@ -276,6 +296,135 @@ TEST_F(MainWindowTest, RemoveDeletesTheSelectedRowsAndKeepsTheOrder) {
   queue->selectAll();
   rig.Button("RemoveButton")->click();
   EXPECT_EQ(queue->rowCount(), 0);
+}
+
+TEST_F(MainWindowTest, DeleteRemovesTheSelectionAndTheNextRowIsSelectedAfterIt) {
+  QStringList paths;
+  for (const char* name : {"A.mp4", "B.mp4", "C.mp4", "D.mp4"})
+    paths.append(sandbox.MakeFile(name));
+  rig.AddThroughDialog(paths);
+  rig.Window().show();
+  QTableWidget* queue = rig.Queue();
+  queue->setFocus();
+  queue->selectRow(1);
+  QTest::keyClick(queue, Qt::Key_Delete);
+  EXPECT_EQ(rig.Column(kFile), QStringList({paths[0], paths[2], paths[3]}));
+  // C followed B: it is selected now, so a second Remove goes on down the queue.
+  ASSERT_EQ(queue->selectionModel()->selectedRows().size(), 1);
+  EXPECT_EQ(queue->selectionModel()->selectedRows().front().row(), 1);
+  rig.Button("RemoveButton")->click();
+  EXPECT_EQ(rig.Column(kFile), QStringList({paths[0], paths[3]}));
+  // The last row removed: the new last row is selected.
+  queue->selectRow(1);
+  QTest::keyClick(queue, Qt::Key_Delete);
+  EXPECT_EQ(rig.Column(kFile), QStringList({paths[0]}));
+  EXPECT_EQ(queue->currentRow(), 0);
+  EXPECT_TRUE(queue->item(0, kFile)->isSelected());
+}
+
+TEST_F(MainWindowTest, AccessKeysClickTheButtonsAndLabelsLeadToTheirControls) {
+  MainWindow& window = rig.Window();
+  window.show();
+  window.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+  for (const AccessKey& key : MainWindowAccessKeys()) {
+    const QString marked = QString::fromStdString(MarkedCaption(key.control));
+    const QKeySequence alt_key(Qt::ALT | static_cast<Qt::Key>(std::toupper(key.key)));
+    if (auto* button = qobject_cast<QPushButton*>(Child(DesignOf(key.control).name))) {
+      EXPECT_EQ(button->text(), marked);
+      EXPECT_EQ(button->shortcut(), alt_key) << marked.toStdString();
+    } else {
+      auto* label = qobject_cast<QLabel*>(Child(DesignOf(key.control).name));
+      ASSERT_NE(label, nullptr) << marked.toStdString();
+      EXPECT_EQ(label->text(), marked);
+      EXPECT_EQ(label->buddy(), Child(DesignOf(key.target).name));
+    }
+  }
+  // Pressed for real: Alt+F and Alt+V move the focus, Alt+L clears the queue.
+  QTest::keyClick(&window, Qt::Key_F, Qt::AltModifier);
+  EXPECT_EQ(window.focusWidget(), rig.OutputBox());
+  QTest::keyClick(&window, Qt::Key_V, Qt::AltModifier);
+  EXPECT_EQ(window.focusWidget(), rig.Presets());
+  rig.AddThroughDialog({sandbox.MakeFile("a.mp4")});
+  rig.Queue()->setFocus();
+  QTest::keyClick(rig.Queue(), Qt::Key_L, Qt::AltModifier);
+  // A button's key clicks it as the mouse would, after showing it pressed for a moment.
+  EXPECT_TRUE(QTest::qWaitFor([&] { return rig.Queue()->rowCount() == 0; }, 10000));
+}
+
+// The window made larger: the queue takes the growth, the rest keeps its place against the edges
+// it is anchored to, and twelve rows need no horizontal scroll bar.
+TEST_F(MainWindowTest, GrowsWithTheQueueTakingTheExtraRoom) {
+  MainWindow& window = rig.Window();
+  const DesignScale scale = DesignScale::For(window);
+  QStringList paths;
+  const QString deep = QStringLiteral("home/ann/Pictures/Camera/2026/Holidays/Seaside/DCIM/100/");
+  QDir().mkpath(sandbox.Scratch() + deep);
+  for (int i = 0; i < 12; ++i) {
+    paths.append(
+        sandbox.MakeFile((i == 0 ? deep : QString()) + QStringLiteral("clip-%1.mp4").arg(i + 1)));
+  }
+  rig.AddThroughDialog(paths);
+  window.show();
+  QTableWidget* queue = rig.Queue();
+  EXPECT_TRUE(queue->verticalScrollBar()->isVisible());
+  EXPECT_FALSE(queue->horizontalScrollBar()->isVisible());
+  EXPECT_EQ(queue->columnWidth(0) + queue->columnWidth(1) + queue->columnWidth(2),
+            queue->viewport()->width());
+  // The tip holds the whole path the column shortens.
+  EXPECT_EQ(queue->item(0, kFile)->toolTip(), paths[0]);
+  WindowRig::SaveScreenshot(window, QStringLiteral("main-window-12-rows"));
+
+  const int wider = scale(300);
+  const int taller = scale(200);
+  window.resize(window.size() + QSize(wider, taller));
+  QApplication::processEvents();  // the list lays out its scroll bars
+  for (const MainControlDesign& design : MainWindowDesign()) {
+    if (design.kind == ControlKind::Label || design.kind == ControlKind::Link) continue;
+    const DesignRect grown = Grown({scale(design.place.left), scale(design.place.top),
+                                    scale(design.place.width), scale(design.place.height)},
+                                   design.id, wider, taller);
+    EXPECT_EQ(Child(design.name)->geometry(),
+              QRect(grown.left, grown.top, grown.width, grown.height))
+        << design.name;
+  }
+  EXPECT_EQ(queue->height(), scale(161) + taller);
+  EXPECT_FALSE(queue->verticalScrollBar()->isVisible()) << "twelve rows fit the taller list";
+  EXPECT_FALSE(queue->horizontalScrollBar()->isVisible());
+  EXPECT_EQ(queue->columnWidth(0), queue->viewport()->width() - scale(110) - scale(163));
+  WindowRig::SaveScreenshot(window, QStringLiteral("main-window-enlarged"));
+
+  // Never smaller than designed.
+  window.resize(scale(500), scale(400));
+  EXPECT_EQ(window.size(), QSize(scale(730), scale(583)));
+}
+
+TEST(RememberedPlaceTest, TheWindowOpensWhereItClosedWhenThatIsOnAScreen) {
+  UiSandbox sandbox;
+  const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+  QRect closed_at;
+  {
+    WindowRig rig(sandbox);
+    rig.Start();
+    rig.Window().show();
+    rig.Window().setGeometry(screen.left() + 10, screen.top() + 20, rig.Window().width() + 40,
+                             rig.Window().height() + 30);
+    closed_at = rig.Window().geometry();
+    EXPECT_TRUE(rig.Window().close());
+  }
+  {
+    WindowRig rig(sandbox);
+    rig.Start();
+    EXPECT_EQ(rig.Window().geometry(), closed_at);
+  }
+  // Saved on a screen that is gone: the window opens centred at its designed size.
+  RegWriteString(RegistryRoot::CurrentUser, SettingsKey, "MainWindowPlace",
+                 std::to_string(screen.right() + 500) + ",100,800,600");
+  WindowRig rig(sandbox);
+  rig.Start();
+  const DesignScale scale = DesignScale::For(rig.Window());
+  EXPECT_EQ(rig.Window().size(), QSize(scale(730), scale(583)));
+  EXPECT_LE((rig.Window().geometry().center() - screen.center()).manhattanLength(), 2);
 }
 
 TEST_F(MainWindowTest, ClearAllEmptiesTheQueueAndNewRowsGetIconsAgain) {

@@ -8,6 +8,7 @@
 #include <QTest>
 #include <QTimer>
 #include <functional>
+#include <vector>
 
 #include "settings/settings_store.h"
 #include "ui/qt/design_scale.h"
@@ -136,8 +137,8 @@ TEST_F(SettingsDialogTest, HasItsDesignedLook) {
   EXPECT_EQ(dialog.palette().color(QPalette::Window), QColor(Qt::white));
 
   EXPECT_EQ(PowerOff()->text(),
-            QStringLiteral("Shutdown computer when done (requires admin privileges)"));
-  EXPECT_EQ(PlaySound()->text(), QStringLiteral("Play a sound when done"));
+            QStringLiteral("&Shutdown computer when done (requires admin privileges)"));
+  EXPECT_EQ(PlaySound()->text(), QStringLiteral("&Play a sound when done"));
   EXPECT_EQ(PowerOff()->geometry(), scale.Rect(24, 39, 479, 17));
   EXPECT_EQ(PlaySound()->geometry(), scale.Rect(24, 62, 479, 17));
   auto* panel = dialog.findChild<QWidget*>("ButtonPanel");
@@ -145,18 +146,23 @@ TEST_F(SettingsDialogTest, HasItsDesignedLook) {
   EXPECT_EQ(panel->geometry(), scale.Rect(0, 184, 524, 56));
   EXPECT_EQ(panel->palette().color(QPalette::Window), QColor(248, 248, 248));
   EXPECT_EQ(Ok()->parentWidget(), panel);
-  EXPECT_EQ(Ok()->geometry(), scale.Rect(24, 14, 108, 28));
+  EXPECT_EQ(Ok()->geometry(), scale.Rect(392, 14, 108, 28));
   EXPECT_EQ(Ok()->text(), QStringLiteral("OK"));
   EXPECT_FALSE(Ok()->isDefault());
   EXPECT_EQ(dialog.findChild<QWidget*>("BottomSeparator")->geometry(), scale.Rect(0, 182, 524, 2));
   EXPECT_EQ(dialog.findChild<QWidget*>("TopSeparator")->geometry(), scale.Rect(0, 0, 524, 2));
 
-  // Tab: the power-off box, the panel's OK, the sound box.
-  EXPECT_EQ(PowerOff()->nextInFocusChain(), Ok());
-  EXPECT_EQ(Ok()->nextInFocusChain(), PlaySound());
+  // Tab goes down the dialog: the power-off box, the sound box, the panel's OK.
+  std::vector<QWidget*> order;
+  QWidget* widget = PowerOff();
+  do {
+    if (widget->focusPolicy() & Qt::TabFocus) order.push_back(widget);
+    widget = widget->nextInFocusChain();
+  } while (widget != PowerOff());
+  EXPECT_EQ(order, (std::vector<QWidget*>{PowerOff(), PlaySound(), Ok()}));
 }
 
-TEST_F(SettingsDialogTest, ShowsModallyOverTheMainWindowAndOnlyOkOrCloseEndsIt) {
+TEST_F(SettingsDialogTest, ShowsModallyOverTheMainWindowAndOkEscapeOrCloseEndIt) {
   rig.Start();
   rig.Window().show();
   bool shown_modally = false;
@@ -171,14 +177,24 @@ TEST_F(SettingsDialogTest, ShowsModallyOverTheMainWindowAndOnlyOkOrCloseEndsIt) 
     centre_offset = dialog.geometry().center() - rig.Window().geometry().center();
     WindowRig::SaveScreenshot(dialog, QStringLiteral("settings-dialog"));
 
-    QTest::keyClick(&dialog, Qt::Key_Escape);
     QTest::keyClick(PowerOff(), Qt::Key_Return);
-    EXPECT_TRUE(dialog.isVisible()) << "Escape, or Enter away from OK, closed the dialog";
+    EXPECT_TRUE(dialog.isVisible()) << "Enter away from OK closed the dialog";
     PowerOff()->click();
     Ok()->setFocus();
     QTest::keyClick(Ok(), Qt::Key_Return);
     if (dialog.isVisible()) dialog.reject();  // never leave the test stuck in the modal loop
   });
+  // Escape closes it as OK does, the click already stored.
+  ShowSettings([&] {
+    PlaySound()->click();
+    QTest::keyClick(&rig.Settings(), Qt::Key_Escape);
+    if (rig.Settings().isVisible()) {
+      ADD_FAILURE() << "Escape left the dialog open";
+      rig.Settings().reject();
+    }
+  });
+  EXPECT_FALSE(StoredState("CheckBox1"));
+  PlaySound()->click();
   EXPECT_TRUE(shown_modally);
   EXPECT_TRUE(first_box_focused);
   EXPECT_LE(centre_offset.manhattanLength(), 2);

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <cstdlib>
 #include <fstream>
 #include <optional>
 #include <ostream>
@@ -68,25 +69,6 @@ std::string ComboText(HWND combo) {
   return Narrow(text);
 }
 
-HWND ChildWithText(HWND parent, const std::string& text) {
-  struct Search {
-    std::string text;
-    HWND found = nullptr;
-  } search{text};
-  EnumChildWindows(
-      parent,
-      [](HWND child, LPARAM data) -> BOOL {
-        auto& s = *reinterpret_cast<Search*>(data);
-        if (Text(child) == s.text) {
-          s.found = child;
-          return FALSE;
-        }
-        return TRUE;
-      },
-      reinterpret_cast<LPARAM>(&search));
-  return search.found;
-}
-
 TEST_F(RealDialogTest, AddOffersOnlyVideoFilesAndQueuesWhatIsPicked) {
   auto window = rig.Start();
   const std::string source = rig.AddSource("picked.mp4");
@@ -113,13 +95,15 @@ TEST_F(RealDialogTest, AddOffersOnlyVideoFilesAndQueuesWhatIsPicked) {
   EXPECT_EQ(filter, "Video Files");
   EXPECT_EQ(filters, 1);
   EXPECT_TRUE(owned);
-  EXPECT_EQ(Column(Item(*window, MainControl::QueueList), 0), std::vector<std::string>{source});
+  EXPECT_EQ(QueuedPaths(*window), std::vector<std::string>{source});
 }
 
 TEST_F(RealDialogTest, BrowseAsksToSelectAFolderAndCancelChangesNothing) {
   auto window = rig.Start();
   const std::string before = Text(Item(*window, MainControl::OutputFolderBox));
   bool titled = false;
+  bool has_path_box = false;
+  bool centred = false;
   bool seen = false;
   Ticker ticker([&](unsigned elapsed) {
     HWND dialog = GetLastActivePopup(window->Handle());
@@ -127,14 +111,26 @@ TEST_F(RealDialogTest, BrowseAsksToSelectAFolderAndCancelChangesNothing) {
       if (elapsed > 30000) ADD_FAILURE() << "no folder dialog";
       return;
     }
+    if (seen) return;
     seen = true;
-    titled = ChildWithText(dialog, "Select a folder") != nullptr;
+    // The newer folder dialog: the title on its caption, a box to type a path into, centred on
+    // the main window.
+    titled = Text(dialog) == "Select a folder";
+    has_path_box = FindWindowExW(dialog, nullptr, L"Edit", nullptr) != nullptr ||
+                   FindWindowExW(dialog, nullptr, L"ComboBoxEx32", nullptr) != nullptr;
+    const RECT outer = WindowPlace(window->Handle());
+    const RECT inner = WindowPlace(dialog);
+    centred = std::abs((outer.left + outer.right) - (inner.left + inner.right)) <= 2 &&
+              std::abs((outer.top + outer.bottom) - (inner.top + inner.bottom)) <= 2;
+    SaveScreenshot(dialog, "folder-dialog");
     PostMessageW(dialog, WM_COMMAND, IDCANCEL, 0);
   });
   Click(Item(*window, MainControl::BrowseButton));
 
   EXPECT_TRUE(seen);
   EXPECT_TRUE(titled);
+  EXPECT_TRUE(has_path_box);
+  EXPECT_TRUE(centred);
   EXPECT_EQ(Text(Item(*window, MainControl::OutputFolderBox)), before);
 }
 
@@ -208,8 +204,7 @@ TEST_F(RealDialogTest, FilesOnTheCommandLineAreQueuedAtStartOnce) {
   SetCurrentDirectoryW(previous);
 
   auto window = rig.Start(files);
-  EXPECT_EQ(Column(Item(*window, MainControl::QueueList), 0),
-            (std::vector<std::string>{clip, holiday}));
+  EXPECT_EQ(QueuedPaths(*window), (std::vector<std::string>{clip, holiday}));
 }
 
 TEST_F(RealDialogTest, AHandOverRestoresTheRunningWindowAndQueuesItsFiles) {
@@ -219,8 +214,7 @@ TEST_F(RealDialogTest, AHandOverRestoresTheRunningWindowAndQueuesItsFiles) {
   const std::string two = rig.AddSource("two.mp4");
   EXPECT_TRUE(HandOverToRunningCopy(kMainWindowClass, {two, rig.Scratch() + "one.mp4"}));
   EXPECT_FALSE(IsIconic(window->Handle()));
-  EXPECT_EQ(Column(Item(*window, MainControl::QueueList), 0),
-            (std::vector<std::string>{rig.Scratch() + "one.mp4", two}));
+  EXPECT_EQ(QueuedPaths(*window), (std::vector<std::string>{rig.Scratch() + "one.mp4", two}));
 }
 
 TEST_F(RealDialogTest, AHandOverDuringABatchIsQueuedWhenItEnds) {
@@ -236,14 +230,14 @@ TEST_F(RealDialogTest, AHandOverDuringABatchIsQueuedWhenItEnds) {
   Ticker ticker([&](unsigned elapsed) {
     if (!rows_during.empty() || (Cell(list, 0, 2) != "Converting..." && elapsed < 60000)) return;
     taken = HandOverToRunningCopy(kMainWindowClass, {later, one});
-    rows_during = Column(list, 0);
+    rows_during = QueuedPaths(*window);
     Click(Item(*window, MainControl::StopButton));
   });
   Click(Item(*window, MainControl::ConvertButton));
 
   EXPECT_TRUE(taken);
   EXPECT_EQ(rows_during, std::vector<std::string>{one});
-  EXPECT_EQ(Column(list, 0), (std::vector<std::string>{one, later}));
+  EXPECT_EQ(QueuedPaths(*window), (std::vector<std::string>{one, later}));
   EXPECT_EQ(Column(list, 2), (std::vector<std::string>{"Stopped", "Ready..."}));
 }
 

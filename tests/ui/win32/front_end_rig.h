@@ -64,6 +64,13 @@ class FrontEndRig {
 };
 
 inline HWND Item(const MainWindow& window, MainControl control) { return window.Control(control); }
+// The queued paths, top to bottom: the File column shows each shortened to its width.
+inline std::vector<std::string> QueuedPaths(const MainWindow& window) {
+  std::vector<std::string> paths;
+  for (int row = 0; row < window.Queue().Count(); ++row)
+    paths.push_back(window.Queue().Row(row).path);
+  return paths;
+}
 inline HWND SettingsItem(MainWindow& window, SettingsControl control) {
   return window.Settings().Control(control);
 }

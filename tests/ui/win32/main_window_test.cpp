@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "app/brand.h"
+#include "app/window_design.h"
 #include "engine/batch.h"
 #include "engine/encoder_args.h"
 #include "engine/output_files.h"
@@ -107,7 +108,7 @@ class MainWindowTest : public ::testing::Test {
   FrontEndRig rig;
 };
 
-TEST_F(MainWindowTest, StartsIdleCentredAndFixedInSize) {
+TEST_F(MainWindowTest, StartsIdleCentredAtItsDesignedSize) {
   auto window = rig.Start();
   HWND main = window->Handle();
   const DpiScale scale = DpiScale::OfScreen();
@@ -115,8 +116,8 @@ TEST_F(MainWindowTest, StartsIdleCentredAndFixedInSize) {
   EXPECT_EQ(Text(main), "Skellivar v1.0");
   const LONG style = GetWindowLongW(main, GWL_STYLE);
   EXPECT_TRUE(style & WS_MINIMIZEBOX);
-  EXPECT_FALSE(style & WS_MAXIMIZEBOX);
-  EXPECT_FALSE(style & WS_THICKFRAME);
+  EXPECT_TRUE(style & WS_MAXIMIZEBOX);
+  EXPECT_TRUE(style & WS_THICKFRAME);
   EXPECT_EQ(ClientSize(main).cx, scale(730));
   EXPECT_EQ(ClientSize(main).cy, scale(583));
   RECT work;
@@ -131,16 +132,16 @@ TEST_F(MainWindowTest, StartsIdleCentredAndFixedInSize) {
     const char* text;
   };
   for (const Caption& c : std::vector<Caption>{
-           {MainControl::AddButton, "Add"},
-           {MainControl::RemoveButton, "Remove"},
-           {MainControl::ClearAllButton, "Clear All"},
+           {MainControl::AddButton, "&Add"},
+           {MainControl::RemoveButton, "&Remove"},
+           {MainControl::ClearAllButton, "C&lear All"},
            {MainControl::BrowseButton, "..."},
-           {MainControl::OpenFolderButton, "Open"},
-           {MainControl::ConvertButton, "Convert"},
-           {MainControl::StopButton, "Stop"},
-           {MainControl::SettingsButton, "Settings"},
-           {MainControl::OutputFolderLabel, "Save video files in this folder:"},
-           {MainControl::PresetLabel, "Video conversion parameters:"},
+           {MainControl::OpenFolderButton, "&Open"},
+           {MainControl::ConvertButton, "&Convert"},
+           {MainControl::StopButton, "&Stop"},
+           {MainControl::SettingsButton, "S&ettings"},
+           {MainControl::OutputFolderLabel, "Save video &files in this folder:"},
+           {MainControl::PresetLabel, "&Video conversion parameters:"},
            {MainControl::Tagline, "Convert video files to Wii compatible format"}}) {
     EXPECT_EQ(Text(Item(*window, c.id)), c.text);
     EXPECT_TRUE(IsWindowEnabled(Item(*window, c.id)) || c.id == MainControl::StopButton) << c.text;
@@ -172,8 +173,13 @@ TEST_F(MainWindowTest, StartsIdleCentredAndFixedInSize) {
   const auto extended = SendMessageW(list, LVM_GETEXTENDEDLISTVIEWSTYLE, 0, 0);
   EXPECT_EQ(extended & (LVS_EX_FULLROWSELECT | LVS_EX_GRIDLINES),
             LVS_EX_FULLROWSELECT | LVS_EX_GRIDLINES);
+  // File fills the rows' width beside Size and Status.
+  RECT rows;
+  GetClientRect(list, &rows);
   const std::array<std::pair<const char*, int>, 3> columns = {
-      {{"File", 420}, {"Size", 110}, {"Status", 163}}};
+      {{"File", rows.right - scale(110) - scale(163)},
+       {"Size", scale(110)},
+       {"Status", scale(163)}}};
   for (std::size_t i = 0; i < columns.size(); ++i) {
     wchar_t title[32] = {};
     LVCOLUMNW column{};
@@ -182,7 +188,7 @@ TEST_F(MainWindowTest, StartsIdleCentredAndFixedInSize) {
     column.cchTextMax = 32;
     ASSERT_TRUE(SendMessageW(list, LVM_GETCOLUMNW, i, reinterpret_cast<LPARAM>(&column)));
     EXPECT_EQ(Narrow(title), columns[i].first);
-    EXPECT_EQ(column.cx, scale(columns[i].second));
+    EXPECT_EQ(column.cx, columns[i].second);
   }
 
   // The Videos folder, which exists afterwards; a default is not remembered.
@@ -198,16 +204,20 @@ TEST_F(MainWindowTest, TabWalksTheControlsInOrderAndHintsNameThem) {
   HWND main = window->Handle();
   // Stop is disabled at start and the progress bar takes no focus: both are passed over.
   const std::vector<MainControl> order = {
-      MainControl::ConvertButton, MainControl::QueueList,        MainControl::AddButton,
-      MainControl::RemoveButton,  MainControl::ClearAllButton,   MainControl::OutputFolderBox,
-      MainControl::BrowseButton,  MainControl::OpenFolderButton, MainControl::SettingsButton,
-      MainControl::PresetList,    MainControl::ConvertButton};
+      MainControl::QueueList,        MainControl::AddButton,       MainControl::RemoveButton,
+      MainControl::ClearAllButton,   MainControl::OutputFolderBox, MainControl::BrowseButton,
+      MainControl::OpenFolderButton, MainControl::PresetList,      MainControl::ConvertButton,
+      MainControl::SettingsButton,   MainControl::QueueList};
   for (std::size_t i = 0; i + 1 < order.size(); ++i) {
     EXPECT_EQ(GetNextDlgTabItem(main, Item(*window, order[i]), FALSE), Item(*window, order[i + 1]))
         << "after control " << static_cast<int>(order[i]);
   }
+  for (std::size_t i = 0; i + 1 < order.size(); ++i) {
+    SetFocus(Item(*window, order[i]));
+    SaveScreenshot(main, "tab-" + std::to_string(i) + "-" + DesignOf(order[i]).name);
+  }
   EnableWindow(Item(*window, MainControl::StopButton), TRUE);
-  EXPECT_EQ(GetNextDlgTabItem(main, Item(*window, MainControl::AddButton), FALSE),
+  EXPECT_EQ(GetNextDlgTabItem(main, Item(*window, MainControl::ConvertButton), FALSE),
             Item(*window, MainControl::StopButton));
 
   struct HintCase {
@@ -234,7 +244,7 @@ TEST_F(MainWindowTest, AddQueuesEachNewPathOnceWithItsSizeAndItsTypesIcon) {
   Click(Item(*window, MainControl::AddButton));
 
   EXPECT_EQ(rig.dialog_owners, std::vector<HWND>{window->Handle()});
-  EXPECT_EQ(Column(list, 0), (std::vector<std::string>{empty, small}));
+  EXPECT_EQ(QueuedPaths(*window), (std::vector<std::string>{empty, small}));
   std::string one_and_a_half_kb = "1";
   one_and_a_half_kb.append(DecimalSeparator()).append("5 KB");
   EXPECT_EQ(Column(list, 1), (std::vector<std::string>{"0 bytes", one_and_a_half_kb}));
@@ -250,7 +260,7 @@ TEST_F(MainWindowTest, AddQueuesEachNewPathOnceWithItsSizeAndItsTypesIcon) {
   const std::string fresh = rig.AddSource("c.avi", 10);
   rig.files_to_pick = {UpperCase(empty), longer, missing, fresh, fresh};
   Click(Item(*window, MainControl::AddButton));
-  EXPECT_EQ(Column(list, 0), (std::vector<std::string>{empty, small, longer, missing, fresh}));
+  EXPECT_EQ(QueuedPaths(*window), (std::vector<std::string>{empty, small, longer, missing, fresh}));
   EXPECT_EQ(Cell(list, 3, 1), "-1 bytes");
   EXPECT_EQ(Cell(list, 4, 1), "10 bytes");
   // One icon per file type, shared by its rows: .mp4, .mkv, .avi.
@@ -263,7 +273,7 @@ TEST_F(MainWindowTest, AddQueuesEachNewPathOnceWithItsSizeAndItsTypesIcon) {
 
   rig.files_to_pick = {};  // the dialog cancelled
   Click(Item(*window, MainControl::AddButton));
-  EXPECT_EQ(Column(list, 0).size(), 5u);
+  EXPECT_EQ(QueuedPaths(*window).size(), 5u);
 }
 
 TEST_F(MainWindowTest, RemoveTakesTheSelectedRowsAndClearAllTakesThemAll) {
@@ -278,19 +288,19 @@ TEST_F(MainWindowTest, RemoveTakesTheSelectedRowsAndClearAllTakesThemAll) {
 
   SelectRows(list, {1, 3});
   Click(Item(*window, MainControl::RemoveButton));
-  EXPECT_EQ(Column(list, 0), (std::vector<std::string>{paths[0], paths[2], paths[4]}));
+  EXPECT_EQ(QueuedPaths(*window), (std::vector<std::string>{paths[0], paths[2], paths[4]}));
   SelectRows(list, {});
   Click(Item(*window, MainControl::RemoveButton));
-  EXPECT_EQ(Column(list, 0).size(), 3u);
+  EXPECT_EQ(QueuedPaths(*window).size(), 3u);
   SelectRows(list, {0, 1, 2});
   Click(Item(*window, MainControl::RemoveButton));
-  EXPECT_TRUE(Column(list, 0).empty());
+  EXPECT_TRUE(QueuedPaths(*window).empty());
 
   // A file queued again shows its type's icon, which stays in the list.
   rig.files_to_pick = {paths[0], paths[1]};
   Click(Item(*window, MainControl::AddButton));
   Click(Item(*window, MainControl::ClearAllButton));
-  EXPECT_TRUE(Column(list, 0).empty());
+  EXPECT_TRUE(QueuedPaths(*window).empty());
   rig.files_to_pick = {paths[2], paths[1]};
   Click(Item(*window, MainControl::AddButton));
   EXPECT_EQ(RowImage(list, 0), 0);
@@ -335,6 +345,197 @@ TEST_F(MainWindowTest, ConvertRunsEveryRowWithTheChosenPreset) {
   EXPECT_EQ(States(*window), kIdle);
   EXPECT_EQ(SendMessageW(Item(*window, MainControl::ProgressBar), PBM_GETPOS, 0, 0), 0);
   EXPECT_TRUE(rig.power_offs.empty());
+}
+
+bool HasScrollBar(HWND list, int bar) {
+  return (GetWindowLongW(list, GWL_STYLE) & (bar == SB_HORZ ? WS_HSCROLL : WS_VSCROLL)) != 0;
+}
+
+int ColumnWidth(HWND list, int column) {
+  return static_cast<int>(SendMessageW(list, LVM_GETCOLUMNWIDTH, static_cast<WPARAM>(column), 0));
+}
+
+// The window made larger: the queue takes the growth, the rest keeps its place against the edges
+// it is anchored to, twelve rows need no horizontal scroll bar, and no size below the designed
+// one can be dragged to.
+TEST_F(MainWindowTest, GrowsWithTheQueueTakingTheExtraRoom) {
+  auto window = rig.Start();
+  HWND main = window->Handle();
+  HWND list = Item(*window, MainControl::QueueList);
+  const DpiScale scale = DpiScale::OfScreen();
+  const std::string deep =
+      rig.Scratch() + "Users\\ann\\Pictures\\Camera\\2026\\Holidays\\Seaside\\DCIM\\100\\";
+  ForceDirectories(deep);
+  std::vector<std::string> paths;
+  for (int i = 1; i <= 12; ++i) {
+    paths.push_back(rig.AddSource((i == 1 ? deep.substr(rig.Scratch().size()) : std::string()) +
+                                  "clip-" + std::to_string(i) + ".mp4"));
+  }
+  rig.files_to_pick = paths;
+  Click(Item(*window, MainControl::AddButton));
+  PumpFor(100);
+  EXPECT_TRUE(HasScrollBar(list, SB_VERT));
+  EXPECT_FALSE(HasScrollBar(list, SB_HORZ));
+  RECT rows;
+  GetClientRect(list, &rows);
+  EXPECT_EQ(ColumnWidth(list, 0) + ColumnWidth(list, 1) + ColumnWidth(list, 2), rows.right);
+  // The deep path keeps its file name in sight; the queue keeps the whole path.
+  const std::string shown = Cell(list, 0, 0);
+  EXPECT_NE(shown, paths[0]);
+  EXPECT_EQ(shown.substr(shown.size() - std::string("clip-1.mp4").size()), "clip-1.mp4") << shown;
+  EXPECT_EQ(QueuedPaths(*window)[0], paths[0]);
+  EXPECT_NE(SaveScreenshot(main, "main-window-12-rows"), "");
+
+  const auto place_of = [&](MainControl control) {
+    RECT place = WindowPlace(Item(*window, control));
+    MapWindowPoints(nullptr, main, reinterpret_cast<POINT*>(&place), 2);
+    return DesignRect{place.left, place.top, place.right - place.left, place.bottom - place.top};
+  };
+  std::vector<DesignRect> before;
+  for (const MainControlDesign& design : MainWindowDesign()) before.push_back(place_of(design.id));
+  const int wider = scale(300);
+  const int taller = scale(200);
+  const RECT frame = WindowPlace(main);
+  SetWindowPos(main, nullptr, 0, 0, frame.right - frame.left + wider,
+               frame.bottom - frame.top + taller, SWP_NOZORDER);
+  PumpFor(100);
+  const auto designs = MainWindowDesign();
+  for (std::size_t i = 0; i < designs.size(); ++i) {
+    EXPECT_EQ(place_of(designs[i].id), Grown(before[i], designs[i].id, wider, taller))
+        << designs[i].name;
+  }
+  EXPECT_FALSE(HasScrollBar(list, SB_VERT)) << "twelve rows fit the taller list";
+  EXPECT_FALSE(HasScrollBar(list, SB_HORZ));
+  GetClientRect(list, &rows);
+  EXPECT_EQ(ColumnWidth(list, 0), rows.right - scale(110) - scale(163));
+  EXPECT_EQ(Cell(list, 0, 0), paths[0]) << "a path that fits is shown whole";
+  EXPECT_NE(SaveScreenshot(main, "main-window-enlarged"), "");
+
+  // Dragging the frame stops at the designed size.
+  MINMAXINFO limits{};
+  SendMessageW(main, WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&limits));
+  RECT designed{0, 0, scale(730), scale(583)};
+  AdjustWindowRectEx(&designed, static_cast<DWORD>(GetWindowLongW(main, GWL_STYLE)), FALSE,
+                     static_cast<DWORD>(GetWindowLongW(main, GWL_EXSTYLE)));
+  EXPECT_EQ(limits.ptMinTrackSize.x, designed.right - designed.left);
+  EXPECT_EQ(limits.ptMinTrackSize.y, designed.bottom - designed.top);
+}
+
+TEST_F(MainWindowTest, AccessKeysClickTheButtonsAndLabelsLeadToTheirControls) {
+  auto window = rig.Start();
+  HWND main = window->Handle();
+  SetForegroundWindow(main);
+  for (const AccessKey& key : MainWindowAccessKeys()) {
+    EXPECT_EQ(Text(Item(*window, key.control)), MarkedCaption(key.control));
+  }
+  const auto press = [&](char key) {
+    HWND focus = GetFocus();
+    const auto upper = static_cast<WPARAM>(std::toupper(static_cast<unsigned char>(key)));
+    PostMessageW(focus, WM_SYSKEYDOWN, upper, 0x20000001);
+    PostMessageW(focus, WM_SYSCHAR, static_cast<WPARAM>(key), 0x20000001);
+    PostMessageW(focus, WM_SYSKEYUP, upper, static_cast<LPARAM>(0xE0000001));
+    PumpFor(100);
+  };
+  press('f');
+  EXPECT_EQ(GetFocus(), Item(*window, MainControl::OutputFolderBox));
+  press('v');
+  EXPECT_EQ(GetFocus(), Item(*window, MainControl::PresetList));
+  rig.files_to_pick = {rig.AddSource("a.mp4")};
+  press('a');
+  EXPECT_EQ(window->Queue().Count(), 1);
+  press('l');
+  EXPECT_EQ(window->Queue().Count(), 0);
+}
+
+TEST_F(MainWindowTest, DeleteRemovesTheSelectionAndTheNextRowIsSelectedAfterIt) {
+  auto window = rig.Start();
+  HWND list = Item(*window, MainControl::QueueList);
+  std::vector<std::string> paths;
+  for (const char* name : {"A.mp4", "B.mp4", "C.mp4", "D.mp4"})
+    paths.push_back(rig.AddSource(name));
+  rig.files_to_pick = paths;
+  Click(Item(*window, MainControl::AddButton));
+  const auto selected = [&] {
+    std::vector<int> rows;
+    for (int row = -1;
+         (row = static_cast<int>(SendMessageW(list, LVM_GETNEXTITEM, static_cast<WPARAM>(row),
+                                              LVNI_SELECTED))) >= 0;) {
+      rows.push_back(row);
+    }
+    return rows;
+  };
+  SetFocus(list);
+  SelectRows(list, {1});
+  PostMessageW(list, WM_KEYDOWN, VK_DELETE, 1);
+  PostMessageW(list, WM_KEYUP, VK_DELETE, static_cast<LPARAM>(0xC0000001));
+  PumpFor(100);
+  EXPECT_EQ(QueuedPaths(*window), (std::vector<std::string>{paths[0], paths[2], paths[3]}));
+  // C followed B: it is selected now, so a second Remove goes on down the queue.
+  EXPECT_EQ(selected(), std::vector<int>{1});
+  Click(Item(*window, MainControl::RemoveButton));
+  EXPECT_EQ(QueuedPaths(*window), (std::vector<std::string>{paths[0], paths[3]}));
+  EXPECT_EQ(selected(), std::vector<int>{1});
+  Click(Item(*window, MainControl::RemoveButton));
+  EXPECT_EQ(selected(), std::vector<int>{0}) << "the last row removed: the new last one";
+}
+
+TEST_F(MainWindowTest, TheWindowOpensWhereItClosedWhenThatIsOnAScreen) {
+  RECT closed_at{};
+  {
+    auto window = rig.Start();
+    HWND main = window->Handle();
+    const RECT frame = WindowPlace(main);
+    SetWindowPos(main, nullptr, 10, 20, frame.right - frame.left + 40,
+                 frame.bottom - frame.top + 30, SWP_NOZORDER);
+    closed_at = WindowPlace(main);
+    SendMessageW(main, WM_CLOSE, 0, 0);
+    TakeQuitMessage();
+  }
+  {
+    auto window = rig.Start();
+    const RECT place = WindowPlace(window->Handle());
+    EXPECT_EQ(place.left, closed_at.left);
+    EXPECT_EQ(place.top, closed_at.top);
+    EXPECT_EQ(place.right, closed_at.right);
+    EXPECT_EQ(place.bottom, closed_at.bottom);
+  }
+  // Saved on a screen that is gone: the designed size, centred.
+  RegWriteString(RegistryRoot::CurrentUser, SettingsKey, "MainWindowPlace",
+                 std::to_string(GetSystemMetrics(SM_CXVIRTUALSCREEN) + 500) + ",100,800,600");
+  auto window = rig.Start();
+  const DpiScale scale = DpiScale::OfScreen();
+  EXPECT_EQ(ClientSize(window->Handle()).cx, scale(730));
+  EXPECT_EQ(ClientSize(window->Handle()).cy, scale(583));
+}
+
+TEST_F(MainWindowTest, TheRunningRowIsScrolledIntoView) {
+  auto window = rig.Start();
+  HWND list = Item(*window, MainControl::QueueList);
+  std::vector<std::string> files;
+  for (int i = 0; i < 12; ++i) files.push_back(rig.AddSource("clip" + std::to_string(i) + ".mp4"));
+  rig.files_to_pick = files;
+  Click(Item(*window, MainControl::AddButton));
+  SetText(Item(*window, MainControl::OutputFolderBox), rig.OutputFolder());
+  rig.encoder.WriteScript(std::string(kDescribesInput) + "\nsleep 200\noutput 10000\n");
+  std::vector<bool> running(12, false);
+  std::vector<bool> running_in_view(12, false);
+  bool pictured = false;
+  Ticker ticker([&](unsigned) {
+    for (int row = 0; row < 12; ++row) {
+      if (Cell(list, row, 2) != "Converting...") continue;
+      running[static_cast<std::size_t>(row)] = true;
+      const int top = static_cast<int>(SendMessageW(list, LVM_GETTOPINDEX, 0, 0));
+      const int per_page = static_cast<int>(SendMessageW(list, LVM_GETCOUNTPERPAGE, 0, 0));
+      if (row >= top && row < top + per_page) running_in_view[static_cast<std::size_t>(row)] = true;
+      if (row == 10 && !pictured) {
+        pictured = true;
+        SaveScreenshot(window->Handle(), "main-window-running-row");
+      }
+    }
+  });
+  Click(Item(*window, MainControl::ConvertButton));
+  ASSERT_TRUE(running[11]) << "the last row was never seen running";
+  EXPECT_EQ(running_in_view, running);
 }
 
 TEST_F(MainWindowTest, StopEndsTheRunningRowAndLeavesTheOthersQueued) {

@@ -99,10 +99,13 @@ TEST_F(QueueRowsTest, AFailedRowTipsItsWholeStatusAndShowsItsLogOnDoubleClickOrE
   Click(Item(*window, MainControl::AddButton));
 
   ASSERT_EQ(Column(list, 2), (std::vector<std::string>{kInvalidDataStatus, "Ready..."}));
-  // A status that fits has no tip; a failed row's tip is its whole status.
-  EXPECT_FALSE(HoverRow(*window, 1, 2000));
+  // Every row's tip is its whole path; a failed row's adds its whole status.
+  ASSERT_TRUE(HoverRow(*window, 1, 10000));
+  EXPECT_EQ(Text(window->RowTipsHandle()), window->Queue().Row(1).path);
+  PostMessageW(list, WM_MOUSELEAVE, 0, 0);
+  ASSERT_TRUE(PumpUntil([&] { return !IsWindowVisible(window->RowTipsHandle()); }, 5000));
   ASSERT_TRUE(HoverRow(*window, 0, 10000));
-  EXPECT_EQ(Text(window->RowTipsHandle()), kInvalidDataStatus);
+  EXPECT_EQ(Text(window->RowTipsHandle()), window->Queue().Row(0).path + "\n" + kInvalidDataStatus);
   EXPECT_NE(SaveScreenshot(window->Handle(), "main-window-failed-row-tip"), "");
 
   // Only a failed row has a log to show.
@@ -120,6 +123,18 @@ TEST_F(QueueRowsTest, AFailedRowTipsItsWholeStatusAndShowsItsLogOnDoubleClickOrE
   EXPECT_NE(shown.find("\r\n"), std::string::npos);  // lines, not one long line
   const LONG style = GetWindowLongW(GetDlgItem(log, kLogText), GWL_STYLE);
   EXPECT_TRUE(style & ES_READONLY);
+  // Opened over the row: its tip is gone.
+  EXPECT_FALSE(IsWindowVisible(window->RowTipsHandle()));
+  // Opened on the failure: the last line in sight, the view not scrolled sideways.
+  HWND log_text = GetDlgItem(log, kLogText);
+  RECT text_area;
+  SendMessageW(log_text, EM_GETRECT, 0, reinterpret_cast<LPARAM>(&text_area));
+  // The last character before the closing line break.
+  const auto last = static_cast<WPARAM>(GetWindowTextLengthW(log_text) - 3);
+  const LRESULT at = SendMessageW(log_text, EM_POSFROMCHAR, last, 0);
+  ASSERT_NE(at, -1);
+  EXPECT_LE(static_cast<short>(HIWORD(at)), text_area.bottom);
+  EXPECT_GE(static_cast<short>(LOWORD(at)), 0) << "scrolled sideways";
   EXPECT_NE(SaveScreenshot(log, "log-window"), "");
 
   Click(GetDlgItem(log, kLogCloseButton));

@@ -68,8 +68,8 @@ TEST_F(SettingsDialogTest, FirstStartTicksOnlyTheSoundAndStoresNothing) {
   EXPECT_TRUE(style & WS_SYSMENU);
   EXPECT_FALSE(style & (WS_MINIMIZEBOX | WS_MAXIMIZEBOX | WS_THICKFRAME));
   EXPECT_EQ(Text(SettingsItem(*window, SettingsControl::PowerOffBox)),
-            "Shutdown computer when done (requires admin privileges)");
-  EXPECT_EQ(Text(SettingsItem(*window, SettingsControl::PlaySoundBox)), "Play a sound when done");
+            "&Shutdown computer when done (requires admin privileges)");
+  EXPECT_EQ(Text(SettingsItem(*window, SettingsControl::PlaySoundBox)), "&Play a sound when done");
   EXPECT_EQ(Text(SettingsItem(*window, SettingsControl::OkButton)), "OK");
 
   EXPECT_TRUE(Ticked(*window, SettingsControl::PlaySoundBox));
@@ -79,13 +79,16 @@ TEST_F(SettingsDialogTest, FirstStartTicksOnlyTheSoundAndStoresNothing) {
   EXPECT_EQ(Stored("CheckBox1"), std::nullopt);
   EXPECT_EQ(Stored("CheckBox2"), std::nullopt);
 
-  // The power-off box comes first, then OK on its panel, then the sound box.
+  // Down the dialog: the power-off box, the sound box, then OK on its panel, at the right.
   EXPECT_EQ(GetNextDlgTabItem(dialog, SettingsItem(*window, SettingsControl::PowerOffBox), FALSE),
-            SettingsItem(*window, SettingsControl::OkButton));
-  EXPECT_EQ(GetNextDlgTabItem(dialog, SettingsItem(*window, SettingsControl::OkButton), FALSE),
             SettingsItem(*window, SettingsControl::PlaySoundBox));
   EXPECT_EQ(GetNextDlgTabItem(dialog, SettingsItem(*window, SettingsControl::PlaySoundBox), FALSE),
+            SettingsItem(*window, SettingsControl::OkButton));
+  EXPECT_EQ(GetNextDlgTabItem(dialog, SettingsItem(*window, SettingsControl::OkButton), FALSE),
             SettingsItem(*window, SettingsControl::PowerOffBox));
+  const RECT ok = WindowPlace(SettingsItem(*window, SettingsControl::OkButton));
+  const RECT frame = WindowPlace(dialog);
+  EXPECT_GT(ok.left - frame.left, (frame.right - frame.left) / 2);
 }
 
 TEST_F(SettingsDialogTest, EveryClickIsStoredAtOnceAndLoadedAtTheNextStart) {
@@ -99,7 +102,6 @@ TEST_F(SettingsDialogTest, EveryClickIsStoredAtOnceAndLoadedAtTheNextStart) {
     bool centred = false;
     std::optional<bool> power_off_after_click;
     std::optional<bool> sound_after_click;
-    bool open_after_escape = false;
     bool open_after_enter_on_a_box = false;
   } seen;
   int step = 0;
@@ -124,17 +126,13 @@ TEST_F(SettingsDialogTest, EveryClickIsStoredAtOnceAndLoadedAtTheNextStart) {
         Click(SettingsItem(*window, SettingsControl::PlaySoundBox));
         seen.sound_after_click = Stored("CheckBox1");
         SetFocus(SettingsItem(*window, SettingsControl::PlaySoundBox));
-        PressKey(VK_ESCAPE);
+        PressKey(VK_RETURN);
         break;
       }
       case 1:
-        seen.open_after_escape = true;
-        PressKey(VK_RETURN);
-        break;
-      case 2:
         seen.open_after_enter_on_a_box = true;
-        SetFocus(SettingsItem(*window, SettingsControl::OkButton));
-        PressKey(VK_RETURN);
+        // Escape closes it as OK does: the clicks are stored already.
+        PressKey(VK_ESCAPE);
         break;
       default:
         break;
@@ -147,8 +145,8 @@ TEST_F(SettingsDialogTest, EveryClickIsStoredAtOnceAndLoadedAtTheNextStart) {
   EXPECT_TRUE(seen.centred);
   EXPECT_EQ(seen.power_off_after_click, true);
   EXPECT_EQ(seen.sound_after_click, false);
-  EXPECT_TRUE(seen.open_after_escape);
   EXPECT_TRUE(seen.open_after_enter_on_a_box);
+  EXPECT_EQ(step, 2) << "Escape did not close the dialog";
   EXPECT_FALSE(IsWindowVisible(dialog));
   EXPECT_TRUE(IsWindowEnabled(main));
   EXPECT_TRUE(window->Settings().PowerOffWhenDone());

@@ -1,0 +1,32 @@
+// Where the main window was when it last closed, kept in the settings store beside the output
+// folder, and whether that place may be used again: only where it lies wholly on a screen that
+// is still there, and is no smaller than the window may become.
+#pragma once
+
+#include <optional>
+#include <span>
+
+namespace skellivar {
+
+// A window's outer frame in screen pixels.
+struct ScreenRect {
+  int left, top, width, height;
+  bool operator==(const ScreenRect&) const = default;
+};
+
+// The store's value: "left,top,width,height" as decimal integers.
+inline constexpr const char* kMainWindowPlaceValue = "MainWindowPlace";
+
+// The stored place; none when there is none, or it cannot be read (a place is a convenience: a
+// damaged value is passed over in silence).
+std::optional<ScreenRect> StoredWindowPlace();
+// Stores `place`; a store that refuses is passed over as well.
+void RememberWindowPlace(const ScreenRect& place);
+
+// `place` when it lies wholly within one of the screens' work areas and is at least
+// `minimum_width` by `minimum_height`; none otherwise.
+std::optional<ScreenRect> RestorablePlace(const std::optional<ScreenRect>& place,
+                                          std::span<const ScreenRect> work_areas, int minimum_width,
+                                          int minimum_height);
+
+}  // namespace skellivar

@@ -1,0 +1,158 @@
+// The shared layout rules: how the main window's controls follow a larger window, how the
+// queue's columns fill the list, the access keys, the row selected after Remove, and where a
+// remembered window place may be used again.
+#include "app/window_design.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cctype>
+#include <set>
+#include <vector>
+
+#include "app/main_window_model.h"
+#include "app/remembered_place.h"
+
+namespace skellivar {
+namespace {
+
+TEST(ResizeRuleTest, TheQueueTakesTheGrowthAndNothingLeavesTheWindow) {
+  constexpr int kWider = 300;
+  constexpr int kTaller = 200;
+  const DesignRect queue = DesignOf(MainControl::QueueList).place;
+  EXPECT_EQ(Grown(queue, MainControl::QueueList, kWider, kTaller),
+            (DesignRect{queue.left, queue.top, queue.width + kWider, queue.height + kTaller}));
+  for (const MainControlDesign& design : MainWindowDesign()) {
+    const DesignRect grown = Grown(design.place, design.id, kWider, kTaller);
+    // The same distance from the edges it keeps to in the designed window, or more.
+    EXPECT_LE(grown.left + grown.width, design.place.left + design.place.width + kWider)
+        << design.name;
+    EXPECT_GE(grown.left, design.place.left) << design.name;
+    const bool below_queue = design.place.top > queue.top;
+    EXPECT_EQ(grown.top, design.place.top + (below_queue ? kTaller : 0)) << design.name;
+    if (design.id != MainControl::QueueList) {
+      EXPECT_EQ(grown.height, design.place.height) << design.name;
+    }
+  }
+  // Controls in one row keep their gaps: the folder box ends where it ended before Browse.
+  const DesignRect box = Grown(DesignOf(MainControl::OutputFolderBox).place,
+                               MainControl::OutputFolderBox, kWider, kTaller);
+  const DesignRect browse =
+      Grown(DesignOf(MainControl::BrowseButton).place, MainControl::BrowseButton, kWider, kTaller);
+  EXPECT_EQ(browse.left - (box.left + box.width), 538 - (16 + 516));
+}
+
+TEST(ResizeRuleTest, ASmallerWindowShrinksTheQueueInHeightAndClipsItsRightSide) {
+  const DesignRect queue = DesignOf(MainControl::QueueList).place;
+  EXPECT_EQ(Grown(queue, MainControl::QueueList, -100, -60),
+            (DesignRect{queue.left, queue.top, queue.width, queue.height - 60}));
+  const DesignRect settings = DesignOf(MainControl::SettingsButton).place;
+  EXPECT_EQ(Grown(settings, MainControl::SettingsButton, -100, -60),
+            (DesignRect{settings.left, settings.top - 60, settings.width, settings.height}));
+}
+
+TEST(ResizeRuleTest, AtTheDesignedSizeEverythingStaysPut) {
+  for (const MainControlDesign& design : MainWindowDesign()) {
+    EXPECT_EQ(Grown(design.place, design.id, 0, 0), design.place) << design.name;
+  }
+}
+
+TEST(ColumnFillTest, FileTakesTheRestAndTheOthersKeepTheirWidths) {
+  struct Case {
+    int row_width;
+    std::array<int, 3> widths;
+  };
+  for (const Case& c : std::vector<Case>{{676, {403, 110, 163}},     // designed, beside a bar
+                                         {1000, {727, 110, 163}},    // a wider window
+                                         {300, {110, 110, 163}}}) {  // never narrower than Size
+    EXPECT_EQ(FilledColumnWidths(c.row_width, 110, 163), c.widths) << c.row_width;
+  }
+}
+
+TEST(AccessKeyTest, EveryCaptionHasItsOwnKeyMarkedOnce) {
+  std::set<char> keys;
+  for (const AccessKey& key : MainWindowAccessKeys()) {
+    EXPECT_TRUE(keys.insert(key.key).second) << "used twice: " << key.key;
+    const std::string marked = MarkedCaption(key.control);
+    EXPECT_EQ(std::count(marked.begin(), marked.end(), '&'), 1) << marked;
+    const std::size_t mark = marked.find('&');
+    ASSERT_LT(mark + 1, marked.size());
+    EXPECT_EQ(std::tolower(static_cast<unsigned char>(marked[mark + 1])), key.key) << marked;
+    // Only the mark is added.
+    std::string plain = marked;
+    plain.erase(mark, 1);
+    EXPECT_EQ(plain, DesignOf(key.control).text);
+  }
+  // Every button and label with a letter in its caption has a key.
+  for (const MainControlDesign& design : MainWindowDesign()) {
+    const bool captioned = design.kind == ControlKind::Button ||
+                           (design.kind == ControlKind::Label && design.look == TextLook::Normal);
+    const std::string text = design.text;
+    if (!captioned || std::none_of(text.begin(), text.end(), ::isalpha)) continue;
+    EXPECT_NE(MarkedCaption(design.id), text) << design.name;
+  }
+  EXPECT_EQ(MarkedCaption(MainControl::ClearAllButton), "C&lear All");
+  EXPECT_EQ(MarkedCaption(MainControl::OutputFolderLabel), "Save video &files in this folder:");
+  EXPECT_EQ(MarkedCaption(MainControl::BrowseButton), "...");
+  EXPECT_EQ(MarkedCaption(SettingsControl::PlaySoundBox), "&Play a sound when done");
+  EXPECT_EQ(MarkedCaption(SettingsControl::OkButton), "OK");
+}
+
+TEST(TabOrderTest, FollowsTheWindowTopToBottomLeftToRight) {
+  const auto order = MainWindowTabOrder();
+  for (std::size_t i = 1; i < order.size(); ++i) {
+    const DesignRect before = DesignOf(order[i - 1]).place;
+    const DesignRect after = DesignOf(order[i]).place;
+    EXPECT_TRUE(after.top > before.top || (after.top == before.top && after.left > before.left))
+        << DesignOf(order[i]).name;
+  }
+}
+
+TEST(SelectionAfterRemoveTest, TheRowThatFollowedTheFirstRemovedOrTheLast) {
+  struct Case {
+    std::vector<int> removed;
+    int rows_left;
+    int selected;
+  };
+  for (const Case& c : std::vector<Case>{{{2}, 4, 2},
+                                         {{4, 1, 2}, 3, 1},
+                                         {{4}, 4, 3},  // the last row: the new last one
+                                         {{0, 1}, 0, -1},
+                                         {{}, 5, -1}}) {
+    EXPECT_EQ(RowSelectedAfterRemove(c.removed, c.rows_left), c.selected);
+  }
+}
+
+TEST(RememberedPlaceTest, IsUsedOnlyOnAScreenWhereItFitsWhole) {
+  const std::vector<ScreenRect> screens = {{0, 0, 1280, 1000}, {1280, 0, 1920, 1040}};
+  struct Case {
+    std::optional<ScreenRect> stored;
+    bool restored;
+  };
+  for (const Case& c :
+       std::vector<Case>{{ScreenRect{100, 50, 800, 600}, true},
+                         {ScreenRect{1500, 100, 1000, 700}, true},  // on the second screen
+                         {ScreenRect{3300, 100, 800, 600}, false},  // a third screen that is gone
+                         {ScreenRect{1000, 100, 800, 600}, false},  // across two screens
+                         {ScreenRect{100, 500, 800, 600}, false},   // below the work area
+                         {ScreenRect{100, 50, 700, 600}, false},  // smaller than the window may be
+                         {std::nullopt, false}}) {
+    const auto restored = RestorablePlace(c.stored, screens, 750, 600);
+    EXPECT_EQ(restored.has_value(), c.restored) << (c.stored ? c.stored->left : -1);
+    if (c.restored) {
+      EXPECT_EQ(restored, c.stored);
+    }
+  }
+}
+
+TEST(FailureLogTest, TitleNamesTheFileAndTheTipStartsWithTheWholePath) {
+  QueueRow row{"/home/ann/Videos/DCIM/100/clip.mp4", "1 KB", {}};
+  EXPECT_EQ(FailureLogTitle(row), "clip - encoder log");
+  EXPECT_EQ(RowTip(row), "/home/ann/Videos/DCIM/100/clip.mp4");
+  row.result.state = RowState::Failed;
+  row.result.reason = "Unknown encoder";
+  EXPECT_EQ(RowTip(row), "/home/ann/Videos/DCIM/100/clip.mp4\n" + RowTipText(row.result));
+}
+
+}  // namespace
+}  // namespace skellivar
