@@ -13,6 +13,7 @@
 
 namespace skellivar::testing {
 
+// clang-format off
 inline constexpr std::string_view kFfmpeg71Talk =
     "Input #0, mov,mp4,m4a,3gp,3g2,mj2, from '/tmp/tl/Talk: Invalid argument.mp4':\n"
     "  Metadata:\n"
@@ -182,5 +183,6 @@ inline constexpr std::string_view kFfmpeg71Full =
     "[out#0/avi @ 0x5590c6071a40] video:452KiB audio:272KiB subtitle:0KiB other streams:0KiB global headers:0KiB muxing overhead: unknown\n"
     "frame=   11 fps=0.0 q=12.8 Lsize=     256KiB time=00:00:00.45 bitrate=4575.6kbits/s speed=2.71x    \n"
     "Conversion failed!\n";
+// clang-format on
 
 }  // namespace skellivar::testing
