@@ -572,13 +572,20 @@ TEST(RealEncoderLogTest, ConvertsSourcesWhoseNamesHoldLineBreaks) {
 }
 #endif
 
-// The program's own encoder kept busy on a picture that never ends, writing nothing.
+// The encoder under test kept busy on a clip played over and over, its output thrown away.
 ChildProcess::Launch BusyEncoder(const RealEncoderRig& rig) {
-  return {
-      RealEncoderRig::BuildEncoder(),
-      {"-v", "quiet", "-nostats", "-f", "lavfi", "-i", "testsrc=size=1280x720", "-f", "null", "-"},
-      rig.InputFolder(),
-      rig.InputFolder() + "busy.log"};
+#ifdef _WIN32
+  const std::string nowhere = "NUL";
+#else
+  const std::string nowhere = "/dev/null";
+#endif
+  const std::string clip = rig.InputFolder() + "busy.mp4";
+  if (!FileExists(clip)) RealEncoderRig::MakeClip(clip, 20);
+  return {RealEncoderRig::BuildEncoder(),
+          {"-v", "quiet", "-nostats", "-stream_loop", "-1", "-i", clip, "-an", "-c:v", "mjpeg",
+           "-f", "avi", "-y", nowhere},
+          rig.InputFolder(),
+          rig.InputFolder() + "busy.log"};
 }
 
 // A copy of `file` with a stretch in its middle overwritten, the same every time.
@@ -600,17 +607,8 @@ TEST(RealEncoderVerdictTest, SameRowsEveryTimeBesideBusyProcesses) {
   const std::string broadcast = rig.InputFolder() + "broadcast.ts";
   const std::string intact = rig.InputFolder() + "intact.ts";
   const std::string damaged = rig.InputFolder() + "damaged.ts";
-  const std::vector<std::string> picture = {"-f", "lavfi", "-i",
-                                            "testsrc=duration=1:size=160x120:rate=25"};
-  ASSERT_TRUE(MakeSource(
-      rig, Joined({picture,
-                   Tone(1),
-                   {"-f", "lavfi", "-i", "aevalsrc=0:d=0", "-map", "0", "-map", "1", "-map", "2",
-                    "-c:v", "mpeg2video", "-c:a", "mp2", "-f", "mpegts", broadcast}})))
-      << ReadFileText(rig.ToolLog());
-  ASSERT_TRUE(MakeSource(
-      rig, Joined({picture, Tone(1), {"-c:v", "mpeg4", "-c:a", "mp2", "-f", "mpegts", intact}})))
-      << ReadFileText(rig.ToolLog());
+  ASSERT_NO_THROW(RealEncoderRig::CopySource("broadcast.ts", broadcast));
+  ASSERT_NO_THROW(RealEncoderRig::CopySource("intact.ts", intact));
   Damage(intact, damaged);
   for (int run = 0; run < kRuns; ++run) {
     rig.window.AddRow(broadcast);

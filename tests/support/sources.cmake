@@ -50,6 +50,13 @@ skellivar_test_source(sound.m4a ARGS -f lavfi -i sine=frequency=440:duration=2 -
 skellivar_test_source(picture.mp4
   ARGS -f lavfi -i testsrc=duration=2:size=320x240:rate=25 -c:v mpeg4)
 
+# A broadcast recording with an extra audio stream that holds no packets, and one without it.
+set(small_picture_and_tone -f lavfi -i testsrc=duration=1:size=160x120:rate=25
+                           -f lavfi -i sine=frequency=440:duration=1:sample_rate=44100)
+skellivar_test_source(broadcast.ts ARGS ${small_picture_and_tone} -f lavfi -i aevalsrc=0:d=0
+  -map 0 -map 1 -map 2 -c:v mpeg2video -c:a mp2 -f mpegts)
+skellivar_test_source(intact.ts ARGS ${small_picture_and_tone} -c:v mpeg4 -c:a mp2 -f mpegts)
+
 add_custom_target(skellivar_test_sources ALL DEPENDS ${skellivar_test_source_files})
 
 # The engine benchmark's steady run.
