@@ -1,6 +1,7 @@
 #include "engine/batch.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <exception>
 #include <optional>
@@ -8,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "engine/conversion_row.h"
 #include "engine/encoder_args.h"
 #include "engine/engine_context.h"
 #include "engine/failure.h"
@@ -43,24 +45,11 @@ std::string ErrorText(const std::exception_ptr& error) {
   }
 }
 
-RowResult RowIn(RowState state) { return RowResult{state, {}, {}, 0}; }
+RowResult ResultWithState(RowState state) { return RowResult{state, {}, {}, 0}; }
 
-// The log's last lines, oldest first.
-std::vector<std::string> LogTail(const std::string& log_path) {
-  const std::string newest_first =
-      LastLines(ReadFileText(log_path), static_cast<int>(kFailedRowLogLines));
-  std::vector<std::string> lines;
-  for (std::size_t start = 0; start < newest_first.size();) {
-    const std::size_t end = newest_first.find("\r\n", start);
-    lines.push_back(newest_first.substr(start, end - start));
-    start = end == std::string::npos ? newest_first.size() : end + 2;
-  }
-  std::reverse(lines.begin(), lines.end());
-  return lines;
-}
-
-RowResult FailedRow(const std::string& reason, const std::string& log_path) {
-  return RowResult{RowState::Failed, reason, LogTail(log_path), 0};
+RowResult FailedResult(ConversionRow& row) {
+  return RowResult{RowState::Failed, row.failure,
+                   row.FinishedLog().LastLines(static_cast<int>(kFailedRowLogLines)), 0};
 }
 
 // The sizes of the files together, or -1 when there are none.
@@ -89,22 +78,20 @@ struct BatchDriver::Impl {
         completion(completion_in),
         seams(std::move(seams_in)),
         config(std::move(config_in)),
-        context{state, window, config},
-        attachments(StandardAttachments(context)) {
+        context{state, window, config} {
     if (!seams.power_off) seams.power_off = PowerOffComputer;
     if (!seams.play_sound) seams.play_sound = PlaySoundFile;
   }
 
   BatchResult Convert();
   void RunBatch();
-  void ConvertRow(int row);
+  void ConvertRow(int index);
   OutputFiles OutputFilesFor(const std::string& source);
-  void RunRow(const std::string& source, const OutputFiles& output);
-  void RunInParts(const std::string& source, const OutputFiles& output, int preset,
-                  int part_seconds);
-  bool RunLeftAConvertedOutput() const;
+  void RunRow(ConversionRow& row);
+  void RunInParts(ConversionRow& row, int preset, int part_seconds);
+  static bool RunLeftAConvertedOutput(EngineContext& context, ConversionRow& row);
   std::int64_t LargestPart() const;
-  void JudgeRow(int row, const std::optional<OutputFiles>& output);
+  void SettleRowResult(ConversionRow& row);
   void FinishBatch();
   void SetQueueButtons(bool enabled);
 
@@ -114,11 +101,8 @@ struct BatchDriver::Impl {
   EngineConfig config;
   ConversionState state;
   EngineContext context;
-  RunnerAttachments attachments;
   // The files this batch's outputs have left so far: a later row never replaces one of them.
   std::vector<std::string> produced_outputs;
-  // The row's encoder was started on its output's files, an earlier batch's being cleared first.
-  bool encoder_writes_output = false;
   bool running = false;
 };
 
@@ -166,46 +150,42 @@ void BatchDriver::Impl::RunBatch() {
     }
   } buttons_restorer{*this};
 
-  state.StopRequested = false;
-  state.CloseRequested = false;
+  state.stop_requested = false;
+  state.close_requested = false;
   produced_outputs.clear();
   const int rows = window.RowCount();
   for (int row = 0; row < rows; ++row) {
-    if (state.CloseRequested || state.StopRequested) break;
+    if (state.close_requested || state.stop_requested) break;
     ConvertRow(row);
   }
   FinishBatch();
 }
 
-void BatchDriver::Impl::ConvertRow(int row) {
-  std::optional<OutputFiles> output;
-  encoder_writes_output = false;
+void BatchDriver::Impl::ConvertRow(int index) {
+  ConversionRow row;
+  row.index = index;
+  row.log_path = context.DefaultLogPath();
   try {
-    window.SetRowResult(row, RowIn(RowState::Converting));
-    state.EncoderError.clear();
-    context.encoder_cut_short = false;
-    context.encoder_failed = false;
-    context.encoder_given_up = false;
-    window.SetProgressPosition(0);
-    window.SetProgressMax(0);
-    // The start watch must see this run's log, not the last one's.
-    ForceDelete(context.LogPath());
-    const std::string source = window.RowSourcePath(row);
-    if (!FileExists(source) && !DirectoryExists(source)) context.RecordFailure(kCannotFindFile);
+    context.SetRowResult(row, ResultWithState(RowState::Converting));
+    context.StartRun(row);
+    row.source = window.RowSourcePath(index);
+    if (!FileExists(row.source) && !DirectoryExists(row.source)) {
+      row.RecordFailure(kCannotFindFile);
+    }
     // A pipe or a device would keep the encoder waiting for input that may never come.
-    if (!IsRegularFile(source)) context.RecordFailure(kNotAFile);
-    output = OutputFilesFor(source);
-    RunRow(source, *output);
+    if (!IsRegularFile(row.source)) row.RecordFailure(kNotAFile);
+    row.output = OutputFilesFor(row.source);
+    RunRow(row);
   } catch (...) {
-    context.RecordFailure(ErrorText(std::current_exception()));
+    row.RecordFailure(ErrorText(std::current_exception()));
   }
   try {
-    JudgeRow(row, output);
-    window.SetProgressPosition(0);
+    SettleRowResult(row);
+    context.SetProgressPosition(row, 0);
   } catch (...) {
-    context.RecordFailure(ErrorText(std::current_exception()));
+    row.RecordFailure(ErrorText(std::current_exception()));
     try {
-      window.SetRowResult(row, FailedRow(state.EncoderError, context.LogPath()));
+      context.SetRowResult(row, FailedResult(row));
     } catch (...) {
       // The window cannot show it either; the batch goes on.
     }
@@ -222,41 +202,40 @@ OutputFiles BatchDriver::Impl::OutputFilesFor(const std::string& source) {
 // Parts cut for the preset's own rate fit any film; a picture detailed enough to outgrow one
 // is rare, and is then converted again, whole, in parts short enough for any picture. The
 // progress bar starts over for that run.
-void BatchDriver::Impl::RunRow(const std::string& source, const OutputFiles& output) {
-  if (!state.EncoderError.empty()) return;
+void BatchDriver::Impl::RunRow(ConversionRow& row) {
+  if (!row.failure.empty()) return;
   const int preset = window.PresetIndex();
-  RunInParts(source, output, preset,
-             config.part_seconds > 0 ? config.part_seconds : PartSeconds(preset));
-  if (!AnyLargerThan(output.Existing(), LargestPart()) || !RunLeftAConvertedOutput()) return;
-  // The start watch must see this run's log, not the last one's.
-  ForceDelete(context.LogPath());
-  window.SetProgressPosition(0);
-  window.SetProgressMax(0);
-  RunInParts(source, output, preset,
+  RunInParts(row, preset, config.part_seconds > 0 ? config.part_seconds : PartSeconds(preset));
+  if (!AnyLargerThan(row.output->Existing(), LargestPart()) ||
+      !RunLeftAConvertedOutput(context, row)) {
+    return;
+  }
+  context.StartRun(row);
+  RunInParts(row, preset,
              config.worst_case_part_seconds > 0 ? config.worst_case_part_seconds
                                                 : WorstCasePartSeconds(preset));
 }
 
-void BatchDriver::Impl::RunInParts(const std::string& source, const OutputFiles& output, int preset,
-                                   int part_seconds) {
+void BatchDriver::Impl::RunInParts(ConversionRow& row, int preset, int part_seconds) {
+  const OutputFiles& output = *row.output;
   const std::string encoder_folder = context.EncoderFolder();
   ChildProcess::Launch launch;
   launch.executable = encoder_folder + kEncoderFileName;
-  launch.arguments = PartedEncoderArgumentList(preset, source, output.PartPattern(), part_seconds);
+  launch.arguments =
+      PartedEncoderArgumentList(preset, row.source, output.PartPattern(), part_seconds);
   launch.working_folder = encoder_folder;
-  launch.log_path = context.LogPath();
+  launch.log_path = row.log_path;
   // An earlier output of this name is replaced whole: a part it had beyond this run's last one
   // would otherwise pass for a piece of this one.
   DeleteAll(output.Existing());
-  encoder_writes_output = true;
-  RunEncoder(context, launch, attachments);
+  row.encoder_writes_output = true;
+  RunEncoder(context, row, launch, SupervisionStepsFor(context, row));
 }
 
 // As the row's judging sees it, once the run has ended.
-bool BatchDriver::Impl::RunLeftAConvertedOutput() const {
-  return state.EncoderError.empty() && !context.StopOrCloseRequested() &&
-         !context.encoder_cut_short && !context.encoder_failed && !context.encoder_given_up &&
-         FindEncoderFailure(ReadFileText(context.LogPath())).empty();
+bool BatchDriver::Impl::RunLeftAConvertedOutput(EngineContext& context, ConversionRow& row) {
+  return row.failure.empty() && !context.StopOrCloseRequested() && !row.OutputUnfinished() &&
+         row.FinishedLog().failure.empty();
 }
 
 std::int64_t BatchDriver::Impl::LargestPart() const {
@@ -265,44 +244,41 @@ std::int64_t BatchDriver::Impl::LargestPart() const {
 
 // A cut-short AVI has no index and does not play: named "Converted-…" it would be taken for a
 // good file.
-void BatchDriver::Impl::JudgeRow(int row, const std::optional<OutputFiles>& output) {
-  std::vector<std::string> files = output ? output->Existing() : std::vector<std::string>{};
-  const bool unfinished =
-      context.encoder_cut_short || context.encoder_failed || context.encoder_given_up;
-  if (unfinished || TotalSize(files) <= kLargestFailedOutput) {
+void BatchDriver::Impl::SettleRowResult(ConversionRow& row) {
+  std::vector<std::string> files = row.output ? row.output->Existing() : std::vector<std::string>{};
+  if (row.OutputUnfinished() || TotalSize(files) <= kLargestFailedOutput) {
     DeleteAll(files);
     files.clear();
-    context.RecordFailure(kCannotConvert);
+    row.RecordFailure(kCannotConvert);
   }
   // Only when even parts short enough for any picture outgrew a card: the files are no use.
   if (AnyLargerThan(files, LargestPart())) {
     DeleteAll(files);
     files.clear();
-    context.RecordFailure(kTooLargeForCard);
+    row.RecordFailure(kTooLargeForCard);
   }
   // A close request ends the encoder as Stop does; its cut-short output must not pass for a
   // converted file.
-  if (state.StopRequested || context.encoder_cut_short) {
-    window.SetRowResult(row, RowIn(RowState::Stopped));
+  if (state.stop_requested || row.encoder_cut_short) {
+    context.SetRowResult(row, ResultWithState(RowState::Stopped));
     DeleteAll(files);
     return;
   }
   // Only this run's own lone first part: the earlier batch's files went before the run.
-  if (encoder_writes_output && files.size() == 1 && SameFilePath(files.front(), output->Part(1)) &&
-      RenameReplacing(files.front(), output->Plain())) {
-    files.front() = output->Plain();
+  if (row.encoder_writes_output && files.size() == 1 &&
+      SameFilePath(files.front(), row.output->Part(1)) &&
+      RenameReplacing(files.front(), row.output->Plain())) {
+    files.front() = row.output->Plain();
   }
   produced_outputs.insert(produced_outputs.end(), files.begin(), files.end());
-  if (state.EncoderError.empty()) {
-    context.RecordFailure(FindEncoderFailure(ReadFileText(context.LogPath())));
-  }
-  if (!state.EncoderError.empty()) {
-    window.SetRowResult(row, FailedRow(state.EncoderError, context.LogPath()));
+  if (row.failure.empty()) row.RecordFailure(row.FinishedLog().failure);
+  if (!row.failure.empty()) {
+    context.SetRowResult(row, FailedResult(row));
     return;
   }
-  RowResult converted = RowIn(RowState::Converted);
+  RowResult converted = ResultWithState(RowState::Converted);
   converted.parts = static_cast<int>(files.size());
-  window.SetRowResult(row, converted);
+  context.SetRowResult(row, converted);
 }
 
 // A refused power-off or a sound that cannot play is not reported.
@@ -338,13 +314,13 @@ BatchDriver::~BatchDriver() = default;
 BatchResult BatchDriver::Convert() { return impl_->Convert(); }
 
 void BatchDriver::RequestStop() {
-  impl_->state.StopRequested = true;
+  impl_->state.stop_requested = true;
   impl_->window.SetButtonEnabled(BatchButton::AddFiles, true);
   impl_->window.SetButtonEnabled(BatchButton::Convert, true);
   impl_->window.SetButtonEnabled(BatchButton::Stop, false);
 }
 
-void BatchDriver::RequestClose() { impl_->state.CloseRequested = true; }
+void BatchDriver::RequestClose() { impl_->state.close_requested = true; }
 
 bool BatchDriver::Running() const { return impl_->running; }
 

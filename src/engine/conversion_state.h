@@ -1,16 +1,12 @@
-// The run state of the batch: one instance for the program's life, owned by the batch driver,
-// used on the window thread only.
+// What the user asked of the running batch: one instance for the program's life, owned by the
+// batch driver, used on the window thread only. What belongs to one row is its ConversionRow.
 #pragma once
-
-#include <string>
 
 namespace skellivar {
 
 struct ConversionState {
-  bool CloseRequested = false;  // the main window was asked to close
-  bool StopRequested = false;   // Stop was clicked
-  std::string EncoderError;     // the row's first recorded failure; empty = none
-  std::string DurationText;     // the input's duration as the start watch read it
+  bool close_requested = false;  // the main window was asked to close
+  bool stop_requested = false;   // Stop was clicked
 };
 
 }  // namespace skellivar

@@ -26,7 +26,7 @@ std::string EngineContext::AppFolder() const {
 
 std::string EngineContext::EncoderFolder() const { return AppFolder() + "ffmpeg" + kPathDelimiter; }
 
-std::string EngineContext::LogPath() const {
+std::string EngineContext::DefaultLogPath() const {
   return config.log_path.empty() ? LogFilePath() : config.log_path;
 }
 
@@ -39,16 +39,40 @@ MessagePump EngineContext::Pump() const {
 }
 
 bool EngineContext::StopOrCloseRequested() const {
-  return state.CloseRequested || state.StopRequested;
+  return state.close_requested || state.stop_requested;
 }
 
 bool EngineContext::BatchIsEnding() const {
   return StopOrCloseRequested() || window.ApplicationTerminating();
 }
 
-bool EngineContext::EncoderRunning() const { return encoder == nullptr || encoder->Running(); }
+void EngineContext::SetProgressMax(ConversionRow& row, int max) {
+  row.progress.max = max;
+  window.SetProgressMax(max);
+}
 
-void EngineContext::WaitForWindowOrEncoder(std::int32_t milliseconds) {
+void EngineContext::SetProgressPosition(ConversionRow& row, int position) {
+  row.progress.position = position;
+  window.SetProgressPosition(position);
+}
+
+void EngineContext::StartRun(ConversionRow& row) {
+  row.ResetLog();
+  SetProgressPosition(row, 0);
+  SetProgressMax(row, 0);
+}
+
+void EngineContext::SetRowResult(ConversionRow& row, const RowResult& result) {
+  row.result = result;
+  window.SetRowResult(row.index, result);
+}
+
+bool EngineContext::EncoderRunning(const ConversionRow& row) {
+  return row.encoder == nullptr || row.encoder->Running();
+}
+
+void EngineContext::WaitForWindowOrEncoder(const ConversionRow& row, std::int32_t milliseconds) {
+  const ChildProcess* encoder = row.encoder;
   const WaitObject ended = encoder != nullptr ? encoder->EndedSignal() : kNoWaitObject;
   // Without a signal of its end the encoder is asked again in short steps.
   if (encoder != nullptr && ended == kNoWaitObject) {
@@ -57,31 +81,27 @@ void EngineContext::WaitForWindowOrEncoder(std::int32_t milliseconds) {
   window.WaitForMessages(milliseconds, ended);
 }
 
-bool EngineContext::WaitWhileEncoderRuns(std::int32_t milliseconds) {
+bool EngineContext::WaitWhileEncoderRuns(const ConversionRow& row, std::int32_t milliseconds) {
   const std::uint32_t start = TickCount();
   for (;;) {
-    if (!EncoderRunning()) return true;
+    if (!EncoderRunning(row)) return true;
     // The unsigned difference survives the tick count's wrap.
     const std::int64_t elapsed = static_cast<std::uint32_t>(TickCount() - start);
     if (elapsed >= milliseconds || BatchIsEnding()) return false;
-    WaitForWindowOrEncoder(static_cast<std::int32_t>(milliseconds - elapsed));
+    WaitForWindowOrEncoder(row, static_cast<std::int32_t>(milliseconds - elapsed));
   }
 }
 
-void EngineContext::LetFailedEncoderEnd() {
+void EngineContext::LetFailedEncoderEnd(const ConversionRow& row) {
   const std::int32_t silence_ms = config.failed_encoder_silence_ms > 0
                                       ? config.failed_encoder_silence_ms
                                       : kFailedEncoderSilenceMs;
-  std::int64_t written = WrittenSize(LogPath());
-  while (!WaitWhileEncoderRuns(silence_ms) && !BatchIsEnding()) {
-    const std::int64_t now_written = WrittenSize(LogPath());
+  std::int64_t written = WrittenSize(row.log_path);
+  while (!WaitWhileEncoderRuns(row, silence_ms) && !BatchIsEnding()) {
+    const std::int64_t now_written = WrittenSize(row.log_path);
     if (now_written == written) return;
     written = now_written;
   }
-}
-
-void EngineContext::RecordFailure(const std::string& text) {
-  if (state.EncoderError.empty()) state.EncoderError = text;
 }
 
 std::string CutAtFirstDot(std::string clock) {

@@ -55,8 +55,9 @@ std::string TextOf(const KnownFailure& failure) {
 
 }  // namespace
 
-std::string FindEncoderFailure(std::string_view log) {
-  const std::vector<std::string> messages = EncoderMessages(log);
+std::string FindEncoderFailure(std::string_view log) { return FailureAmong(EncoderMessages(log)); }
+
+std::string FailureAmong(const std::vector<std::string>& messages) {
   for (const KnownFailure& failure : kKnownFailures) {
     for (const std::string& message : messages) {
       if (message.find(failure.phrase) != std::string::npos) return TextOf(failure);

@@ -3,12 +3,15 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace skellivar {
 
 // The failure text of the first phrase of the list that occurs in one of the encoder's own
 // messages (exact, case-sensitive; see log_reading.h for what counts as one), or the empty text.
 std::string FindEncoderFailure(std::string_view log);
+// The same, among messages the log has already been read for (EncoderMessages).
+std::string FailureAmong(const std::vector<std::string>& messages);
 
 // True when one of the phrases occurs anywhere in the text, in a message or not: a cheap first
 // look for a reader that then reads the whole log with FindEncoderFailure.

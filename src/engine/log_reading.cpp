@@ -240,6 +240,18 @@ std::optional<int> WarnedStream(std::string_view message) {
   return LeadingNumber(message.substr(at + kStreamWarning.size()));
 }
 
+std::vector<std::string> MessagesOf(const ReadLog& read) {
+  std::vector<std::string> messages;
+  messages.reserve(read.messages.size());
+  for (std::string_view line : read.messages) {
+    std::string message = CutNames(line, read.names);
+    const std::optional<int> stream = WarnedStream(message);
+    if (stream && read.describes_input && !read.streams.Takes(*stream)) continue;
+    messages.push_back(std::move(message));
+  }
+  return messages;
+}
+
 }  // namespace
 
 std::optional<std::string> InputDurationText(std::string_view log) { return Read(log).duration; }
@@ -261,17 +273,11 @@ std::string_view SettledLog(std::string_view log) {
   return complete.substr(0, line_start == std::string_view::npos ? 0 : line_start + 1);
 }
 
-std::vector<std::string> EncoderMessages(std::string_view log) {
+std::vector<std::string> EncoderMessages(std::string_view log) { return MessagesOf(Read(log)); }
+
+EncoderLogReading ReadEncoderLog(std::string_view log) {
   const ReadLog read = Read(log);
-  std::vector<std::string> messages;
-  messages.reserve(read.messages.size());
-  for (std::string_view line : read.messages) {
-    std::string message = CutNames(line, read.names);
-    const std::optional<int> stream = WarnedStream(message);
-    if (stream && read.describes_input && !read.streams.Takes(*stream)) continue;
-    messages.push_back(std::move(message));
-  }
-  return messages;
+  return EncoderLogReading{read.duration, MessagesOf(read)};
 }
 
 }  // namespace skellivar

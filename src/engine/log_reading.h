@@ -44,6 +44,13 @@ std::optional<std::string> InputDurationText(std::string_view log);
 // The encoder's own messages, in the order of the log.
 std::vector<std::string> EncoderMessages(std::string_view log);
 
+// Both at once, from one reading of the log.
+struct EncoderLogReading {
+  std::optional<std::string> duration;  // as InputDurationText gives it
+  std::vector<std::string> messages;    // as EncoderMessages gives them
+};
+EncoderLogReading ReadEncoderLog(std::string_view log);
+
 // The part of a log that the encoder is still writing that reads as the finished log will: its
 // complete lines up to a header or opening line whose name has not ended yet, and, while they
 // do not describe the input yet, only those before the first

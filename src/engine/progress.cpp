@@ -1,10 +1,13 @@
 #include "engine/progress.h"
 
+#include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "engine/failure.h"
 #include "engine/log_reading.h"
+#include "engine/log_view.h"
 #include "system/files.h"
 #include "system/text.h"
 
@@ -32,47 +35,68 @@ bool IsWholeLog(const std::string& tail) {
   return static_cast<std::int64_t>(tail.size()) < kTailBytes;
 }
 
-// The last lines as LastLines gives them for the whole log, from the log's end alone where that
-// holds them whole: when one more line stands before them in it, whole or cut.
-std::string NewestLines(const std::string& tail, const std::string& log_path) {
-  if (IsWholeLog(tail)) return LastLines(tail, kLinesExamined);
-  if (LinesIn(LastLines(tail, kLinesExamined + 1)) > kLinesExamined) {
-    return LastLines(tail, kLinesExamined);
-  }
-  return LastLines(ReadFileText(log_path), kLinesExamined);
-}
+// What one look reads: the log's end, and the whole log only where the end does not settle the
+// look, read then once for every question.
+class ProgressLook {
+ public:
+  explicit ProgressLook(std::string log_path)
+      : log_path_(std::move(log_path)), tail_(ReadFileTail(log_path_, kTailBytes)) {}
 
-void ShowMediaTime(EngineContext& context, const std::string& newest) {
+  // The last lines as LastLines gives them for the whole log, from the log's end alone where
+  // that holds them whole: when one more line stands before them in it, whole or cut.
+  std::string NewestLines() {
+    if (IsWholeLog(tail_)) return LastLines(tail_, kLinesExamined);
+    if (LinesIn(LastLines(tail_, kLinesExamined + 1)) > kLinesExamined) {
+      return LastLines(tail_, kLinesExamined);
+    }
+    return LastLines(WholeLog(), kLinesExamined);
+  }
+
+  // Only the whole log tells an echoed name or a description's line from the encoder's own
+  // message, so it is read when the end shows a phrase.
+  std::string FailureShown() {
+    if (!HoldsFailurePhrase(tail_)) return {};
+    return ViewOfLog(std::string(SettledLog(WholeLog()))).failure;
+  }
+
+ private:
+  const std::string& WholeLog() {
+    if (!whole_) whole_ = IsWholeLog(tail_) ? tail_ : ReadFileText(log_path_);
+    return *whole_;
+  }
+
+  std::string log_path_;
+  std::string tail_;
+  std::optional<std::string> whole_;
+};
+
+void ShowMediaTime(EngineContext& context, ConversionRow& row, const std::string& newest) {
   const std::string media_time = CutAtFirstDot(TextBetween(newest, "time=", " bitrate="));
   if (media_time.empty()) return;
   try {
-    context.window.SetProgressPosition(ClockToSeconds(media_time));
+    context.SetProgressPosition(row, ClockToSeconds(media_time));
   } catch (const ConversionError&) {
     // "time=N/A", or a report cut short while the encoder writes it: the next look will do.
   }
 }
 
-// An encoder may tell a failure after it has described its input and then go on, or hang: the
-// failure is recorded here, and the runner ends it. Only the whole log tells an echoed name or a
-// description's line from the encoder's own message, so it is read when the end shows a phrase.
-void RecordFailureShown(EngineContext& context, const std::string& tail) {
-  if (!context.state.EncoderError.empty() || !HoldsFailurePhrase(tail)) return;
-  context.RecordFailure(FindEncoderFailure(SettledLog(ReadFileText(context.LogPath()))));
-}
-
 }  // namespace
 
-void UpdateProgress(EngineContext& context) {
+void UpdateProgress(EngineContext& context, ConversionRow& row) {
   if (context.StopOrCloseRequested()) return;
-  if (context.EncoderRunning() && context.WaitWhileEncoderRuns(kLookPauseMs)) return;
+  if (EngineContext::EncoderRunning(row) && context.WaitWhileEncoderRuns(row, kLookPauseMs)) {
+    return;
+  }
   if (context.StopOrCloseRequested()) return;
-  LookAtProgress(context);
+  LookAtProgress(context, row);
 }
 
-void LookAtProgress(EngineContext& context) {
-  const std::string tail = ReadFileTail(context.LogPath(), kTailBytes);
-  ShowMediaTime(context, NewestLines(tail, context.LogPath()));
-  RecordFailureShown(context, tail);
+// An encoder may tell a failure after it has described its input and then go on, or hang: the
+// failure is recorded here, and the runner ends it.
+void LookAtProgress(EngineContext& context, ConversionRow& row) {
+  ProgressLook look(row.log_path);
+  ShowMediaTime(context, row, look.NewestLines());
+  if (row.failure.empty()) row.RecordFailure(look.FailureShown());
 }
 
 }  // namespace skellivar

@@ -9,11 +9,12 @@ namespace skellivar {
 // Returns at once when Stop or a close request is set. The wait ends early when the row's
 // encoder ends: the look is then left to the runner's next call, which finds the encoder ended
 // and looks at the finished log at once.
-void UpdateProgress(EngineContext& context);
+void UpdateProgress(EngineContext& context, ConversionRow& row);
 
 // The look itself, without the wait: the newest report among the log's last lines, read afresh,
 // the position moved when that report holds a clock; a failure phrase there is recorded, which
-// has the runner end the encoder.
-void LookAtProgress(EngineContext& context);
+// has the runner end the encoder. The look reads the log's end, and the whole log at most once,
+// when the end does not settle it.
+void LookAtProgress(EngineContext& context, ConversionRow& row);
 
 }  // namespace skellivar

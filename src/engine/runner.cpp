@@ -27,70 +27,67 @@ bool EndedWithFailureStatus(ChildProcess& encoder) {
   return code.has_value() && *code != 0;
 }
 
-void Supervise(EngineContext& context, ChildProcess& encoder,
-               const RunnerAttachments& attachments) {
+void Supervise(EngineContext& context, ConversionRow& row, ChildProcess& encoder,
+               const SupervisionSteps& steps) {
   bool running = true;
   do {
-    if ((context.StopOrCloseRequested() || !context.state.EncoderError.empty()) &&
-        encoder.Running()) {
-      if (context.StopOrCloseRequested()) context.encoder_cut_short = true;
-      if (attachments.end_encoder) attachments.end_encoder(encoder);
+    if ((context.StopOrCloseRequested() || !row.failure.empty()) && encoder.Running()) {
+      if (context.StopOrCloseRequested()) row.encoder_cut_short = true;
+      if (steps.end_encoder) steps.end_encoder(encoder);
     }
     context.window.ProcessMessages();
     running = encoder.Running();
-    if (attachments.update_progress) attachments.update_progress();
+    if (steps.update_progress) steps.update_progress();
   } while (running && !context.window.ApplicationTerminating());
 }
 
 // The encoder's own words where its log holds them: they tell the user more than the generic
 // text.
-void RecordFailureExit(EngineContext& context) {
-  const std::string phrase = FindEncoderFailure(ReadFileText(context.LogPath()));
-  context.RecordFailure(phrase.empty() ? std::string(kCannotConvert) : phrase);
+void RecordFailureExit(ConversionRow& row) {
+  const std::string& phrase = row.FinishedLog().failure;
+  row.RecordFailure(phrase.empty() ? std::string(kCannotConvert) : phrase);
 }
 
 }  // namespace
 
-RunnerAttachments StandardAttachments(EngineContext& context) {
-  RunnerAttachments attachments;
-  attachments.end_encoder = [&context](ChildProcess& encoder) {
+SupervisionSteps SupervisionStepsFor(EngineContext& context, ConversionRow& row) {
+  SupervisionSteps steps;
+  steps.end_encoder = [&context, &row](ChildProcess& encoder) {
     // Ended for a failure it has told, not for Stop, a close or the engine giving up on it: it may
     // be ending by itself.
-    if (!context.StopOrCloseRequested() && !context.encoder_given_up) context.LetFailedEncoderEnd();
+    if (!context.StopOrCloseRequested() && !row.encoder_given_up) context.LetFailedEncoderEnd(row);
     encoder.End(context.Pump());
   };
-  attachments.update_progress = [&context] { UpdateProgress(context); };
-  attachments.watch_encoder_start = [&context](const EncoderRunning& encoder_running,
+  steps.update_progress = [&context, &row] { UpdateProgress(context, row); };
+  steps.watch_encoder_start = [&context, &row](const EncoderRunning& encoder_running,
                                                const EndEncoder& end_encoder) {
-    WatchEncoderStart(context, encoder_running, end_encoder);
+    WatchEncoderStart(context, row, encoder_running, end_encoder);
   };
-  return attachments;
+  return steps;
 }
 
-void RunEncoder(EngineContext& context, const ChildProcess::Launch& launch,
-                const RunnerAttachments& attachments) {
-  if (!context.state.EncoderError.empty()) return;
+void RunEncoder(EngineContext& context, ConversionRow& row, const ChildProcess::Launch& launch,
+                const SupervisionSteps& steps) {
+  if (!row.failure.empty()) return;
   std::optional<ChildProcess> encoder = ChildProcess::Start(launch);
   if (!encoder) {
-    context.RecordFailure(kCannotStartEncoder);
+    row.RecordFailure(kCannotStartEncoder);
     return;
   }
   // The waits of the watch and the progress step end as soon as this encoder does.
   struct EncoderShown {
-    EngineContext& context;
-    ~EncoderShown() { context.encoder = nullptr; }
-  } encoder_shown{context};
-  context.encoder = &*encoder;
+    ConversionRow& row;
+    ~EncoderShown() { row.encoder = nullptr; }
+  } encoder_shown{row};
+  row.encoder = &*encoder;
   try {
-    if (attachments.watch_encoder_start) {
-      attachments.watch_encoder_start([&encoder] { return encoder->Running(); },
-                                      [&encoder, &attachments] {
-                                        if (attachments.end_encoder) {
-                                          attachments.end_encoder(*encoder);
-                                        }
-                                      });
+    if (steps.watch_encoder_start) {
+      steps.watch_encoder_start([&encoder] { return encoder->Running(); },
+                                [&encoder, &steps] {
+                                  if (steps.end_encoder) steps.end_encoder(*encoder);
+                                });
     }
-    Supervise(context, *encoder, attachments);
+    Supervise(context, row, *encoder, steps);
   } catch (...) {
     EndOwnEncoderQuietly(context, *encoder);
     throw;
@@ -98,14 +95,14 @@ void RunEncoder(EngineContext& context, const ChildProcess::Launch& launch,
   // The application is terminating: the encoder would end with the program anyway, leaving a
   // cut-short output behind.
   if (encoder->Running()) {
-    context.encoder_cut_short = true;
+    row.encoder_cut_short = true;
     EndOwnEncoderQuietly(context, *encoder);
   }
   // With a full disk or a refused write the output may pass the size check: the exit status
   // tells.
   if (!EndedWithFailureStatus(*encoder)) return;
-  context.encoder_failed = true;
-  if (!context.StopOrCloseRequested()) RecordFailureExit(context);
+  row.encoder_failed = true;
+  if (!context.StopOrCloseRequested()) RecordFailureExit(row);
 }
 
 }  // namespace skellivar

@@ -15,8 +15,9 @@ using EncoderRunning = std::function<bool()>;
 // Ends the encoder started for this row, and only that one, and waits until it has gone.
 using EndEncoder = std::function<void()>;
 
-// The runner's three attachment points. One left empty returns at once and does nothing.
-struct RunnerAttachments {
+// The three steps the runner takes around the encoder it supervises. One left empty returns at
+// once and does nothing.
+struct SupervisionSteps {
   // Once per started encoder, before the first supervision cycle.
   std::function<void(const EncoderRunning& encoder_running, const EndEncoder& end_encoder)>
       watch_encoder_start;
@@ -26,9 +27,9 @@ struct RunnerAttachments {
   std::function<void(ChildProcess& encoder)> end_encoder;
 };
 
-// The start watch, the progress step, and ending the row's encoder while the window is kept
-// alive.
-RunnerAttachments StandardAttachments(EngineContext& context);
+// The engine's own for `row`: the start watch, the progress step, and ending the row's encoder
+// while the window is kept alive.
+SupervisionSteps SupervisionStepsFor(EngineContext& context, ConversionRow& row);
 
 // Starts the encoder unless a failure is already recorded, then cycles until it has ended or
 // the application is terminating; an encoder still running then is ended (it would not outlive
@@ -37,7 +38,7 @@ RunnerAttachments StandardAttachments(EngineContext& context);
 // caused, it records the failure phrase of the log, else "Cannot convert this file" (unless a
 // failure is already recorded), and marks the row's output as broken. An error raised inside
 // the cycle ends the encoder this runner started, then reaches the caller.
-void RunEncoder(EngineContext& context, const ChildProcess::Launch& launch,
-                const RunnerAttachments& attachments);
+void RunEncoder(EngineContext& context, ConversionRow& row, const ChildProcess::Launch& launch,
+                const SupervisionSteps& steps);
 
 }  // namespace skellivar

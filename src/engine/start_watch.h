@@ -9,10 +9,11 @@
 
 namespace skellivar {
 
-// Returns with the progress maximum set to the input's duration, or with a failure recorded and
-// `end_encoder` called; or at once, recording nothing, when Stop or a close request is set or
+// Returns with the row's progress maximum set to the input's duration, or with a failure recorded
+// and `end_encoder` called; or at once, recording nothing, when Stop or a close request is set or
 // the application is terminating.
-void WatchEncoderStart(EngineContext& context, const EncoderRunning& encoder_running,
+void WatchEncoderStart(EngineContext& context, ConversionRow& row,
+                       const EncoderRunning& encoder_running,
                        const std::function<void()>& end_encoder);
 
 }  // namespace skellivar

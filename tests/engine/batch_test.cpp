@@ -192,7 +192,7 @@ TEST(BatchTest, CloseRequestWhileEncodingLeavesNoCutShortOutput) {
   rig.AddSource("one.mp4", Script({kDescribesInput, kReportsProgress, "output 20000", "hang"}));
   rig.AddSource("two.mp4");
   rig.window.on_pump = [&] {
-    if (!rig.driver.State().CloseRequested && FileSizeOf(rig.FirstPartOf("one")) == 20000) {
+    if (!rig.driver.State().close_requested && FileSizeOf(rig.FirstPartOf("one")) == 20000) {
       rig.driver.RequestClose();
     }
   };
@@ -211,7 +211,7 @@ TEST(BatchTest, CloseRequestAfterTheEncoderEndedKeepsTheConvertedFile) {
   rig.AddSource("one.mp4");
   rig.AddSource("two.mp4");
   rig.window.on_pump = [&] {
-    if (!rig.driver.State().CloseRequested && FileSizeOf(rig.FirstPartOf("one")) == 10000) {
+    if (!rig.driver.State().close_requested && FileSizeOf(rig.FirstPartOf("one")) == 10000) {
       // The double ends right after writing its output; the close request waits for that.
       EXPECT_TRUE(testing::WaitUntil([&] { return !ProcessRuns(rig.encoder.LastProcessId()); },
                                      std::chrono::seconds(30)));

@@ -31,11 +31,12 @@ struct Rig {
   Rig() {
     config.log_path = scratch / "conversion_output1.txt";
     config.app_folder = scratch / "app";
+    row.log_path = config.log_path;
   }
   void WriteLog(const std::string& text) const { WriteBytes(config.log_path, text); }
   void Watch() {
     WatchEncoderStart(
-        context, [this] { return encoder_running; }, [this] { ++kills; });
+        context, row, [this] { return encoder_running; }, [this] { ++kills; });
   }
   // Seconds since the rig was made: a pump hook uses it to act part-way through a wait.
   double Elapsed() const {
@@ -54,6 +55,7 @@ struct Rig {
   ConversionState state;
   EngineConfig config;
   EngineContext context{state, window, config};
+  ConversionRow row;
   int kills = 0;
   bool encoder_running = true;
   std::chrono::steady_clock::time_point made = std::chrono::steady_clock::now();
@@ -77,7 +79,7 @@ TEST_P(StartWatchTest, SetsTheMaximumOrRecordsAFailureAndEndsTheEncoder) {
   rig.WriteLog(c.log);
   rig.encoder_running = c.encoder_running;
   rig.Watch();
-  EXPECT_EQ(rig.state.EncoderError, c.failure);
+  EXPECT_EQ(rig.row.failure, c.failure);
   if (c.max) {
     EXPECT_EQ(rig.window.progress, (std::vector<ProgressChange>{{'M', *c.max}}));
   } else {
@@ -138,8 +140,8 @@ TEST(StartWatchWaitTest, FollowsALogThatTheEncoderWritesLater) {
     }
   };
   rig.Watch();
-  EXPECT_EQ(rig.state.EncoderError, "");
-  EXPECT_EQ(rig.state.DurationText, "00:00:42");
+  EXPECT_EQ(rig.row.failure, "");
+  EXPECT_EQ(rig.row.duration_text, "00:00:42");
   EXPECT_EQ(rig.window.progress_max, 42);
   EXPECT_GE(rig.Elapsed(), 2.5);
   EXPECT_EQ(rig.kills, 0);
@@ -162,8 +164,8 @@ TEST(StartWatchWaitTest, WaitsForTheWholeDurationLine) {
     }
   };
   rig.Watch();
-  EXPECT_EQ(rig.state.EncoderError, "");
-  EXPECT_EQ(rig.state.DurationText, "00:00:02");
+  EXPECT_EQ(rig.row.failure, "");
+  EXPECT_EQ(rig.row.duration_text, "00:00:02");
   EXPECT_EQ(rig.window.progress_max, 2);
   EXPECT_GE(rig.Elapsed(), 2.5);
   EXPECT_EQ(rig.kills, 0);
@@ -206,12 +208,12 @@ TEST(StartWatchWaitTest, ReturnsWhenTheBatchIsEnding) {
       rig.WriteLog(encoder_has_written ? kBanner : "");
       rig.window.on_pump = [&rig, ending] {
         if (rig.Elapsed() < 0.3) return;
-        if (ending == Ending::Stop) rig.state.StopRequested = true;
-        if (ending == Ending::Close) rig.state.CloseRequested = true;
+        if (ending == Ending::Stop) rig.state.stop_requested = true;
+        if (ending == Ending::Close) rig.state.close_requested = true;
         if (ending == Ending::Terminating) rig.window.terminating = true;
       };
       rig.Watch();
-      EXPECT_EQ(rig.state.EncoderError, "");
+      EXPECT_EQ(rig.row.failure, "");
       EXPECT_EQ(rig.kills, 0);
       EXPECT_TRUE(rig.window.progress.empty());
     }
@@ -241,7 +243,7 @@ class UpdateProgressTest : public ::testing::TestWithParam<ProgressCase> {};
 TEST_P(UpdateProgressTest, MovesThePositionToTheNewestReport) {
   Rig rig;
   if (GetParam().log) rig.WriteLog(*GetParam().log);
-  UpdateProgress(rig.context);
+  UpdateProgress(rig.context, rig.row);
   EXPECT_EQ(rig.Positions(),
             GetParam().position ? std::vector<int>{*GetParam().position} : std::vector<int>{});
 }
@@ -277,7 +279,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(UpdateProgressPacingTest, WaitsASecondWhileTheWindowStaysAlive) {
   Rig rig;
   rig.WriteLog("time=00:00:01.00 bitrate=1\r");
-  UpdateProgress(rig.context);
+  UpdateProgress(rig.context, rig.row);
   EXPECT_GE(rig.Elapsed(), 1.0);
   EXPECT_GT(rig.window.pumps, 10);
 }
@@ -290,10 +292,10 @@ TEST(UpdateProgressPacingTest, StopOrACloseRequestDuringThePauseEndsIt) {
     std::optional<int> pumps_at_request;
     rig.window.on_pump = [&rig, &pumps_at_request, stop] {
       if (pumps_at_request || rig.Elapsed() <= 0.2) return;
-      (stop ? rig.state.StopRequested : rig.state.CloseRequested) = true;
+      (stop ? rig.state.stop_requested : rig.state.close_requested) = true;
       pumps_at_request = rig.window.pumps;
     };
-    UpdateProgress(rig.context);
+    UpdateProgress(rig.context, rig.row);
     ASSERT_TRUE(pumps_at_request);
     // The pause ends at its next look, not when its second is over.
     EXPECT_LE(rig.window.pumps - *pumps_at_request, 1);
@@ -305,8 +307,8 @@ TEST(UpdateProgressPacingTest, ReturnsAtOnceAfterStopOrACloseRequest) {
   for (const bool stop : {true, false}) {
     Rig rig;
     rig.WriteLog("time=00:00:07.00 bitrate=1\r");
-    (stop ? rig.state.StopRequested : rig.state.CloseRequested) = true;
-    UpdateProgress(rig.context);
+    (stop ? rig.state.stop_requested : rig.state.close_requested) = true;
+    UpdateProgress(rig.context, rig.row);
     EXPECT_EQ(rig.window.pumps, 0);
     EXPECT_TRUE(rig.window.progress.empty());
   }

@@ -1,4 +1,4 @@
-// The runner's cycle and the order of its calls, with recording attachment points and the
+// The runner's cycle and the order of its calls, with recording supervision steps and the
 // encoder double.
 #include "engine/runner.h"
 
@@ -26,16 +26,17 @@ struct RunnerRig {
   RunnerRig() {
     config.app_folder = encoder.app_folder();
     config.log_path = encoder.log_path();
+    row.log_path = encoder.log_path();
     window.on_pump = [this] { events.push_back("pump"); };
-    attachments.watch_encoder_start = [this](const EncoderRunning&, const EndEncoder&) {
+    steps.watch_encoder_start = [this](const EncoderRunning&, const EndEncoder&) {
       events.push_back("watch");
     };
     // Paces the cycle like the real progress step, a little faster.
-    attachments.update_progress = [this] {
+    steps.update_progress = [this] {
       events.push_back("progress");
       std::this_thread::sleep_for(std::chrono::milliseconds(50));
     };
-    attachments.end_encoder = [this](ChildProcess& child) {
+    steps.end_encoder = [this](ChildProcess& child) {
       events.push_back("kill");
       child.End();
     };
@@ -45,7 +46,7 @@ struct RunnerRig {
                                 {"-i", "in.mp4", Output()},
                                 encoder.encoder_folder(),
                                 encoder.log_path()};
-    RunEncoder(context, launch, attachments);
+    RunEncoder(context, row, launch, steps);
   }
   std::string Output() const { return encoder.app_folder() + "out.avi"; }
   // The events after the watch, as cycles of kill?, pump, progress.
@@ -58,7 +59,8 @@ struct RunnerRig {
   ConversionState state;
   EngineConfig config;
   EngineContext context{state, window, config};
-  RunnerAttachments attachments;
+  ConversionRow row;
+  SupervisionSteps steps;
   std::vector<std::string> events;
 };
 
@@ -87,38 +89,38 @@ TEST(RunnerTest, WatchesOnceThenCyclesUntilTheEncoderHasEnded) {
   EXPECT_GE(rig.Cycles().size(), 2u * 4);
   // The cycle that saw the encoder ended still looked at progress, after the output was written.
   EXPECT_EQ(FileSizeOf(rig.Output()), 6000);
-  EXPECT_EQ(rig.state.EncoderError, "");
+  EXPECT_EQ(rig.row.failure, "");
 }
 
-TEST(RunnerTest, WithoutAttachmentsTheEncoderRunsToItsEnd) {
+TEST(RunnerTest, WithoutSupervisionStepsTheEncoderRunsToItsEnd) {
   RunnerRig rig;
-  rig.attachments = {};
+  rig.steps = {};
   rig.Run();
   EXPECT_EQ(FileSizeOf(rig.Output()), 10000);
-  EXPECT_EQ(rig.state.EncoderError, "");
+  EXPECT_EQ(rig.row.failure, "");
 }
 
 TEST(RunnerTest, FailureRecordedByTheWatchEndsTheEncoderInEveryCycle) {
   RunnerRig rig;
   rig.encoder.WriteScript("hang\n");
-  rig.attachments.watch_encoder_start = [&rig](const EncoderRunning& running, const EndEncoder&) {
+  rig.steps.watch_encoder_start = [&rig](const EncoderRunning& running, const EndEncoder&) {
     rig.events.push_back("watch");
     EXPECT_TRUE(running());
-    rig.state.EncoderError = "DURATION_EMPTY";
+    rig.row.failure = "DURATION_EMPTY";
   };
   rig.Run();  // returns only once the hanging encoder has been ended
   EXPECT_EQ(rig.events.front(), "watch");
   ExpectCycles(rig.Cycles(), true);
-  EXPECT_EQ(rig.state.EncoderError, "DURATION_EMPTY");
+  EXPECT_EQ(rig.row.failure, "DURATION_EMPTY");
 }
 
 TEST(RunnerTest, StartsNothingWhileAFailureStands) {
   RunnerRig rig;
-  rig.state.EncoderError = "Cannot find the file";
+  rig.row.failure = "Cannot find the file";
   rig.Run();
   EXPECT_TRUE(rig.events.empty());
   EXPECT_TRUE(rig.encoder.LastArguments().empty());
-  EXPECT_EQ(rig.state.EncoderError, "Cannot find the file");
+  EXPECT_EQ(rig.row.failure, "Cannot find the file");
 }
 
 TEST(RunnerTest, EncoderThatCannotStartIsRecorded) {
@@ -126,7 +128,7 @@ TEST(RunnerTest, EncoderThatCannotStartIsRecorded) {
   ForceDelete(rig.encoder.encoder_path());
   rig.Run();
   EXPECT_TRUE(rig.events.empty());
-  EXPECT_EQ(rig.state.EncoderError, "Cannot start FFMPEG");
+  EXPECT_EQ(rig.row.failure, "Cannot start FFMPEG");
 }
 
 // Supervision ends with the cycle in which the application started terminating, after its
@@ -147,7 +149,7 @@ TEST(RunnerTest, TerminatingApplicationEndsTheSupervisionAndTheEncoder) {
   EXPECT_EQ(rig.events, (std::vector<std::string>{"watch", "pump", "progress", "pump", "progress",
                                                   "pump", "progress"}));
   EXPECT_FALSE(ProcessRuns(rig.encoder.LastProcessId()));
-  EXPECT_TRUE(rig.context.encoder_cut_short);
+  EXPECT_TRUE(rig.row.encoder_cut_short);
   EXPECT_EQ(FileSizeOf(rig.Output()), -1);
 }
 
@@ -161,7 +163,7 @@ TEST(RunnerTest, SupervisionEndsAsSoonAsTheEncoderHasEnded) {
       "sleep 1400\n"
       "err frame=2 time=00:00:12.00 bitrate=1\\r\n"
       "output 6000\n");
-  rig.attachments = StandardAttachments(rig.context);
+  rig.steps = SupervisionStepsFor(rig.context, rig.row);
   // Counted from the first message handling that finds the encoder ended.
   std::optional<int> pumps_since_end;
   rig.window.on_pump = [&] {
@@ -204,21 +206,21 @@ TEST(RunnerTest, FailureExitStatusIsRecordedUnlessStopOrAFailureCameFirst) {
                  " " + c.log);
     RunnerRig rig;
     rig.encoder.WriteScript(c.log + "exit " + std::to_string(c.status) + "\n");
-    rig.attachments.watch_encoder_start = [&](const EncoderRunning& running, const EndEncoder&) {
+    rig.steps.watch_encoder_start = [&](const EncoderRunning& running, const EndEncoder&) {
       while (running()) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-      rig.state.StopRequested = c.stop;
-      rig.state.EncoderError = c.recorded_before;
+      rig.state.stop_requested = c.stop;
+      rig.row.failure = c.recorded_before;
     };
     rig.Run();
-    EXPECT_EQ(rig.state.EncoderError, c.recorded_after);
-    EXPECT_EQ(rig.context.encoder_failed, c.status != 0);  // its output is unfinished
+    EXPECT_EQ(rig.row.failure, c.recorded_after);
+    EXPECT_EQ(rig.row.encoder_failed, c.status != 0);  // its output is unfinished
   }
 }
 
 TEST(RunnerTest, ErrorInAnAttachmentEndsItsEncoderAndReachesTheCaller) {
   RunnerRig rig;
   rig.encoder.WriteScript("sleep 1500\noutput 6000\n");
-  rig.attachments.update_progress = [] { throw std::runtime_error("broken look"); };
+  rig.steps.update_progress = [] { throw std::runtime_error("broken look"); };
   EXPECT_THROW(rig.Run(), std::runtime_error);
   // Ended before it wrote its output, it will not write it later.
   EXPECT_FALSE(ProcessRuns(rig.encoder.LastProcessId()));

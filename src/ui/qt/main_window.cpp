@@ -718,7 +718,7 @@ void MainWindow::WaitForMessages(std::int32_t milliseconds, WaitObject object) {
   QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
 }
 
-// A close asked for during a batch does not count here: the driver sees it as CloseRequested,
+// A close asked for during a batch does not count here: the driver sees it as close_requested,
 // and the runner then ends the encoder and waits for it, instead of leaving it running
 // unsupervised while the program exits.
 bool MainWindow::ApplicationTerminating() { return QCoreApplication::closingDown(); }

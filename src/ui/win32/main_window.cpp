@@ -839,7 +839,7 @@ void MainWindow::WaitForMessages(std::int32_t milliseconds, WaitObject object) {
   ProcessMessages();
 }
 
-// A close asked for during a batch does not count here: the driver sees it as CloseRequested, and
+// A close asked for during a batch does not count here: the driver sees it as close_requested, and
 // the runner then ends the encoder and waits for it, rather than leave it running unsupervised
 // after the program has gone.
 bool MainWindow::ApplicationTerminating() { return quit_received_; }

@@ -1,0 +1,25 @@
+// One look at the encoder's log: the text read once and parsed once into what every judge of
+// the look asks of it, so that no two of them can read two different states of a growing log.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace skellivar {
+
+struct LogView {
+  std::string text;                     // the log as it was read
+  std::optional<std::string> duration;  // InputDurationText of it
+  std::string failure;                  // FindEncoderFailure of it; empty = none
+
+  // Up to `count` last lines, oldest first: what a failed row keeps for the user.
+  std::vector<std::string> LastLines(int count) const;
+};
+
+LogView ViewOfLog(std::string text);
+
+// The log at `path`, read once; a missing log reads as empty.
+LogView ReadLogView(const std::string& path);
+
+}  // namespace skellivar
