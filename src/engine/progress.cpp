@@ -47,7 +47,7 @@ void ShowMediaTime(EngineContext& context, const std::string& newest) {
   if (media_time.empty()) return;
   try {
     context.window.SetProgressPosition(ClockToSeconds(media_time));
-  } catch (const ConversionError&) {
+  } catch (const InvalidClockText&) {
     // "time=N/A", or a report cut short while the encoder writes it: the next look will do.
   }
 }

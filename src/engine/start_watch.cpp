@@ -116,7 +116,7 @@ void ReadDuration(EngineContext& context, const std::string& log,
   int seconds = 0;
   try {
     seconds = ClockToSeconds(duration);
-  } catch (const ConversionError&) {
+  } catch (const InvalidClockText&) {
     return Refuse(context, kDurationUnknown, end_encoder);
   }
   context.window.SetProgressMax(seconds);

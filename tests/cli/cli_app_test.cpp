@@ -15,8 +15,8 @@
 namespace skellivar {
 namespace {
 
-using test::kEncoderThatRunsUntilEnded;
-using test::WriteBytes;
+using test_support::kEncoderThatRunsUntilEnded;
+using test_support::WriteBytes;
 
 struct Captured {
   std::string out;

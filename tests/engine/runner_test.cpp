@@ -20,7 +20,7 @@
 namespace skellivar {
 namespace {
 
-using testing::FakeWindow;
+using test_support::FakeWindow;
 
 struct RunnerRig {
   RunnerRig() {
@@ -176,7 +176,7 @@ TEST(RunnerTest, SupervisionEndsAsSoonAsTheEncoderHasEnded) {
   const auto end = std::chrono::steady_clock::now();
   EXPECT_EQ(rig.window.progress_max, 30);
   ASSERT_FALSE(rig.window.progress.empty());
-  EXPECT_EQ(rig.window.progress.back(), (testing::ProgressChange{'P', 12}));
+  EXPECT_EQ(rig.window.progress.back(), (test_support::ProgressChange{'P', 12}));
   // At most one look a second, and the one at the end.
   const double seconds = std::chrono::duration<double>(end - start).count();
   EXPECT_LE(rig.window.progress.size() - 1, 1 + static_cast<std::size_t>(seconds));

@@ -14,7 +14,7 @@ namespace {
 constexpr double kShortStartBoundSeconds = 1.0;
 
 TEST(BatchStartBoundTest, EncoderThatHangsWithoutWritingIsGivenUpOnAndEnded) {
-  testing::BatchRig rig({.encoder_start_bound_seconds = kShortStartBoundSeconds});
+  test_support::BatchRig rig({.encoder_start_bound_seconds = kShortStartBoundSeconds});
   rig.AddSource("clip.mp4", "hang\n");
   const auto start = std::chrono::steady_clock::now();
   // The batch can only return once the hanging encoder has been ended.

@@ -6,7 +6,10 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <optional>
 #include <string>
+
+#include "scratch.h"
 
 namespace skellivar {
 
@@ -27,7 +30,8 @@ class SettingsTest : public ::testing::Test {
   // exist before the test.
   std::string key_;
 #ifndef _WIN32
-  std::string config_home_;  // the private $XDG_CONFIG_HOME
+  std::optional<test_support::ScratchFolder> folder_;
+  std::string config_home_;  // the private $XDG_CONFIG_HOME, in folder_
   std::string StoreFile() const { return config_home_ + "/skellivar/settings.json"; }
 #endif
 };

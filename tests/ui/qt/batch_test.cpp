@@ -24,7 +24,7 @@
 #include "ui_sandbox.h"
 #include "window_rig.h"
 
-namespace skellivar::qt::testing {
+namespace skellivar::qt::test_support {
 namespace {
 
 enum Column { kFile = 0, kSize = 1, kStatus = 2 };
@@ -319,4 +319,4 @@ TEST_F(BatchTest, AfterStopTheFocusIsOnConvert) {
 }
 
 }  // namespace
-}  // namespace skellivar::qt::testing
+}  // namespace skellivar::qt::test_support

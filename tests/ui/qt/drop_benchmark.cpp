@@ -17,7 +17,7 @@
 #include "ui/qt/main_window.h"
 #include "ui_sandbox.h"
 
-namespace skellivar::qt::testing {
+namespace skellivar::qt::test_support {
 namespace {
 
 constexpr int kRounds = 3;
@@ -62,13 +62,13 @@ int Run(int files) {
 }
 
 }  // namespace
-}  // namespace skellivar::qt::testing
+}  // namespace skellivar::qt::test_support
 
 int main(int argc, char** argv) {
   setenv("QT_QPA_PLATFORM", "offscreen", 0);
   QApplication application(argc, argv);
   try {
-    return skellivar::qt::testing::Run(argc > 1 ? std::atoi(argv[1]) : 5000);
+    return skellivar::qt::test_support::Run(argc > 1 ? std::atoi(argv[1]) : 5000);
   } catch (const std::exception& error) {
     std::fprintf(stderr, "qt_drop_benchmark: %s\n", error.what());
     return 1;

@@ -19,7 +19,7 @@
 #include "system/paths.h"
 #include "ui_sandbox.h"
 
-namespace skellivar::qt::testing {
+namespace skellivar::qt::test_support {
 namespace {
 
 using namespace std::chrono_literals;
@@ -64,7 +64,8 @@ TEST(ProgramSignalsTest, EndTheRunningRowAsStopDoesAndQuit) {
     const std::string videos = sandbox.DefaultVideos().toStdString();
     const std::string out = fixture.app_folder() + "out.txt";
 
-    test::CliProcess process({program, {clip}, "", out, fixture.app_folder() + "err.txt"});
+    skellivar::test_support::CliProcess process(
+        {program, {clip}, "", out, fixture.app_folder() + "err.txt"});
     ASSERT_TRUE(WaitFor([&] { return FileSizeOf(videos + "Converted-a part 1.avi") == 20000; }));
     const std::uint32_t encoder = fixture.LastProcessId();
     if (signal_number == SIGTERM) process.SendTermination();
@@ -81,4 +82,4 @@ TEST(ProgramSignalsTest, EndTheRunningRowAsStopDoesAndQuit) {
 }
 
 }  // namespace
-}  // namespace skellivar::qt::testing
+}  // namespace skellivar::qt::test_support

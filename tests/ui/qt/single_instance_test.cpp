@@ -22,7 +22,7 @@
 
 #include "ui_sandbox.h"
 
-namespace skellivar::qt::testing {
+namespace skellivar::qt::test_support {
 namespace {
 
 using std::chrono_literals::operator""ms;
@@ -292,4 +292,4 @@ TEST(SingleInstanceTest, FilesThatNoLongerExistAreLeftOut) {
 }
 
 }  // namespace
-}  // namespace skellivar::qt::testing
+}  // namespace skellivar::qt::test_support

@@ -5,7 +5,7 @@
 #include <chrono>
 #include <stdexcept>
 
-namespace skellivar::qt::testing {
+namespace skellivar::qt::test_support {
 
 WindowRig::WindowRig(const UiSandbox& sandbox, EngineConfig config) : config_(std::move(config)) {
   if (config_.lock_path.empty()) config_.lock_path = sandbox.LockPath();
@@ -100,4 +100,4 @@ void WindowRig::SaveScreenshot(QWidget& widget, const QString& name) {
   widget.grab().save(folder + u'/' + name + QStringLiteral(".png"));
 }
 
-}  // namespace skellivar::qt::testing
+}  // namespace skellivar::qt::test_support

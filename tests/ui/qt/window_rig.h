@@ -20,7 +20,7 @@
 #include "ui/qt/settings_dialog.h"
 #include "ui_sandbox.h"
 
-namespace skellivar::qt::testing {
+namespace skellivar::qt::test_support {
 
 struct ShownBox {
   QString caption;
@@ -82,7 +82,7 @@ class WindowRig {
   std::unique_ptr<SettingsDialog> settings_;
 };
 
-}  // namespace skellivar::qt::testing
+}  // namespace skellivar::qt::test_support
 
 // GoogleTest shows QStrings as text.
 inline void PrintTo(const QString& text, std::ostream* out) {
