@@ -79,7 +79,7 @@ class ModelRig {
     return states;
   }
 
-  EncoderFixture encoder;
+  test_support::EncoderFixture encoder;
   FakeView view;
   CompletionOptions completion{.play_sound = false};
   std::vector<unsigned> power_offs;

@@ -109,7 +109,7 @@ class CliProcessTest : public ::testing::Test {
     return Collect(process);
   }
 
-  EncoderFixture fixture_;
+  test_support::EncoderFixture fixture_;
   test_support::ScopedEnvironment environment_;
 };
 
@@ -291,11 +291,12 @@ TEST_F(CliProcessTest, KilledProgramLeavesNoEncoderRunning) {
   CliProcess process(LaunchOf({"--output", Out(), Clips() + "a.mp4"}));
   ASSERT_TRUE(WaitFor([&] { return FileSizeOf(Out() + "Converted-a part 1.avi") == 20000; }));
   const std::uint32_t encoder = fixture_.LastProcessId();
-  ASSERT_TRUE(ProcessRuns(encoder));
+  ASSERT_TRUE(test_support::ProcessRuns(encoder));
 
   process.Kill();
 
-  EXPECT_TRUE(WaitFor([&] { return !ProcessRuns(encoder); })) << "the encoder outlived it";
+  EXPECT_TRUE(WaitFor([&] { return !test_support::ProcessRuns(encoder); }))
+      << "the encoder outlived it";
 }
 
 // Each copy ends only its own encoder: a stopped copy leaves the other's row converting.

@@ -180,7 +180,7 @@ TEST(BatchTest, CloseRequestEndsTheBatchAfterTheRunningRow) {
   EXPECT_EQ(rig.sounds.size(), 1u);
   EXPECT_EQ(rig.window.button_changes, kBatchButtonChanges);
   // Ended before it wrote its output, it will not write it later.
-  EXPECT_FALSE(ProcessRuns(rig.encoder.LastProcessId()));
+  EXPECT_FALSE(test_support::ProcessRuns(rig.encoder.LastProcessId()));
   EXPECT_EQ(FileSizeOf(rig.OutputOf("one")), -1);
 }
 
@@ -213,8 +213,9 @@ TEST(BatchTest, CloseRequestAfterTheEncoderEndedKeepsTheConvertedFile) {
   rig.window.on_pump = [&] {
     if (!rig.driver.State().CloseRequested && FileSizeOf(rig.FirstPartOf("one")) == 10000) {
       // The double ends right after writing its output; the close request waits for that.
-      EXPECT_TRUE(test_support::WaitUntil([&] { return !ProcessRuns(rig.encoder.LastProcessId()); },
-                                          std::chrono::seconds(30)));
+      EXPECT_TRUE(test_support::WaitUntil(
+          [&] { return !test_support::ProcessRuns(rig.encoder.LastProcessId()); },
+          std::chrono::seconds(30)));
       rig.driver.RequestClose();
     }
   };

@@ -53,7 +53,7 @@ struct RunnerRig {
     return std::vector<std::string>(events.begin() + (events.empty() ? 0 : 1), events.end());
   }
 
-  EncoderFixture encoder;
+  test_support::EncoderFixture encoder;
   FakeWindow window;
   ConversionState state;
   EngineConfig config;
@@ -146,7 +146,7 @@ TEST(RunnerTest, TerminatingApplicationEndsTheSupervisionAndTheEncoder) {
   rig.events.resize(7);
   EXPECT_EQ(rig.events, (std::vector<std::string>{"watch", "pump", "progress", "pump", "progress",
                                                   "pump", "progress"}));
-  EXPECT_FALSE(ProcessRuns(rig.encoder.LastProcessId()));
+  EXPECT_FALSE(test_support::ProcessRuns(rig.encoder.LastProcessId()));
   EXPECT_TRUE(rig.context.encoder_cut_short);
   EXPECT_EQ(FileSizeOf(rig.Output()), -1);
 }
@@ -167,7 +167,8 @@ TEST(RunnerTest, SupervisionEndsAsSoonAsTheEncoderHasEnded) {
   rig.window.on_pump = [&] {
     if (pumps_since_end) {
       ++*pumps_since_end;
-    } else if (FileSizeOf(rig.Output()) == 6000 && !ProcessRuns(rig.encoder.LastProcessId())) {
+    } else if (FileSizeOf(rig.Output()) == 6000 &&
+               !test_support::ProcessRuns(rig.encoder.LastProcessId())) {
       pumps_since_end = 0;
     }
   };
@@ -221,7 +222,7 @@ TEST(RunnerTest, ErrorInAnAttachmentEndsItsEncoderAndReachesTheCaller) {
   rig.attachments.update_progress = [] { throw std::runtime_error("broken look"); };
   EXPECT_THROW(rig.Run(), std::runtime_error);
   // Ended before it wrote its output, it will not write it later.
-  EXPECT_FALSE(ProcessRuns(rig.encoder.LastProcessId()));
+  EXPECT_FALSE(test_support::ProcessRuns(rig.encoder.LastProcessId()));
   EXPECT_EQ(FileSizeOf(rig.Output()), -1);
 }
 

@@ -21,7 +21,7 @@ TEST(BatchStartBoundTest, EncoderThatHangsWithoutWritingIsGivenUpOnAndEnded) {
   EXPECT_EQ(rig.driver.Convert(), BatchResult::Finished);
   EXPECT_EQ(rig.window.statuses, std::vector<std::string>{"Error: Cannot start FFMPEG"});
   EXPECT_GE(rig.SecondsSince(start), kShortStartBoundSeconds);
-  EXPECT_FALSE(ProcessRuns(rig.encoder.LastProcessId()));
+  EXPECT_FALSE(test_support::ProcessRuns(rig.encoder.LastProcessId()));
   EXPECT_EQ(rig.window.progress_max, 0);
 }
 

@@ -17,7 +17,7 @@
 #include "system/paths.h"
 #include "system/text.h"
 
-namespace skellivar {
+namespace skellivar::test_support {
 
 namespace {
 
@@ -33,14 +33,10 @@ std::string DoubleExecutable() {
 
 }  // namespace
 
-EncoderFixture::EncoderFixture()
-    : app_folder_(IncludeTrailingPathDelimiter(test_support::Utf8(folder_.path()))) {
+EncoderFixture::EncoderFixture() : app_folder_(IncludeTrailingPathDelimiter(Utf8(folder_.path()))) {
   std::error_code error;
-  fs::create_directory(test_support::U8Path(encoder_folder()), error);
-  if (error ||
-      !fs::copy_file(test_support::U8Path(DoubleExecutable()), test_support::U8Path(encoder_path()),
-                     error) ||
-      error) {
+  fs::create_directory(U8Path(encoder_folder()), error);
+  if (error || !fs::copy_file(U8Path(DoubleExecutable()), U8Path(encoder_path()), error) || error) {
     throw std::runtime_error("EncoderFixture: cannot copy " + DoubleExecutable());
   }
 }
@@ -54,7 +50,7 @@ std::string EncoderFixture::encoder_path() const { return encoder_folder() + kEn
 std::string EncoderFixture::log_path() const { return app_folder_ + "encoder.log"; }
 
 void EncoderFixture::WriteScript(const std::string& script) const {
-  std::ofstream file(test_support::U8Path(encoder_folder() + "encoder-double.txt"),
+  std::ofstream file(U8Path(encoder_folder() + "encoder-double.txt"),
                      std::ios::binary | std::ios::trunc);
   file << script;
   if (!file.flush()) {
@@ -64,7 +60,7 @@ void EncoderFixture::WriteScript(const std::string& script) const {
 
 void EncoderFixture::RemoveScript() const {
   std::error_code error;
-  fs::remove(test_support::U8Path(encoder_folder() + "encoder-double.txt"), error);
+  fs::remove(U8Path(encoder_folder() + "encoder-double.txt"), error);
 }
 
 std::vector<std::string> EncoderFixture::LastArguments() const {
@@ -106,4 +102,4 @@ bool ProcessRuns(std::uint32_t id) {
 #endif
 }
 
-}  // namespace skellivar
+}  // namespace skellivar::test_support

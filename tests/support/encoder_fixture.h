@@ -14,7 +14,7 @@
 
 #include "scratch.h"
 
-namespace skellivar {
+namespace skellivar::test_support {
 
 class EncoderFixture {
  public:
@@ -40,7 +40,7 @@ class EncoderFixture {
   std::uint32_t LastProcessId() const;
 
  private:
-  test_support::ScratchFolder folder_;  // removed with the fixture
+  ScratchFolder folder_;  // removed with the fixture
   std::string app_folder_;
 };
 
@@ -48,4 +48,4 @@ class EncoderFixture {
 // For ids the test learned from its own children only.
 bool ProcessRuns(std::uint32_t id);
 
-}  // namespace skellivar
+}  // namespace skellivar::test_support

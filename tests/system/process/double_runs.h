@@ -27,7 +27,7 @@ inline bool WaitUntil(const std::function<bool()>& done,
   return true;
 }
 
-inline std::optional<ChildProcess> StartDouble(const EncoderFixture& encoder,
+inline std::optional<ChildProcess> StartDouble(const test_support::EncoderFixture& encoder,
                                                const std::string& log_path,
                                                std::vector<std::string> arguments = {}) {
   return ChildProcess::Start(

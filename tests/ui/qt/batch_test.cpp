@@ -114,7 +114,7 @@ class BatchTest : public ::testing::Test {
   }
 
   UiSandbox sandbox;
-  EncoderFixture encoder;
+  skellivar::test_support::EncoderFixture encoder;
   WindowRig rig;
   QString out_folder;
 };

@@ -54,7 +54,7 @@ TEST(ProgramSignalsTest, EndTheRunningRowAsStopDoesAndQuit) {
   for (const int signal_number : {SIGTERM, SIGHUP}) {
     SCOPED_TRACE(signal_number == SIGTERM ? "SIGTERM" : "SIGHUP");
     UiSandbox sandbox;
-    EncoderFixture fixture;
+    skellivar::test_support::EncoderFixture fixture;
     fixture.WriteScript(kEncoderThatRunsUntilEnded);
     const std::string program = fixture.app_folder() + kProgramName;
     std::error_code error;
@@ -75,7 +75,7 @@ TEST(ProgramSignalsTest, EndTheRunningRowAsStopDoesAndQuit) {
     ASSERT_TRUE(status.has_value()) << "the program did not end";
     EXPECT_EQ(*status, 0);
     EXPECT_EQ(ReadText(out), "Stopped\n");
-    EXPECT_FALSE(ProcessRuns(encoder)) << "its encoder outlived it";
+    EXPECT_FALSE(skellivar::test_support::ProcessRuns(encoder)) << "its encoder outlived it";
     EXPECT_TRUE(QDir(sandbox.DefaultVideos()).entryList(QDir::Files).isEmpty())
         << "no part or output is left";
   }
