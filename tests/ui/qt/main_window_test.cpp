@@ -27,7 +27,9 @@
 #include "ui_sandbox.h"
 #include "window_rig.h"
 
-namespace skellivar::qt::test_support {
+namespace skellivar::test_support {
+
+using namespace qt;  // the Qt front-end under test
 namespace {
 
 enum Column { kFile = 0, kSize = 1, kStatus = 2 };
@@ -543,4 +545,4 @@ TEST(MainWindowErrorTest, AStoreErrorAtStartIsReportedAndTheWindowStillComesUp) 
 }
 
 }  // namespace
-}  // namespace skellivar::qt::test_support
+}  // namespace skellivar::test_support

@@ -10,7 +10,9 @@
 #include "ui_sandbox.h"
 #include "window_rig.h"
 
-namespace skellivar::qt::test_support {
+namespace skellivar::test_support {
+
+using namespace qt;  // the Qt front-end under test
 namespace {
 
 constexpr const char* kValue = "edOutputDir";
@@ -110,4 +112,4 @@ TEST_F(OutputFolderTest, OpenOnAFolderThatDoesNotExistDoesNothing) {
 }
 
 }  // namespace
-}  // namespace skellivar::qt::test_support
+}  // namespace skellivar::test_support

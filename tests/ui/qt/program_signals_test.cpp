@@ -19,7 +19,7 @@
 #include "system/paths.h"
 #include "ui_sandbox.h"
 
-namespace skellivar::qt::test_support {
+namespace skellivar::test_support {
 namespace {
 
 using namespace std::chrono_literals;
@@ -54,7 +54,7 @@ TEST(ProgramSignalsTest, EndTheRunningRowAsStopDoesAndQuit) {
   for (const int signal_number : {SIGTERM, SIGHUP}) {
     SCOPED_TRACE(signal_number == SIGTERM ? "SIGTERM" : "SIGHUP");
     UiSandbox sandbox;
-    skellivar::test_support::EncoderFixture fixture;
+    EncoderFixture fixture;
     fixture.WriteScript(kEncoderThatRunsUntilEnded);
     const std::string program = fixture.app_folder() + kProgramName;
     std::error_code error;
@@ -64,8 +64,7 @@ TEST(ProgramSignalsTest, EndTheRunningRowAsStopDoesAndQuit) {
     const std::string videos = sandbox.DefaultVideos().toStdString();
     const std::string out = fixture.app_folder() + "out.txt";
 
-    skellivar::test_support::CliProcess process(
-        {program, {clip}, "", out, fixture.app_folder() + "err.txt"});
+    CliProcess process({program, {clip}, "", out, fixture.app_folder() + "err.txt"});
     ASSERT_TRUE(WaitFor([&] { return FileSizeOf(videos + "Converted-a part 1.avi") == 20000; }));
     const std::uint32_t encoder = fixture.LastProcessId();
     if (signal_number == SIGTERM) process.SendTermination();
@@ -75,11 +74,11 @@ TEST(ProgramSignalsTest, EndTheRunningRowAsStopDoesAndQuit) {
     ASSERT_TRUE(status.has_value()) << "the program did not end";
     EXPECT_EQ(*status, 0);
     EXPECT_EQ(ReadText(out), "Stopped\n");
-    EXPECT_FALSE(skellivar::test_support::ProcessRuns(encoder)) << "its encoder outlived it";
+    EXPECT_FALSE(ProcessRuns(encoder)) << "its encoder outlived it";
     EXPECT_TRUE(QDir(sandbox.DefaultVideos()).entryList(QDir::Files).isEmpty())
         << "no part or output is left";
   }
 }
 
 }  // namespace
-}  // namespace skellivar::qt::test_support
+}  // namespace skellivar::test_support

@@ -15,7 +15,9 @@
 #include "ui_sandbox.h"
 #include "window_rig.h"
 
-namespace skellivar::qt::test_support {
+namespace skellivar::test_support {
+
+using namespace qt;  // the Qt front-end under test
 namespace {
 
 bool Stored(const char* name) {
@@ -251,4 +253,4 @@ TEST_F(SettingsDialogTest, EnterActsOnlyOnAFocusedOk) {
 }
 
 }  // namespace
-}  // namespace skellivar::qt::test_support
+}  // namespace skellivar::test_support

@@ -6,7 +6,7 @@
 #include <QFile>
 #include <stdexcept>
 
-namespace skellivar::qt::test_support {
+namespace skellivar::test_support {
 
 namespace {
 
@@ -60,4 +60,4 @@ void UiSandbox::SetVideosFolder(const QString& folder) const {
   file.write("XDG_VIDEOS_DIR=\"" + QFile::encodeName(folder) + "\"\n");
 }
 
-}  // namespace skellivar::qt::test_support
+}  // namespace skellivar::test_support

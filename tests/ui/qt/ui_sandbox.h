@@ -11,7 +11,7 @@
 
 #include "scratch.h"
 
-namespace skellivar::qt::test_support {
+namespace skellivar::test_support {
 
 class UiSandbox {
  public:
@@ -34,12 +34,10 @@ class UiSandbox {
   void SetVideosFolder(const QString& folder) const;
 
  private:
-  QString Root() const {
-    return QString::fromStdString(skellivar::test_support::Utf8(root_.path()));
-  }
+  QString Root() const { return QString::fromStdString(Utf8(root_.path())); }
 
-  skellivar::test_support::ScratchFolder root_;
+  ScratchFolder root_;
   std::map<QByteArray, std::optional<QByteArray>> saved_;
 };
 
-}  // namespace skellivar::qt::test_support
+}  // namespace skellivar::test_support
