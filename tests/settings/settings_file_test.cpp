@@ -50,6 +50,7 @@ void ExpectNothingStored(const std::string& key) {
   EXPECT_EQ(ReadStringSetting(kUser, key, "edOutputDir"), "");
 }
 
+using test_support::SettingsTest;
 using SettingsFileTest = SettingsTest;
 
 TEST_F(SettingsFileTest, IsAReadableJsonFileInTheUsersConfigFolder) {

@@ -10,7 +10,7 @@
 
 #include "settings_fixture.h"
 
-namespace skellivar {
+namespace skellivar::test_support {
 namespace {
 
 using Json = nlohmann::ordered_json;
@@ -51,7 +51,7 @@ void SettingsTest::SetUp() {
   key_ = std::string("\\Software\\Skellivar Test ") + std::to_string(getpid()) + " " +
          test->test_suite_name() + "." + test->name() + "\\Korvanel\\Skellivar\\";
   folder_.emplace();
-  config_home_ = test_support::Utf8(folder_->path()) + "/config";
+  config_home_ = Utf8(folder_->path()) + "/config";
   ASSERT_EQ(setenv("XDG_CONFIG_HOME", config_home_.c_str(), 1), 0);
 }
 
@@ -77,4 +77,4 @@ void PlantBytes(const std::string& key, const std::string& name, std::uint32_t t
 
 bool KeyExists(const std::string& key) { return LoadStoreFile().contains(KeyName(key)); }
 
-}  // namespace skellivar
+}  // namespace skellivar::test_support

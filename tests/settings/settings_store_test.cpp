@@ -12,6 +12,8 @@
 namespace skellivar {
 namespace {
 
+using namespace test_support;  // the fixture and the planting of values
+
 constexpr SettingsRoot kUser = SettingsRoot::CurrentUser;
 
 // A reader's answer as one text, errors included, so a table can say what it expects.

@@ -12,6 +12,10 @@
 namespace skellivar {
 namespace {
 
+using test_support::StartDouble;
+using test_support::WaitForEnd;
+using test_support::WaitForLogText;
+
 TEST(ChildProcess, OutputAndErrorsGoIntoANewLogThatCanBeReadWhileItRuns) {
   test_support::EncoderFixture encoder;
   { std::ofstream(encoder.log_path()) << "the previous run's log, which must not be kept"; }

@@ -10,6 +10,10 @@
 namespace skellivar {
 namespace {
 
+using test_support::kHangingScript;
+using test_support::StartDouble;
+using test_support::WaitForLogText;
+
 TEST(ChildProcessEnd, EndsThatProgramAndNoOtherOfTheSameFile) {
   test_support::EncoderFixture encoder;
   encoder.WriteScript(kHangingScript);
