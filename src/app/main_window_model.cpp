@@ -80,8 +80,8 @@ class MainWindowModel::DriverWindow : public BatchWindow {
   FileQueue& queue_;
 };
 
-MainWindowModel::MainWindowModel(MainWindowView& view, CompletionSettings& completion,
-                                 AppSeams seams)
+MainWindowModel::MainWindowModel(MainWindowView& view,
+                                 std::function<CompletionOptions()> completion, AppSeams seams)
     : view_(view),
       countdown_(seams.power_off_countdown),
       driver_window_(std::make_unique<DriverWindow>(view, queue_)) {
@@ -91,7 +91,7 @@ MainWindowModel::MainWindowModel(MainWindowView& view, CompletionSettings& compl
   engine.power_off = [this, power_off = std::move(power_off)](unsigned flags) {
     return CountDownToPowerOff() && power_off(flags);
   };
-  driver_ = std::make_unique<BatchDriver>(*driver_window_, completion, std::move(engine),
+  driver_ = std::make_unique<BatchDriver>(*driver_window_, std::move(completion), std::move(engine),
                                           std::move(seams.config));
 }
 

@@ -71,8 +71,9 @@ struct AppSeams {
 
 class MainWindowModel {
  public:
-  // `view` and `completion` outlive the model.
-  MainWindowModel(MainWindowView& view, CompletionSettings& completion, AppSeams seams = {});
+  // `view` outlives the model; `completion` gives the settings dialog's options when a batch ends.
+  MainWindowModel(MainWindowView& view, std::function<CompletionOptions()> completion,
+                  AppSeams seams = {});
   ~MainWindowModel();
   MainWindowModel(const MainWindowModel&) = delete;
   MainWindowModel& operator=(const MainWindowModel&) = delete;

@@ -37,10 +37,11 @@ bool Contains(const ScreenRect& outer, const ScreenRect& inner) {
 
 std::optional<ScreenRect> StoredWindowPlace() {
   try {
-    if (!RegValueExists(RegistryRoot::CurrentUser, SettingsKey, kMainWindowPlaceValue)) {
+    if (!SettingExists(SettingsRoot::CurrentUser, SettingsKey, kMainWindowPlaceValue)) {
       return std::nullopt;
     }
-    return ParsePlace(RegReadString(RegistryRoot::CurrentUser, SettingsKey, kMainWindowPlaceValue));
+    return ParsePlace(
+        ReadStringSetting(SettingsRoot::CurrentUser, SettingsKey, kMainWindowPlaceValue));
   } catch (const std::exception&) {
     return std::nullopt;
   }
@@ -50,7 +51,7 @@ void RememberWindowPlace(const ScreenRect& place) {
   const std::string text = std::to_string(place.left) + "," + std::to_string(place.top) + "," +
                            std::to_string(place.width) + "," + std::to_string(place.height);
   try {
-    RegWriteString(RegistryRoot::CurrentUser, SettingsKey, kMainWindowPlaceValue, text);
+    WriteStringSetting(SettingsRoot::CurrentUser, SettingsKey, kMainWindowPlaceValue, text);
   } catch (const std::exception&) {
     // The next start opens at the designed place instead.
   }

@@ -17,17 +17,9 @@ constexpr const char* kProgramName = "skellivar-cli";
 
 // The completion actions follow the flags only: a box ticked in the window must never power a
 // machine off at the end of a script.
-class FlagCompletion : public CompletionSettings {
- public:
-  explicit FlagCompletion(const CliOptions& options)
-      : play_sound_(options.play_sound), power_off_(options.power_off) {}
-  bool PowerOffWhenDone() override { return power_off_; }
-  bool PlaySoundWhenDone() override { return play_sound_; }
-
- private:
-  bool play_sound_;
-  bool power_off_;
-};
+CompletionOptions FlagCompletion(const CliOptions& options) {
+  return {.play_sound = options.play_sound, .power_off = options.power_off};
+}
 
 // The folder given, else what the main window shows at start. A stored setting of the wrong
 // type leaves no folder, as in the window; the batch's guard then reports it.
@@ -35,7 +27,7 @@ std::string OutputFolder(const CliOptions& options, const ConsoleOutput& output)
   if (options.output_folder) return AbsolutePath(*options.output_folder);
   try {
     return InitialOutputFolder(VideosFolder());
-  } catch (const RegistryError& error) {
+  } catch (const SettingsStoreError& error) {
     output.err(std::string(kProgramName) + ": " + error.what() + "\n");
     return {};
   }
@@ -83,8 +75,8 @@ int ConvertFiles(const CliOptions& options, CliEnvironment& environment) {
   }
   ConsoleWindow window(OutputFolder(options, output), options.preset, output,
                        environment.interrupts, environment.wait_for_interrupt);
-  FlagCompletion completion(options);
-  MainWindowModel model(window, completion, std::move(environment.seams));
+  MainWindowModel model(
+      window, [&options] { return FlagCompletion(options); }, std::move(environment.seams));
   window.Connect(model);
   model.AddFiles(AbsolutePaths(options.files));
   return ExitStatus(model.Convert(), model.Queue());

@@ -72,10 +72,10 @@ bool AnyLargerThan(const std::vector<std::string>& files, std::int64_t largest) 
 }  // namespace
 
 struct BatchDriver::Impl {
-  Impl(BatchWindow& window_in, CompletionSettings& completion_in, EngineSeams seams_in,
-       EngineConfig config_in)
+  Impl(BatchWindow& window_in, std::function<CompletionOptions()> completion_in,
+       EngineSeams seams_in, EngineConfig config_in)
       : window(window_in),
-        completion(completion_in),
+        completion(std::move(completion_in)),
         seams(std::move(seams_in)),
         config(std::move(config_in)),
         context{state, window, config} {
@@ -96,7 +96,7 @@ struct BatchDriver::Impl {
   void SetQueueButtons(bool enabled);
 
   BatchWindow& window;
-  CompletionSettings& completion;
+  std::function<CompletionOptions()> completion;
   EngineSeams seams;
   EngineConfig config;
   ConversionState state;
@@ -284,11 +284,11 @@ void BatchDriver::Impl::SettleRowResult(ConversionRow& row) {
 // A refused power-off or a sound that cannot play is not reported.
 void BatchDriver::Impl::FinishBatch() {
   try {
-    if (completion.PowerOffWhenDone()) seams.power_off(kPowerOffFlags);
+    if (completion().power_off) seams.power_off(kPowerOffFlags);
   } catch (...) {
   }
   try {
-    if (completion.PlaySoundWhenDone()) {
+    if (completion().play_sound) {
       const std::string sound =
           context.AppFolder() + "sound" + kPathDelimiter + "music-box-big-daddy.wav";
       if (FileExists(sound)) seams.play_sound(sound);
@@ -305,9 +305,10 @@ void BatchWindow::WaitForMessages(std::int32_t milliseconds, WaitObject object) 
   WaitPumpingFor(milliseconds, object, [this] { ProcessMessages(); });
 }
 
-BatchDriver::BatchDriver(BatchWindow& window, CompletionSettings& completion, EngineSeams seams,
-                         EngineConfig config)
-    : impl_(std::make_unique<Impl>(window, completion, std::move(seams), std::move(config))) {}
+BatchDriver::BatchDriver(BatchWindow& window, std::function<CompletionOptions()> completion,
+                         EngineSeams seams, EngineConfig config)
+    : impl_(std::make_unique<Impl>(window, std::move(completion), std::move(seams),
+                                   std::move(config))) {}
 
 BatchDriver::~BatchDriver() = default;
 

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/conversion_state.h"
+#include "settings/completion_options.h"
 #include "system/wait.h"
 
 namespace skellivar {
@@ -54,15 +55,6 @@ class BatchWindow {
   virtual bool ApplicationTerminating() = 0;
 };
 
-// The settings dialog's two options, read once after the last row. Without a dialog: sound on,
-// power-off off.
-class CompletionSettings {
- public:
-  virtual ~CompletionSettings() = default;
-  virtual bool PowerOffWhenDone() { return false; }
-  virtual bool PlaySoundWhenDone() { return true; }
-};
-
 // What tests replace: nothing a test runs may power a machine off or make a sound.
 struct EngineSeams {
   std::function<bool(unsigned flags)> power_off;           // default: PowerOffComputer
@@ -102,8 +94,9 @@ inline constexpr const char* kOtherCopyMessage =
 
 class BatchDriver {
  public:
-  BatchDriver(BatchWindow& window, CompletionSettings& completion, EngineSeams seams = {},
-              EngineConfig config = {});
+  // `completion` gives the settings dialog's options as they stand when the batch ends.
+  BatchDriver(BatchWindow& window, std::function<CompletionOptions()> completion,
+              EngineSeams seams = {}, EngineConfig config = {});
   ~BatchDriver();
   BatchDriver(const BatchDriver&) = delete;
   BatchDriver& operator=(const BatchDriver&) = delete;

@@ -75,7 +75,7 @@ void ShowMediaTime(EngineContext& context, ConversionRow& row, const std::string
   if (media_time.empty()) return;
   try {
     context.SetProgressPosition(row, ClockToSeconds(media_time));
-  } catch (const ConversionError&) {
+  } catch (const InvalidClockText&) {
     // "time=N/A", or a report cut short while the encoder writes it: the next look will do.
   }
 }

@@ -113,7 +113,7 @@ void ReadDuration(EngineContext& context, ConversionRow& row, const LogView& log
   int seconds = 0;
   try {
     seconds = ClockToSeconds(duration);
-  } catch (const ConversionError&) {
+  } catch (const InvalidClockText&) {
     return Refuse(row, kDurationUnknown, end_encoder);
   }
   context.SetProgressMax(row, seconds);

@@ -10,8 +10,8 @@ constexpr const char* kPlaySoundValue = "CheckBox1";
 constexpr const char* kPowerOffValue = "CheckBox2";
 
 void LoadOption(const char* name, bool& option) {
-  if (RegValueExists(RegistryRoot::CurrentUser, SettingsKey, name)) {
-    option = RegReadBool(RegistryRoot::CurrentUser, SettingsKey, name);
+  if (SettingExists(SettingsRoot::CurrentUser, SettingsKey, name)) {
+    option = ReadBoolSetting(SettingsRoot::CurrentUser, SettingsKey, name);
   }
 }
 
@@ -23,11 +23,11 @@ void LoadCompletionOptions(CompletionOptions& options) {
 }
 
 void StorePlaySound(bool play_sound) {
-  RegWriteBool(RegistryRoot::CurrentUser, SettingsKey, kPlaySoundValue, play_sound);
+  WriteBoolSetting(SettingsRoot::CurrentUser, SettingsKey, kPlaySoundValue, play_sound);
 }
 
 void StorePowerOff(bool power_off) {
-  RegWriteBool(RegistryRoot::CurrentUser, SettingsKey, kPowerOffValue, power_off);
+  WriteBoolSetting(SettingsRoot::CurrentUser, SettingsKey, kPowerOffValue, power_off);
 }
 
 }  // namespace skellivar

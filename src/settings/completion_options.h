@@ -9,7 +9,7 @@ struct CompletionOptions {
 };
 
 // Loads the stored states in the dialog's order ("CheckBox1", then "CheckBox2"); an absent value
-// keeps its default. On a RegistryError the values loaded so far stay and the error is thrown.
+// keeps its default. On a SettingsStoreError the values loaded so far stay and the error is thrown.
 void LoadCompletionOptions(CompletionOptions& options);
 
 // Stores one box at the moment it is clicked.

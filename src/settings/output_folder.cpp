@@ -13,8 +13,9 @@ constexpr const char* kOutputFolderValue = "edOutputDir";
 // The folder "..." remembered, when it still names an existing folder; else the empty text.
 // A vanished folder stays stored: only a new pick replaces it.
 std::string RememberedFolderIfPresent() {
-  if (!RegValueExists(RegistryRoot::CurrentUser, SettingsKey, kOutputFolderValue)) return {};
-  std::string folder = RegReadString(RegistryRoot::CurrentUser, SettingsKey, kOutputFolderValue);
+  if (!SettingExists(SettingsRoot::CurrentUser, SettingsKey, kOutputFolderValue)) return {};
+  std::string folder =
+      ReadStringSetting(SettingsRoot::CurrentUser, SettingsKey, kOutputFolderValue);
   return DirectoryExists(folder) ? folder : std::string{};
 }
 
@@ -30,7 +31,7 @@ std::string InitialOutputFolder(const std::string& videos_folder) {
 
 std::string RememberOutputFolder(const std::string& picked_folder) {
   std::string folder = IncludeTrailingPathDelimiter(picked_folder);
-  RegWriteString(RegistryRoot::CurrentUser, SettingsKey, kOutputFolderValue, folder);
+  WriteStringSetting(SettingsRoot::CurrentUser, SettingsKey, kOutputFolderValue, folder);
   return folder;
 }
 

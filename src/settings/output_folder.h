@@ -7,11 +7,11 @@ namespace skellivar {
 
 // The remembered folder when it still exists, else `videos_folder`; a folder that does not
 // exist is then created (silently, whether or not that works). Nothing is stored. Throws
-// RegistryError when the stored value is not text.
+// SettingsStoreError when the stored value is not text.
 std::string InitialOutputFolder(const std::string& videos_folder);
 
 // A folder the user picked: with a trailing delimiter, stored as "edOutputDir". Returns the text
-// for the box. Throws RegistryError when the store refuses the write (the box still shows it).
+// for the box. Throws SettingsStoreError when the store refuses the write (the box still shows it).
 std::string RememberOutputFolder(const std::string& picked_folder);
 
 }  // namespace skellivar

@@ -9,7 +9,7 @@
 
 namespace skellivar {
 
-enum class RegistryRoot { CurrentUser };
+enum class SettingsRoot { CurrentUser };
 
 // The key of all of the program's settings (a leading delimiter: from the root).
 inline constexpr const char* SettingsKey = "\\Software\\Korvanel\\Skellivar\\";
@@ -17,7 +17,7 @@ inline constexpr const char* SettingsKey = "\\Software\\Korvanel\\Skellivar\\";
 // A value of the wrong type, or a write the store refuses. The text names the value:
 // "Invalid data type for '<name>'", "Failed to get data for '<name>'",
 // "Failed to set data for '<name>'".
-class RegistryError : public std::runtime_error {
+class SettingsStoreError : public std::runtime_error {
  public:
   using std::runtime_error::runtime_error;
 };
@@ -25,11 +25,12 @@ class RegistryError : public std::runtime_error {
 // A key that cannot be opened or created is silent: readers answer false or the empty text,
 // writers write nothing. Readers of an absent value answer the same. The key is created (with
 // its parents) by every operation, readers included.
-bool RegValueExists(RegistryRoot root, const std::string& key, const std::string& name);
-bool RegReadBool(RegistryRoot root, const std::string& key, const std::string& name);
-std::string RegReadString(RegistryRoot root, const std::string& key, const std::string& name);
-void RegWriteBool(RegistryRoot root, const std::string& key, const std::string& name, bool value);
-void RegWriteString(RegistryRoot root, const std::string& key, const std::string& name,
-                    const std::string& value);
+bool SettingExists(SettingsRoot root, const std::string& key, const std::string& name);
+bool ReadBoolSetting(SettingsRoot root, const std::string& key, const std::string& name);
+std::string ReadStringSetting(SettingsRoot root, const std::string& key, const std::string& name);
+void WriteBoolSetting(SettingsRoot root, const std::string& key, const std::string& name,
+                      bool value);
+void WriteStringSetting(SettingsRoot root, const std::string& key, const std::string& name,
+                        const std::string& value);
 
 }  // namespace skellivar

@@ -51,8 +51,8 @@ constexpr const char* kTextTypeName = "REG_SZ";
 constexpr const char* kExpandTextTypeName = "REG_EXPAND_SZ";
 constexpr const char* kNumberTypeName = "REG_DWORD";
 
-RegistryError ValueError(const char* prefix, const std::string& name) {
-  return RegistryError(prefix + name + "'");
+SettingsStoreError ValueError(const char* prefix, const std::string& name) {
+  return SettingsStoreError(prefix + name + "'");
 }
 
 // --- Where the store lies ------------------------------------------------------------------
@@ -410,12 +410,12 @@ std::size_t DataSize(const Json& value) {
 
 }  // namespace
 
-bool RegValueExists(RegistryRoot /*root*/, const std::string& key, const std::string& name) {
+bool SettingExists(SettingsRoot /*root*/, const std::string& key, const std::string& name) {
   std::optional<Json> values = OpenKeyValues(key);
   return values && FindMember(*values, name) != nullptr;
 }
 
-bool RegReadBool(RegistryRoot /*root*/, const std::string& key, const std::string& name) {
+bool ReadBoolSetting(SettingsRoot /*root*/, const std::string& key, const std::string& name) {
   std::optional<Json> values = OpenKeyValues(key);
   if (!values) return false;
   const Json* value = FindMember(*values, name);
@@ -426,7 +426,8 @@ bool RegReadBool(RegistryRoot /*root*/, const std::string& key, const std::strin
   return (*value)["value"].get<std::uint32_t>() != 0;
 }
 
-std::string RegReadString(RegistryRoot /*root*/, const std::string& key, const std::string& name) {
+std::string ReadStringSetting(SettingsRoot /*root*/, const std::string& key,
+                              const std::string& name) {
   std::optional<Json> values = OpenKeyValues(key);
   if (!values) return {};
   const Json* value = FindMember(*values, name);
@@ -437,13 +438,13 @@ std::string RegReadString(RegistryRoot /*root*/, const std::string& key, const s
   return text.substr(0, text.find('\0'));
 }
 
-void RegWriteBool(RegistryRoot /*root*/, const std::string& key, const std::string& name,
-                  bool value) {
+void WriteBoolSetting(SettingsRoot /*root*/, const std::string& key, const std::string& name,
+                      bool value) {
   WriteValue(key, name, Json{{"type", kNumberTypeName}, {"value", value ? 1U : 0U}});
 }
 
-void RegWriteString(RegistryRoot /*root*/, const std::string& key, const std::string& name,
-                    const std::string& value) {
+void WriteStringSetting(SettingsRoot /*root*/, const std::string& key, const std::string& name,
+                        const std::string& value) {
   WriteValue(key, name, Json{{"type", kTextTypeName}, {"value", value}});
 }
 

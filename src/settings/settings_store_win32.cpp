@@ -11,13 +11,13 @@
 namespace skellivar {
 namespace {
 
-RegistryError ValueError(const char* prefix, const std::string& name) {
-  return RegistryError(prefix + name + "'");
+SettingsStoreError ValueError(const char* prefix, const std::string& name) {
+  return SettingsStoreError(prefix + name + "'");
 }
 
-HKEY RootHandle(RegistryRoot root) {
+HKEY RootHandle(SettingsRoot root) {
   switch (root) {
-    case RegistryRoot::CurrentUser:
+    case SettingsRoot::CurrentUser:
       return HKEY_CURRENT_USER;
   }
   return HKEY_CURRENT_USER;
@@ -35,7 +35,7 @@ std::string PathBelowRoot(const std::string& key) {
 // every way out of it, errors included.
 class OpenedKey {
  public:
-  OpenedKey(RegistryRoot root, const std::string& key) {
+  OpenedKey(SettingsRoot root, const std::string& key) {
     const std::wstring path = Widen(PathBelowRoot(key));
     HKEY handle = nullptr;
     if (RegCreateKeyExW(RootHandle(root), path.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE,
@@ -56,7 +56,7 @@ class OpenedKey {
   HKEY handle_ = nullptr;
 };
 
-void SetValue(RegistryRoot root, const std::string& key, const std::string& name, DWORD type,
+void SetValue(SettingsRoot root, const std::string& key, const std::string& name, DWORD type,
               const BYTE* data, std::size_t size) {
   const OpenedKey opened(root, key);
   if (!opened.opened()) return;
@@ -68,13 +68,13 @@ void SetValue(RegistryRoot root, const std::string& key, const std::string& name
 
 }  // namespace
 
-bool RegValueExists(RegistryRoot root, const std::string& key, const std::string& name) {
+bool SettingExists(SettingsRoot root, const std::string& key, const std::string& name) {
   const OpenedKey opened(root, key);
   return opened.opened() && RegQueryValueExW(opened.get(), Widen(name).c_str(), nullptr, nullptr,
                                              nullptr, nullptr) == ERROR_SUCCESS;
 }
 
-bool RegReadBool(RegistryRoot root, const std::string& key, const std::string& name) {
+bool ReadBoolSetting(SettingsRoot root, const std::string& key, const std::string& name) {
   const OpenedKey opened(root, key);
   if (!opened.opened()) return false;
   DWORD type = REG_NONE;
@@ -90,7 +90,7 @@ bool RegReadBool(RegistryRoot root, const std::string& key, const std::string& n
   return number != 0;
 }
 
-std::string RegReadString(RegistryRoot root, const std::string& key, const std::string& name) {
+std::string ReadStringSetting(SettingsRoot root, const std::string& key, const std::string& name) {
   const OpenedKey opened(root, key);
   if (!opened.opened()) return {};
   const std::wstring wide_name = Widen(name);
@@ -112,13 +112,14 @@ std::string RegReadString(RegistryRoot root, const std::string& key, const std::
   return Narrow(text.data());
 }
 
-void RegWriteBool(RegistryRoot root, const std::string& key, const std::string& name, bool value) {
+void WriteBoolSetting(SettingsRoot root, const std::string& key, const std::string& name,
+                      bool value) {
   const DWORD number = value ? 1 : 0;
   SetValue(root, key, name, REG_DWORD, reinterpret_cast<const BYTE*>(&number), sizeof number);
 }
 
-void RegWriteString(RegistryRoot root, const std::string& key, const std::string& name,
-                    const std::string& value) {
+void WriteStringSetting(SettingsRoot root, const std::string& key, const std::string& name,
+                        const std::string& value) {
   const std::wstring text = Widen(value);
   SetValue(root, key, name, REG_SZ, reinterpret_cast<const BYTE*>(text.c_str()),
            (text.size() + 1) * sizeof(wchar_t));

@@ -89,17 +89,17 @@ std::int32_t ReadInteger(const std::string& field) {
   bool negative = false;
   if (pos < field.size() && (field[pos] == '+' || field[pos] == '-'))
     negative = field[pos++] == '-';
-  if (pos == field.size()) throw ConversionError("'" + field + "' is not a valid integer value");
+  if (pos == field.size()) throw InvalidClockText("'" + field + "' is not a valid integer value");
   std::int64_t value = 0;
   for (; pos < field.size(); ++pos) {
     if (!IsDigit(field[pos]) || !AppendDigit(value, field[pos]) ||
         value > std::int64_t{std::numeric_limits<std::int32_t>::max()} + 1) {
-      throw ConversionError("'" + field + "' is not a valid integer value");
+      throw InvalidClockText("'" + field + "' is not a valid integer value");
     }
   }
   if (negative) value = -value;
   if (value > std::numeric_limits<std::int32_t>::max()) {
-    throw ConversionError("'" + field + "' is not a valid integer value");
+    throw InvalidClockText("'" + field + "' is not a valid integer value");
   }
   return static_cast<std::int32_t>(value);
 }
@@ -108,7 +108,7 @@ std::int32_t ReadInteger(const std::string& field) {
 // before the mark are the whole answer.
 std::int64_t ReadTruncatedDecimal(const std::string& field, std::string_view separator) {
   const auto fail = [&]() -> std::int64_t {
-    throw ConversionError("'" + field + "' is not a valid floating point value");
+    throw InvalidClockText("'" + field + "' is not a valid floating point value");
   };
   std::size_t pos = 0;
   bool negative = false;
@@ -205,7 +205,7 @@ int ClockToSeconds(std::string_view clock, std::string_view decimal_separator) {
   if (clock.empty()) return 0;
   std::vector<std::string> fields = SplitClockFields(clock);
   if (fields.size() < 3) {
-    throw ConversionError("'" + std::string(clock) + "' is not a clock text of three fields");
+    throw InvalidClockText("'" + std::string(clock) + "' is not a clock text of three fields");
   }
   std::string& seconds_field = fields[2];
   for (char& c : seconds_field) {

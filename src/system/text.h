@@ -10,7 +10,7 @@
 namespace skellivar {
 
 // A clock text that is not hours:minutes:seconds. Callers get no number for it.
-class ConversionError : public std::runtime_error {
+class InvalidClockText : public std::runtime_error {
  public:
   using std::runtime_error::runtime_error;
 };
@@ -23,7 +23,7 @@ std::string TextBetween(std::string_view text, std::string_view start, std::stri
 std::string LastLines(std::string_view text, int count);
 
 // Whole seconds of an "hh:mm:ss" clock text; the empty text gives 0. The seconds field is read
-// with the user's decimal separator after "." has been replaced by ",". Throws ConversionError.
+// with the user's decimal separator after "." has been replaced by ",". Throws InvalidClockText.
 int ClockToSeconds(std::string_view clock);
 int ClockToSeconds(std::string_view clock, std::string_view decimal_separator);
 

@@ -7,23 +7,11 @@
 #include <string>
 #include <vector>
 
+#include "scratch.h"
 #include "system/paths.h"
 
 namespace skellivar {
 namespace {
-
-TEST(SameFilePathTest, FollowsThePlatformsFileNames) {
-  EXPECT_TRUE(SameFilePath("/clips/a.mp4", "/clips/a.mp4"));
-  EXPECT_FALSE(SameFilePath("/clips/a.mp4", "/clips/a.mp4.mkv"));
-  EXPECT_FALSE(SameFilePath("/clips/a.mp4.mkv", "/clips/a.mp4"));
-#ifdef _WIN32
-  EXPECT_TRUE(SameFilePath("C:\\Clips\\a.mp4", "c:\\clips\\A.MP4"));
-  EXPECT_TRUE(SameFilePath("C:\\Clips\\\xC3\x84.mp4", "C:\\Clips\\\xC3\xA4.mp4"));  // Ä, ä
-#else
-  EXPECT_FALSE(SameFilePath("/clips/a.mp4", "/clips/A.mp4"));
-  EXPECT_FALSE(SameFilePath("/clips/\xC3\x84.mp4", "/clips/\xC3\xA4.mp4"));
-#endif
-}
 
 TEST(StatusTextTest, NamesEveryResult) {
   EXPECT_EQ(StatusText({RowState::Ready, "", {}}), "Ready...");
@@ -98,9 +86,8 @@ TEST(FileQueueTest, RemoveKeepsTheOthersInOrderAndAllConvertedReadsResults) {
 }
 
 TEST(DroppedFilesTest, AFolderGivesTheVideoFilesInItByName) {
-  const std::filesystem::path folder =
-      std::filesystem::temp_directory_path() /
-      ("skellivar-drop-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()));
+  const test_support::ScratchFolder scratch;
+  const std::filesystem::path& folder = scratch.path();
   std::filesystem::create_directories(folder / "inner");
   for (const char* name : {"b.MP4", "a.mkv", "notes.txt", "inner/c.mp4", "noext"}) {
     std::ofstream(folder / name) << "x";
@@ -108,7 +95,6 @@ TEST(DroppedFilesTest, AFolderGivesTheVideoFilesInItByName) {
   const std::string base = folder.string() + kPathDelimiter;
   EXPECT_EQ(DroppedFiles({base + "notes.txt", folder.string(), base + "missing.mp4"}),
             (std::vector<std::string>{base + "notes.txt", base + "a.mkv", base + "b.MP4"}));
-  std::filesystem::remove_all(folder);
 }
 
 }  // namespace

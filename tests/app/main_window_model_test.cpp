@@ -55,26 +55,20 @@ class FakeView : public MainWindowView {
   std::function<void(int row)> on_result;
 };
 
-class Completion : public CompletionSettings {
- public:
-  bool PowerOffWhenDone() override { return power_off; }
-  bool PlaySoundWhenDone() override { return false; }
-  bool power_off = false;
-};
-
 // A model over the view, with a private encoder double (a quick successful conversion per row)
 // and a power-off seam that only counts.
 class ModelRig {
  public:
   explicit ModelRig(std::chrono::milliseconds countdown = kPowerOffCountdown)
-      : model(view, completion, Seams(countdown)) {
+      : model(
+            view, [this] { return completion; }, Seams(countdown)) {
     ForceDirectories(encoder.app_folder() + "out");
     view.output_folder = encoder.app_folder() + "out" + kPathDelimiter;
   }
 
   std::string Source(const std::string& name) const {
     const std::string path = encoder.app_folder() + name;
-    if (!FileExists(path)) testing::WriteBytes(path, "not really a video");
+    if (!FileExists(path)) test_support::WriteBytes(path, "not really a video");
     return path;
   }
   std::vector<RowState> States() const {
@@ -85,9 +79,9 @@ class ModelRig {
     return states;
   }
 
-  EncoderFixture encoder;
+  test_support::EncoderFixture encoder;
   FakeView view;
-  Completion completion;
+  CompletionOptions completion{.play_sound = false};
   std::vector<unsigned> power_offs;
   MainWindowModel model;
 

@@ -15,8 +15,8 @@
 namespace skellivar {
 namespace {
 
-using test::kEncoderThatRunsUntilEnded;
-using test::WriteBytes;
+using test_support::kEncoderThatRunsUntilEnded;
+using test_support::WriteBytes;
 
 struct Captured {
   std::string out;
@@ -101,7 +101,7 @@ class CliBatchTest : public ::testing::Test {
     return RunCli(arguments, std::move(environment));
   }
 
-  EncoderFixture fixture_;
+  test_support::EncoderFixture fixture_;
   Captured captured_;
   std::vector<unsigned> power_off_flags_;
   int countdown_ms_ = 0;

@@ -31,10 +31,10 @@ namespace skellivar {
 namespace {
 
 using namespace std::chrono_literals;
-using test::CliProcess;
-using test::FsPath;
-using test::ReadLines;
-using test::WriteBytes;
+using test_support::CliProcess;
+using test_support::FsPath;
+using test_support::ReadLines;
+using test_support::WriteBytes;
 
 #ifdef _WIN32
 constexpr const char* kCliName = "skellivar-cli.exe";
@@ -109,8 +109,8 @@ class CliProcessTest : public ::testing::Test {
     return Collect(process);
   }
 
-  EncoderFixture fixture_;
-  test::ScopedEnvironment environment_;
+  test_support::EncoderFixture fixture_;
+  test_support::ScopedEnvironment environment_;
 };
 
 TEST_F(CliProcessTest, UsageErrorExitsWithTwoAndAMessage) {
@@ -192,8 +192,8 @@ TEST_F(CliProcessTest, RealEncoderConvertsAShortClip) {
   const std::string clip = Clips() + "clip.mp4";
   std::error_code error;
   std::filesystem::copy_file(
-      testing::U8Path(AppFolder() + "sources" + kPathDelimiter + "clip-2.mp4"),
-      testing::U8Path(clip), error);
+      test_support::U8Path(AppFolder() + "sources" + kPathDelimiter + "clip-2.mp4"),
+      test_support::U8Path(clip), error);
   ASSERT_FALSE(error) << error.message();
 
   CliProcess::Launch launch = LaunchOf({"--preset", "1", "--output", Out(), clip});
@@ -259,7 +259,7 @@ TEST_F(CliProcessTest, OnATerminalTheProgressBarIsDrawnInPlace) {
 // Sending Ctrl+C to a detached Windows console program is not possible from a test; the
 // in-process tests cover what the program does with it on both platforms.
 TEST_F(CliProcessTest, SignalsStopTheRunningRowAndNoLaterRowStarts) {
-  fixture_.WriteScript(test::kEncoderThatRunsUntilEnded);
+  fixture_.WriteScript(test_support::kEncoderThatRunsUntilEnded);
   WriteBytes(Clips() + "a.mp4", 100);
   WriteBytes(Clips() + "b.mp4", 100);
   const std::string a = Clips() + "a.mp4";
@@ -286,16 +286,17 @@ TEST_F(CliProcessTest, SignalsStopTheRunningRowAndNoLaterRowStarts) {
 
 // However the program ends, its encoder goes with it and writes on into no output.
 TEST_F(CliProcessTest, KilledProgramLeavesNoEncoderRunning) {
-  fixture_.WriteScript(test::kEncoderThatRunsUntilEnded);
+  fixture_.WriteScript(test_support::kEncoderThatRunsUntilEnded);
   WriteBytes(Clips() + "a.mp4", 100);
   CliProcess process(LaunchOf({"--output", Out(), Clips() + "a.mp4"}));
   ASSERT_TRUE(WaitFor([&] { return FileSizeOf(Out() + "Converted-a part 1.avi") == 20000; }));
   const std::uint32_t encoder = fixture_.LastProcessId();
-  ASSERT_TRUE(ProcessRuns(encoder));
+  ASSERT_TRUE(test_support::ProcessRuns(encoder));
 
   process.Kill();
 
-  EXPECT_TRUE(WaitFor([&] { return !ProcessRuns(encoder); })) << "the encoder outlived it";
+  EXPECT_TRUE(WaitFor([&] { return !test_support::ProcessRuns(encoder); }))
+      << "the encoder outlived it";
 }
 
 // Each copy ends only its own encoder: a stopped copy leaves the other's row converting.

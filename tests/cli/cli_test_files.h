@@ -7,7 +7,7 @@
 
 #include "system/files.h"
 
-namespace skellivar::test {
+namespace skellivar::test_support {
 
 inline std::filesystem::path FsPath(const std::string& utf8) {
   return std::filesystem::path(std::u8string(utf8.begin(), utf8.end()));
@@ -38,4 +38,4 @@ inline constexpr const char* kEncoderThatRunsUntilEnded =
     "output 20000\n"
     "hang\n";
 
-}  // namespace skellivar::test
+}  // namespace skellivar::test_support

@@ -17,15 +17,7 @@
 #include "system/files.h"
 #include "system/paths.h"
 
-namespace skellivar::testing {
-
-class SettableCompletion : public CompletionSettings {
- public:
-  bool PowerOffWhenDone() override { return power_off; }
-  bool PlaySoundWhenDone() override { return play_sound; }
-  bool power_off = false;
-  bool play_sound = true;
-};
+namespace skellivar::test_support {
 
 // Script lines of the encoder double (the double turns \n into a line break).
 inline constexpr const char* kDescribesInput =
@@ -46,7 +38,8 @@ class BatchRig {
   explicit BatchRig(BatchRigBounds bounds = {})
       : input_folder(encoder.app_folder() + "in" + kPathDelimiter),
         output_folder(encoder.app_folder() + "out" + kPathDelimiter),
-        driver(window, completion, RecordingSeams(), Places(bounds)) {
+        driver(
+            window, [this] { return completion; }, RecordingSeams(), Places(bounds)) {
     ForceDirectories(input_folder);
     ForceDirectories(output_folder);
     window.output_folder = output_folder;
@@ -101,7 +94,7 @@ class BatchRig {
 
   EncoderFixture encoder;
   FakeWindow window;
-  SettableCompletion completion;
+  CompletionOptions completion;
   std::vector<unsigned> power_offs;
   std::vector<std::string> sounds;
   std::vector<std::string> scripts;
@@ -130,4 +123,4 @@ class BatchRig {
   }
 };
 
-}  // namespace skellivar::testing
+}  // namespace skellivar::test_support

@@ -24,12 +24,12 @@
 namespace skellivar {
 namespace {
 
-using testing::BatchRig;
-using testing::ButtonChange;
-using testing::kDescribesInput;
-using testing::kReportsProgress;
-using testing::ProgressChange;
-using testing::ShownMessage;
+using test_support::BatchRig;
+using test_support::ButtonChange;
+using test_support::kDescribesInput;
+using test_support::kReportsProgress;
+using test_support::ProgressChange;
+using test_support::ShownMessage;
 
 const std::vector<ButtonChange> kBatchButtonChanges = {
     {BatchButton::AddFiles, false}, {BatchButton::Convert, false}, {BatchButton::ClearAll, false},
@@ -180,7 +180,7 @@ TEST(BatchTest, CloseRequestEndsTheBatchAfterTheRunningRow) {
   EXPECT_EQ(rig.sounds.size(), 1u);
   EXPECT_EQ(rig.window.button_changes, kBatchButtonChanges);
   // Ended before it wrote its output, it will not write it later.
-  EXPECT_FALSE(ProcessRuns(rig.encoder.LastProcessId()));
+  EXPECT_FALSE(test_support::ProcessRuns(rig.encoder.LastProcessId()));
   EXPECT_EQ(FileSizeOf(rig.OutputOf("one")), -1);
 }
 
@@ -213,8 +213,9 @@ TEST(BatchTest, CloseRequestAfterTheEncoderEndedKeepsTheConvertedFile) {
   rig.window.on_pump = [&] {
     if (!rig.driver.State().close_requested && FileSizeOf(rig.FirstPartOf("one")) == 10000) {
       // The double ends right after writing its output; the close request waits for that.
-      EXPECT_TRUE(testing::WaitUntil([&] { return !ProcessRuns(rig.encoder.LastProcessId()); },
-                                     std::chrono::seconds(30)));
+      EXPECT_TRUE(test_support::WaitUntil(
+          [&] { return !test_support::ProcessRuns(rig.encoder.LastProcessId()); },
+          std::chrono::seconds(30)));
       rig.driver.RequestClose();
     }
   };
@@ -296,7 +297,7 @@ TEST(BatchTest, MissingSourceIsReportedAndTheNextRowConverts) {
   const std::string gone = rig.AddSource("gone.mp4");
   ForceDelete(gone);
   // A leftover too small to be a conversion goes; the encoder never runs for this row.
-  testing::WriteBytes(rig.OutputOf("gone"), "leftover");
+  test_support::WriteBytes(rig.OutputOf("gone"), "leftover");
   const std::string present = rig.AddSource("present.mp4");
   EXPECT_EQ(rig.driver.Convert(), BatchResult::Finished);
   EXPECT_EQ(rig.window.statuses,
@@ -311,7 +312,7 @@ TEST(BatchTest, SameNamedSourcesGiveNumberedOutputs) {
   BatchRig rig;
   ForceDirectories(rig.input_folder + "100");
   ForceDirectories(rig.input_folder + "101");
-  testing::WriteBytes(rig.OutputOf("clip"), "from an earlier batch");
+  test_support::WriteBytes(rig.OutputOf("clip"), "from an earlier batch");
   rig.AddSource("100" + std::string(1, kPathDelimiter) + "clip.mp4");
   rig.AddSource("101" + std::string(1, kPathDelimiter) + "clip.mp4");
   rig.AddSource("other.mp4");
@@ -342,8 +343,9 @@ TEST(BatchTest, AnEarlierBatchsOutputIsReplacedWholeAndOnlyIt) {
   const std::vector<std::string> others = {
       "Converted-clip part 03.avi", "Converted-clip part 2.mkv",     "Converted-clip part.avi",
       "Converted-clip-part 1.avi",  "Converted-clip (2) part 1.avi", "clip part 1.avi"};
-  for (const std::string& name : earlier) testing::WriteBytes(rig.output_folder + name, "old");
-  for (const std::string& name : others) testing::WriteBytes(rig.output_folder + name, "other");
+  for (const std::string& name : earlier) test_support::WriteBytes(rig.output_folder + name, "old");
+  for (const std::string& name : others)
+    test_support::WriteBytes(rig.output_folder + name, "other");
   rig.AddSource("clip.mp4");
 
   EXPECT_EQ(rig.driver.Convert(), BatchResult::Finished);

@@ -8,7 +8,7 @@
 
 #include "system/process.h"
 
-namespace skellivar::testing {
+namespace skellivar::test_support {
 
 class BusyProcesses {
  public:
@@ -35,4 +35,4 @@ class BusyProcesses {
   std::vector<ChildProcess> children_;
 };
 
-}  // namespace skellivar::testing
+}  // namespace skellivar::test_support

@@ -2,7 +2,7 @@
 
 #include "cpu_time.h"
 
-namespace skellivar::testing {
+namespace skellivar::test_support {
 
 double ProcessCpuSeconds() {
   rusage usage{};
@@ -13,4 +13,4 @@ double ProcessCpuSeconds() {
   return seconds(usage.ru_utime) + seconds(usage.ru_stime);
 }
 
-}  // namespace skellivar::testing
+}  // namespace skellivar::test_support

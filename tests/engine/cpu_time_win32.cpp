@@ -2,7 +2,7 @@
 
 #include "cpu_time.h"
 
-namespace skellivar::testing {
+namespace skellivar::test_support {
 
 double ProcessCpuSeconds() {
   FILETIME created{}, ended{}, kernel{}, user{};
@@ -14,4 +14,4 @@ double ProcessCpuSeconds() {
   return seconds(kernel) + seconds(user);
 }
 
-}  // namespace skellivar::testing
+}  // namespace skellivar::test_support

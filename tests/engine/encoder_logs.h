@@ -13,7 +13,7 @@
 
 #include <string_view>
 
-namespace skellivar::testing {
+namespace skellivar::test_support {
 
 // Each line of a log stays one line here, however long, as the encoder wrote it.
 // clang-format off
@@ -485,4 +485,4 @@ inline constexpr std::string_view kWindowsFull =
 
 // clang-format on
 
-}  // namespace skellivar::testing
+}  // namespace skellivar::test_support

@@ -24,7 +24,7 @@
 #include "real_encoder_rig.h"
 #include "scratch.h"
 
-namespace skellivar::testing {
+namespace skellivar::test_support {
 namespace {
 
 constexpr int kPreset = 0;
@@ -93,9 +93,9 @@ struct EngineRun {
 EngineRun RunThroughEngine(const RealEncoderRig& rig, const ClipSet& set) {
   ConsoleOutput quiet{[](std::string_view) {}, [](std::string_view) {}, false};
   ConsoleWindow window(rig.OutputFolder(), kPreset, quiet, [] { return InterruptCounts{}; });
-  CompletionSettings no_sound_no_power_off;
-  MainWindowModel model(window, no_sound_no_power_off,
-                        AppSeams{RealEncoderRig::QuietSeams(), rig.Places()});
+  MainWindowModel model(
+      window, [] { return CompletionOptions{.play_sound = false}; },
+      AppSeams{RealEncoderRig::QuietSeams(), rig.Places()});
   window.Connect(model);
   model.AddFiles(set.clips);
   const double cpu_before = ProcessCpuSeconds();
@@ -234,11 +234,11 @@ int Run(int short_clips) {
 }
 
 }  // namespace
-}  // namespace skellivar::testing
+}  // namespace skellivar::test_support
 
 int main(int argc, char** argv) {
   try {
-    return skellivar::testing::Run(argc > 1 ? std::atoi(argv[1]) : 50);
+    return skellivar::test_support::Run(argc > 1 ? std::atoi(argv[1]) : 50);
   } catch (const std::exception& e) {
     std::fprintf(stderr, "benchmark failed: %s\n", e.what());
     return 1;

@@ -13,7 +13,7 @@
 #include "app/file_queue.h"
 #include "engine/batch.h"
 
-namespace skellivar::testing {
+namespace skellivar::test_support {
 
 struct ButtonChange {
   BatchButton button;
@@ -100,4 +100,4 @@ class FakeWindow : public BatchWindow {
   std::function<void(int row, const std::string& status)> on_status;
 };
 
-}  // namespace skellivar::testing
+}  // namespace skellivar::test_support

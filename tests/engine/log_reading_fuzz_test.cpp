@@ -238,11 +238,11 @@ std::string PlainFailure(const std::string& log) {
 std::vector<std::string> RealLines() {
   std::vector<std::string> lines;
   for (std::string_view log :
-       {testing::kDebianTalk, testing::kWindowsTalk, testing::kDebianEmptyTrack,
-        testing::kWindowsEmptyTrack, testing::kDebianBinaryAttachment, testing::kDebianNav,
-        testing::kWindowsNav, testing::kDebianAudioOnly, testing::kWindowsVideoOnly,
-        testing::kDebianMissing, testing::kDebianDenied, testing::kDebianTooLong,
-        testing::kDebianFull, testing::kWindowsFull}) {
+       {test_support::kDebianTalk, test_support::kWindowsTalk, test_support::kDebianEmptyTrack,
+        test_support::kWindowsEmptyTrack, test_support::kDebianBinaryAttachment,
+        test_support::kDebianNav, test_support::kWindowsNav, test_support::kDebianAudioOnly,
+        test_support::kWindowsVideoOnly, test_support::kDebianMissing, test_support::kDebianDenied,
+        test_support::kDebianTooLong, test_support::kDebianFull, test_support::kWindowsFull}) {
     std::size_t pos = 0;
     while (pos < log.size()) {
       const std::size_t end = log.find_first_of("\r\n", pos);

@@ -15,7 +15,7 @@
 namespace skellivar {
 namespace {
 
-using namespace testing;  // the logs
+using namespace test_support;  // the logs
 
 std::string Replaced(std::string_view text, std::string_view from, std::string_view to) {
   std::string result(text);

@@ -19,10 +19,10 @@
 namespace skellivar {
 namespace {
 
-using testing::FakeWindow;
-using testing::ProgressChange;
-using testing::ScratchFolder;
-using testing::WriteBytes;
+using test_support::FakeWindow;
+using test_support::ProgressChange;
+using test_support::ScratchFolder;
+using test_support::WriteBytes;
 
 constexpr const char* kBanner = "ffmpeg version 5.1 Copyright (c) 2000-2022\r\n";
 
@@ -120,10 +120,11 @@ INSTANTIATE_TEST_SUITE_P(
                   std::nullopt},
         // Real logs: a tag that holds "Duration: " and a failure phrase, an extra audio track
         // without packets, and a source the encoder may not read.
-        WatchCase{"TagsHoldingDurationAndAPhrase", std::string(testing::kDebianTalk), true, "", 2},
-        WatchCase{"WarningAboutAStreamNotTaken", std::string(testing::kWindowsEmptyTrack), true, "",
+        WatchCase{"TagsHoldingDurationAndAPhrase", std::string(test_support::kDebianTalk), true, "",
                   2},
-        WatchCase{"UnreadableSource", std::string(testing::kDebianDenied), false,
+        WatchCase{"WarningAboutAStreamNotTaken", std::string(test_support::kWindowsEmptyTrack),
+                  true, "", 2},
+        WatchCase{"UnreadableSource", std::string(test_support::kDebianDenied), false,
                   "Permission denied", std::nullopt}),
     [](const auto& param_info) { return std::string(param_info.param.name); });
 
@@ -150,7 +151,7 @@ TEST(StartWatchWaitTest, FollowsALogThatTheEncoderWritesLater) {
 // The encoder writes "  Duration: ", the clock and the rest of the line one by one: a look between
 // them waits for the whole line.
 TEST(StartWatchWaitTest, WaitsForTheWholeDurationLine) {
-  const std::string whole(testing::kWindowsTalk);
+  const std::string whole(test_support::kWindowsTalk);
   const std::size_t line = whole.find("  Duration: ");
   Rig rig;
   rig.WriteLog(whole.substr(0, line + 12));

@@ -16,7 +16,7 @@
 #include "real_encoder_rig.h"
 #include "system/files.h"
 
-namespace skellivar::testing {
+namespace skellivar::test_support {
 namespace {
 
 constexpr int kPreset = 0;
@@ -92,11 +92,11 @@ int Run(int minutes) {
 }
 
 }  // namespace
-}  // namespace skellivar::testing
+}  // namespace skellivar::test_support
 
 int main(int argc, char** argv) {
   try {
-    return skellivar::testing::Run(argc > 1 ? std::max(1, std::atoi(argv[1])) : 50);
+    return skellivar::test_support::Run(argc > 1 ? std::max(1, std::atoi(argv[1])) : 50);
   } catch (const std::exception& e) {
     std::fprintf(stderr, "benchmark failed: %s\n", e.what());
     return 1;

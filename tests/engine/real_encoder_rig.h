@@ -21,7 +21,7 @@
 #include "system/text.h"
 #include "system/wait.h"
 
-namespace skellivar::testing {
+namespace skellivar::test_support {
 
 // Runs a program to its end with its output in `log`; the exit status, or nullopt when it cannot
 // start or is still running after `limit` (it is then ended).
@@ -61,7 +61,8 @@ struct PartLimits {
 class RealEncoderRig {
  public:
   explicit RealEncoderRig(PartLimits limits = {})
-      : driver(window, completion_, QuietSeams(), Places(limits)) {
+      : driver(
+            window, [] { return CompletionOptions{}; }, QuietSeams(), Places(limits)) {
     namespace fs = std::filesystem;
     fs::create_directories(U8Path(EncoderFolder()));
     fs::create_directories(U8Path(InputFolder()));
@@ -129,10 +130,9 @@ class RealEncoderRig {
 
  private:
   ScratchFolder scratch_;
-  CompletionSettings completion_;
 
  public:
   BatchDriver driver;
 };
 
-}  // namespace skellivar::testing
+}  // namespace skellivar::test_support

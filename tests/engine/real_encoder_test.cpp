@@ -23,11 +23,11 @@
 namespace skellivar {
 namespace {
 
-using testing::PartLimits;
-using testing::RealEncoderRig;
-using testing::RunToEnd;
-using testing::U8Path;
-using testing::WriteBytes;
+using test_support::PartLimits;
+using test_support::RealEncoderRig;
+using test_support::RunToEnd;
+using test_support::U8Path;
+using test_support::WriteBytes;
 
 namespace fs = std::filesystem;
 
@@ -94,7 +94,7 @@ Streams Probe(const RealEncoderRig& rig, const std::string& file) {
 std::set<std::string> NamesIn(const std::string& folder) {
   std::set<std::string> names;
   for (const fs::directory_entry& entry : fs::directory_iterator(U8Path(folder))) {
-    names.insert(testing::Utf8(entry.path().filename()));
+    names.insert(test_support::Utf8(entry.path().filename()));
   }
   return names;
 }
@@ -200,7 +200,7 @@ TEST_P(RealEncoderPresetTest, LongSourceComesOutInPartsThatAddUp) {
   ASSERT_NO_THROW(rig.MakeClip(source, 5));
   const double source_seconds = DurationOf(rig, source);
   for (const char* name : {"Converted-film.avi", "Converted-film part 4.avi"}) {
-    testing::WriteBytes(rig.OutputFolder() + name, "from an earlier, longer conversion");
+    test_support::WriteBytes(rig.OutputFolder() + name, "from an earlier, longer conversion");
   }
   rig.window.AddRow(source);
   rig.window.preset = GetParam().preset;
@@ -213,7 +213,7 @@ TEST_P(RealEncoderPresetTest, LongSourceComesOutInPartsThatAddUp) {
   // end, and goes back to 0 when the row is done.
   std::vector<int> positions;
   int max = 0;
-  for (const testing::ProgressChange& change : rig.window.progress) {
+  for (const test_support::ProgressChange& change : rig.window.progress) {
     if (change.what == 'M') max = change.value;
     if (change.what == 'P' && max > 0) positions.push_back(change.value);
   }
@@ -248,7 +248,7 @@ TEST(RealEncoderTest, OutputThatOutgrowsACardIsConvertedAgainInShorterParts) {
   EXPECT_EQ(rig.window.results[0].parts, 3);
   // The bar starts over for the second run.
   EXPECT_EQ(std::count(rig.window.progress.begin(), rig.window.progress.end(),
-                       testing::ProgressChange{'M', 5}),
+                       test_support::ProgressChange{'M', 5}),
             2);
   ExpectPartsHoldTheSource(rig, PresetCase{0, 848, 48000}, 3, kPartSeconds,
                            static_cast<double>(kSmallCard), DurationOf(rig, source));
@@ -614,7 +614,7 @@ TEST(RealEncoderVerdictTest, SameRowsEveryTimeBesideBusyProcesses) {
     rig.window.AddRow(broadcast);
     rig.window.AddRow(damaged);
   }
-  testing::BusyProcesses busy(3, BusyEncoder(rig));
+  test_support::BusyProcesses busy(3, BusyEncoder(rig));
   ASSERT_EQ(busy.Running(), 3);
 
   rig.window.preset = 2;

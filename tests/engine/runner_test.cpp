@@ -20,7 +20,7 @@
 namespace skellivar {
 namespace {
 
-using testing::FakeWindow;
+using test_support::FakeWindow;
 
 struct RunnerRig {
   RunnerRig() {
@@ -54,7 +54,7 @@ struct RunnerRig {
     return std::vector<std::string>(events.begin() + (events.empty() ? 0 : 1), events.end());
   }
 
-  EncoderFixture encoder;
+  test_support::EncoderFixture encoder;
   FakeWindow window;
   ConversionState state;
   EngineConfig config;
@@ -148,7 +148,7 @@ TEST(RunnerTest, TerminatingApplicationEndsTheSupervisionAndTheEncoder) {
   rig.events.resize(7);
   EXPECT_EQ(rig.events, (std::vector<std::string>{"watch", "pump", "progress", "pump", "progress",
                                                   "pump", "progress"}));
-  EXPECT_FALSE(ProcessRuns(rig.encoder.LastProcessId()));
+  EXPECT_FALSE(test_support::ProcessRuns(rig.encoder.LastProcessId()));
   EXPECT_TRUE(rig.row.encoder_cut_short);
   EXPECT_EQ(FileSizeOf(rig.Output()), -1);
 }
@@ -169,7 +169,8 @@ TEST(RunnerTest, SupervisionEndsAsSoonAsTheEncoderHasEnded) {
   rig.window.on_pump = [&] {
     if (pumps_since_end) {
       ++*pumps_since_end;
-    } else if (FileSizeOf(rig.Output()) == 6000 && !ProcessRuns(rig.encoder.LastProcessId())) {
+    } else if (FileSizeOf(rig.Output()) == 6000 &&
+               !test_support::ProcessRuns(rig.encoder.LastProcessId())) {
       pumps_since_end = 0;
     }
   };
@@ -178,7 +179,7 @@ TEST(RunnerTest, SupervisionEndsAsSoonAsTheEncoderHasEnded) {
   const auto end = std::chrono::steady_clock::now();
   EXPECT_EQ(rig.window.progress_max, 30);
   ASSERT_FALSE(rig.window.progress.empty());
-  EXPECT_EQ(rig.window.progress.back(), (testing::ProgressChange{'P', 12}));
+  EXPECT_EQ(rig.window.progress.back(), (test_support::ProgressChange{'P', 12}));
   // At most one look a second, and the one at the end.
   const double seconds = std::chrono::duration<double>(end - start).count();
   EXPECT_LE(rig.window.progress.size() - 1, 1 + static_cast<std::size_t>(seconds));
@@ -223,7 +224,7 @@ TEST(RunnerTest, ErrorInAnAttachmentEndsItsEncoderAndReachesTheCaller) {
   rig.steps.update_progress = [] { throw std::runtime_error("broken look"); };
   EXPECT_THROW(rig.Run(), std::runtime_error);
   // Ended before it wrote its output, it will not write it later.
-  EXPECT_FALSE(ProcessRuns(rig.encoder.LastProcessId()));
+  EXPECT_FALSE(test_support::ProcessRuns(rig.encoder.LastProcessId()));
   EXPECT_EQ(FileSizeOf(rig.Output()), -1);
 }
 

@@ -33,9 +33,9 @@
 namespace skellivar {
 namespace {
 
-using testing::BatchRig;
-using testing::kDescribesInput;
-using testing::kReportsProgress;
+using test_support::BatchRig;
+using test_support::kDescribesInput;
+using test_support::kReportsProgress;
 
 // The driver's pauses (the start watch's and the progress look's) make a row last two seconds or
 // so, nearly all of it asleep: several batches run side by side, each on a thread of its own.
@@ -222,11 +222,11 @@ TEST(SoakTest, RandomBatchesLeaveNothingBehind) {
       static_cast<int>(EnvironmentNumber("SKELLIVAR_SOAK_BATCHES", kDefaultBatches));
   std::cout << "soak seed " << seed << " (replay with SKELLIVAR_SOAK_SEED=" << seed << "), "
             << batches << " batches\n";
-  const testing::ScratchFolder busy_folder;
-  testing::BusyProcesses busy(kBusyProcesses, {"/bin/sh",
-                                               {"-c", "while :; do :; done"},
-                                               testing::Utf8(busy_folder.path()),
-                                               busy_folder / "busy.log"});
+  const test_support::ScratchFolder busy_folder;
+  test_support::BusyProcesses busy(kBusyProcesses, {"/bin/sh",
+                                                    {"-c", "while :; do :; done"},
+                                                    test_support::Utf8(busy_folder.path()),
+                                                    busy_folder / "busy.log"});
   ASSERT_EQ(busy.Running(), kBusyProcesses);
   std::atomic<int> next{0};
   std::vector<std::thread> workers;

@@ -14,14 +14,14 @@ namespace {
 constexpr double kShortStartBoundSeconds = 1.0;
 
 TEST(BatchStartBoundTest, EncoderThatHangsWithoutWritingIsGivenUpOnAndEnded) {
-  testing::BatchRig rig({.encoder_start_bound_seconds = kShortStartBoundSeconds});
+  test_support::BatchRig rig({.encoder_start_bound_seconds = kShortStartBoundSeconds});
   rig.AddSource("clip.mp4", "hang\n");
   const auto start = std::chrono::steady_clock::now();
   // The batch can only return once the hanging encoder has been ended.
   EXPECT_EQ(rig.driver.Convert(), BatchResult::Finished);
   EXPECT_EQ(rig.window.statuses, std::vector<std::string>{"Error: Cannot start FFMPEG"});
   EXPECT_GE(rig.SecondsSince(start), kShortStartBoundSeconds);
-  EXPECT_FALSE(ProcessRuns(rig.encoder.LastProcessId()));
+  EXPECT_FALSE(test_support::ProcessRuns(rig.encoder.LastProcessId()));
   EXPECT_EQ(rig.window.progress_max, 0);
 }
 

@@ -16,10 +16,10 @@ class CompletionOptionsTest : public ::testing::Test {
     return options;
   }
   static bool Stored(const char* name) {
-    return RegValueExists(RegistryRoot::CurrentUser, SettingsKey, name);
+    return SettingExists(SettingsRoot::CurrentUser, SettingsKey, name);
   }
 
-  test::SavedSettingsSandbox sandbox_;
+  test_support::SavedSettingsSandbox sandbox_;
 };
 
 TEST_F(CompletionOptionsTest, NothingStoredGivesSoundOnPowerOffOffAndStoresNothing) {
@@ -54,21 +54,21 @@ TEST_F(CompletionOptionsTest, OnlyTheStoredOptionChangesTheOtherKeepsItsDefault)
 
 TEST_F(CompletionOptionsTest, WrongTypeStopsLoadingAndKeepsWhatWasLoadedBefore) {
   // A text where the sound option belongs: nothing is loaded, the power-off option included.
-  RegWriteString(RegistryRoot::CurrentUser, SettingsKey, "CheckBox1", "1");
+  WriteStringSetting(SettingsRoot::CurrentUser, SettingsKey, "CheckBox1", "1");
   StorePowerOff(true);
   CompletionOptions options;
-  EXPECT_THROW(LoadCompletionOptions(options), RegistryError);
+  EXPECT_THROW(LoadCompletionOptions(options), SettingsStoreError);
   EXPECT_TRUE(options.play_sound);
   EXPECT_FALSE(options.power_off);
 
   // A text where the power-off option belongs: the sound option loaded before it stays.
   StorePlaySound(false);
-  RegWriteString(RegistryRoot::CurrentUser, SettingsKey, "CheckBox2", "1");
+  WriteStringSetting(SettingsRoot::CurrentUser, SettingsKey, "CheckBox2", "1");
   options = CompletionOptions{};
   try {
     LoadCompletionOptions(options);
-    FAIL() << "expected a RegistryError";
-  } catch (const RegistryError& error) {
+    FAIL() << "expected a SettingsStoreError";
+  } catch (const SettingsStoreError& error) {
     EXPECT_STREQ(error.what(), "Invalid data type for 'CheckBox2'");
   }
   EXPECT_FALSE(options.play_sound);

@@ -18,16 +18,16 @@ class OutputFolderTest : public ::testing::Test {
  protected:
   std::string Folder(const std::string& name) const { return sandbox_.Scratch() + name; }
   static void Store(const std::string& text) {
-    RegWriteString(RegistryRoot::CurrentUser, SettingsKey, kValue, text);
+    WriteStringSetting(SettingsRoot::CurrentUser, SettingsKey, kValue, text);
   }
   static std::string Stored() {
-    return RegReadString(RegistryRoot::CurrentUser, SettingsKey, kValue);
+    return ReadStringSetting(SettingsRoot::CurrentUser, SettingsKey, kValue);
   }
   static bool AnythingStored() {
-    return RegValueExists(RegistryRoot::CurrentUser, SettingsKey, kValue);
+    return SettingExists(SettingsRoot::CurrentUser, SettingsKey, kValue);
   }
 
-  test::SavedSettingsSandbox sandbox_;
+  test_support::SavedSettingsSandbox sandbox_;
 };
 
 TEST_F(OutputFolderTest, FirstStartShowsTheVideosFolderCreatesItAndStoresNothing) {
@@ -69,13 +69,13 @@ TEST_F(OutputFolderTest, NoVideosFolderGivesAnEmptyBoxAndCreatesNothing) {
 }
 
 TEST_F(OutputFolderTest, StoredValueOfAnotherTypeThrowsBeforeAnyFolderIsCreated) {
-  RegWriteBool(RegistryRoot::CurrentUser, SettingsKey, kValue, true);
+  WriteBoolSetting(SettingsRoot::CurrentUser, SettingsKey, kValue, true);
   const std::string videos = Folder("Videos") + kPathDelimiter;
 
   try {
     InitialOutputFolder(videos);
-    FAIL() << "expected a RegistryError";
-  } catch (const RegistryError& error) {
+    FAIL() << "expected a SettingsStoreError";
+  } catch (const SettingsStoreError& error) {
     EXPECT_STREQ(error.what(), "Invalid data type for 'edOutputDir'");
   }
   EXPECT_FALSE(DirectoryExists(videos));

@@ -25,7 +25,7 @@ namespace {
 namespace fs = std::filesystem;
 using Json = nlohmann::ordered_json;
 
-constexpr RegistryRoot kUser = RegistryRoot::CurrentUser;
+constexpr SettingsRoot kUser = SettingsRoot::CurrentUser;
 
 std::string ReadBytes(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
@@ -45,16 +45,17 @@ std::set<std::string> NamesIn(const std::string& folder) {
 
 // The readers answer as for a key that cannot be opened or has no values.
 void ExpectNothingStored(const std::string& key) {
-  EXPECT_FALSE(RegValueExists(kUser, key, "CheckBox1"));
-  EXPECT_FALSE(RegReadBool(kUser, key, "CheckBox1"));
-  EXPECT_EQ(RegReadString(kUser, key, "edOutputDir"), "");
+  EXPECT_FALSE(SettingExists(kUser, key, "CheckBox1"));
+  EXPECT_FALSE(ReadBoolSetting(kUser, key, "CheckBox1"));
+  EXPECT_EQ(ReadStringSetting(kUser, key, "edOutputDir"), "");
 }
 
+using test_support::SettingsTest;
 using SettingsFileTest = SettingsTest;
 
 TEST_F(SettingsFileTest, IsAReadableJsonFileInTheUsersConfigFolder) {
-  RegWriteString(kUser, SettingsKey, "edOutputDir", "/home/me/Vidéos/");
-  RegWriteBool(kUser, SettingsKey, "CheckBox1", true);
+  WriteStringSetting(kUser, SettingsKey, "edOutputDir", "/home/me/Vidéos/");
+  WriteBoolSetting(kUser, SettingsKey, "CheckBox1", true);
 
   const std::string text = ReadBytes(config_home_ + "/skellivar/settings.json");
   EXPECT_NE(text.find("Vidéos"), std::string::npos) << "non-ASCII text kept readable";
@@ -93,9 +94,9 @@ TEST_F(SettingsHomeTest, FallsBackToDotConfigWithoutAnAbsoluteXdgConfigHome) {
     } else {
       unsetenv("XDG_CONFIG_HOME");
     }
-    RegWriteString(kUser, key_, "edOutputDir", xdg ? xdg : "unset");
+    WriteStringSetting(kUser, key_, "edOutputDir", xdg ? xdg : "unset");
     EXPECT_TRUE(fs::exists(home_ + "/.config/skellivar/settings.json"));
-    EXPECT_EQ(RegReadString(kUser, key_, "edOutputDir"), xdg ? xdg : "unset");
+    EXPECT_EQ(ReadStringSetting(kUser, key_, "edOutputDir"), xdg ? xdg : "unset");
   }
   EXPECT_FALSE(fs::exists("relative")) << "a relative path must not be used";
 }
@@ -117,8 +118,8 @@ TEST_F(SettingsFileTest, ADamagedFileIsKeptAsideAndNeverOverwritten) {
     WriteBytes(StoreFile(), bytes);
 
     ExpectNothingStored(key_);
-    RegWriteBool(kUser, key_, "CheckBox2", true);
-    EXPECT_TRUE(RegReadBool(kUser, key_, "CheckBox2"));
+    WriteBoolSetting(kUser, key_, "CheckBox2", true);
+    EXPECT_TRUE(ReadBoolSetting(kUser, key_, "CheckBox2"));
 
     // Exactly one new file aside, holding the damaged bytes as they were.
     std::set<std::string> aside;
@@ -174,8 +175,8 @@ TEST_F(SettingsFileTest, WhatIsNotASmallStoreIsSetAsideWithoutHangingOrCrashing)
     planted.plant(StoreFile());
 
     ExpectNothingStored(key_);
-    RegWriteBool(kUser, key_, "CheckBox2", true);
-    EXPECT_TRUE(RegReadBool(kUser, key_, "CheckBox2"));
+    WriteBoolSetting(kUser, key_, "CheckBox2", true);
+    EXPECT_TRUE(ReadBoolSetting(kUser, key_, "CheckBox2"));
 
     std::set<std::string> aside;
     for (const std::string& name : NamesIn(folder)) {
@@ -194,8 +195,8 @@ TEST_F(SettingsFileTest, AStoreThatCannotBeCreatedIsSilent) {
   setenv("XDG_CONFIG_HOME", (config_home_ + "/not-a-folder/config").c_str(), 1);
 
   ExpectNothingStored(key_);
-  EXPECT_NO_THROW(RegWriteBool(kUser, key_, "CheckBox1", true));
-  EXPECT_NO_THROW(RegWriteString(kUser, key_, "edOutputDir", "/tmp/"));
+  EXPECT_NO_THROW(WriteBoolSetting(kUser, key_, "CheckBox1", true));
+  EXPECT_NO_THROW(WriteStringSetting(kUser, key_, "edOutputDir", "/tmp/"));
   ExpectNothingStored(key_);
   EXPECT_EQ(NamesIn(config_home_), std::set<std::string>{"not-a-folder"});
 }
@@ -206,7 +207,7 @@ TEST_F(SettingsFileTest, AReadOnlyFolderIsSilent) {
   fs::permissions(config_home_, fs::perms::owner_read | fs::perms::owner_exec);
 
   ExpectNothingStored(key_);
-  EXPECT_NO_THROW(RegWriteBool(kUser, key_, "CheckBox1", true));
+  EXPECT_NO_THROW(WriteBoolSetting(kUser, key_, "CheckBox1", true));
   ExpectNothingStored(key_);
   fs::permissions(config_home_, fs::perms::owner_all);
 }
@@ -215,24 +216,24 @@ TEST_F(SettingsFileTest, AStoreFileThatCannotBeReadIsLeftAlone) {
   fs::create_directories(StoreFile());  // a folder where the file should be
 
   ExpectNothingStored(key_);
-  EXPECT_NO_THROW(RegWriteBool(kUser, key_, "CheckBox1", true));
+  EXPECT_NO_THROW(WriteBoolSetting(kUser, key_, "CheckBox1", true));
   EXPECT_TRUE(fs::is_directory(StoreFile()));
   EXPECT_EQ(NamesIn(config_home_ + "/skellivar").count("settings.json"), 1U);
 }
 
 TEST_F(SettingsFileTest, AWriteCutShortBeforeTheRenameLeavesTheOldFile) {
-  RegWriteString(kUser, key_, "edOutputDir", "/old/");
-  RegWriteBool(kUser, key_, "CheckBox1", true);
+  WriteStringSetting(kUser, key_, "edOutputDir", "/old/");
+  WriteBoolSetting(kUser, key_, "CheckBox1", true);
   const std::string before = ReadBytes(StoreFile());
   // What a crash between writing the temporary file and renaming it leaves behind.
   const std::string stale = StoreFile() + ".a1B2c3";
   WriteBytes(stale, before.substr(0, before.size() / 2));
 
-  EXPECT_EQ(RegReadString(kUser, key_, "edOutputDir"), "/old/");
-  RegWriteBool(kUser, key_, "CheckBox2", true);
-  EXPECT_TRUE(RegReadBool(kUser, key_, "CheckBox1"));
-  EXPECT_TRUE(RegReadBool(kUser, key_, "CheckBox2"));
-  EXPECT_EQ(RegReadString(kUser, key_, "edOutputDir"), "/old/");
+  EXPECT_EQ(ReadStringSetting(kUser, key_, "edOutputDir"), "/old/");
+  WriteBoolSetting(kUser, key_, "CheckBox2", true);
+  EXPECT_TRUE(ReadBoolSetting(kUser, key_, "CheckBox1"));
+  EXPECT_TRUE(ReadBoolSetting(kUser, key_, "CheckBox2"));
+  EXPECT_EQ(ReadStringSetting(kUser, key_, "edOutputDir"), "/old/");
 }
 
 // Files of this process may grow no larger than `bytes` while it lives, as on a full disk.
@@ -258,7 +259,7 @@ class FileSizeLimit {
 };
 
 TEST_F(SettingsFileTest, AWriteThatFailsHalfwayLeavesTheOldFileAndSaysSo) {
-  RegWriteString(kUser, key_, "edOutputDir", "/old/");
+  WriteStringSetting(kUser, key_, "edOutputDir", "/old/");
   const std::string before = ReadBytes(StoreFile());
   ASSERT_GT(before.size(), 64U);
 
@@ -266,8 +267,8 @@ TEST_F(SettingsFileTest, AWriteThatFailsHalfwayLeavesTheOldFileAndSaysSo) {
   {
     const FileSizeLimit full_disk(64);
     try {
-      RegWriteString(kUser, key_, "edOutputDir", "/new/");
-    } catch (const RegistryError& e) {
+      WriteStringSetting(kUser, key_, "edOutputDir", "/new/");
+    } catch (const SettingsStoreError& e) {
       error = e.what();
     }
   }
@@ -276,21 +277,21 @@ TEST_F(SettingsFileTest, AWriteThatFailsHalfwayLeavesTheOldFileAndSaysSo) {
   EXPECT_EQ(NamesIn(config_home_ + "/skellivar"),
             (std::set<std::string>{"settings.json", "settings.lock"}))
       << "no temporary file left behind";
-  EXPECT_EQ(RegReadString(kUser, key_, "edOutputDir"), "/old/");
+  EXPECT_EQ(ReadStringSetting(kUser, key_, "edOutputDir"), "/old/");
 }
 
 TEST_F(SettingsFileTest, TwoCopiesWritingAtOnceLoseNoValue) {
   constexpr int kValues = 40;
-  RegWriteBool(kUser, key_, "Shared", false);
+  WriteBoolSetting(kUser, key_, "Shared", false);
   const pid_t child = fork();
   ASSERT_NE(child, -1);
   const std::string writer = child == 0 ? "child" : "parent";
   bool all_written = true;
   for (int i = 0; i < kValues; ++i) {
     try {
-      RegWriteString(kUser, key_, writer + std::to_string(i), writer);
-      RegWriteBool(kUser, key_, "Shared", child == 0);
-    } catch (const RegistryError&) {
+      WriteStringSetting(kUser, key_, writer + std::to_string(i), writer);
+      WriteBoolSetting(kUser, key_, "Shared", child == 0);
+    } catch (const SettingsStoreError&) {
       all_written = false;
     }
   }
@@ -302,10 +303,10 @@ TEST_F(SettingsFileTest, TwoCopiesWritingAtOnceLoseNoValue) {
   EXPECT_TRUE(all_written);
   for (const std::string name : {"child", "parent"}) {
     for (int i = 0; i < kValues; ++i) {
-      EXPECT_EQ(RegReadString(kUser, key_, name + std::to_string(i)), name) << i;
+      EXPECT_EQ(ReadStringSetting(kUser, key_, name + std::to_string(i)), name) << i;
     }
   }
-  EXPECT_TRUE(RegValueExists(kUser, key_, "Shared"));
+  EXPECT_TRUE(SettingExists(kUser, key_, "Shared"));
 }
 
 }  // namespace

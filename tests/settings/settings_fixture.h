@@ -6,9 +6,12 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
-namespace skellivar {
+#include "scratch.h"
+
+namespace skellivar::test_support {
 
 // Registry type numbers, the same on every platform.
 inline constexpr std::uint32_t kTypeText = 1;        // REG_SZ
@@ -27,7 +30,8 @@ class SettingsTest : public ::testing::Test {
   // exist before the test.
   std::string key_;
 #ifndef _WIN32
-  std::string config_home_;  // the private $XDG_CONFIG_HOME
+  std::optional<ScratchFolder> folder_;
+  std::string config_home_;  // the private $XDG_CONFIG_HOME, in folder_
   std::string StoreFile() const { return config_home_ + "/skellivar/settings.json"; }
 #endif
 };
@@ -41,4 +45,4 @@ void PlantBytes(const std::string& key, const std::string& name, std::uint32_t t
                 const std::string& bytes);
 bool KeyExists(const std::string& key);
 
-}  // namespace skellivar
+}  // namespace skellivar::test_support

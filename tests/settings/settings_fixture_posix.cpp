@@ -10,7 +10,7 @@
 
 #include "settings_fixture.h"
 
-namespace skellivar {
+namespace skellivar::test_support {
 namespace {
 
 using Json = nlohmann::ordered_json;
@@ -50,18 +50,14 @@ void SettingsTest::SetUp() {
   const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
   key_ = std::string("\\Software\\Skellivar Test ") + std::to_string(getpid()) + " " +
          test->test_suite_name() + "." + test->name() + "\\Korvanel\\Skellivar\\";
-  std::string folder =
-      (std::filesystem::temp_directory_path() / "skellivar-settings-XXXXXX").string();
-  ASSERT_NE(mkdtemp(folder.data()), nullptr);
-  config_home_ = folder + "/config";
+  folder_.emplace();
+  config_home_ = Utf8(folder_->path()) + "/config";
   ASSERT_EQ(setenv("XDG_CONFIG_HOME", config_home_.c_str(), 1), 0);
 }
 
 void SettingsTest::TearDown() {
   unsetenv("XDG_CONFIG_HOME");
-  if (!config_home_.empty()) {
-    std::filesystem::remove_all(std::filesystem::path(config_home_).parent_path());
-  }
+  folder_.reset();
 }
 
 void PlantText(const std::string& key, const std::string& name, std::uint32_t type,
@@ -81,4 +77,4 @@ void PlantBytes(const std::string& key, const std::string& name, std::uint32_t t
 
 bool KeyExists(const std::string& key) { return LoadStoreFile().contains(KeyName(key)); }
 
-}  // namespace skellivar
+}  // namespace skellivar::test_support

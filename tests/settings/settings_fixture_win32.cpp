@@ -3,7 +3,7 @@
 #include "settings_fixture.h"
 #include "system/wide_text.h"
 
-namespace skellivar {
+namespace skellivar::test_support {
 namespace {
 
 // The test's key lies under a top key of its own, so removing that leaves nothing behind.
@@ -81,4 +81,4 @@ bool KeyExists(const std::string& key) {
   return true;
 }
 
-}  // namespace skellivar
+}  // namespace skellivar::test_support

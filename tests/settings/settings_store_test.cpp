@@ -12,21 +12,23 @@
 namespace skellivar {
 namespace {
 
-constexpr RegistryRoot kUser = RegistryRoot::CurrentUser;
+using namespace test_support;  // the fixture and the planting of values
+
+constexpr SettingsRoot kUser = SettingsRoot::CurrentUser;
 
 // A reader's answer as one text, errors included, so a table can say what it expects.
 std::string BoolAnswer(const std::string& key, const std::string& name) {
   try {
-    return RegReadBool(kUser, key, name) ? "true" : "false";
-  } catch (const RegistryError& error) {
+    return ReadBoolSetting(kUser, key, name) ? "true" : "false";
+  } catch (const SettingsStoreError& error) {
     return std::string("error: ") + error.what();
   }
 }
 
 std::string StringAnswer(const std::string& key, const std::string& name) {
   try {
-    return "text: " + RegReadString(kUser, key, name);
-  } catch (const RegistryError& error) {
+    return "text: " + ReadStringSetting(kUser, key, name);
+  } catch (const SettingsStoreError& error) {
     return std::string("error: ") + error.what();
   }
 }
@@ -83,7 +85,7 @@ TEST_F(SettingsTest, ReadersAnswerForEveryKindOfStoredValue) {
     SCOPED_TRACE(c.stored);
     const std::string key = key_ + c.stored + "\\";
     c.plant(key, "CheckBox1");
-    EXPECT_EQ(RegValueExists(kUser, key, "CheckBox1"), c.exists);
+    EXPECT_EQ(SettingExists(kUser, key, "CheckBox1"), c.exists);
     EXPECT_EQ(BoolAnswer(key, "CheckBox1"), c.bool_answer);
     EXPECT_EQ(StringAnswer(key, "CheckBox1"), c.string_answer);
   }
@@ -95,11 +97,13 @@ TEST_F(SettingsTest, EveryOperationCreatesTheKeyWithItsParents) {
     const char* name;
     Operation run;
   } operations[] = {
-      {"RegValueExists", [](auto& key) { EXPECT_FALSE(RegValueExists(kUser, key, "CheckBox1")); }},
-      {"RegReadBool", [](auto& key) { EXPECT_FALSE(RegReadBool(kUser, key, "CheckBox1")); }},
-      {"RegReadString", [](auto& key) { EXPECT_EQ(RegReadString(kUser, key, "edOutputDir"), ""); }},
-      {"RegWriteBool", [](auto& key) { RegWriteBool(kUser, key, "CheckBox1", false); }},
-      {"RegWriteString", [](auto& key) { RegWriteString(kUser, key, "edOutputDir", "x"); }},
+      {"SettingExists", [](auto& key) { EXPECT_FALSE(SettingExists(kUser, key, "CheckBox1")); }},
+      {"ReadBoolSetting",
+       [](auto& key) { EXPECT_FALSE(ReadBoolSetting(kUser, key, "CheckBox1")); }},
+      {"ReadStringSetting",
+       [](auto& key) { EXPECT_EQ(ReadStringSetting(kUser, key, "edOutputDir"), ""); }},
+      {"WriteBoolSetting", [](auto& key) { WriteBoolSetting(kUser, key, "CheckBox1", false); }},
+      {"WriteStringSetting", [](auto& key) { WriteStringSetting(kUser, key, "edOutputDir", "x"); }},
   };
   for (const auto& operation : operations) {
     SCOPED_TRACE(operation.name);
@@ -110,13 +114,13 @@ TEST_F(SettingsTest, EveryOperationCreatesTheKeyWithItsParents) {
 }
 
 TEST_F(SettingsTest, WrittenBooleansAreNumbersThatReadBack) {
-  RegWriteBool(kUser, key_, "CheckBox2", false);
-  EXPECT_TRUE(RegValueExists(kUser, key_, "CheckBox2"));
-  EXPECT_FALSE(RegReadBool(kUser, key_, "CheckBox2"));
+  WriteBoolSetting(kUser, key_, "CheckBox2", false);
+  EXPECT_TRUE(SettingExists(kUser, key_, "CheckBox2"));
+  EXPECT_FALSE(ReadBoolSetting(kUser, key_, "CheckBox2"));
   EXPECT_EQ(StringAnswer(key_, "CheckBox2"), "error: Invalid data type for 'CheckBox2'");
 
-  RegWriteBool(kUser, key_, "CheckBox2", true);
-  EXPECT_TRUE(RegReadBool(kUser, key_, "CheckBox2"));
+  WriteBoolSetting(kUser, key_, "CheckBox2", true);
+  EXPECT_TRUE(ReadBoolSetting(kUser, key_, "CheckBox2"));
 }
 
 TEST_F(SettingsTest, WrittenTextsComeBackUnchanged) {
@@ -128,50 +132,50 @@ TEST_F(SettingsTest, WrittenTextsComeBackUnchanged) {
                                "%TEMP%"};
   for (const char* text : texts) {
     SCOPED_TRACE(text);
-    RegWriteString(kUser, key_, "edOutputDir", text);
-    EXPECT_TRUE(RegValueExists(kUser, key_, "edOutputDir"));
-    EXPECT_EQ(RegReadString(kUser, key_, "edOutputDir"), text);
+    WriteStringSetting(kUser, key_, "edOutputDir", text);
+    EXPECT_TRUE(SettingExists(kUser, key_, "edOutputDir"));
+    EXPECT_EQ(ReadStringSetting(kUser, key_, "edOutputDir"), text);
   }
 }
 
 TEST_F(SettingsTest, WrittenTextsCarryTheirTerminatingNul) {
-  RegWriteString(kUser, key_, "edOutputDir", "ab");  // 4 bytes without the NUL, 6 with it
+  WriteStringSetting(kUser, key_, "edOutputDir", "ab");  // 4 bytes without the NUL, 6 with it
   EXPECT_EQ(BoolAnswer(key_, "edOutputDir"), "error: Failed to get data for 'edOutputDir'");
-  RegWriteString(kUser, key_, "edOutputDir", "");
+  WriteStringSetting(kUser, key_, "edOutputDir", "");
   EXPECT_EQ(BoolAnswer(key_, "edOutputDir"), "error: Invalid data type for 'edOutputDir'");
 }
 
 TEST_F(SettingsTest, AWriteReplacesAValueOfAnotherType) {
-  RegWriteBool(kUser, key_, "edOutputDir", true);
-  RegWriteString(kUser, key_, "edOutputDir", "D:\\out\\");
-  EXPECT_EQ(RegReadString(kUser, key_, "edOutputDir"), "D:\\out\\");
-  RegWriteBool(kUser, key_, "edOutputDir", false);
-  EXPECT_FALSE(RegReadBool(kUser, key_, "edOutputDir"));
+  WriteBoolSetting(kUser, key_, "edOutputDir", true);
+  WriteStringSetting(kUser, key_, "edOutputDir", "D:\\out\\");
+  EXPECT_EQ(ReadStringSetting(kUser, key_, "edOutputDir"), "D:\\out\\");
+  WriteBoolSetting(kUser, key_, "edOutputDir", false);
+  EXPECT_FALSE(ReadBoolSetting(kUser, key_, "edOutputDir"));
 }
 
 TEST_F(SettingsTest, ValuesAreKeptApartByNameAndKey) {
   const std::string child = key_ + "Child\\";
-  RegWriteBool(kUser, key_, "CheckBox1", true);
-  RegWriteString(kUser, key_, "edOutputDir", "first");
-  RegWriteString(kUser, child, "edOutputDir", "second");
+  WriteBoolSetting(kUser, key_, "CheckBox1", true);
+  WriteStringSetting(kUser, key_, "edOutputDir", "first");
+  WriteStringSetting(kUser, child, "edOutputDir", "second");
 
-  EXPECT_TRUE(RegReadBool(kUser, key_, "CheckBox1"));
-  EXPECT_EQ(RegReadString(kUser, key_, "edOutputDir"), "first");
-  EXPECT_EQ(RegReadString(kUser, child, "edOutputDir"), "second");
-  EXPECT_FALSE(RegValueExists(kUser, child, "CheckBox1"));
-  EXPECT_FALSE(RegValueExists(kUser, key_, "CheckBox2"));
+  EXPECT_TRUE(ReadBoolSetting(kUser, key_, "CheckBox1"));
+  EXPECT_EQ(ReadStringSetting(kUser, key_, "edOutputDir"), "first");
+  EXPECT_EQ(ReadStringSetting(kUser, child, "edOutputDir"), "second");
+  EXPECT_FALSE(SettingExists(kUser, child, "CheckBox1"));
+  EXPECT_FALSE(SettingExists(kUser, key_, "CheckBox2"));
 }
 
 TEST_F(SettingsTest, KeyPathsAndNamesMatchAsTheRegistryMatchesThem) {
-  RegWriteString(kUser, key_, "edOutputDir", "D:\\out\\");
+  WriteStringSetting(kUser, key_, "edOutputDir", "D:\\out\\");
   const std::string bare = key_.substr(1, key_.size() - 2);  // no outer delimiters
   std::string upper = key_;
   for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
 
-  EXPECT_EQ(RegReadString(kUser, bare, "edOutputDir"), "D:\\out\\");
-  EXPECT_EQ(RegReadString(kUser, upper, "EDOUTPUTDIR"), "D:\\out\\");
-  RegWriteString(kUser, upper, "EDOUTPUTDIR", "E:\\");
-  EXPECT_EQ(RegReadString(kUser, key_, "edOutputDir"), "E:\\");
+  EXPECT_EQ(ReadStringSetting(kUser, bare, "edOutputDir"), "D:\\out\\");
+  EXPECT_EQ(ReadStringSetting(kUser, upper, "EDOUTPUTDIR"), "D:\\out\\");
+  WriteStringSetting(kUser, upper, "EDOUTPUTDIR", "E:\\");
+  EXPECT_EQ(ReadStringSetting(kUser, key_, "edOutputDir"), "E:\\");
 }
 
 }  // namespace

@@ -10,7 +10,6 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
-#include <random>
 #include <stdexcept>
 #include <thread>
 
@@ -18,22 +17,11 @@
 #include "system/paths.h"
 #include "system/text.h"
 
-namespace skellivar {
+namespace skellivar::test_support {
 
 namespace {
 
 namespace fs = std::filesystem;
-
-// Paths are UTF-8 here; std::filesystem would read a plain std::string in the ANSI code page
-// on Windows.
-fs::path FsPath(const std::string& utf8) {
-  return fs::path(std::u8string(utf8.begin(), utf8.end()));
-}
-
-std::string Utf8(const fs::path& path) {
-  const std::u8string text = path.u8string();
-  return std::string(text.begin(), text.end());
-}
 
 std::string DoubleExecutable() {
 #ifdef _WIN32
@@ -43,39 +31,13 @@ std::string DoubleExecutable() {
 #endif
 }
 
-std::string MakeUniqueFolder() {
-  std::random_device random;
-  const fs::path temp = fs::temp_directory_path();
-  for (int attempt = 0; attempt < 100; ++attempt) {
-    const auto number = (static_cast<unsigned long long>(random()) << 32) | random();
-    const fs::path folder = temp / ("app-" + std::to_string(number));
-    std::error_code error;
-    if (fs::create_directory(folder, error)) {
-      return IncludeTrailingPathDelimiter(Utf8(folder));
-    }
-  }
-  throw std::runtime_error("EncoderFixture: cannot make a temporary folder");
-}
-
 }  // namespace
 
-EncoderFixture::EncoderFixture() : app_folder_(MakeUniqueFolder()) {
+EncoderFixture::EncoderFixture() : app_folder_(IncludeTrailingPathDelimiter(Utf8(folder_.path()))) {
   std::error_code error;
-  fs::create_directory(FsPath(encoder_folder()), error);
-  if (error || !fs::copy_file(FsPath(DoubleExecutable()), FsPath(encoder_path()), error) || error) {
-    fs::remove_all(FsPath(app_folder_), error);
+  fs::create_directory(U8Path(encoder_folder()), error);
+  if (error || !fs::copy_file(U8Path(DoubleExecutable()), U8Path(encoder_path()), error) || error) {
     throw std::runtime_error("EncoderFixture: cannot copy " + DoubleExecutable());
-  }
-}
-
-// Windows keeps a running program's file from being deleted, and an ended one's for a moment
-// after it has gone: removing is retried for a while.
-EncoderFixture::~EncoderFixture() {
-  const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-  std::error_code error;
-  while (fs::remove_all(FsPath(app_folder_), error) == static_cast<std::uintmax_t>(-1) &&
-         std::chrono::steady_clock::now() < give_up) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
   }
 }
 
@@ -88,7 +50,7 @@ std::string EncoderFixture::encoder_path() const { return encoder_folder() + kEn
 std::string EncoderFixture::log_path() const { return app_folder_ + "encoder.log"; }
 
 void EncoderFixture::WriteScript(const std::string& script) const {
-  std::ofstream file(FsPath(encoder_folder() + "encoder-double.txt"),
+  std::ofstream file(U8Path(encoder_folder() + "encoder-double.txt"),
                      std::ios::binary | std::ios::trunc);
   file << script;
   if (!file.flush()) {
@@ -98,7 +60,7 @@ void EncoderFixture::WriteScript(const std::string& script) const {
 
 void EncoderFixture::RemoveScript() const {
   std::error_code error;
-  fs::remove(FsPath(encoder_folder() + "encoder-double.txt"), error);
+  fs::remove(U8Path(encoder_folder() + "encoder-double.txt"), error);
 }
 
 std::vector<std::string> EncoderFixture::LastArguments() const {
@@ -140,4 +102,4 @@ bool ProcessRuns(std::uint32_t id) {
 #endif
 }
 
-}  // namespace skellivar
+}  // namespace skellivar::test_support

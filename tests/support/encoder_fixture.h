@@ -1,8 +1,8 @@
 // A private encoder for tests: a copy of the encoder double (encoder_double.cpp) set up as a
 // program's encoder would be, in a temporary folder of its own:
-//   <temp>/app-<unique>/                 app_folder()
-//   <temp>/app-<unique>/ffmpeg/          encoder_folder(): the double's script and arguments
-//   <temp>/app-<unique>/ffmpeg/ffmpeg    encoder_path() ("ffmpeg.exe" on Windows)
+//   <scratch folder>/                 app_folder()
+//   <scratch folder>/ffmpeg/          encoder_folder(): the double's script and arguments
+//   <scratch folder>/ffmpeg/ffmpeg    encoder_path() ("ffmpeg.exe" on Windows)
 // Several fixtures may live at once, in one test or in tests running in parallel; each one's
 // encoder has a path of its own, so ending the encoder of one never touches another's.
 // Test programs using it must run from the build's bin folder, where the double is built.
@@ -12,15 +12,14 @@
 #include <string>
 #include <vector>
 
-namespace skellivar {
+#include "scratch.h"
+
+namespace skellivar::test_support {
 
 class EncoderFixture {
  public:
   // Throws std::runtime_error when the folder or the copy cannot be made.
   EncoderFixture();
-  // Removes the whole folder (waiting a while for ended programs to let go of their files). The
-  // tests end the programs they started themselves.
-  ~EncoderFixture();
   EncoderFixture(const EncoderFixture&) = delete;
   EncoderFixture& operator=(const EncoderFixture&) = delete;
 
@@ -41,6 +40,7 @@ class EncoderFixture {
   std::uint32_t LastProcessId() const;
 
  private:
+  ScratchFolder folder_;  // removed with the fixture
   std::string app_folder_;
 };
 
@@ -48,4 +48,4 @@ class EncoderFixture {
 // For ids the test learned from its own children only.
 bool ProcessRuns(std::uint32_t id);
 
-}  // namespace skellivar
+}  // namespace skellivar::test_support

@@ -126,16 +126,11 @@ std::vector<std::string> LocalPaths(const QMimeData& data) {
 
 }  // namespace
 
-bool MainWindow::AttachedSettings::PowerOffWhenDone() {
-  return dialog ? dialog->PowerOffWhenDone() : CompletionSettings::PowerOffWhenDone();
-}
-
-bool MainWindow::AttachedSettings::PlaySoundWhenDone() {
-  return dialog ? dialog->PlaySoundWhenDone() : CompletionSettings::PlaySoundWhenDone();
-}
-
 MainWindow::MainWindow(MainWindowSeams seams)
-    : seams_(std::move(seams)), model_(*this, settings_, seams_.app) {
+    : seams_(std::move(seams)),
+      model_(
+          *this, [this] { return settings_ ? settings_->Options() : CompletionOptions{}; },
+          seams_.app) {
   // Set before any window of the program is made, so that every one of them (the dialogs and
   // the message boxes too) shows one size of text.
   UseProgramFont();
@@ -145,7 +140,7 @@ MainWindow::MainWindow(MainWindowSeams seams)
 
 MainWindow::~MainWindow() = default;
 
-void MainWindow::AttachSettings(SettingsDialog* settings) { settings_.dialog = settings; }
+void MainWindow::AttachSettings(SettingsDialog* settings) { settings_ = settings; }
 
 void MainWindow::BringToFront() {
   if (isMinimized()) showNormal();
@@ -615,7 +610,7 @@ void MainWindow::Stop() {
 }
 
 void MainWindow::ShowSettings() {
-  if (settings_.dialog != nullptr) settings_.dialog->ShowCentredOver(*this);
+  if (settings_ != nullptr) settings_->ShowCentredOver(*this);
 }
 
 void MainWindow::ReportErrors(const std::function<void()>& action) {

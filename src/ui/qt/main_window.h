@@ -11,8 +11,8 @@
 #include "app/main_window_model.h"
 #include "app/window_design.h"
 #include "system/shell.h"
-#include "ui/qt/dialogs.h"
 #include "ui/qt/error_report.h"
+#include "ui/qt/file_dialogs.h"
 
 class QComboBox;
 class QDialog;
@@ -98,14 +98,6 @@ class MainWindow : public QWidget, public MainWindowView {
   void resizeEvent(QResizeEvent* event) override;
 
  private:
-  // The settings dialog when there is one; its defaults until then.
-  class AttachedSettings : public CompletionSettings {
-   public:
-    SettingsDialog* dialog = nullptr;
-    bool PowerOffWhenDone() override;
-    bool PlaySoundWhenDone() override;
-  };
-
   void BuildWindow();
   QWidget* BuildControl(const MainControlDesign& design);
   void DrawBanner();
@@ -134,7 +126,8 @@ class MainWindow : public QWidget, public MainWindowView {
   void ReportErrors(const std::function<void()>& action);
 
   MainWindowSeams seams_;
-  AttachedSettings settings_;
+  // The settings dialog when there is one; its defaults until then.
+  SettingsDialog* settings_ = nullptr;
   MainWindowModel model_;
   QSize designed_size_;
   std::vector<DesignRect> designed_places_;  // in the design's order, scaled to the screen

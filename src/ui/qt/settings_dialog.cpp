@@ -121,9 +121,9 @@ void SettingsDialog::LoadStoredStates() {
   if (failure) RunReportingErrors([&] { std::rethrow_exception(failure); }, show_message_);
 }
 
-bool SettingsDialog::PowerOffWhenDone() { return power_off_box_->isChecked(); }
-
-bool SettingsDialog::PlaySoundWhenDone() { return play_sound_box_->isChecked(); }
+CompletionOptions SettingsDialog::Options() const {
+  return {.play_sound = play_sound_box_->isChecked(), .power_off = power_off_box_->isChecked()};
+}
 
 void SettingsDialog::keyPressEvent(QKeyEvent* event) {
   switch (event->key()) {

@@ -4,7 +4,7 @@
 
 #include <QDialog>
 
-#include "engine/batch.h"
+#include "settings/completion_options.h"
 #include "ui/qt/error_report.h"
 
 class QCheckBox;
@@ -12,7 +12,7 @@ class QPushButton;
 
 namespace skellivar::qt {
 
-class SettingsDialog : public QDialog, public CompletionSettings {
+class SettingsDialog : public QDialog {
   Q_OBJECT
 
  public:
@@ -20,8 +20,8 @@ class SettingsDialog : public QDialog, public CompletionSettings {
   // Loads the stored states; from then on every change of a box is stored at once.
   SettingsDialog(QWidget* owner, MessageBoxShower show_message);
 
-  bool PowerOffWhenDone() override;
-  bool PlaySoundWhenDone() override;
+  // The boxes as they are ticked now.
+  CompletionOptions Options() const;
 
   // Settings: shows the dialog modally, centred over `owner` every time, the first box focused;
   // returns when it is closed.

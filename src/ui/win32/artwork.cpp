@@ -6,7 +6,7 @@
 
 #include "app/artwork.h"
 #include "system/wide_text.h"
-#include "ui/win32/dpi_scale.h"
+#include "ui/win32/design_scale.h"
 
 namespace skellivar {
 

@@ -21,7 +21,7 @@ constexpr int kButtonHeight = 28;
 
 }  // namespace
 
-CountdownWindow::CountdownWindow(HWND owner, const DpiScale& scale)
+CountdownWindow::CountdownWindow(HWND owner, const DesignScale& scale)
     : owner_(owner), scale_(scale), font_(CreateScaledFont(scale, FontLook{L"Tahoma", -11})) {
   RegisterWindowClassOnce(kCountdownWindowClass, RouteToOwner<CountdownWindow>,
                           GetSysColorBrush(COLOR_BTNFACE));

@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "ui/win32/dpi_scale.h"
+#include "ui/win32/design_scale.h"
 #include "ui/win32/window_object.h"
 
 namespace skellivar {
@@ -18,7 +18,7 @@ enum CountdownControlId : int {
 
 class CountdownWindow {
  public:
-  CountdownWindow(HWND owner, const DpiScale& scale);
+  CountdownWindow(HWND owner, const DesignScale& scale);
   ~CountdownWindow();
   CountdownWindow(const CountdownWindow&) = delete;
   CountdownWindow& operator=(const CountdownWindow&) = delete;
@@ -38,7 +38,7 @@ class CountdownWindow {
   void CreateControls();
 
   HWND owner_;
-  DpiScale scale_;
+  DesignScale scale_;
   UniqueFont font_;
   HWND window_ = nullptr;
   bool showing_ = false;

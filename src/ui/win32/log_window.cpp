@@ -34,7 +34,7 @@ std::wstring WithWindowsLineBreaks(const std::string& lines) {
 
 }  // namespace
 
-LogWindow::LogWindow(HWND owner, const DpiScale& scale)
+LogWindow::LogWindow(HWND owner, const DesignScale& scale)
     : owner_(owner),
       scale_(scale),
       // The encoder aligns its stream descriptions in columns.

@@ -7,7 +7,7 @@
 
 #include <string>
 
-#include "ui/win32/dpi_scale.h"
+#include "ui/win32/design_scale.h"
 #include "ui/win32/window_object.h"
 
 namespace skellivar {
@@ -19,7 +19,7 @@ enum LogControlId : int {
 
 class LogWindow {
  public:
-  LogWindow(HWND owner, const DpiScale& scale);
+  LogWindow(HWND owner, const DesignScale& scale);
   ~LogWindow();
   LogWindow(const LogWindow&) = delete;
   LogWindow& operator=(const LogWindow&) = delete;
@@ -37,7 +37,7 @@ class LogWindow {
   void Hide();
 
   HWND owner_;
-  DpiScale scale_;
+  DesignScale scale_;
   UniqueFont text_font_;
   UniqueFont button_font_;
   HWND window_ = nullptr;

@@ -142,7 +142,7 @@ RECT WorkArea() {
 
 // The window's outer size for the designed client area, or the work area where that is smaller:
 // the smallest the window may become.
-SIZE SmallestFrame(const DpiScale& scale) {
+SIZE SmallestFrame(const DesignScale& scale) {
   RECT frame{0, 0, scale(kMainClientWidth), scale(kMainClientHeight)};
   AdjustWindowRectEx(&frame, kMainStyle, FALSE, kMainExStyle);
   const RECT work = WorkArea();
@@ -163,7 +163,7 @@ BOOL CALLBACK CollectWorkArea(HMONITOR monitor, HDC, LPRECT, LPARAM areas) {
 
 // Where the window last closed, if that lies on a screen still there; else the smallest frame
 // centred on the work area.
-ScreenRect StartingFrame(const DpiScale& scale) {
+ScreenRect StartingFrame(const DesignScale& scale) {
   const SIZE smallest = SmallestFrame(scale);
   std::vector<ScreenRect> work_areas;
   EnumDisplayMonitors(nullptr, nullptr, CollectWorkArea, reinterpret_cast<LPARAM>(&work_areas));
@@ -277,7 +277,7 @@ std::string FileType(const std::string& path) {
 
 MainWindow::MainWindow(MainWindowSeams seams)
     : seams_(std::move(seams)),
-      scale_(DpiScale::OfScreen()),
+      scale_(DesignScale::OfScreen()),
       font_(CreateScaledFont(scale_, FontLook{kMainFontFace, -11})),
       bold_font_(CreateScaledFont(scale_, FontLook{kMainFontFace, -11, true})),
       link_font_(CreateScaledFont(scale_, FontLook{kMainFontFace, -11, true, true})) {
@@ -314,7 +314,8 @@ MainWindow::MainWindow(MainWindowSeams seams)
   LayOutControls();
   FillOutputFolder();
   settings_ = std::make_unique<SettingsDialog>(window_, scale_);
-  model_ = std::make_unique<MainWindowModel>(*this, *settings_, seams_.app);
+  model_ = std::make_unique<MainWindowModel>(
+      *this, [this] { return settings_->Options(); }, seams_.app);
 }
 
 MainWindow::~MainWindow() {

@@ -19,7 +19,7 @@
 #include "app/window_design.h"
 #include "system/shell.h"
 #include "ui/win32/countdown_window.h"
-#include "ui/win32/dpi_scale.h"
+#include "ui/win32/design_scale.h"
 #include "ui/win32/log_window.h"
 #include "ui/win32/settings_dialog.h"
 #include "ui/win32/window_object.h"
@@ -115,7 +115,7 @@ class MainWindow final : public MainWindowView {
   void OpenFolderClick();
 
   MainWindowSeams seams_;
-  DpiScale scale_;
+  DesignScale scale_;
   UniqueFont font_;
   UniqueFont bold_font_;
   UniqueFont link_font_;

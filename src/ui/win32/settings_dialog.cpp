@@ -70,7 +70,7 @@ Win32Control Win32ControlOf(ControlKind kind) {
 
 }  // namespace
 
-SettingsDialog::SettingsDialog(HWND owner, const DpiScale& scale)
+SettingsDialog::SettingsDialog(HWND owner, const DesignScale& scale)
     : owner_(owner), scale_(scale), font_(CreateScaledFont(scale, FontLook{L"Tahoma", -11})) {
   RegisterWindowClassOnce(kPanelClass, PanelProc, nullptr);
   RegisterWindowClassOnce(kSettingsWindowClass, RouteToOwner<SettingsDialog>,
@@ -158,8 +158,10 @@ void SettingsDialog::SetTicked(SettingsControl box, bool ticked) {
   SendMessageW(Control(box), BM_SETCHECK, ticked ? BST_CHECKED : BST_UNCHECKED, 0);
 }
 
-bool SettingsDialog::PowerOffWhenDone() { return Ticked(SettingsControl::PowerOffBox); }
-bool SettingsDialog::PlaySoundWhenDone() { return Ticked(SettingsControl::PlaySoundBox); }
+CompletionOptions SettingsDialog::Options() const {
+  return {.play_sound = Ticked(SettingsControl::PlaySoundBox),
+          .power_off = Ticked(SettingsControl::PowerOffBox)};
+}
 
 void SettingsDialog::ShowModal() {
   if (showing_) return;

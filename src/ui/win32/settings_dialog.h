@@ -6,8 +6,8 @@
 #include <windows.h>
 
 #include "app/window_design.h"
-#include "engine/batch.h"
-#include "ui/win32/dpi_scale.h"
+#include "settings/completion_options.h"
+#include "ui/win32/design_scale.h"
 #include "ui/win32/window_object.h"
 
 namespace skellivar {
@@ -16,12 +16,12 @@ namespace skellivar {
 // the dialog keys Enter and Escape arrive as those and must not look like a control.
 constexpr int ControlId(SettingsControl control) { return 201 + static_cast<int>(control); }
 
-class SettingsDialog final : public CompletionSettings {
+class SettingsDialog final {
  public:
   // Creates the hidden dialog owned by `owner` and loads the stored options into its boxes; an
   // error of the store is shown and the dialog keeps what was loaded before it.
-  SettingsDialog(HWND owner, const DpiScale& scale);
-  ~SettingsDialog() override;
+  SettingsDialog(HWND owner, const DesignScale& scale);
+  ~SettingsDialog();
   SettingsDialog(const SettingsDialog&) = delete;
   SettingsDialog& operator=(const SettingsDialog&) = delete;
 
@@ -32,8 +32,8 @@ class SettingsDialog final : public CompletionSettings {
   HWND Handle() const { return window_; }
   HWND Control(SettingsControl control) const;
 
-  bool PowerOffWhenDone() override;
-  bool PlaySoundWhenDone() override;
+  // The boxes as they are ticked now.
+  CompletionOptions Options() const;
 
  private:
   template <typename Owner>
@@ -49,7 +49,7 @@ class SettingsDialog final : public CompletionSettings {
   void SetTicked(SettingsControl box, bool ticked);
 
   HWND owner_;
-  DpiScale scale_;
+  DesignScale scale_;
   UniqueFont font_;
   HWND window_ = nullptr;
   bool showing_ = false;

@@ -11,9 +11,9 @@ namespace skellivar {
 namespace {
 
 using namespace std::string_literals;
-using testing::ScratchFolder;
-using testing::U8Path;
-using testing::WriteBytes;
+using test_support::ScratchFolder;
+using test_support::U8Path;
+using test_support::WriteBytes;
 
 TEST(ForceDelete, DeletesAReadOnlyFile) {
   ScratchFolder scratch;
@@ -44,7 +44,7 @@ TEST(FileSizeOf, GivesTheSizeOfFilesAndFoldersAndMinusOneForNothing) {
   EXPECT_EQ(FileSizeOf(file), 12345);
   WriteBytes(file, "");
   EXPECT_EQ(FileSizeOf(file), 0);
-  EXPECT_GE(FileSizeOf(testing::Utf8(scratch.path())), 0);
+  EXPECT_GE(FileSizeOf(test_support::Utf8(scratch.path())), 0);
   EXPECT_EQ(FileSizeOf(scratch / "missing.mp4"), -1);
   EXPECT_EQ(FileSizeOf(""), -1);
 }
@@ -58,7 +58,7 @@ TEST(ReadFileText, GivesTheBytesUnchanged) {
   WriteBytes(file, "");
   EXPECT_EQ(ReadFileText(file), "");
   EXPECT_EQ(ReadFileText(scratch / "missing.txt"), "");
-  EXPECT_EQ(ReadFileText(testing::Utf8(scratch.path())), "");
+  EXPECT_EQ(ReadFileText(test_support::Utf8(scratch.path())), "");
 }
 
 // What the progress look and the start watch read many times a second.
@@ -81,8 +81,8 @@ TEST(FileAndDirectoryExists, TellFilesFromFolders) {
   WriteBytes(file, "x");
   EXPECT_TRUE(FileExists(file));
   EXPECT_FALSE(DirectoryExists(file));
-  EXPECT_FALSE(FileExists(testing::Utf8(scratch.path())));
-  EXPECT_TRUE(DirectoryExists(testing::Utf8(scratch.path())));
+  EXPECT_FALSE(FileExists(test_support::Utf8(scratch.path())));
+  EXPECT_TRUE(DirectoryExists(test_support::Utf8(scratch.path())));
   EXPECT_FALSE(FileExists(scratch / "missing"));
   EXPECT_FALSE(DirectoryExists(scratch / "missing"));
   EXPECT_FALSE(FileExists(""));

@@ -19,7 +19,7 @@ int main(int argc, char** argv) {
   if (argc != 4) return 2;
   const int log = open(argv[1], O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
   if (log < 0) return 3;
-  const auto& text = skellivar::testing::kLogWriterText;
+  const auto& text = skellivar::test_support::kLogWriterText;
   if (write(log, text.data(), text.size()) != static_cast<ssize_t>(text.size())) return 4;
   const int ready = open(argv[2], O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
   if (ready < 0) return 5;

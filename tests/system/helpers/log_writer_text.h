@@ -4,7 +4,7 @@
 
 #include <string_view>
 
-namespace skellivar::testing {
+namespace skellivar::test_support {
 
 inline constexpr char kLogWriterTextBytes[] =
     "Duration: 00:01:23.45, start: 0.000000\r\n"
@@ -14,4 +14,4 @@ inline constexpr char kLogWriterTextBytes[] =
 inline constexpr std::string_view kLogWriterText(kLogWriterTextBytes,
                                                  sizeof(kLogWriterTextBytes) - 1);
 
-}  // namespace skellivar::testing
+}  // namespace skellivar::test_support

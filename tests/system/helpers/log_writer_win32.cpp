@@ -10,7 +10,7 @@ int wmain(int argc, wchar_t** argv) {
   const HANDLE log = CreateFileW(argv[1], GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
                                  nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (log == INVALID_HANDLE_VALUE) return 3;
-  const auto& text = skellivar::testing::kLogWriterText;
+  const auto& text = skellivar::test_support::kLogWriterText;
   DWORD written = 0;
   if (!WriteFile(log, text.data(), static_cast<DWORD>(text.size()), &written, nullptr) ||
       written != text.size()) {

@@ -15,8 +15,8 @@
 namespace skellivar {
 namespace {
 
-using testing::ScopedEnvironment;
-using testing::ScratchFolder;
+using test_support::ScopedEnvironment;
+using test_support::ScratchFolder;
 
 constexpr uid_t kSomeoneElse = 54321;
 

@@ -14,9 +14,9 @@ namespace skellivar {
 namespace {
 
 using namespace std::chrono_literals;
-using testing::HelperProgram;
-using testing::ScratchFolder;
-using testing::TestChild;
+using test_support::HelperProgram;
+using test_support::ScratchFolder;
+using test_support::TestChild;
 
 TEST(ReadFileText, ReadsALogThatAnotherProcessHoldsOpenForWriting) {
   ScratchFolder scratch;
@@ -24,12 +24,12 @@ TEST(ReadFileText, ReadsALogThatAnotherProcessHoldsOpenForWriting) {
   const std::string ready = scratch / "ready";
   const std::string stop = scratch / "stop";
   TestChild writer(HelperProgram("skellivar_log_writer"), {log, ready, stop});
-  ASSERT_TRUE(testing::WaitForFile(ready, 60s)) << "the log writer did not start";
+  ASSERT_TRUE(test_support::WaitForFile(ready, 60s)) << "the log writer did not start";
 
-  EXPECT_EQ(ReadFileText(log), testing::kLogWriterText);
-  EXPECT_EQ(FileSizeOf(log), static_cast<std::int64_t>(testing::kLogWriterText.size()));
+  EXPECT_EQ(ReadFileText(log), test_support::kLogWriterText);
+  EXPECT_EQ(FileSizeOf(log), static_cast<std::int64_t>(test_support::kLogWriterText.size()));
 
-  testing::WriteBytes(stop, "");
+  test_support::WriteBytes(stop, "");
   EXPECT_EQ(writer.Wait(60s), 0);
 }
 

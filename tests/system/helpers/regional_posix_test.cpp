@@ -18,21 +18,21 @@ namespace skellivar {
 namespace {
 
 using namespace std::chrono_literals;
-using testing::ScopedEnvironment;
+using test_support::ScopedEnvironment;
 
 // A German locale compiled into a private folder, so the test needs no system-wide locale.
 class GermanLocale {
  public:
   GermanLocale() {
-    testing::TestChild compiler("/usr/bin/localedef",
-                                {"-i", "de_DE", "-f", "UTF-8", scratch_ / "de_DE.utf8"});
+    test_support::TestChild compiler("/usr/bin/localedef",
+                                     {"-i", "de_DE", "-f", "UTF-8", scratch_ / "de_DE.utf8"});
     compiled_ = compiler.Wait(120s) == 0;
   }
   bool compiled() const { return compiled_; }
-  std::string folder() const { return testing::Utf8(scratch_.path()); }
+  std::string folder() const { return test_support::Utf8(scratch_.path()); }
 
  private:
-  testing::ScratchFolder scratch_;
+  test_support::ScratchFolder scratch_;
   bool compiled_ = false;
 };
 
@@ -62,7 +62,7 @@ TEST(DecimalSeparator, FollowsTheUsersNumberLocale) {
   {
     ScopedEnvironment numeric("LC_NUMERIC", "xx_NOWHERE.UTF-8");  // not installed
     EXPECT_EQ(DecimalSeparator(), ".");
-    EXPECT_THROW(ClockToSeconds("00:01:23.9"), ConversionError);
+    EXPECT_THROW(ClockToSeconds("00:01:23.9"), InvalidClockText);
   }
   EXPECT_EQ(setlocale(LC_ALL, nullptr), process_locale);  // the process' own locale untouched
 }

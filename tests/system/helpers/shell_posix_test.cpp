@@ -18,8 +18,8 @@ namespace skellivar {
 namespace {
 
 using namespace std::chrono_literals;
-using testing::ScopedEnvironment;
-using testing::ScratchFolder;
+using test_support::ScopedEnvironment;
+using test_support::ScratchFolder;
 
 // Children of this process that have ended and were not reaped.
 int ZombieChildren() {
@@ -45,19 +45,20 @@ class OpenInShellTest : public ::testing::Test {
   void SetUp() override {
     const std::string opener = scratch_ / "xdg-open";
     // Writes its arguments one per line, then renames the file so that it appears complete.
-    testing::WriteBytes(opener,
-                        "#!/bin/sh\n"
-                        "for a in \"$@\"; do printf '[%s]\\n' \"$a\"; done > \"$OPENED.part\"\n"
-                        "mv \"$OPENED.part\" \"$OPENED\"\n");
+    test_support::WriteBytes(
+        opener,
+        "#!/bin/sh\n"
+        "for a in \"$@\"; do printf '[%s]\\n' \"$a\"; done > \"$OPENED.part\"\n"
+        "mv \"$OPENED.part\" \"$OPENED\"\n");
     chmod(opener.c_str(), 0700);
   }
 
   std::string Open(const std::string& target) {
     const std::string opened = scratch_ / "opened";
-    ScopedEnvironment path("PATH", testing::Utf8(scratch_.path()) + ":/usr/bin:/bin");
+    ScopedEnvironment path("PATH", test_support::Utf8(scratch_.path()) + ":/usr/bin:/bin");
     ScopedEnvironment out("OPENED", opened);
     OpenInShell(target);
-    if (!testing::WaitForFile(opened, 30s)) return "(not opened)";
+    if (!test_support::WaitForFile(opened, 30s)) return "(not opened)";
     std::ifstream file(opened);
     std::stringstream text;
     text << file.rdbuf();
@@ -88,7 +89,7 @@ TEST_F(OpenInShellTest, LeavesNoZombieBehind) {
 }
 
 TEST_F(OpenInShellTest, IsSilentWithoutAnOpener) {
-  ScopedEnvironment path("PATH", testing::Utf8(scratch_.path() / "nothing-here"));
+  ScopedEnvironment path("PATH", test_support::Utf8(scratch_.path() / "nothing-here"));
   ::testing::internal::CaptureStderr();
   EXPECT_NO_THROW(OpenInShell("/videos"));
   EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");

@@ -156,7 +156,7 @@ TEST(ClockToSeconds, ReadsHoursMinutesAndSecondsWithEitherDecimalSeparator) {
 TEST(ClockToSeconds, FailsOnATextThatIsNoClock) {
   for (const std::string separator : {".", ","}) {
     for (const std::string& clock : kBadClocks) {
-      EXPECT_THROW(ClockToSeconds(clock, separator), ConversionError)
+      EXPECT_THROW(ClockToSeconds(clock, separator), InvalidClockText)
           << clock << " with " << separator;
     }
   }
@@ -167,9 +167,9 @@ TEST(ClockToSeconds, ReadsAFractionOnlyWhereTheUserWritesDecimalsWithAComma) {
   EXPECT_EQ(ClockToSeconds("00:01:23.9", ","), 83);
   EXPECT_EQ(ClockToSeconds("00:01:23,9", ","), 83);
   EXPECT_EQ(ClockToSeconds("00:01:-23.9", ","), 60 - 23);
-  EXPECT_THROW(ClockToSeconds("00:01:23.9", "."), ConversionError);
-  EXPECT_THROW(ClockToSeconds("00:01:23,9", "."), ConversionError);
-  EXPECT_THROW(ClockToSeconds("00:01:23.9.1", ","), ConversionError);
+  EXPECT_THROW(ClockToSeconds("00:01:23.9", "."), InvalidClockText);
+  EXPECT_THROW(ClockToSeconds("00:01:23,9", "."), InvalidClockText);
+  EXPECT_THROW(ClockToSeconds("00:01:23.9.1", ","), InvalidClockText);
 }
 
 TEST(FileNameWithoutExt, DropsTheFoldersAndTheLastExtension) {

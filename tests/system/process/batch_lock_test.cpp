@@ -2,14 +2,14 @@
 
 #include <gtest/gtest.h>
 
-#include "encoder_fixture.h"
+#include "scratch.h"
 
 namespace skellivar {
 namespace {
 
 TEST(BatchLock, IsHeldByOneHolderUntilItLetsGo) {
-  const EncoderFixture folder;  // only for a private folder
-  const std::string path = folder.app_folder() + "skellivar.lock";
+  const test_support::ScratchFolder folder;
+  const std::string path = folder / "skellivar.lock";
 
   auto first = BatchLock::TryAcquire(path);
   ASSERT_TRUE(first);

@@ -12,8 +12,12 @@
 namespace skellivar {
 namespace {
 
+using test_support::StartDouble;
+using test_support::WaitForEnd;
+using test_support::WaitForLogText;
+
 TEST(ChildProcess, OutputAndErrorsGoIntoANewLogThatCanBeReadWhileItRuns) {
-  EncoderFixture encoder;
+  test_support::EncoderFixture encoder;
   { std::ofstream(encoder.log_path()) << "the previous run's log, which must not be kept"; }
   encoder.WriteScript("log to output\\n\nerr to errors\\n\nhang\n");
 
@@ -29,7 +33,7 @@ TEST(ChildProcess, OutputAndErrorsGoIntoANewLogThatCanBeReadWhileItRuns) {
 }
 
 TEST(ChildProcess, GivesTheExitStatusOnceEnded) {
-  EncoderFixture encoder;
+  test_support::EncoderFixture encoder;
   for (const int status : {0, 7, 1}) {
     encoder.WriteScript("exit " + std::to_string(status));
     auto child = StartDouble(encoder, encoder.log_path());
@@ -42,7 +46,7 @@ TEST(ChildProcess, GivesTheExitStatusOnceEnded) {
 
 // What the engine's waits block on instead of asking again and again.
 TEST(ChildProcess, ItsEndSignalIsSignalledOnceItHasEnded) {
-  EncoderFixture encoder;
+  test_support::EncoderFixture encoder;
   encoder.WriteScript("sleep 300\n");
   auto child = StartDouble(encoder, encoder.log_path());
   ASSERT_TRUE(child);
@@ -74,7 +78,7 @@ TEST(ChildProcess, EveryArgumentArrivesWholeAndUnchanged) {
       "tab\there",
       "-i",
   };
-  EncoderFixture encoder;
+  test_support::EncoderFixture encoder;
   encoder.WriteScript("");
   auto child = StartDouble(encoder, encoder.log_path(), arguments);
   ASSERT_TRUE(child);
@@ -83,7 +87,7 @@ TEST(ChildProcess, EveryArgumentArrivesWholeAndUnchanged) {
 }
 
 TEST(ChildProcess, RunsInTheGivenWorkingFolder) {
-  EncoderFixture encoder;
+  test_support::EncoderFixture encoder;
   encoder.WriteScript("output 5");
   auto child = ChildProcess::Start(
       {encoder.encoder_path(), {"relative.avi"}, encoder.app_folder(), encoder.log_path()});
@@ -93,7 +97,7 @@ TEST(ChildProcess, RunsInTheGivenWorkingFolder) {
 }
 
 TEST(ChildProcess, FailsToStartWhatCannotRun) {
-  EncoderFixture encoder;
+  test_support::EncoderFixture encoder;
   const std::string not_a_program = encoder.app_folder() + "notes.txt";
   { std::ofstream(not_a_program) << "just text\n"; }
   struct Case {

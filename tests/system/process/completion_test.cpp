@@ -1,19 +1,19 @@
 // The completion aids where tests can use them safely: no sound is ever played here.
 #include <gtest/gtest.h>
 
-#include <fstream>
+#include <string>
 
-#include "encoder_fixture.h"
+#include "scratch.h"
 #include "system/sound.h"
 
 namespace skellivar {
 namespace {
 
 TEST(PlaySoundFile, ReturnsSilentlyWithoutASoundToPlay) {
-  const EncoderFixture folder;  // only for a private folder
-  const std::string not_a_sound = folder.app_folder() + "not-a-sound.wav";
-  { std::ofstream(not_a_sound) << "no wave data here"; }
-  for (const std::string& path : {folder.app_folder() + "missing.wav", not_a_sound}) {
+  const test_support::ScratchFolder folder;
+  const std::string not_a_sound = folder / "not-a-sound.wav";
+  test_support::WriteBytes(not_a_sound, "no wave data here");
+  for (const std::string& path : {folder / "missing.wav", not_a_sound}) {
     ::testing::internal::CaptureStderr();
     EXPECT_NO_THROW(PlaySoundFile(path)) << path;
     EXPECT_EQ(::testing::internal::GetCapturedStderr(), "") << path;

@@ -10,8 +10,12 @@
 namespace skellivar {
 namespace {
 
+using test_support::kHangingScript;
+using test_support::StartDouble;
+using test_support::WaitForLogText;
+
 TEST(ChildProcessEnd, EndsThatProgramAndNoOtherOfTheSameFile) {
-  EncoderFixture encoder;
+  test_support::EncoderFixture encoder;
   encoder.WriteScript(kHangingScript);
   auto first = StartDouble(encoder, encoder.app_folder() + "first.log");
   auto second = StartDouble(encoder, encoder.app_folder() + "second.log");
@@ -31,14 +35,14 @@ TEST(ChildProcessEnd, EndsThatProgramAndNoOtherOfTheSameFile) {
 
 // The object going away ends the program with it: no encoder runs on unsupervised.
 TEST(ChildProcessEnd, DestroyingTheObjectEndsTheProgram) {
-  EncoderFixture encoder;
+  test_support::EncoderFixture encoder;
   encoder.WriteScript(kHangingScript);
   auto child = StartDouble(encoder, encoder.log_path());
   ASSERT_TRUE(child);
   ASSERT_TRUE(WaitForLogText(encoder.log_path(), "ready"));
   const std::uint32_t id = child->Id();
   child.reset();
-  EXPECT_FALSE(ProcessRuns(id));
+  EXPECT_FALSE(test_support::ProcessRuns(id));
 }
 
 TEST(OsError, SaysTheCodeAndThenTheSystemsMessage) {

@@ -32,7 +32,7 @@ using namespace std::chrono_literals;
 // A message bus daemon in a private folder, ended by the test that started it.
 class PrivateBus {
  public:
-  explicit PrivateBus(const testing::ScratchFolder& scratch)
+  explicit PrivateBus(const test_support::ScratchFolder& scratch)
       : socket_(scratch / "bus"), config_(scratch / "bus.conf") {
     std::ofstream(config_) << "<busconfig>\n"
                               "  <listen>unix:path="
@@ -60,7 +60,7 @@ class PrivateBus {
   PrivateBus& operator=(const PrivateBus&) = delete;
 
   // Whether the daemon listens: its socket appears once it does.
-  bool Ready() const { return daemon_ != 0 && testing::WaitForFile(socket_, 30s); }
+  bool Ready() const { return daemon_ != 0 && test_support::WaitForFile(socket_, 30s); }
   std::string Address() const { return "unix:path=" + socket_; }
 
  private:
@@ -75,7 +75,7 @@ class LoginManagerDouble {
  public:
   explicit LoginManagerDouble(const std::string& address)
       : thread_([this, address] { Serve(address); }) {
-    testing::WaitUntil([this] { return ready_ || failed_; }, 30s);
+    test_support::WaitUntil([this] { return ready_ || failed_; }, 30s);
   }
   ~LoginManagerDouble() {
     stop_ = true;
@@ -156,10 +156,10 @@ class KeepAwakeTest : public ::testing::Test {
  protected:
   void SetUp() override { ASSERT_TRUE(bus_.Ready()) << "dbus-daemon did not start"; }
 
-  testing::ScratchFolder scratch_;
+  test_support::ScratchFolder scratch_;
   PrivateBus bus_{scratch_};
   // The program's system bus is the private one for the whole test.
-  testing::ScopedEnvironment system_bus_{"DBUS_SYSTEM_BUS_ADDRESS", bus_.Address()};
+  test_support::ScopedEnvironment system_bus_{"DBUS_SYSTEM_BUS_ADDRESS", bus_.Address()};
 };
 
 TEST_F(KeepAwakeTest, HoldsASleepInhibitorForItsLifetimeTakenAgainEachTime) {
@@ -176,7 +176,7 @@ TEST_F(KeepAwakeTest, HoldsASleepInhibitorForItsLifetimeTakenAgainEachTime) {
           (std::vector<std::string>{"sleep:idle", "Skellivar", "Converting videos", "block"}));
       EXPECT_TRUE(login_manager.Held(time));
     }
-    EXPECT_TRUE(testing::WaitUntil([&] { return !login_manager.Held(time); }, 30s))
+    EXPECT_TRUE(test_support::WaitUntil([&] { return !login_manager.Held(time); }, 30s))
         << "the inhibitor outlived the request";
   }
 }

@@ -24,7 +24,9 @@
 #include "ui_sandbox.h"
 #include "window_rig.h"
 
-namespace skellivar::qt::testing {
+namespace skellivar::test_support {
+
+using namespace qt;  // the Qt front-end under test
 namespace {
 
 enum Column { kFile = 0, kSize = 1, kStatus = 2 };
@@ -319,4 +321,4 @@ TEST_F(BatchTest, AfterStopTheFocusIsOnConvert) {
 }
 
 }  // namespace
-}  // namespace skellivar::qt::testing
+}  // namespace skellivar::test_support

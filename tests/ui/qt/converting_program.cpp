@@ -9,7 +9,7 @@
 #include <cstdio>
 
 #include "app/window_design.h"
-#include "ui/qt/dialogs.h"
+#include "ui/qt/file_dialogs.h"
 #include "ui/qt/main_window.h"
 #include "ui/qt/settings_dialog.h"
 #include "ui/qt/termination_signals.h"

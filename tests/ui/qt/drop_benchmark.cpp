@@ -17,7 +17,9 @@
 #include "ui/qt/main_window.h"
 #include "ui_sandbox.h"
 
-namespace skellivar::qt::testing {
+namespace skellivar::test_support {
+
+using namespace qt;  // the Qt front-end under test
 namespace {
 
 constexpr int kRounds = 3;
@@ -62,13 +64,13 @@ int Run(int files) {
 }
 
 }  // namespace
-}  // namespace skellivar::qt::testing
+}  // namespace skellivar::test_support
 
 int main(int argc, char** argv) {
   setenv("QT_QPA_PLATFORM", "offscreen", 0);
   QApplication application(argc, argv);
   try {
-    return skellivar::qt::testing::Run(argc > 1 ? std::atoi(argv[1]) : 5000);
+    return skellivar::test_support::Run(argc > 1 ? std::atoi(argv[1]) : 5000);
   } catch (const std::exception& error) {
     std::fprintf(stderr, "qt_drop_benchmark: %s\n", error.what());
     return 1;

@@ -27,7 +27,9 @@
 #include "ui_sandbox.h"
 #include "window_rig.h"
 
-namespace skellivar::qt::testing {
+namespace skellivar::test_support {
+
+using namespace qt;  // the Qt front-end under test
 namespace {
 
 enum Column { kFile = 0, kSize = 1, kStatus = 2 };
@@ -418,8 +420,8 @@ TEST(RememberedPlaceTest, TheWindowOpensWhereItClosedWhenThatIsOnAScreen) {
     EXPECT_EQ(rig.Window().geometry(), closed_at);
   }
   // Saved on a screen that is gone: the window opens centred at its designed size.
-  RegWriteString(RegistryRoot::CurrentUser, SettingsKey, "MainWindowPlace",
-                 std::to_string(screen.right() + 500) + ",100,800,600");
+  WriteStringSetting(SettingsRoot::CurrentUser, SettingsKey, "MainWindowPlace",
+                     std::to_string(screen.right() + 500) + ",100,800,600");
   WindowRig rig(sandbox);
   rig.Start();
   const DesignScale scale = DesignScale::For(rig.Window());
@@ -533,7 +535,7 @@ TEST_F(MainWindowTest, ClosingWhileIdleEndsAtOnce) {
 
 TEST(MainWindowErrorTest, AStoreErrorAtStartIsReportedAndTheWindowStillComesUp) {
   UiSandbox sandbox;
-  RegWriteBool(RegistryRoot::CurrentUser, SettingsKey, "edOutputDir", true);
+  WriteBoolSetting(SettingsRoot::CurrentUser, SettingsKey, "edOutputDir", true);
   WindowRig rig(sandbox);
   rig.Start();
   EXPECT_EQ(rig.boxes, (std::vector<ShownBox>{{"Skellivar", "Invalid data type for 'edOutputDir'.",
@@ -543,4 +545,4 @@ TEST(MainWindowErrorTest, AStoreErrorAtStartIsReportedAndTheWindowStillComesUp) 
 }
 
 }  // namespace
-}  // namespace skellivar::qt::testing
+}  // namespace skellivar::test_support

@@ -10,17 +10,19 @@
 #include "ui_sandbox.h"
 #include "window_rig.h"
 
-namespace skellivar::qt::testing {
+namespace skellivar::test_support {
+
+using namespace qt;  // the Qt front-end under test
 namespace {
 
 constexpr const char* kValue = "edOutputDir";
 
-bool Stored() { return RegValueExists(RegistryRoot::CurrentUser, SettingsKey, kValue); }
+bool Stored() { return SettingExists(SettingsRoot::CurrentUser, SettingsKey, kValue); }
 QString StoredFolder() {
-  return QString::fromStdString(RegReadString(RegistryRoot::CurrentUser, SettingsKey, kValue));
+  return QString::fromStdString(ReadStringSetting(SettingsRoot::CurrentUser, SettingsKey, kValue));
 }
 void Store(const QString& folder) {
-  RegWriteString(RegistryRoot::CurrentUser, SettingsKey, kValue, folder.toStdString());
+  WriteStringSetting(SettingsRoot::CurrentUser, SettingsKey, kValue, folder.toStdString());
 }
 
 class OutputFolderTest : public ::testing::Test {
@@ -110,4 +112,4 @@ TEST_F(OutputFolderTest, OpenOnAFolderThatDoesNotExistDoesNothing) {
 }
 
 }  // namespace
-}  // namespace skellivar::qt::testing
+}  // namespace skellivar::test_support

@@ -19,7 +19,7 @@
 #include "system/paths.h"
 #include "ui_sandbox.h"
 
-namespace skellivar::qt::testing {
+namespace skellivar::test_support {
 namespace {
 
 using namespace std::chrono_literals;
@@ -64,7 +64,7 @@ TEST(ProgramSignalsTest, EndTheRunningRowAsStopDoesAndQuit) {
     const std::string videos = sandbox.DefaultVideos().toStdString();
     const std::string out = fixture.app_folder() + "out.txt";
 
-    test::CliProcess process({program, {clip}, "", out, fixture.app_folder() + "err.txt"});
+    CliProcess process({program, {clip}, "", out, fixture.app_folder() + "err.txt"});
     ASSERT_TRUE(WaitFor([&] { return FileSizeOf(videos + "Converted-a part 1.avi") == 20000; }));
     const std::uint32_t encoder = fixture.LastProcessId();
     if (signal_number == SIGTERM) process.SendTermination();
@@ -81,4 +81,4 @@ TEST(ProgramSignalsTest, EndTheRunningRowAsStopDoesAndQuit) {
 }
 
 }  // namespace
-}  // namespace skellivar::qt::testing
+}  // namespace skellivar::test_support

@@ -15,14 +15,16 @@
 #include "ui_sandbox.h"
 #include "window_rig.h"
 
-namespace skellivar::qt::testing {
+namespace skellivar::test_support {
+
+using namespace qt;  // the Qt front-end under test
 namespace {
 
 bool Stored(const char* name) {
-  return RegValueExists(RegistryRoot::CurrentUser, SettingsKey, name);
+  return SettingExists(SettingsRoot::CurrentUser, SettingsKey, name);
 }
 bool StoredState(const char* name) {
-  return RegReadBool(RegistryRoot::CurrentUser, SettingsKey, name);
+  return ReadBoolSetting(SettingsRoot::CurrentUser, SettingsKey, name);
 }
 
 class SettingsDialogTest : public ::testing::Test {
@@ -79,8 +81,8 @@ TEST_F(SettingsDialogTest, LoadsTheStoredStates) {
     bool sound, power_off;
   };
   for (const Case stored : {Case{false, true}, Case{true, false}, Case{false, false}}) {
-    RegWriteBool(RegistryRoot::CurrentUser, SettingsKey, "CheckBox1", stored.sound);
-    RegWriteBool(RegistryRoot::CurrentUser, SettingsKey, "CheckBox2", stored.power_off);
+    WriteBoolSetting(SettingsRoot::CurrentUser, SettingsKey, "CheckBox1", stored.sound);
+    WriteBoolSetting(SettingsRoot::CurrentUser, SettingsKey, "CheckBox2", stored.power_off);
     rig.Start();
     EXPECT_EQ(PlaySound()->isChecked(), stored.sound);
     EXPECT_EQ(PowerOff()->isChecked(), stored.power_off);
@@ -94,16 +96,16 @@ TEST_F(SettingsDialogTest, LoadsTheStoredStates) {
 // The store's own complaint about a value, as the error report shows it.
 QString ReportedReadError(const char* name) {
   try {
-    RegReadBool(RegistryRoot::CurrentUser, SettingsKey, name);
-  } catch (const RegistryError& error) {
+    ReadBoolSetting(SettingsRoot::CurrentUser, SettingsKey, name);
+  } catch (const SettingsStoreError& error) {
     return QString::fromStdString(error.what()) + u'.';
   }
   return QStringLiteral("(no error)");
 }
 
 TEST_F(SettingsDialogTest, AStoredValueOfTheWrongTypeIsReportedAndLoadingStopsThere) {
-  RegWriteString(RegistryRoot::CurrentUser, SettingsKey, "CheckBox1", "yes");
-  RegWriteBool(RegistryRoot::CurrentUser, SettingsKey, "CheckBox2", true);
+  WriteStringSetting(SettingsRoot::CurrentUser, SettingsKey, "CheckBox1", "yes");
+  WriteBoolSetting(SettingsRoot::CurrentUser, SettingsKey, "CheckBox2", true);
   const QString complaint = ReportedReadError("CheckBox1");
   EXPECT_TRUE(complaint.contains(QLatin1String("'CheckBox1'"))) << complaint.toStdString();
   rig.Start();
@@ -113,8 +115,8 @@ TEST_F(SettingsDialogTest, AStoredValueOfTheWrongTypeIsReportedAndLoadingStopsTh
   rig.Exit();
 
   rig.boxes.clear();
-  RegWriteBool(RegistryRoot::CurrentUser, SettingsKey, "CheckBox1", false);
-  RegWriteString(RegistryRoot::CurrentUser, SettingsKey, "CheckBox2", "yes");
+  WriteBoolSetting(SettingsRoot::CurrentUser, SettingsKey, "CheckBox1", false);
+  WriteStringSetting(SettingsRoot::CurrentUser, SettingsKey, "CheckBox2", "yes");
   rig.Start();
   ASSERT_EQ(rig.boxes.size(), 1u);
   EXPECT_EQ(rig.boxes[0].text, ReportedReadError("CheckBox2"));
@@ -202,7 +204,7 @@ TEST_F(SettingsDialogTest, ShowsModallyOverTheMainWindowAndOkEscapeOrCloseEndIt)
   EXPECT_TRUE(StoredState("CheckBox2"));
 
   // Shown again in the same run: the states as left, whatever the store says meanwhile.
-  RegWriteBool(RegistryRoot::CurrentUser, SettingsKey, "CheckBox2", false);
+  WriteBoolSetting(SettingsRoot::CurrentUser, SettingsKey, "CheckBox2", false);
   bool still_ticked = false;
   QRect second_place;
   ShowSettings([&] {
@@ -251,4 +253,4 @@ TEST_F(SettingsDialogTest, EnterActsOnlyOnAFocusedOk) {
 }
 
 }  // namespace
-}  // namespace skellivar::qt::testing
+}  // namespace skellivar::test_support

@@ -22,7 +22,9 @@
 
 #include "ui_sandbox.h"
 
-namespace skellivar::qt::testing {
+namespace skellivar::test_support {
+
+using namespace qt;  // the Qt front-end under test
 namespace {
 
 using std::chrono_literals::operator""ms;
@@ -292,4 +294,4 @@ TEST(SingleInstanceTest, FilesThatNoLongerExistAreLeftOut) {
 }
 
 }  // namespace
-}  // namespace skellivar::qt::testing
+}  // namespace skellivar::test_support

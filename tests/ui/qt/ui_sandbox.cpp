@@ -6,7 +6,7 @@
 #include <QFile>
 #include <stdexcept>
 
-namespace skellivar::qt::testing {
+namespace skellivar::test_support {
 
 namespace {
 
@@ -19,10 +19,9 @@ std::optional<QByteArray> Environment(const char* name) {
 
 }  // namespace
 
-UiSandbox::UiSandbox() : root_(QDir::tempPath() + QStringLiteral("/skellivar-qt-test-XXXXXX")) {
-  if (!root_.isValid()) throw std::runtime_error("no private test folder could be made");
+UiSandbox::UiSandbox() {
   for (const char* name : kPrivateVariables) saved_[name] = Environment(name);
-  const QString runtime = root_.path() + QStringLiteral("/runtime");
+  const QString runtime = Root() + QStringLiteral("/runtime");
   for (const QString& folder : {Home(), ConfigHome(), Scratch(), runtime}) {
     QDir().mkpath(folder);
   }
@@ -43,7 +42,7 @@ UiSandbox::~UiSandbox() {
 }
 
 std::string UiSandbox::LockPath() const {
-  return QFile::encodeName(root_.path() + QStringLiteral("/runtime/test.lock")).toStdString();
+  return QFile::encodeName(Root() + QStringLiteral("/runtime/test.lock")).toStdString();
 }
 
 QString UiSandbox::MakeFile(const QString& name, std::int64_t size) const {
@@ -61,4 +60,4 @@ void UiSandbox::SetVideosFolder(const QString& folder) const {
   file.write("XDG_VIDEOS_DIR=\"" + QFile::encodeName(folder) + "\"\n");
 }
 
-}  // namespace skellivar::qt::testing
+}  // namespace skellivar::test_support

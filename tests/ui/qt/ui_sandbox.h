@@ -4,13 +4,14 @@
 
 #include <QByteArray>
 #include <QString>
-#include <QTemporaryDir>
 #include <cstdint>
 #include <map>
 #include <optional>
 #include <string>
 
-namespace skellivar::qt::testing {
+#include "scratch.h"
+
+namespace skellivar::test_support {
 
 class UiSandbox {
  public:
@@ -19,12 +20,12 @@ class UiSandbox {
   UiSandbox(const UiSandbox&) = delete;
   UiSandbox& operator=(const UiSandbox&) = delete;
 
-  QString Home() const { return root_.path() + QStringLiteral("/home"); }
+  QString Home() const { return Root() + QStringLiteral("/home"); }
   // Where the Videos folder is when the user-dirs file names none, with its trailing delimiter.
   QString DefaultVideos() const { return Home() + QStringLiteral("/Videos/"); }
-  QString ConfigHome() const { return root_.path() + QStringLiteral("/config"); }
+  QString ConfigHome() const { return Root() + QStringLiteral("/config"); }
   // A folder for the test's own files, with a trailing delimiter.
-  QString Scratch() const { return root_.path() + QStringLiteral("/scratch/"); }
+  QString Scratch() const { return Root() + QStringLiteral("/scratch/"); }
   std::string LockPath() const;
 
   // A file of `size` bytes in Scratch(); returns its path.
@@ -33,8 +34,10 @@ class UiSandbox {
   void SetVideosFolder(const QString& folder) const;
 
  private:
-  QTemporaryDir root_;
+  QString Root() const { return QString::fromStdString(Utf8(root_.path())); }
+
+  ScratchFolder root_;
   std::map<QByteArray, std::optional<QByteArray>> saved_;
 };
 
-}  // namespace skellivar::qt::testing
+}  // namespace skellivar::test_support

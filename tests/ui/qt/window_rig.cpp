@@ -5,7 +5,9 @@
 #include <chrono>
 #include <stdexcept>
 
-namespace skellivar::qt::testing {
+namespace skellivar::test_support {
+
+using namespace qt;  // the Qt front-end under test
 
 WindowRig::WindowRig(const UiSandbox& sandbox, EngineConfig config) : config_(std::move(config)) {
   if (config_.lock_path.empty()) config_.lock_path = sandbox.LockPath();
@@ -100,4 +102,4 @@ void WindowRig::SaveScreenshot(QWidget& widget, const QString& name) {
   widget.grab().save(folder + u'/' + name + QStringLiteral(".png"));
 }
 
-}  // namespace skellivar::qt::testing
+}  // namespace skellivar::test_support

@@ -20,7 +20,11 @@
 #include "ui/qt/settings_dialog.h"
 #include "ui_sandbox.h"
 
-namespace skellivar::qt::testing {
+namespace skellivar::test_support {
+
+using qt::MainWindow;
+using qt::MainWindowSeams;
+using qt::SettingsDialog;
 
 struct ShownBox {
   QString caption;
@@ -82,7 +86,7 @@ class WindowRig {
   std::unique_ptr<SettingsDialog> settings_;
 };
 
-}  // namespace skellivar::qt::testing
+}  // namespace skellivar::test_support
 
 // GoogleTest shows QStrings as text.
 inline void PrintTo(const QString& text, std::ostream* out) {

@@ -16,7 +16,7 @@
 #include "system/files.h"
 #include "system/wide_text.h"
 
-namespace skellivar::test {
+namespace skellivar::test_support {
 namespace {
 
 constexpr int kRounds = 3;
@@ -70,11 +70,11 @@ int Run(int files) {
 }
 
 }  // namespace
-}  // namespace skellivar::test
+}  // namespace skellivar::test_support
 
 int main(int argc, char** argv) {
   try {
-    return skellivar::test::Run(argc > 1 ? std::atoi(argv[1]) : 5000);
+    return skellivar::test_support::Run(argc > 1 ? std::atoi(argv[1]) : 5000);
   } catch (const std::exception& error) {
     std::fprintf(stderr, "drop_benchmark: %s\n", error.what());
     return 1;

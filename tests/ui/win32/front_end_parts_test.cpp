@@ -23,7 +23,7 @@
 #include "ui/win32/window_classes.h"
 #include "window_driver.h"
 
-namespace skellivar::test {
+namespace skellivar::test_support {
 namespace {
 
 struct SelectionCase {
@@ -326,4 +326,4 @@ TEST(ProgramTest, ASecondCopyHandsItsFilesToTheFirstAndEnds) {
 }
 
 }  // namespace
-}  // namespace skellivar::test
+}  // namespace skellivar::test_support

@@ -10,7 +10,7 @@
 #include "system/wide_text.h"
 #include "ui/win32/program_start.h"
 
-namespace skellivar::test {
+namespace skellivar::test_support {
 
 FrontEndRig::FrontEndRig()
     : com_ready_(SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED))) {
@@ -71,4 +71,4 @@ void FrontEndRig::InstallSound() const {
   std::ofstream(Widen(folder + "music-box-big-daddy.wav").c_str(), std::ios::binary) << "RIFF";
 }
 
-}  // namespace skellivar::test
+}  // namespace skellivar::test_support

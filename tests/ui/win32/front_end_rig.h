@@ -15,7 +15,7 @@
 #include "saved_settings_sandbox.h"
 #include "ui/win32/main_window.h"
 
-namespace skellivar::test {
+namespace skellivar::test_support {
 
 // Encoder double scripts (the double turns \n into a line break).
 inline constexpr const char* kDescribesInput =
@@ -75,4 +75,4 @@ inline HWND SettingsItem(MainWindow& window, SettingsControl control) {
   return window.Settings().Control(control);
 }
 
-}  // namespace skellivar::test
+}  // namespace skellivar::test_support

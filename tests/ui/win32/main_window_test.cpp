@@ -25,12 +25,12 @@
 #include "system/power.h"
 #include "system/regional.h"
 #include "system/wide_text.h"
-#include "ui/win32/dpi_scale.h"
+#include "ui/win32/design_scale.h"
 #include "ui/win32/single_instance.h"
 #include "ui/win32/window_classes.h"
 #include "window_driver.h"
 
-namespace skellivar::test {
+namespace skellivar::test_support {
 namespace {
 
 constexpr std::array<MainControl, 5> kBatchButtons = {
@@ -111,7 +111,7 @@ class MainWindowTest : public ::testing::Test {
 TEST_F(MainWindowTest, StartsIdleCentredAtItsDesignedSize) {
   auto window = rig.Start();
   HWND main = window->Handle();
-  const DpiScale scale = DpiScale::OfScreen();
+  const DesignScale scale = DesignScale::OfScreen();
 
   EXPECT_EQ(Text(main), "Skellivar v1.0");
   const LONG style = GetWindowLongW(main, GWL_STYLE);
@@ -194,7 +194,7 @@ TEST_F(MainWindowTest, StartsIdleCentredAtItsDesignedSize) {
   // The Videos folder, which exists afterwards; a default is not remembered.
   EXPECT_EQ(Text(Item(*window, MainControl::OutputFolderBox)), VideosFolder());
   EXPECT_TRUE(DirectoryExists(VideosFolder()));
-  EXPECT_FALSE(RegValueExists(RegistryRoot::CurrentUser, SettingsKey, "edOutputDir"));
+  EXPECT_FALSE(SettingExists(SettingsRoot::CurrentUser, SettingsKey, "edOutputDir"));
 
   EXPECT_NE(SaveScreenshot(main, "main-window"), "");
 }
@@ -362,7 +362,7 @@ TEST_F(MainWindowTest, GrowsWithTheQueueTakingTheExtraRoom) {
   auto window = rig.Start();
   HWND main = window->Handle();
   HWND list = Item(*window, MainControl::QueueList);
-  const DpiScale scale = DpiScale::OfScreen();
+  const DesignScale scale = DesignScale::OfScreen();
   const std::string deep =
       rig.Scratch() + "Users\\ann\\Pictures\\Camera\\2026\\Holidays\\Seaside\\DCIM\\100\\";
   ForceDirectories(deep);
@@ -500,10 +500,10 @@ TEST_F(MainWindowTest, TheWindowOpensWhereItClosedWhenThatIsOnAScreen) {
     EXPECT_EQ(place.bottom, closed_at.bottom);
   }
   // Saved on a screen that is gone: the designed size, centred.
-  RegWriteString(RegistryRoot::CurrentUser, SettingsKey, "MainWindowPlace",
-                 std::to_string(GetSystemMetrics(SM_CXVIRTUALSCREEN) + 500) + ",100,800,600");
+  WriteStringSetting(SettingsRoot::CurrentUser, SettingsKey, "MainWindowPlace",
+                     std::to_string(GetSystemMetrics(SM_CXVIRTUALSCREEN) + 500) + ",100,800,600");
   auto window = rig.Start();
-  const DpiScale scale = DpiScale::OfScreen();
+  const DesignScale scale = DesignScale::OfScreen();
   EXPECT_EQ(ClientSize(window->Handle()).cx, scale(730));
   EXPECT_EQ(ClientSize(window->Handle()).cy, scale(583));
 }
@@ -720,7 +720,8 @@ TEST_F(MainWindowTest, BrowseRemembersThePickForTheNextStartAndOpenShowsIt) {
   Click(Item(*window, MainControl::BrowseButton));
   EXPECT_EQ(rig.dialog_owners, std::vector<HWND>{window->Handle()});
   EXPECT_EQ(Text(box), picked + "\\");
-  EXPECT_EQ(RegReadString(RegistryRoot::CurrentUser, SettingsKey, "edOutputDir"), picked + "\\");
+  EXPECT_EQ(ReadStringSetting(SettingsRoot::CurrentUser, SettingsKey, "edOutputDir"),
+            picked + "\\");
 
   rig.folder_to_pick.reset();  // cancelled
   Click(Item(*window, MainControl::BrowseButton));
@@ -767,4 +768,4 @@ TEST_F(MainWindowTest, NestedMessageProcessingPassesTheQuitOn) {
 }
 
 }  // namespace
-}  // namespace skellivar::test
+}  // namespace skellivar::test_support

@@ -19,7 +19,7 @@
 #include "system/wide_text.h"
 #include "window_driver.h"
 
-namespace skellivar::test {
+namespace skellivar::test_support {
 namespace {
 
 constexpr const char* kFailsOnInvalidData =
@@ -229,4 +229,4 @@ INSTANTIATE_TEST_SUITE_P(Ends, PowerOffCountdownTest,
                          [](const auto& test) { return std::string(test.param.name); });
 
 }  // namespace
-}  // namespace skellivar::test
+}  // namespace skellivar::test_support

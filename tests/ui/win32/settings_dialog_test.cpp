@@ -13,10 +13,10 @@
 #include "front_end_rig.h"
 #include "settings/settings_store.h"
 #include "system/wide_text.h"
-#include "ui/win32/dpi_scale.h"
+#include "ui/win32/design_scale.h"
 #include "window_driver.h"
 
-namespace skellivar::test {
+namespace skellivar::test_support {
 namespace {
 
 bool Ticked(MainWindow& window, SettingsControl box) {
@@ -24,8 +24,8 @@ bool Ticked(MainWindow& window, SettingsControl box) {
 }
 
 std::optional<bool> Stored(const char* name) {
-  if (!RegValueExists(RegistryRoot::CurrentUser, SettingsKey, name)) return std::nullopt;
-  return RegReadBool(RegistryRoot::CurrentUser, SettingsKey, name);
+  if (!SettingExists(SettingsRoot::CurrentUser, SettingsKey, name)) return std::nullopt;
+  return ReadBoolSetting(SettingsRoot::CurrentUser, SettingsKey, name);
 }
 
 // Writes a value as another program could have left it.
@@ -57,7 +57,7 @@ class SettingsDialogTest : public ::testing::Test {
 TEST_F(SettingsDialogTest, FirstStartTicksOnlyTheSoundAndStoresNothing) {
   auto window = rig.Start();
   HWND dialog = window->Settings().Handle();
-  const DpiScale scale = DpiScale::OfScreen();
+  const DesignScale scale = DesignScale::OfScreen();
 
   EXPECT_FALSE(IsWindowVisible(dialog));
   EXPECT_EQ(Text(dialog), "Settings");
@@ -74,8 +74,8 @@ TEST_F(SettingsDialogTest, FirstStartTicksOnlyTheSoundAndStoresNothing) {
 
   EXPECT_TRUE(Ticked(*window, SettingsControl::PlaySoundBox));
   EXPECT_FALSE(Ticked(*window, SettingsControl::PowerOffBox));
-  EXPECT_TRUE(window->Settings().PlaySoundWhenDone());
-  EXPECT_FALSE(window->Settings().PowerOffWhenDone());
+  EXPECT_TRUE(window->Settings().Options().play_sound);
+  EXPECT_FALSE(window->Settings().Options().power_off);
   EXPECT_EQ(Stored("CheckBox1"), std::nullopt);
   EXPECT_EQ(Stored("CheckBox2"), std::nullopt);
 
@@ -149,8 +149,8 @@ TEST_F(SettingsDialogTest, EveryClickIsStoredAtOnceAndLoadedAtTheNextStart) {
   EXPECT_EQ(step, 2) << "Escape did not close the dialog";
   EXPECT_FALSE(IsWindowVisible(dialog));
   EXPECT_TRUE(IsWindowEnabled(main));
-  EXPECT_TRUE(window->Settings().PowerOffWhenDone());
-  EXPECT_FALSE(window->Settings().PlaySoundWhenDone());
+  EXPECT_TRUE(window->Settings().Options().power_off);
+  EXPECT_FALSE(window->Settings().Options().play_sound);
 
   window.reset();
   window = rig.Start();
@@ -198,7 +198,7 @@ TEST_P(SettingsLoadTest, StoredStatesAreLoadedAtStart) {
   PlantNumber(GetParam().value, GetParam().stored);
   auto window = rig.Start();
   EXPECT_EQ(Ticked(*window, GetParam().box), GetParam().ticked);
-  EXPECT_EQ(RegReadBool(RegistryRoot::CurrentUser, SettingsKey, Narrow(GetParam().value)),
+  EXPECT_EQ(ReadBoolSetting(SettingsRoot::CurrentUser, SettingsKey, Narrow(GetParam().value)),
             GetParam().stored_after != 0);
   HKEY key = nullptr;
   DWORD number = 99;
@@ -243,4 +243,4 @@ TEST_F(SettingsDialogTest, AValueOfTheWrongTypeIsReportedAndTheDialogStillWorks)
 }
 
 }  // namespace
-}  // namespace skellivar::test
+}  // namespace skellivar::test_support

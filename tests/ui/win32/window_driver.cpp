@@ -14,7 +14,7 @@
 #include "ui/win32/message_pump.h"
 #include "ui/win32/window_object.h"
 
-namespace skellivar::test {
+namespace skellivar::test_support {
 
 namespace {
 
@@ -236,4 +236,4 @@ std::string SaveScreenshot(HWND window, const std::string& name) {
   return written ? Narrow(path.wstring()) : std::string();
 }
 
-}  // namespace skellivar::test
+}  // namespace skellivar::test_support

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-namespace skellivar::test {
+namespace skellivar::test_support {
 
 // Calls `tick` with the milliseconds since its start, every `period_ms`, from whichever message
 // loop runs on this thread (the batch's nested processing, a modal dialog's loop, a message
@@ -66,4 +66,4 @@ RECT WindowPlace(HWND window);
 // (<build>/screenshots/<name>.bmp); returns the path, or "" when it could not.
 std::string SaveScreenshot(HWND window, const std::string& name);
 
-}  // namespace skellivar::test
+}  // namespace skellivar::test_support

@@ -5,7 +5,7 @@
 #include "cli_process.h"
 #include "system/wide_text.h"
 
-namespace skellivar::test {
+namespace skellivar::test_support {
 
 namespace {
 
@@ -105,4 +105,4 @@ void ScopedEnvironment::Set(const std::string& name, const std::string& value) {
   SetEnvironmentVariableW(wide_name.c_str(), Widen(value).c_str());
 }
 
-}  // namespace skellivar::test
+}  // namespace skellivar::test_support

@@ -12,7 +12,7 @@
 
 extern char** environ;
 
-namespace skellivar::test {
+namespace skellivar::test_support {
 
 struct CliProcess::Impl {
   pid_t pid = -1;
@@ -102,4 +102,4 @@ void ScopedEnvironment::Set(const std::string& name, const std::string& value) {
   setenv(name.c_str(), value.c_str(), 1);
 }
 
-}  // namespace skellivar::test
+}  // namespace skellivar::test_support

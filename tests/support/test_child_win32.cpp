@@ -6,7 +6,7 @@
 #include "system/wide_text.h"
 #include "test_child.h"
 
-namespace skellivar::testing {
+namespace skellivar::test_support {
 
 struct TestChild::Impl {
   PROCESS_INFORMATION process{};
@@ -49,4 +49,4 @@ std::optional<int> TestChild::Wait(std::chrono::milliseconds limit) {
 
 std::string HelperProgram(const std::string& name) { return AppFolder() + name + ".exe"; }
 
-}  // namespace skellivar::testing
+}  // namespace skellivar::test_support

@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-namespace skellivar::testing {
+namespace skellivar::test_support {
 
 class ScopedEnvironment {
  public:
@@ -29,4 +29,4 @@ class ScopedEnvironment {
   std::optional<std::string> old_;
 };
 
-}  // namespace skellivar::testing
+}  // namespace skellivar::test_support

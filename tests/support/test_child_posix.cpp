@@ -11,7 +11,7 @@
 
 extern char** environ;
 
-namespace skellivar::testing {
+namespace skellivar::test_support {
 
 struct TestChild::Impl {
   pid_t pid = 0;
@@ -51,4 +51,4 @@ std::optional<int> TestChild::Wait(std::chrono::milliseconds limit) {
 
 std::string HelperProgram(const std::string& name) { return AppFolder() + name; }
 
-}  // namespace skellivar::testing
+}  // namespace skellivar::test_support

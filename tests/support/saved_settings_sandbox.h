@@ -5,7 +5,9 @@
 #include <memory>
 #include <string>
 
-namespace skellivar::test {
+#include "scratch.h"
+
+namespace skellivar::test_support {
 
 // For its lifetime the program's settings start empty and changes are thrown away afterwards.
 // Linux: the store's config folder (and HOME) point into a private temporary folder.
@@ -24,7 +26,8 @@ class SavedSettingsSandbox {
  private:
   struct Saved;
   std::unique_ptr<Saved> saved_;
+  ScratchFolder folder_;
   std::string scratch_;
 };
 
-}  // namespace skellivar::test
+}  // namespace skellivar::test_support

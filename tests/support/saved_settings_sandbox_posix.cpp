@@ -2,12 +2,11 @@
 
 #include <filesystem>
 #include <optional>
-#include <stdexcept>
 #include <string>
 
 #include "saved_settings_sandbox.h"
 
-namespace skellivar::test {
+namespace skellivar::test_support {
 
 namespace {
 
@@ -32,21 +31,18 @@ struct SavedSettingsSandbox::Saved {
 };
 
 SavedSettingsSandbox::SavedSettingsSandbox() : saved_(std::make_unique<Saved>()) {
-  std::string pattern = (std::filesystem::temp_directory_path() / "skellivar-settings-XXXXXX");
-  if (!mkdtemp(pattern.data())) throw std::runtime_error("cannot make a temporary folder");
-  std::filesystem::create_directory(pattern + "/config");
-  std::filesystem::create_directory(pattern + "/home");
-  setenv("XDG_CONFIG_HOME", (pattern + "/config").c_str(), 1);
-  setenv("HOME", (pattern + "/home").c_str(), 1);
-  std::filesystem::create_directory(pattern + "/scratch");
-  scratch_ = pattern + "/scratch/";
+  const std::string root = Utf8(folder_.path());
+  std::filesystem::create_directory(root + "/config");
+  std::filesystem::create_directory(root + "/home");
+  setenv("XDG_CONFIG_HOME", (root + "/config").c_str(), 1);
+  setenv("HOME", (root + "/home").c_str(), 1);
+  std::filesystem::create_directory(root + "/scratch");
+  scratch_ = root + "/scratch/";
 }
 
 SavedSettingsSandbox::~SavedSettingsSandbox() {
   Restore("XDG_CONFIG_HOME", saved_->config_home);
   Restore("HOME", saved_->home);
-  std::error_code ignored;
-  std::filesystem::remove_all(std::filesystem::path(scratch_).parent_path().parent_path(), ignored);
 }
 
-}  // namespace skellivar::test
+}  // namespace skellivar::test_support

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-namespace skellivar::testing {
+namespace skellivar::test_support {
 
 class TestChild {
  public:
@@ -28,4 +28,4 @@ class TestChild {
 // The file name of a helper program built beside the test programs.
 std::string HelperProgram(const std::string& name);
 
-}  // namespace skellivar::testing
+}  // namespace skellivar::test_support

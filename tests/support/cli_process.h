@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-namespace skellivar::test {
+namespace skellivar::test_support {
 
 class CliProcess {
  public:
@@ -60,4 +60,4 @@ class ScopedEnvironment {
   std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
 };
 
-}  // namespace skellivar::test
+}  // namespace skellivar::test_support

@@ -9,11 +9,11 @@
 
 namespace skellivar {
 
-class DpiScale {
+class DesignScale {
  public:
-  explicit DpiScale(int dpi) : dpi_(dpi) {}
+  explicit DesignScale(int dpi) : dpi_(dpi) {}
   // The resolution of the screen the program was started on.
-  static DpiScale OfScreen();
+  static DesignScale OfScreen();
 
   int operator()(int designed) const { return MulDiv(designed, dpi_, 96); }
   int dpi() const { return dpi_; }
@@ -34,7 +34,7 @@ struct FontLook {
   bool underline = false;
 };
 
-UniqueFont CreateScaledFont(const DpiScale& scale, const FontLook& look);
+UniqueFont CreateScaledFont(const DesignScale& scale, const FontLook& look);
 
 // Width and height of a single line of `text` in `font`.
 SIZE MeasureText(HFONT font, const wchar_t* text);

@@ -8,9 +8,8 @@
 #include <vector>
 
 #include "saved_settings_sandbox.h"
-#include "system/wide_text.h"
 
-namespace skellivar::test {
+namespace skellivar::test_support {
 
 namespace {
 
@@ -47,18 +46,6 @@ std::optional<RawValue> ReadRaw(HKEY key, const wchar_t* name) {
   return value;
 }
 
-std::string UniqueScratchFolder() {
-  std::filesystem::path base = std::filesystem::temp_directory_path();
-  for (unsigned attempt = 0;; ++attempt) {
-    std::filesystem::path folder =
-        base / (L"skellivar-settings-" + std::to_wstring(GetCurrentProcessId()) + L"-" +
-                std::to_wstring(attempt));
-    if (std::filesystem::create_directory(folder)) {
-      return Narrow(folder.wstring()) + "\\";
-    }
-  }
-}
-
 }  // namespace
 
 struct SavedSettingsSandbox::Saved {
@@ -66,7 +53,7 @@ struct SavedSettingsSandbox::Saved {
 };
 
 SavedSettingsSandbox::SavedSettingsSandbox()
-    : saved_(std::make_unique<Saved>()), scratch_(UniqueScratchFolder()) {
+    : saved_(std::make_unique<Saved>()), scratch_(Utf8(folder_.path()) + "\\") {
   HKEY key = OpenSettingsKey();
   if (!key) throw std::runtime_error("cannot open the settings key");
   for (std::size_t i = 0; i < kValueNames.size(); ++i) {
@@ -87,8 +74,6 @@ SavedSettingsSandbox::~SavedSettingsSandbox() {
     }
     RegCloseKey(key);
   }
-  std::error_code ignored;
-  std::filesystem::remove_all(std::filesystem::path(Widen(scratch_)), ignored);
 }
 
-}  // namespace skellivar::test
+}  // namespace skellivar::test_support

@@ -1,17 +1,17 @@
-#include "ui/win32/dpi_scale.h"
+#include "ui/win32/design_scale.h"
 
 #include <cwchar>
 
 namespace skellivar {
 
-DpiScale DpiScale::OfScreen() {
+DesignScale DesignScale::OfScreen() {
   HDC screen = GetDC(nullptr);
   int dpi = screen ? GetDeviceCaps(screen, LOGPIXELSY) : 96;
   if (screen) ReleaseDC(nullptr, screen);
-  return DpiScale(dpi > 0 ? dpi : 96);
+  return DesignScale(dpi > 0 ? dpi : 96);
 }
 
-UniqueFont CreateScaledFont(const DpiScale& scale, const FontLook& look) {
+UniqueFont CreateScaledFont(const DesignScale& scale, const FontLook& look) {
   LOGFONTW font{};
   font.lfHeight = scale(look.height);
   font.lfWeight = look.bold ? FW_BOLD : FW_NORMAL;

@@ -1,8 +1,10 @@
-// A private folder for one test, removed with everything in it when the test ends, and small
-// file helpers that do not go through the code under test.
+// The one temporary folder of the tests: a private folder for one test (or one fixture), removed
+// with everything in it when the test ends; and small file helpers that do not go through the
+// code under test.
 #pragma once
 
 #include <chrono>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -11,7 +13,7 @@
 #include <string>
 #include <thread>
 
-namespace skellivar::testing {
+namespace skellivar::test_support {
 
 inline std::filesystem::path U8Path(const std::string& utf8) {
   return std::filesystem::path(std::u8string(utf8.begin(), utf8.end()));
@@ -37,9 +39,16 @@ class ScratchFolder {
     }
     throw std::runtime_error("no private test folder could be made");
   }
+  // Windows keeps a running program's file from being deleted, and an ended one's for a moment
+  // after it has gone: removing is retried for a while. The tests end the programs they started
+  // themselves.
   ~ScratchFolder() {
-    std::error_code ignored;
-    std::filesystem::remove_all(path_, ignored);
+    const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    std::error_code error;
+    while (std::filesystem::remove_all(path_, error) == static_cast<std::uintmax_t>(-1) &&
+           std::chrono::steady_clock::now() < give_up) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
   }
   ScratchFolder(const ScratchFolder&) = delete;
   ScratchFolder& operator=(const ScratchFolder&) = delete;
@@ -74,4 +83,4 @@ inline bool WaitForFile(const std::string& path, std::chrono::milliseconds limit
   return WaitUntil([&path] { return std::filesystem::exists(U8Path(path)); }, limit);
 }
 
-}  // namespace skellivar::testing
+}  // namespace skellivar::test_support
