@@ -16,6 +16,16 @@
 
 namespace skellivar::test_support {
 
+// A script for the encoder double: it describes an input of one minute, writes more output
+// than a failed attempt leaves, and then runs until it is ended.
+inline constexpr const char* kEncoderThatRunsUntilEnded =
+    "err Input #0, avi, from 'in':\\n  Duration: 00:01:00.00, start: 0.000000, bitrate: 1 kb/s\\n"
+    "  Stream #0:0: Video: h264, 320x240\\n  Stream #0:1: Audio: aac, 48000 Hz\\n\n"
+    "err Output #0, avi, to 'out':\\n\n"
+    "err frame=   24 fps=0.0 q=2.0 size=     256kB time=00:00:01.00 bitrate=1.0kbits/s\\r\n"
+    "output 20000\n"
+    "hang\n";
+
 class EncoderFixture {
  public:
   // Throws std::runtime_error when the folder or the copy cannot be made.
