@@ -4,6 +4,9 @@
 #include <utility>
 
 #include "app/brand.h"
+#include "settings/output_folder.h"
+#include "system/files.h"
+#include "system/paths.h"
 #include "system/power.h"
 #include "system/text.h"
 #include "system/wait.h"
@@ -43,6 +46,22 @@ int RowSelectedAfterRemove(const std::vector<int>& removed, int rows_left) {
   return std::min(*std::min_element(removed.begin(), removed.end()), rows_left - 1);
 }
 
+MainControl ControlOf(BatchButton button) {
+  switch (button) {
+    case BatchButton::AddFiles:
+      return MainControl::AddButton;
+    case BatchButton::Convert:
+      return MainControl::ConvertButton;
+    case BatchButton::ClearAll:
+      return MainControl::ClearAllButton;
+    case BatchButton::Remove:
+      return MainControl::RemoveButton;
+    case BatchButton::Stop:
+      return MainControl::StopButton;
+  }
+  return MainControl::StopButton;
+}
+
 void MainWindowView::WaitForMessages(std::int32_t milliseconds, WaitObject object) {
   WaitPumpingFor(milliseconds, object, [this] { ProcessMessages(); });
 }
@@ -50,7 +69,8 @@ void MainWindowView::WaitForMessages(std::int32_t milliseconds, WaitObject objec
 // The driver's window: the rows come from the queue, everything else from the view.
 class MainWindowModel::DriverWindow : public BatchWindow {
  public:
-  DriverWindow(MainWindowView& view, FileQueue& queue) : view_(view), queue_(queue) {}
+  DriverWindow(MainWindowView& view, FileQueue& queue, std::array<bool, 5>& buttons_enabled)
+      : view_(view), queue_(queue), buttons_enabled_(buttons_enabled) {}
 
   int RowCount() override { return queue_.Count(); }
   std::string RowSourcePath(int row) override { return queue_.Row(row).path; }
@@ -63,6 +83,7 @@ class MainWindowModel::DriverWindow : public BatchWindow {
   void SetProgressMax(int max) override { view_.SetProgressMax(max); }
   void SetProgressPosition(int position) override { view_.SetProgressPosition(position); }
   void SetButtonEnabled(BatchButton button, bool enabled) override {
+    buttons_enabled_[static_cast<std::size_t>(button)] = enabled;
     view_.SetButtonEnabled(button, enabled);
   }
   std::string ApplicationTitle() override { return kApplicationTitle; }
@@ -78,13 +99,14 @@ class MainWindowModel::DriverWindow : public BatchWindow {
  private:
   MainWindowView& view_;
   FileQueue& queue_;
+  std::array<bool, 5>& buttons_enabled_;
 };
 
 MainWindowModel::MainWindowModel(MainWindowView& view,
                                  std::function<CompletionOptions()> completion, AppSeams seams)
     : view_(view),
       countdown_(seams.power_off_countdown),
-      driver_window_(std::make_unique<DriverWindow>(view, queue_)) {
+      driver_window_(std::make_unique<DriverWindow>(view, queue_, buttons_enabled_)) {
   // A present user gets the chance to keep the machine on; an absent one still sees it off.
   EngineSeams engine = std::move(seams.engine);
   auto power_off = engine.power_off ? std::move(engine.power_off) : PowerOffComputer;
@@ -137,6 +159,35 @@ BatchResult MainWindowModel::Convert() {
 void MainWindowModel::Stop() { driver_->RequestStop(); }
 
 bool MainWindowModel::BatchRunning() const { return driver_->Running(); }
+
+bool MainWindowModel::ButtonEnabled(BatchButton button) const {
+  return buttons_enabled_[static_cast<std::size_t>(button)];
+}
+
+bool MainWindowModel::AcceptsDrop() const { return ButtonEnabled(BatchButton::AddFiles); }
+
+MainControl MainWindowModel::FocusAfterDisabling(BatchButton button) const {
+  return button != BatchButton::Convert && ButtonEnabled(BatchButton::Convert)
+             ? MainControl::ConvertButton
+             : MainControl::QueueList;
+}
+
+void MainWindowModel::FillOutputFolder() {
+  view_.SetOutputFolderText(InitialOutputFolder(VideosFolder()));
+}
+
+std::string MainWindowModel::BrowseStartFolder() { return view_.OutputFolderText(); }
+
+void MainWindowModel::TakePickedFolder(const std::string& picked) {
+  view_.SetOutputFolderText(IncludeTrailingPathDelimiter(picked));
+  RememberOutputFolder(picked);
+}
+
+std::optional<std::string> MainWindowModel::FolderToOpen() {
+  std::string folder = view_.OutputFolderText();
+  if (!DirectoryExists(folder)) return std::nullopt;
+  return folder;
+}
 
 bool MainWindowModel::RequestClose() {
   driver_->RequestClose();

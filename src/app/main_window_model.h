@@ -4,12 +4,15 @@
 // the model tells it and forwards the user's commands to it.
 #pragma once
 
+#include <array>
 #include <chrono>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "app/file_queue.h"
+#include "app/window_design.h"
 #include "engine/batch.h"
 
 namespace skellivar {
@@ -29,6 +32,8 @@ std::string RowTip(const QueueRow& row);
 // The row to select after Remove took `removed` away, leaving `rows_left` rows: the one that
 // followed the first removed row, or the last row; -1 for an empty queue or nothing removed.
 int RowSelectedAfterRemove(const std::vector<int>& removed, int rows_left);
+// The window's control that a batch button is.
+MainControl ControlOf(BatchButton button);
 
 class MainWindowView {
  public:
@@ -39,6 +44,7 @@ class MainWindowView {
   // One row's result changed.
   virtual void ShowRowResult(int row) = 0;
   virtual std::string OutputFolderText() = 0;
+  virtual void SetOutputFolderText(const std::string& text) = 0;
   virtual int PresetIndex() = 0;
   virtual void SetProgressMax(int max) = 0;
   virtual void SetProgressPosition(int position) = 0;
@@ -94,6 +100,25 @@ class MainWindowModel {
   BatchResult Convert();
   void Stop();
   bool BatchRunning() const;
+  // Whether a batch button is enabled now, as the batch last set it.
+  bool ButtonEnabled(BatchButton button) const;
+  // Whether files dropped on the queue join it: as Add, off while a batch runs and on again as
+  // soon as Stop is pressed.
+  bool AcceptsDrop() const;
+  // The control that takes the focus from a focused batch button being disabled: Convert when
+  // it stays on, else the queue (never the folder box, where a stray key replaces the text).
+  MainControl FocusAfterDisabling(BatchButton button) const;
+
+  // The output folder box at start: the remembered folder, else the user's videos folder.
+  // Throws SettingsStoreError when the stored value is not text (the box stays as it is).
+  void FillOutputFolder();
+  // The folder that "..." opens its dialog on: the one the box shows.
+  std::string BrowseStartFolder();
+  // The folder the user picked in that dialog: shown, then remembered. Throws
+  // SettingsStoreError when the store refuses it; the box shows the pick all the same.
+  void TakePickedFolder(const std::string& picked);
+  // What "Open folder" opens: the box's folder, or nothing when that does not exist.
+  std::optional<std::string> FolderToOpen();
 
   // The main window was asked to close. True: it closes now. False: a batch runs; the window
   // stays until the batch has ended, and ClosePending() then says it should close.
@@ -109,6 +134,8 @@ class MainWindowModel {
   std::chrono::milliseconds countdown_;
   std::unique_ptr<DriverWindow> driver_window_;
   std::unique_ptr<BatchDriver> driver_;
+  // Indexed by BatchButton; Stop starts off, as the window is built.
+  std::array<bool, 5> buttons_enabled_{true, true, true, true, false};
   bool close_pending_ = false;
   std::vector<std::string> opened_during_batch_;
 };

@@ -61,6 +61,8 @@ void ConsoleWindow::ShowRowResult(int row) {
 
 std::string ConsoleWindow::OutputFolderText() { return output_folder_; }
 
+void ConsoleWindow::SetOutputFolderText(const std::string& text) { output_folder_ = text; }
+
 int ConsoleWindow::PresetIndex() { return preset_; }
 
 void ConsoleWindow::SetProgressMax(int max) {

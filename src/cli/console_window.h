@@ -38,6 +38,7 @@ class ConsoleWindow : public MainWindowView {
   void ShowRowsFrom(int first_row) override;
   void ShowRowResult(int row) override;
   std::string OutputFolderText() override;
+  void SetOutputFolderText(const std::string& text) override;
   int PresetIndex() override;
   void SetProgressMax(int max) override;
   void SetProgressPosition(int position) override;

@@ -1,17 +1,21 @@
 // The main window model on a headless view: the close that waits for a running batch, files
-// opened while a batch runs, and the countdown before a power-off (through the power-off seam
-// only, with a short countdown).
+// opened while a batch runs, the countdown before a power-off (through the power-off seam
+// only, with a short countdown), the output folder box's commands, and what the window may do
+// while a batch runs.
 #include "app/main_window_model.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <chrono>
+#include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "encoder_fixture.h"
+#include "saved_settings_sandbox.h"
 #include "scratch.h"
 #include "system/files.h"
 #include "system/paths.h"
@@ -31,6 +35,7 @@ class FakeView : public MainWindowView {
     if (on_result) on_result(row);
   }
   std::string OutputFolderText() override { return output_folder; }
+  void SetOutputFolderText(const std::string& text) override { output_folder = text; }
   int PresetIndex() override { return 0; }
   void SetProgressMax(int) override {}
   void SetProgressPosition(int) override {}
@@ -181,6 +186,62 @@ TEST(PowerOffCountdownTest, NoCountdownWithoutPowerOff) {
 TEST(PowerOffCountdownTest, TextCountsTheSecondsLeft) {
   EXPECT_EQ(PowerOffCountdownText(60), "The computer will power off in 60 seconds.");
   EXPECT_EQ(PowerOffCountdownText(1), "The computer will power off in 1 second.");
+}
+
+// "..." starts on the box's folder; its pick is shown with a trailing delimiter and is what the
+// box shows at the next start. A remembered folder that has gone gives way to the videos folder.
+TEST(MainWindowModelTest, PickedFolderIsShownRememberedAndFillsTheBoxAtTheNextStart) {
+  test_support::SavedSettingsSandbox sandbox;
+  const std::string picked = sandbox.Scratch() + "picked";
+  ASSERT_TRUE(ForceDirectories(picked));
+  {
+    ModelRig rig;
+    EXPECT_EQ(rig.model.BrowseStartFolder(), rig.view.output_folder);
+    rig.model.TakePickedFolder(picked);
+    EXPECT_EQ(rig.view.output_folder, picked + kPathDelimiter);
+  }
+  ModelRig next_start;
+  next_start.model.FillOutputFolder();
+  EXPECT_EQ(next_start.view.output_folder, picked + kPathDelimiter);
+
+  ASSERT_TRUE(std::filesystem::remove(picked));
+  next_start.model.FillOutputFolder();
+  EXPECT_EQ(next_start.view.output_folder, VideosFolder());
+}
+
+// Open folder opens the box's folder as typed, and nothing for a folder that does not exist.
+TEST(MainWindowModelTest, OpenFolderOpensOnlyAnExistingFolder) {
+  ModelRig rig;
+  EXPECT_EQ(rig.model.FolderToOpen(), rig.view.output_folder);
+  for (const std::string& text : {rig.encoder.app_folder() + "missing", std::string()}) {
+    SCOPED_TRACE(text);
+    rig.view.output_folder = text;
+    EXPECT_EQ(rig.model.FolderToOpen(), std::nullopt);
+  }
+}
+
+// A drop joins the queue only while Add is on: not during a batch, and again once it ended. A
+// focused button that a batch turns off hands the focus to Convert while that is on, else to the
+// queue, never along the Tab order into the folder box.
+TEST(MainWindowModelTest, DropsAndTheFocusFollowTheBatchButtons) {
+  ModelRig rig;
+  rig.model.AddFiles({rig.Source("one.mp4")});
+  EXPECT_TRUE(rig.model.AcceptsDrop());
+  bool drop_during_batch = true;
+  MainControl focus_during_batch = MainControl::ConvertButton;
+  rig.view.on_result = [&](int) {
+    drop_during_batch = rig.model.AcceptsDrop();
+    focus_during_batch = rig.model.FocusAfterDisabling(BatchButton::AddFiles);
+  };
+
+  rig.model.Convert();
+
+  EXPECT_FALSE(drop_during_batch);
+  EXPECT_EQ(focus_during_batch, MainControl::QueueList);
+  EXPECT_TRUE(rig.model.AcceptsDrop());
+  EXPECT_FALSE(rig.model.ButtonEnabled(BatchButton::Stop));
+  EXPECT_EQ(rig.model.FocusAfterDisabling(BatchButton::Stop), MainControl::ConvertButton);
+  EXPECT_EQ(rig.model.FocusAfterDisabling(BatchButton::Convert), MainControl::QueueList);
 }
 
 }  // namespace

@@ -21,8 +21,8 @@ QStringList PickVideoFiles(QWidget* owner) {
   return QFileDialog::getOpenFileNames(owner, QString(), QString(), VideoFileFilter());
 }
 
-QString PickFolder(QWidget* owner) {
-  return QFileDialog::getExistingDirectory(owner, QStringLiteral("Select a folder"));
+QString PickFolder(QWidget* owner, const QString& start_folder) {
+  return QFileDialog::getExistingDirectory(owner, QStringLiteral("Select a folder"), start_folder);
 }
 
 }  // namespace skellivar::qt

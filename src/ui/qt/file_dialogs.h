@@ -12,8 +12,8 @@ namespace skellivar::qt {
 
 // The Add dialog: the picked paths in the dialog's order; empty when cancelled.
 using FilePicker = std::function<QStringList(QWidget* owner)>;
-// The "..." dialog: the picked folder; empty when cancelled.
-using FolderPicker = std::function<QString(QWidget* owner)>;
+// The "..." dialog, opened on `start_folder`: the picked folder; empty when cancelled.
+using FolderPicker = std::function<QString(QWidget* owner, const QString& start_folder)>;
 
 // "Video Files" with the eighteen name patterns, each in lower and in upper case: file dialogs
 // on Linux match names with their letter case, and cameras write names like CLIP0001.MP4.
@@ -21,6 +21,6 @@ QString VideoFileFilter();
 
 // Existing files only, several at once, no title or start folder of our own.
 QStringList PickVideoFiles(QWidget* owner);
-QString PickFolder(QWidget* owner);
+QString PickFolder(QWidget* owner, const QString& start_folder);
 
 }  // namespace skellivar::qt

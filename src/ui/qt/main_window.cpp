@@ -26,15 +26,13 @@
 #include <QVBoxLayout>
 #include <algorithm>
 #include <memory>
+#include <optional>
+#include <string>
 #include <utility>
 
 #include "app/brand.h"
 #include "app/remembered_place.h"
 #include "engine/encoder_args.h"
-#include "settings/output_folder.h"
-#include "system/files.h"
-#include "system/paths.h"
-#include "system/text.h"
 #include "ui/qt/artwork.h"
 #include "ui/qt/clickable_label.h"
 #include "ui/qt/design_scale.h"
@@ -161,19 +159,7 @@ QWidget* MainWindow::Control(MainControl control) const {
 }
 
 QPushButton* MainWindow::Button(BatchButton button) const {
-  switch (button) {
-    case BatchButton::AddFiles:
-      return static_cast<QPushButton*>(Control(MainControl::AddButton));
-    case BatchButton::Convert:
-      return static_cast<QPushButton*>(Control(MainControl::ConvertButton));
-    case BatchButton::ClearAll:
-      return static_cast<QPushButton*>(Control(MainControl::ClearAllButton));
-    case BatchButton::Remove:
-      return static_cast<QPushButton*>(Control(MainControl::RemoveButton));
-    case BatchButton::Stop:
-      return static_cast<QPushButton*>(Control(MainControl::StopButton));
-  }
-  return nullptr;
+  return static_cast<QPushButton*>(Control(ControlOf(button)));
 }
 
 // --- Building ------------------------------------------------------------------------------
@@ -414,7 +400,7 @@ void MainWindow::FillColumns() {
 }
 
 void MainWindow::FillOutputFolder() {
-  ReportErrors([this] { output_folder_->setText(FromUtf8(InitialOutputFolder(VideosFolder()))); });
+  ReportErrors([this] { model_.FillOutputFolder(); });
 }
 
 // --- Queue ---------------------------------------------------------------------------------
@@ -560,7 +546,7 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
     case QEvent::DragMove: {
       auto* drag = static_cast<QDropEvent*>(event);
       // Nothing joins the queue while a batch reads it.
-      if (drag->mimeData()->hasUrls() && Button(BatchButton::AddFiles)->isEnabled()) {
+      if (drag->mimeData()->hasUrls() && model_.AcceptsDrop()) {
         drag->acceptProposedAction();
       } else {
         drag->ignore();
@@ -569,7 +555,7 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
     }
     case QEvent::Drop: {
       auto* drop = static_cast<QDropEvent*>(event);
-      if (!Button(BatchButton::AddFiles)->isEnabled()) return true;
+      if (!model_.AcceptsDrop()) return true;
       const std::vector<std::string> paths = LocalPaths(*drop->mimeData());
       ReportErrors([&] { model_.AddDropped(paths); });
       drop->acceptProposedAction();
@@ -583,18 +569,15 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
 // --- Output folder -------------------------------------------------------------------------
 
 void MainWindow::BrowseForOutputFolder() {
-  const QString picked = seams_.pick_folder(this);
+  const QString picked = seams_.pick_folder(this, FromUtf8(model_.BrowseStartFolder()));
   if (picked.isEmpty()) return;
-  ReportErrors([&] {
-    // The box shows the pick even when the store then refuses to remember it.
-    output_folder_->setText(FromUtf8(IncludeTrailingPathDelimiter(picked.toStdString())));
-    RememberOutputFolder(picked.toStdString());
-  });
+  ReportErrors([&] { model_.TakePickedFolder(picked.toStdString()); });
 }
 
 void MainWindow::OpenOutputFolder() {
-  const std::string folder = OutputFolderText();
-  if (DirectoryExists(folder)) seams_.open_in_shell(folder);
+  if (const std::optional<std::string> folder = model_.FolderToOpen()) {
+    seams_.open_in_shell(*folder);
+  }
 }
 
 // --- Commands ------------------------------------------------------------------------------
@@ -666,6 +649,10 @@ void MainWindow::ShowProgress() {
 
 std::string MainWindow::OutputFolderText() { return output_folder_->text().toStdString(); }
 
+void MainWindow::SetOutputFolderText(const std::string& text) {
+  output_folder_->setText(FromUtf8(text));
+}
+
 int MainWindow::PresetIndex() { return preset_->currentIndex(); }
 
 void MainWindow::SetProgressMax(int max) {
@@ -682,10 +669,9 @@ void MainWindow::SetButtonEnabled(BatchButton button, bool enabled) {
   QPushButton* target = Button(button);
   // The window's own focus, active or not: Qt moves that one on as well.
   if (!enabled && focusWidget() == target) {
-    // Qt would hand the focus on along the Tab order, into the folder box with its whole text
-    // selected, where a stray key replaces it: Convert (or else the queue) takes it instead.
-    QWidget* convert = Control(MainControl::ConvertButton);
-    (convert != target && convert->isEnabled() ? convert : queue_)->setFocus();
+    // Qt would hand the focus on along the Tab order, into the folder box: the model names the
+    // control that takes it instead.
+    Control(model_.FocusAfterDisabling(button))->setFocus();
   }
   target->setEnabled(enabled);
 }

@@ -13,10 +13,6 @@
 #include "app/brand.h"
 #include "app/remembered_place.h"
 #include "engine/encoder_args.h"
-#include "settings/output_folder.h"
-#include "system/files.h"
-#include "system/paths.h"
-#include "system/text.h"
 #include "system/wide_text.h"
 #include "ui/win32/artwork.h"
 #include "ui/win32/error_report.h"
@@ -102,22 +98,6 @@ Win32Control Win32ControlOf(const MainControlDesign& design) {
       break;
   }
   return {WC_STATICW, IsKeyedLabel(design.id) ? DWORD{SS_LEFT} : DWORD{SS_LEFT | SS_NOPREFIX}, 0};
-}
-
-MainControl ControlOf(BatchButton button) {
-  switch (button) {
-    case BatchButton::AddFiles:
-      return MainControl::AddButton;
-    case BatchButton::Convert:
-      return MainControl::ConvertButton;
-    case BatchButton::ClearAll:
-      return MainControl::ClearAllButton;
-    case BatchButton::Remove:
-      return MainControl::RemoveButton;
-    case BatchButton::Stop:
-      return MainControl::StopButton;
-  }
-  return MainControl::ConvertButton;
 }
 
 std::wstring WindowText(HWND window) {
@@ -284,7 +264,7 @@ MainWindow::MainWindow(MainWindowSeams seams)
   if (!seams_.pick_video_files) seams_.pick_video_files = PickVideoFiles;
   if (!seams_.pick_folder) {
     seams_.pick_folder = [this](HWND owner) {
-      return PickFolder(owner, L"Select a folder", OutputFolderText());
+      return PickFolder(owner, L"Select a folder", model_->BrowseStartFolder());
     };
   }
   if (!seams_.open_in_shell) seams_.open_in_shell = OpenInShell;
@@ -312,10 +292,10 @@ MainWindow::MainWindow(MainWindowSeams seams)
   SetWindowPos(window_, nullptr, frame.left, frame.top, frame.width, frame.height,
                SWP_NOZORDER | SWP_NOACTIVATE);
   LayOutControls();
-  FillOutputFolder();
   settings_ = std::make_unique<SettingsDialog>(window_, scale_);
   model_ = std::make_unique<MainWindowModel>(
       *this, [this] { return settings_->Options(); }, seams_.app);
+  FillOutputFolder();
 }
 
 MainWindow::~MainWindow() {
@@ -587,8 +567,7 @@ void MainWindow::CreateTooltips() {
 
 void MainWindow::FillOutputFolder() {
   try {
-    SetWindowTextW(Control(MainControl::OutputFolderBox),
-                   Widen(InitialOutputFolder(VideosFolder())).c_str());
+    model_->FillOutputFolder();
   } catch (const std::exception& e) {
     // A stored folder of another type than text: the box stays empty, nothing is created.
     ShowErrorMessage(nullptr, e.what());
@@ -701,8 +680,7 @@ std::vector<int> MainWindow::SelectedRows() const {
 void MainWindow::AddDroppedFiles(HDROP drop) {
   std::vector<std::string> paths = DroppedPaths(drop);
   DragFinish(drop);
-  // As Add: not while a batch runs.
-  if (IsWindowEnabled(Control(MainControl::AddButton))) model_->AddDropped(paths);
+  if (model_->AcceptsDrop()) model_->AddDropped(paths);
 }
 
 void MainWindow::AddOpenedFiles(const std::vector<std::string>& paths) {
@@ -780,21 +758,23 @@ void MainWindow::BrowseClick() {
   HideRowTip();
   std::optional<std::string> picked = seams_.pick_folder(window_);
   if (!picked) return;
-  HWND box = Control(MainControl::OutputFolderBox);
-  // The box shows the pick even when the store refuses to remember it.
-  SetWindowTextW(box, Widen(IncludeTrailingPathDelimiter(*picked)).c_str());
-  SetWindowTextW(box, Widen(RememberOutputFolder(*picked)).c_str());
+  model_->TakePickedFolder(*picked);
 }
 
 void MainWindow::OpenFolderClick() {
-  std::string folder = OutputFolderText();
-  if (DirectoryExists(folder)) seams_.open_in_shell(folder);
+  if (const std::optional<std::string> folder = model_->FolderToOpen()) {
+    seams_.open_in_shell(*folder);
+  }
 }
 
 // --- What the model asks of its view --------------------------------------------------------
 
 std::string MainWindow::OutputFolderText() {
   return Narrow(WindowText(Control(MainControl::OutputFolderBox)));
+}
+
+void MainWindow::SetOutputFolderText(const std::string& text) {
+  SetWindowTextW(Control(MainControl::OutputFolderBox), Widen(text).c_str());
 }
 
 int MainWindow::PresetIndex() {

@@ -65,6 +65,7 @@ class MainWindow final : public MainWindowView {
   void ShowRowsFrom(int first_row) override;
   void ShowRowResult(int row) override;
   std::string OutputFolderText() override;
+  void SetOutputFolderText(const std::string& text) override;
   int PresetIndex() override;
   void SetProgressMax(int max) override;
   void SetProgressPosition(int position) override;

@@ -30,7 +30,7 @@ MainWindowSeams WindowRig::Seams() {
     file_picks_.pop_front();
     return picked;
   };
-  seams.pick_folder = [this](QWidget*) {
+  seams.pick_folder = [this](QWidget*, const QString&) {
     if (folder_picks_.empty()) return QString();
     QString picked = folder_picks_.front();
     folder_picks_.pop_front();
