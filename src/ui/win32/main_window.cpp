@@ -792,10 +792,7 @@ void MainWindow::SetProgressPosition(int position) {
 void MainWindow::SetButtonEnabled(BatchButton button, bool enabled) {
   HWND control = Control(ControlOf(button));
   // A disabled control that keeps the focus would leave the keyboard with nowhere to go.
-  if (!enabled && GetFocus() == control) {
-    HWND next = GetNextDlgTabItem(window_, control, FALSE);
-    SetFocus(next && next != control ? next : window_);
-  }
+  if (!enabled && GetFocus() == control) SetFocus(Control(model_->FocusAfterDisabling(button)));
   EnableWindow(control, enabled ? TRUE : FALSE);
 }
 

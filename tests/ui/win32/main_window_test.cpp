@@ -551,12 +551,16 @@ TEST_F(MainWindowTest, StopEndsTheRunningRowAndLeavesTheOthersQueued) {
 
   bool stopped = false;
   ButtonStates after_stop{};
+  HWND focus_after_stop = nullptr;
   Ticker ticker([&](unsigned elapsed) {
     const bool started = Cell(list, 0, 2) == "Converting..." && ProgressMax(*window) == 3;
     if (!stopped && (started || elapsed > 60000)) {
       stopped = true;
+      // Stopped from the keyboard, the focus goes where Enter converts again.
+      SetFocus(Item(*window, MainControl::StopButton));
       Click(Item(*window, MainControl::StopButton));
       after_stop = States(*window);
+      focus_after_stop = GetFocus();
       // Convert is enabled again at once, but starts nothing while the batch is ending.
       Click(Item(*window, MainControl::ConvertButton));
     }
@@ -564,6 +568,7 @@ TEST_F(MainWindowTest, StopEndsTheRunningRowAndLeavesTheOthersQueued) {
   Click(Item(*window, MainControl::ConvertButton));
 
   EXPECT_EQ(after_stop, kStoppedAndEnding);
+  EXPECT_EQ(focus_after_stop, Item(*window, MainControl::ConvertButton));
   EXPECT_EQ(Column(list, 2), (std::vector<std::string>{"Stopped", "Ready...", "Ready..."}));
   EXPECT_FALSE(ProcessRunsFrom(rig.encoder.encoder_path()));
   EXPECT_EQ(States(*window), kIdle);
