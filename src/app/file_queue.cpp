@@ -38,6 +38,10 @@ std::string StatusText(const RowResult& result) {
       return "Error: " + result.reason;
     case RowState::Stopped:
       return "Stopped";
+    case RowState::Interrupted:
+      return "Interrupted";
+    case RowState::Skipped:
+      return "Skipped: already converted";
   }
   return {};
 }

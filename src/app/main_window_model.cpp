@@ -103,7 +103,8 @@ class MainWindowModel::DriverWindow : public BatchWindow {
 };
 
 MainWindowModel::MainWindowModel(MainWindowView& view,
-                                 std::function<CompletionOptions()> completion, AppSeams seams)
+                                 std::function<CompletionOptions()> completion,
+                                 std::function<ConversionChoices()> choices, AppSeams seams)
     : view_(view),
       countdown_(seams.power_off_countdown),
       driver_window_(std::make_unique<DriverWindow>(view, queue_, buttons_enabled_)) {
@@ -113,8 +114,9 @@ MainWindowModel::MainWindowModel(MainWindowView& view,
   engine.power_off = [this, power_off = std::move(power_off)](unsigned flags) {
     return CountDownToPowerOff() && power_off(flags);
   };
-  driver_ = std::make_unique<BatchDriver>(*driver_window_, std::move(completion), std::move(engine),
-                                          std::move(seams.config));
+  driver_ =
+      std::make_unique<BatchDriver>(*driver_window_, std::move(completion), std::move(choices),
+                                    std::move(engine), std::move(seams.config));
 }
 
 MainWindowModel::~MainWindowModel() = default;

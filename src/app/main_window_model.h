@@ -77,9 +77,10 @@ struct AppSeams {
 
 class MainWindowModel {
  public:
-  // `view` outlives the model; `completion` gives the settings dialog's options when a batch ends.
+  // `view` outlives the model; `completion` gives the settings dialog's options when a batch ends,
+  // `choices` its conversion choices when a batch starts (empty: the defaults).
   MainWindowModel(MainWindowView& view, std::function<CompletionOptions()> completion,
-                  AppSeams seams = {});
+                  std::function<ConversionChoices()> choices, AppSeams seams = {});
   ~MainWindowModel();
   MainWindowModel(const MainWindowModel&) = delete;
   MainWindowModel& operator=(const MainWindowModel&) = delete;

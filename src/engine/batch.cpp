@@ -73,14 +73,16 @@ bool AnyLargerThan(const std::vector<std::string>& files, std::int64_t largest) 
 
 struct BatchDriver::Impl {
   Impl(BatchWindow& window_in, std::function<CompletionOptions()> completion_in,
-       EngineSeams seams_in, EngineConfig config_in)
+       std::function<ConversionChoices()> choices_in, EngineSeams seams_in, EngineConfig config_in)
       : window(window_in),
         completion(std::move(completion_in)),
+        choices(std::move(choices_in)),
         seams(std::move(seams_in)),
         config(std::move(config_in)),
         context{state, window, config} {
     if (!seams.power_off) seams.power_off = PowerOffComputer;
     if (!seams.play_sound) seams.play_sound = PlaySoundFile;
+    if (!choices) choices = [] { return ConversionChoices{}; };
   }
 
   BatchResult Convert();
@@ -97,6 +99,7 @@ struct BatchDriver::Impl {
 
   BatchWindow& window;
   std::function<CompletionOptions()> completion;
+  std::function<ConversionChoices()> choices;
   EngineSeams seams;
   EngineConfig config;
   ConversionState state;
@@ -306,9 +309,10 @@ void BatchWindow::WaitForMessages(std::int32_t milliseconds, WaitObject object) 
 }
 
 BatchDriver::BatchDriver(BatchWindow& window, std::function<CompletionOptions()> completion,
-                         EngineSeams seams, EngineConfig config)
-    : impl_(std::make_unique<Impl>(window, std::move(completion), std::move(seams),
-                                   std::move(config))) {}
+                         std::function<ConversionChoices()> choices, EngineSeams seams,
+                         EngineConfig config)
+    : impl_(std::make_unique<Impl>(window, std::move(completion), std::move(choices),
+                                   std::move(seams), std::move(config))) {}
 
 BatchDriver::~BatchDriver() = default;
 

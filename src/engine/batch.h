@@ -11,6 +11,7 @@
 
 #include "engine/conversion_state.h"
 #include "settings/completion_options.h"
+#include "settings/conversion_choices.h"
 #include "system/wait.h"
 
 namespace skellivar {
@@ -19,7 +20,15 @@ enum class BatchButton { AddFiles, Convert, ClearAll, Remove, Stop };
 
 // Where a queued file stands. The window makes its status text from this; the driver never
 // deals in texts.
-enum class RowState { Ready, Converting, Converted, Failed, Stopped };
+enum class RowState {
+  Ready,
+  Converting,
+  Converted,
+  Failed,
+  Stopped,
+  Interrupted,  // it was converting when the program ended before it did
+  Skipped,      // its output exists from an earlier batch, and the user keeps such outputs
+};
 
 struct RowResult {
   RowState state = RowState::Ready;
@@ -94,9 +103,11 @@ inline constexpr const char* kOtherCopyMessage =
 
 class BatchDriver {
  public:
-  // `completion` gives the settings dialog's options as they stand when the batch ends.
+  // `completion` gives the settings dialog's options as they stand when the batch ends; `choices`
+  // its conversion choices as they stand when a batch starts (empty: the defaults).
   BatchDriver(BatchWindow& window, std::function<CompletionOptions()> completion,
-              EngineSeams seams = {}, EngineConfig config = {});
+              std::function<ConversionChoices()> choices, EngineSeams seams = {},
+              EngineConfig config = {});
   ~BatchDriver();
   BatchDriver(const BatchDriver&) = delete;
   BatchDriver& operator=(const BatchDriver&) = delete;

@@ -66,7 +66,7 @@ class ModelRig {
  public:
   explicit ModelRig(std::chrono::milliseconds countdown = kPowerOffCountdown)
       : model(
-            view, [this] { return completion; }, Seams(countdown)) {
+            view, [this] { return completion; }, nullptr, Seams(countdown)) {
     ForceDirectories(encoder.app_folder() + "out");
     view.output_folder = encoder.app_folder() + "out" + kPathDelimiter;
   }

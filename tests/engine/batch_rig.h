@@ -39,7 +39,8 @@ class BatchRig {
       : input_folder(encoder.app_folder() + "in" + kPathDelimiter),
         output_folder(encoder.app_folder() + "out" + kPathDelimiter),
         driver(
-            window, [this] { return completion; }, RecordingSeams(), Places(bounds)) {
+            window, [this] { return completion; }, [this] { return choices; }, RecordingSeams(),
+            Places(bounds)) {
     ForceDirectories(input_folder);
     ForceDirectories(output_folder);
     window.output_folder = output_folder;
@@ -95,6 +96,7 @@ class BatchRig {
   EncoderFixture encoder;
   FakeWindow window;
   CompletionOptions completion;
+  ConversionChoices choices;
   std::vector<unsigned> power_offs;
   std::vector<std::string> sounds;
   std::vector<std::string> scripts;

@@ -94,7 +94,7 @@ EngineRun RunThroughEngine(const RealEncoderRig& rig, const ClipSet& set) {
   ConsoleOutput quiet{[](std::string_view) {}, [](std::string_view) {}, false};
   ConsoleWindow window(rig.OutputFolder(), kPreset, quiet, [] { return InterruptCounts{}; });
   MainWindowModel model(
-      window, [] { return CompletionOptions{.play_sound = false}; },
+      window, [] { return CompletionOptions{.play_sound = false}; }, nullptr,
       AppSeams{RealEncoderRig::QuietSeams(), rig.Places()});
   window.Connect(model);
   model.AddFiles(set.clips);

@@ -62,7 +62,7 @@ class RealEncoderRig {
  public:
   explicit RealEncoderRig(PartLimits limits = {})
       : driver(
-            window, [] { return CompletionOptions{}; }, QuietSeams(), Places(limits)) {
+            window, [] { return CompletionOptions{}; }, nullptr, QuietSeams(), Places(limits)) {
     namespace fs = std::filesystem;
     fs::create_directories(U8Path(EncoderFolder()));
     fs::create_directories(U8Path(InputFolder()));
