@@ -75,9 +75,10 @@ inline constexpr double kEncoderStartBoundSeconds = 30.0;
 
 // Where the engine finds things; empty means the program's own places (tests point elsewhere).
 struct EngineConfig {
-  std::string app_folder;  // default: AppFolder(); the encoder is app_folder/ffmpeg/ffmpeg[.exe]
-  std::string log_path;    // default: LogFilePath()
-  std::string lock_path;   // default: BatchLock::DefaultPath()
+  std::string app_folder;    // default: AppFolder(); the encoder is app_folder/ffmpeg/ffmpeg[.exe]
+  std::string log_path;      // default: LogFilePath()
+  std::string lock_path;     // default: BatchLock::DefaultPath()
+  std::string state_folder;  // default: StateFolder()
   // Tests write small parts with these. 0 means the default.
   int part_seconds = 0;             // default: PartSeconds() of the preset
   int worst_case_part_seconds = 0;  // default: WorstCasePartSeconds() of the preset

@@ -23,6 +23,12 @@ std::string TempFolder();
 // TempFolder() + "conversion_output1.txt": the one log of every conversion.
 std::string LogFilePath();
 
+// The per-user folder of what the program keeps between runs that is not a setting (the queue,
+// the record of conversions under way), created when missing: Linux: $XDG_STATE_HOME/skellivar
+// (when absolute), else ~/.local/state/skellivar, made with mode 0700; Windows:
+// %LOCALAPPDATA%\Skellivar. Throws std::runtime_error when it cannot be created.
+std::string StateFolder();
+
 // The user's Videos folder (Windows: the shell's CSIDL_MYVIDEO; Linux: the XDG videos folder
 // of user-dirs.dirs, else ~/Videos), with a trailing delimiter; empty when there is none.
 std::string VideosFolder();

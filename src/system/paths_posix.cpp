@@ -8,6 +8,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "system/files.h"
 #include "system/paths.h"
 #include "system/text.h"
 
@@ -102,6 +103,17 @@ std::string TempFolder() {
 }
 
 std::string LogFilePath() { return TempFolder() + "conversion_output1.txt"; }
+
+std::string StateFolder() {
+  std::string base = EnvironmentValue("XDG_STATE_HOME");
+  if (base.empty() || base.front() != '/') base = HomeFolder() + "/.local/state";
+  const std::string folder = IncludeTrailingPathDelimiter(base) + "skellivar";
+  // Only the folder of our own is made private; the base may be shared as the user set it up.
+  if (!ForceDirectories(base) || (mkdir(folder.c_str(), S_IRWXU) != 0 && errno != EEXIST)) {
+    throw std::runtime_error("Cannot create the folder " + folder + ".");
+  }
+  return IncludeTrailingPathDelimiter(folder);
+}
 
 std::string VideosFolder() {
   const std::string home = HomeFolder();

@@ -3,8 +3,10 @@
 #include <shlobj.h>
 
 #include <algorithm>
+#include <stdexcept>
 #include <string>
 
+#include "system/files.h"
 #include "system/paths.h"
 #include "system/text.h"
 #include "system/wide_text.h"
@@ -64,6 +66,18 @@ std::string TempFolder() {
 }
 
 std::string LogFilePath() { return TempFolder() + "conversion_output1.txt"; }
+
+// From the environment, as the system sets it at logon, so that a test can point it elsewhere.
+std::string StateFolder() {
+  const std::string base = Narrow(WindowsText([](wchar_t* buffer, DWORD size) {
+    return GetEnvironmentVariableW(L"LOCALAPPDATA", buffer, size);
+  }));
+  if (base.empty()) throw std::runtime_error("The local application data folder is not set.");
+  const std::string folder = IncludeTrailingPathDelimiter(base) + "Skellivar";
+  if (!ForceDirectories(folder))
+    throw std::runtime_error("Cannot create the folder " + folder + ".");
+  return IncludeTrailingPathDelimiter(folder);
+}
 
 std::string VideosFolder() {
   PIDLIST_ABSOLUTE item = nullptr;
