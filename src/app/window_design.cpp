@@ -5,6 +5,7 @@
 #include <stdexcept>
 
 #include "app/brand.h"
+#include "settings/conversion_choices.h"
 
 namespace skellivar {
 
@@ -187,7 +188,7 @@ constexpr std::array<AccessKey, 9> kMainAccessKeys = {{
 constexpr std::array<QueueColumnDesign, 3> kQueueColumns = {
     {{"File", 420}, {"Size", 110}, {"Status", 163}}};
 
-constexpr std::array<SettingsControlDesign, 6> kSettingsDialog = {{
+constexpr std::array<SettingsControlDesign, 11> kSettingsDialog = {{
     {SettingsControl::TopSeparator, "TopSeparator", Separator, {0, 0, kSettingsClientWidth, 2}, ""},
     {SettingsControl::PowerOffBox,
      "PowerOffBox",
@@ -199,6 +200,28 @@ constexpr std::array<SettingsControlDesign, 6> kSettingsDialog = {{
      CheckBox,
      {24, 62, 479, 17},
      "Play a sound when done"},
+    // Two sentences, each with a list in it.
+    {SettingsControl::FilesAtOnceLabel,
+     "FilesAtOnceLabel",
+     Label,
+     {24, 103, 86, 13},
+     "Convert up to"},
+    {SettingsControl::FilesAtOnceList, "FilesAtOnceList", DropDownList, {114, 99, 96, 21}, ""},
+    {SettingsControl::FilesAtOnceTail,
+     "FilesAtOnceTail",
+     Label,
+     {216, 103, 200, 13},
+     "files at once"},
+    {SettingsControl::ExistingOutputLabel,
+     "ExistingOutputLabel",
+     Label,
+     {24, 137, 170, 13},
+     "An output that already exists:"},
+    {SettingsControl::ExistingOutputList,
+     "ExistingOutputList",
+     DropDownList,
+     {196, 133, 140, 21},
+     ""},
     {SettingsControl::BottomSeparator,
      "BottomSeparator",
      Separator,
@@ -208,17 +231,31 @@ constexpr std::array<SettingsControlDesign, 6> kSettingsDialog = {{
     {SettingsControl::OkButton, "OkButton", Button, {392, 14, 108, 28}, "OK"},
 }};
 
-constexpr std::array<SettingsControl, 3> kSettingsTabOrder = {
-    SettingsControl::PowerOffBox, SettingsControl::PlaySoundBox, SettingsControl::OkButton};
+constexpr std::array<SettingsControl, 5> kSettingsTabOrder = {
+    SettingsControl::PowerOffBox, SettingsControl::PlaySoundBox, SettingsControl::FilesAtOnceList,
+    SettingsControl::ExistingOutputList, SettingsControl::OkButton};
 
 struct SettingsAccessKey {
   SettingsControl control;
   char key;
+  SettingsControl target;
 };
-constexpr std::array<SettingsAccessKey, 2> kSettingsAccessKeys = {{
-    {SettingsControl::PowerOffBox, 's'},
-    {SettingsControl::PlaySoundBox, 'p'},
+constexpr std::array<SettingsAccessKey, 4> kSettingsAccessKeys = {{
+    {SettingsControl::PowerOffBox, 's', SettingsControl::PowerOffBox},
+    {SettingsControl::PlaySoundBox, 'p', SettingsControl::PlaySoundBox},
+    {SettingsControl::FilesAtOnceLabel, 'u', SettingsControl::FilesAtOnceList},
+    {SettingsControl::ExistingOutputLabel, 'o', SettingsControl::ExistingOutputList},
 }};
+
+constexpr std::array<const char*, 17> kFilesAtOnceEntries = {
+    "Automatic", "1",  "2",  "3",  "4",  "5",  "6",  "7", "8",
+    "9",         "10", "11", "12", "13", "14", "15", "16"};
+constexpr std::array<const char*, 3> kExistingOutputEntries = {"Replace it", "Keep both",
+                                                               "Skip the file"};
+static_assert(kFilesAtOnceEntries.size() == kMostFilesAtOnce + 1 && kAutomaticFilesAtOnce == 0);
+static_assert(static_cast<int>(ExistingOutput::Replace) == 0 &&
+              static_cast<int>(ExistingOutput::KeepBoth) == 1 &&
+              static_cast<int>(ExistingOutput::Skip) == 2);
 
 std::string WithMark(const char* text, char key) {
   std::string caption = text;
@@ -318,6 +355,24 @@ std::string MarkedCaption(SettingsControl control) {
     if (key.control == control) return WithMark(text, key.key);
   }
   return text;
+}
+
+SettingsControl KeyTarget(SettingsControl control) {
+  for (const SettingsAccessKey& key : kSettingsAccessKeys) {
+    if (key.control == control) return key.target;
+  }
+  return control;
+}
+
+std::span<const char* const> ListEntries(SettingsControl list) {
+  switch (list) {
+    case SettingsControl::FilesAtOnceList:
+      return kFilesAtOnceEntries;
+    case SettingsControl::ExistingOutputList:
+      return kExistingOutputEntries;
+    default:
+      return {};
+  }
 }
 
 }  // namespace skellivar

@@ -137,6 +137,11 @@ enum class SettingsControl {
   TopSeparator,
   PowerOffBox,
   PlaySoundBox,
+  FilesAtOnceLabel,  // "Convert up to" [list] "files at once"
+  FilesAtOnceList,
+  FilesAtOnceTail,
+  ExistingOutputLabel,
+  ExistingOutputList,
   BottomSeparator,
   ButtonPanel,
   OkButton,  // on the button panel: its place is within the panel
@@ -152,10 +157,20 @@ struct SettingsControlDesign {
 
 std::span<const SettingsControlDesign> SettingsDialogDesign();
 const SettingsControlDesign& DesignOf(SettingsControl control);
-// Down the dialog: the power-off box (it has the focus at start), the sound box, then OK.
+// Down the dialog: the power-off box (it has the focus at start), the sound box, the two lists,
+// then OK.
 std::span<const SettingsControl> SettingsDialogTabOrder();
-// The check boxes' captions with their access keys marked; OK as it is (Enter and Escape).
+// The check boxes' and the lists' labels' captions with their access keys marked (a label's key
+// moves the focus to its list); OK as it is (Enter and Escape).
 std::string MarkedCaption(SettingsControl control);
+// The list a label with an access key names; the control itself for any other.
+SettingsControl KeyTarget(SettingsControl control);
+
+// The entries of the two lists, top to bottom. FilesAtOnceList: "Automatic", then "1" to "16":
+// an entry's index is the count it stands for, Automatic being kAutomaticFilesAtOnce (0).
+// ExistingOutputList: "Replace it", "Keep both", "Skip the file": an entry's index is its
+// ExistingOutput. Any other control has none.
+std::span<const char* const> ListEntries(SettingsControl list);
 
 // --- The failure log window --------------------------------------------------------------------
 

@@ -76,8 +76,8 @@ int ConvertFiles(const CliOptions& options, CliEnvironment& environment) {
   ConsoleWindow window(OutputFolder(options, output), options.preset, output,
                        environment.interrupts, environment.wait_for_interrupt);
   MainWindowModel model(
-      window, [&options] { return FlagCompletion(options); }, nullptr,
-      std::move(environment.seams));
+      window, [&options] { return FlagCompletion(options); },
+      [&options] { return options.choices; }, std::move(environment.seams));
   window.Connect(model);
   model.AddFiles(AbsolutePaths(options.files));
   return ExitStatus(model.Convert(), model.Queue());

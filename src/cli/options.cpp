@@ -22,6 +22,21 @@ std::optional<int> PresetFromText(std::string_view text) {
   return std::nullopt;
 }
 
+std::optional<int> FilesAtOnceFromText(std::string_view text) {
+  if (text == "auto") return kAutomaticFilesAtOnce;
+  for (int count = 1; count <= kMostFilesAtOnce; ++count) {
+    if (text == std::to_string(count)) return count;
+  }
+  return std::nullopt;
+}
+
+std::optional<ExistingOutput> ExistingOutputFromText(std::string_view text) {
+  if (text == "replace") return ExistingOutput::Replace;
+  if (text == "keep") return ExistingOutput::KeepBoth;
+  if (text == "skip") return ExistingOutput::Skip;
+  return std::nullopt;
+}
+
 // One "--name[=value]" argument split at its first "=".
 struct LongOption {
   std::string name;
@@ -82,6 +97,25 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
       options.preset = *preset;
       continue;
     }
+    if (option.name == "--jobs") {
+      const std::optional<std::string> value = take_value();
+      if (!value) return UsageError("option '--jobs' needs a value: 1 to 16, or auto");
+      const std::optional<int> count = FilesAtOnceFromText(*value);
+      if (!count) return UsageError("invalid job count '" + *value + "': choose 1 to 16, or auto");
+      options.choices.files_at_once = *count;
+      continue;
+    }
+    if (option.name == "--existing") {
+      const std::optional<std::string> value = take_value();
+      if (!value) return UsageError("option '--existing' needs a value: replace, keep or skip");
+      const std::optional<ExistingOutput> choice = ExistingOutputFromText(*value);
+      if (!choice) {
+        return UsageError("invalid choice '" + *value +
+                          "' for '--existing': choose replace, keep or skip");
+      }
+      options.choices.existing_output = *choice;
+      continue;
+    }
     if (option.name == "--output") {
       const std::optional<std::string> value = take_value();
       if (!value || value->empty()) return UsageError("option '--output' needs a folder");
@@ -99,7 +133,7 @@ std::string HelpText() {
   std::string text =
       "Usage: skellivar-cli [OPTION]... FILE...\n"
       "Convert video files into AVI files the Wii can play (Motion-JPEG video, PCM audio),\n"
-      "one after another, each into \"Converted-\" + its name + \".avi\" in the output folder.\n"
+      "in the order given, each into \"Converted-\" + its name + \".avi\" in the output folder.\n"
       "\n"
       "  --preset N       quality preset (default 0):\n";
   for (int preset = 0; preset < kPresetCount; ++preset) {
@@ -109,14 +143,19 @@ std::string HelpText() {
   text +=
       "  --output FOLDER  where the converted files go (default: the folder the Skellivar\n"
       "                   window shows at start: the remembered folder, else your Videos folder)\n"
+      "  --jobs N         convert up to N files at once, 1 to 16, or auto (default: as many\n"
+      "                   as this computer's processors keep busy)\n"
+      "  --existing WHAT  when an output of that name already exists: replace (default: the\n"
+      "                   new one replaces it once finished), keep (the new one is numbered\n"
+      "                   \" (2)\"), or skip (the file is not converted)\n"
       "  --sound          play the completion sound when the batch is done\n"
       "  --power-off      power the computer off when the batch is done\n"
       "  --help           show this help and exit\n"
       "  --version        show the version and exit\n"
       "  --               end of options: every argument after it is a file\n"
       "\n"
-      "Ctrl+C stops the batch: the running file is ended and reads \"Stopped\"; no later file\n"
-      "starts.\n"
+      "Ctrl+C stops the batch: every running file is ended and reads \"Stopped\"; no later\n"
+      "file starts.\n"
       "\n"
       "Exit status: 0 every file converted; 1 a file failed or was stopped; 2 a usage error,\n"
       "or no destination folder; 3 another copy of Skellivar is converting.\n";

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "settings/conversion_choices.h"
+
 namespace skellivar {
 
 struct CliOptions {
@@ -12,6 +14,8 @@ struct CliOptions {
   std::optional<std::string> output_folder;  // absent: the folder the main window would show
   bool play_sound = false;                   // completion actions only when asked for
   bool power_off = false;
+  // The console keeps no settings: its choices come from the command line alone, defaults else.
+  ConversionChoices choices;
   std::vector<std::string> files;
 };
 

@@ -8,10 +8,12 @@
 #include <algorithm>
 #include <cctype>
 #include <set>
+#include <string>
 #include <vector>
 
 #include "app/main_window_model.h"
 #include "app/remembered_place.h"
+#include "settings/conversion_choices.h"
 
 namespace skellivar {
 namespace {
@@ -152,6 +154,67 @@ TEST(FailureLogTest, TitleNamesTheFileAndTheTipStartsWithTheWholePath) {
   row.result.state = RowState::Failed;
   row.result.reason = "Unknown encoder";
   EXPECT_EQ(RowTip(row), "/home/ann/Videos/DCIM/100/clip.mp4\n" + RowTipText(row.result));
+}
+
+}  // namespace
+}  // namespace skellivar
+
+namespace skellivar {
+namespace {
+
+bool Overlap(const DesignRect& a, const DesignRect& b) {
+  return a.left < b.left + b.width && b.left < a.left + a.width && a.top < b.top + b.height &&
+         b.top < a.top + a.height;
+}
+
+TEST(SettingsDialogDesignTest, ItsControlsLieApartAboveTheButtonPanelWithKeysOfTheirOwn) {
+  const DesignRect bottom = DesignOf(SettingsControl::BottomSeparator).place;
+  std::vector<const SettingsControlDesign*> placed;
+  for (const SettingsControlDesign& design : SettingsDialogDesign()) {
+    if (design.kind == ControlKind::Separator || design.kind == ControlKind::Panel ||
+        design.id == SettingsControl::OkButton) {
+      continue;
+    }
+    const DesignRect& place = design.place;
+    EXPECT_GE(place.left, 0) << design.name;
+    EXPECT_LE(place.left + place.width, kSettingsClientWidth) << design.name;
+    EXPECT_LE(place.top + place.height, bottom.top) << design.name;
+    for (const SettingsControlDesign* other : placed) {
+      EXPECT_FALSE(Overlap(place, other->place)) << design.name << " and " << other->name;
+    }
+    placed.push_back(&design);
+  }
+  // A label's key moves to its list; every key letter is used once.
+  EXPECT_EQ(MarkedCaption(SettingsControl::FilesAtOnceLabel), "Convert &up to");
+  EXPECT_EQ(KeyTarget(SettingsControl::FilesAtOnceLabel), SettingsControl::FilesAtOnceList);
+  EXPECT_EQ(MarkedCaption(SettingsControl::ExistingOutputLabel), "An &output that already exists:");
+  EXPECT_EQ(KeyTarget(SettingsControl::ExistingOutputLabel), SettingsControl::ExistingOutputList);
+  EXPECT_EQ(KeyTarget(SettingsControl::PowerOffBox), SettingsControl::PowerOffBox);
+  std::string keys;
+  for (const SettingsControlDesign& design : SettingsDialogDesign()) {
+    const std::string marked = MarkedCaption(design.id);
+    const std::size_t mark = marked.find('&');
+    if (mark == std::string::npos) continue;
+    const char key = static_cast<char>(std::tolower(static_cast<unsigned char>(marked[mark + 1])));
+    EXPECT_EQ(keys.find(key), std::string::npos) << design.name;
+    keys += key;
+  }
+  EXPECT_EQ(keys.size(), 4U);
+}
+
+TEST(SettingsDialogDesignTest, AListEntrysIndexIsTheChoiceItStandsFor) {
+  const auto counts = ListEntries(SettingsControl::FilesAtOnceList);
+  ASSERT_EQ(counts.size(), static_cast<std::size_t>(kMostFilesAtOnce) + 1);
+  EXPECT_STREQ(counts[kAutomaticFilesAtOnce], "Automatic");
+  for (int count = 1; count <= kMostFilesAtOnce; ++count) {
+    EXPECT_EQ(counts[static_cast<std::size_t>(count)], std::to_string(count));
+  }
+  const auto existing = ListEntries(SettingsControl::ExistingOutputList);
+  ASSERT_EQ(existing.size(), 3U);
+  EXPECT_STREQ(existing[static_cast<std::size_t>(ExistingOutput::Replace)], "Replace it");
+  EXPECT_STREQ(existing[static_cast<std::size_t>(ExistingOutput::KeepBoth)], "Keep both");
+  EXPECT_STREQ(existing[static_cast<std::size_t>(ExistingOutput::Skip)], "Skip the file");
+  EXPECT_TRUE(ListEntries(SettingsControl::PowerOffBox).empty());
 }
 
 }  // namespace

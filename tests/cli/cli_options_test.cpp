@@ -45,6 +45,30 @@ TEST(CliOptionsTest, ReadsEveryOptionInBothSpellingsAndKeepsFilesInOrder) {
   }
 }
 
+TEST(CliOptionsTest, ReadsTheConversionChoicesDefaultingToAutomaticAndReplace) {
+  const struct {
+    Args arguments;
+    int files_at_once;
+    ExistingOutput existing;
+  } cases[] = {
+      {{"a"}, kAutomaticFilesAtOnce, ExistingOutput::Replace},
+      {{"--jobs", "1", "a"}, 1, ExistingOutput::Replace},
+      {{"--jobs=16", "--existing=keep", "a"}, 16, ExistingOutput::KeepBoth},
+      {{"--jobs", "3", "--jobs", "auto", "--existing", "skip", "a"},
+       kAutomaticFilesAtOnce,
+       ExistingOutput::Skip},
+      {{"a", "--existing", "replace"}, kAutomaticFilesAtOnce, ExistingOutput::Replace},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.arguments));
+    const ParsedCommandLine parsed = ParseCommandLine(c.arguments);
+    ASSERT_EQ(parsed.action, CliAction::Convert) << parsed.error;
+    EXPECT_EQ(parsed.options.choices.files_at_once, c.files_at_once);
+    EXPECT_EQ(parsed.options.choices.existing_output, c.existing);
+    EXPECT_EQ(parsed.options.files, Args{"a"});
+  }
+}
+
 TEST(CliOptionsTest, HelpAndVersionAnswerAtOnceWhateverFollows) {
   EXPECT_EQ(ParseCommandLine({"--help"}).action, CliAction::Help);
   EXPECT_EQ(ParseCommandLine({"a", "--version", "--bogus"}).action, CliAction::Version);
@@ -65,6 +89,14 @@ TEST(CliOptionsTest, UsageErrorsSayWhatIsWrong) {
       {{"a", "--output"}, "option '--output' needs a folder"},
       {{"--output=", "a"}, "option '--output' needs a folder"},
       {{"--sound=yes", "a"}, "option '--sound' takes no value"},
+      {{"a", "--jobs"}, "option '--jobs' needs a value: 1 to 16, or auto"},
+      {{"--jobs", "0", "a"}, "invalid job count '0': choose 1 to 16, or auto"},
+      {{"--jobs=17", "a"}, "invalid job count '17': choose 1 to 16, or auto"},
+      {{"--jobs=02", "a"}, "invalid job count '02': choose 1 to 16, or auto"},
+      {{"--jobs=Auto", "a"}, "invalid job count 'Auto': choose 1 to 16, or auto"},
+      {{"a", "--existing"}, "option '--existing' needs a value: replace, keep or skip"},
+      {{"--existing=both", "a"},
+       "invalid choice 'both' for '--existing': choose replace, keep or skip"},
       {{"--help=1"}, "option '--help' takes no value"},
       {{}, "no files to convert were given"},
       {{"--sound", "--preset", "1"}, "no files to convert were given"},

@@ -63,4 +63,9 @@ add_custom_target(skellivar_test_sources ALL DEPENDS ${skellivar_test_source_fil
 set(skellivar_test_source_files)
 skellivar_test_picture_and_tone(clip 300)
 skellivar_test_source(clip-300.mp4 ARGS ${clip} -c:v mpeg4 -c:a aac -shortest)
+# The files-at-once benchmark's clip: 20 s of 720p H.264 with grain, at a camera's rate, and AAC.
+skellivar_test_source(clip-720p-20.mp4
+  ARGS -f lavfi -i testsrc2=duration=20:size=1280x720:rate=30,noise=alls=12:allf=t
+       -f lavfi -i sine=frequency=440:duration=20:sample_rate=48000
+       -c:v libx264 -preset veryfast -b:v 6M -pix_fmt yuv420p -c:a aac -shortest)
 add_custom_target(skellivar_benchmark_sources DEPENDS ${skellivar_test_source_files})

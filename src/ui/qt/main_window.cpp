@@ -127,8 +127,8 @@ std::vector<std::string> LocalPaths(const QMimeData& data) {
 MainWindow::MainWindow(MainWindowSeams seams)
     : seams_(std::move(seams)),
       model_(
-          *this, [this] { return settings_ ? settings_->Options() : CompletionOptions{}; }, nullptr,
-          seams_.app) {
+          *this, [this] { return settings_ ? settings_->Options() : CompletionOptions{}; },
+          [this] { return settings_ ? settings_->Choices() : ConversionChoices{}; }, seams_.app) {
   // Set before any window of the program is made, so that every one of them (the dialogs and
   // the message boxes too) shows one size of text.
   UseProgramFont();

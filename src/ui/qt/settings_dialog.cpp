@@ -1,15 +1,19 @@
 #include "ui/qt/settings_dialog.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QFrame>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QPalette>
 #include <QPushButton>
+#include <QSignalBlocker>
 #include <exception>
 #include <utility>
 
 #include "app/window_design.h"
 #include "settings/completion_options.h"
+#include "settings/conversion_choices.h"
 #include "ui/qt/design_scale.h"
 
 namespace skellivar::qt {
@@ -23,6 +27,12 @@ void FillBackground(QWidget& widget, const Rgb& colour) {
   widget.setAutoFillBackground(true);
 }
 
+QComboBox* NewChoiceList(SettingsControl list, QWidget* parent) {
+  auto* combo = new QComboBox(parent);
+  for (const char* entry : ListEntries(list)) combo->addItem(QString::fromUtf8(entry));
+  return combo;
+}
+
 }  // namespace
 
 SettingsDialog::SettingsDialog(QWidget* owner, MessageBoxShower show_message)
@@ -34,6 +44,7 @@ SettingsDialog::SettingsDialog(QWidget* owner, MessageBoxShower show_message)
   BuildControls();
   StoreOnEveryChange();
   LoadStoredStates();
+  LoadStoredChoices();
 }
 
 void SettingsDialog::BuildControls() {
@@ -45,6 +56,7 @@ void SettingsDialog::BuildControls() {
   for (const SettingsControlDesign& design : SettingsDialogDesign()) {
     const QString text = QString::fromStdString(MarkedCaption(design.id));
     QWidget* control = nullptr;
+    bool sized_to_text = false;
     switch (design.id) {
       case SettingsControl::TopSeparator:
       case SettingsControl::BottomSeparator: {
@@ -61,6 +73,18 @@ void SettingsDialog::BuildControls() {
         control = play_sound_box_ = new QCheckBox(text, this);
         play_sound_box_->setChecked(true);
         break;
+      case SettingsControl::FilesAtOnceLabel:
+      case SettingsControl::FilesAtOnceTail:
+      case SettingsControl::ExistingOutputLabel:
+        control = new QLabel(text, this);
+        sized_to_text = true;
+        break;
+      case SettingsControl::FilesAtOnceList:
+        control = files_at_once_list_ = NewChoiceList(design.id, this);
+        break;
+      case SettingsControl::ExistingOutputList:
+        control = existing_output_list_ = NewChoiceList(design.id, this);
+        break;
       case SettingsControl::ButtonPanel:
         control = panel = new QWidget(this);
         FillBackground(*panel, kSettingsPanelColour);
@@ -71,7 +95,18 @@ void SettingsDialog::BuildControls() {
     }
     control->setObjectName(QLatin1String(design.name));
     const DesignRect& place = design.place;
-    PlaceAt(*control, scale, place.left, place.top, place.width, place.height);
+    if (sized_to_text) {
+      PlaceLabelAt(*control, scale, place.left, place.top, place.width, place.height);
+    } else {
+      PlaceAt(*control, scale, place.left, place.top, place.width, place.height);
+    }
+  }
+  // A label's access key moves the focus to its list.
+  for (const SettingsControlDesign& design : SettingsDialogDesign()) {
+    const SettingsControl target = KeyTarget(design.id);
+    if (target == design.id) continue;
+    auto* label = findChild<QLabel*>(QLatin1String(design.name));
+    label->setBuddy(findChild<QWidget*>(QLatin1String(DesignOf(target).name)));
   }
   // Neither default nor cancel button: Enter acts only while OK has the focus.
   ok_button_->setAutoDefault(false);
@@ -105,6 +140,14 @@ void SettingsDialog::StoreOnEveryChange() {
   connect(power_off_box_, &QCheckBox::toggled, this, [this](bool ticked) {
     RunReportingErrors([ticked] { StorePowerOff(ticked); }, show_message_);
   });
+  // A list's index is its choice (see ListEntries).
+  connect(files_at_once_list_, &QComboBox::currentIndexChanged, this, [this](int index) {
+    RunReportingErrors([index] { StoreFilesAtOnce(index); }, show_message_);
+  });
+  connect(existing_output_list_, &QComboBox::currentIndexChanged, this, [this](int index) {
+    RunReportingErrors([index] { StoreExistingOutput(static_cast<ExistingOutput>(index)); },
+                       show_message_);
+  });
 }
 
 void SettingsDialog::LoadStoredStates() {
@@ -119,6 +162,27 @@ void SettingsDialog::LoadStoredStates() {
   play_sound_box_->setChecked(options.play_sound);
   power_off_box_->setChecked(options.power_off);
   if (failure) RunReportingErrors([&] { std::rethrow_exception(failure); }, show_message_);
+}
+
+void SettingsDialog::LoadStoredChoices() {
+  ConversionChoices choices;
+  std::exception_ptr failure;
+  try {
+    LoadConversionChoices(choices);
+  } catch (...) {
+    failure = std::current_exception();
+  }
+  // Shown, not stored again: the store already holds what a list loads, or nothing.
+  const QSignalBlocker files_at_once_quiet(files_at_once_list_);
+  const QSignalBlocker existing_output_quiet(existing_output_list_);
+  files_at_once_list_->setCurrentIndex(choices.files_at_once);
+  existing_output_list_->setCurrentIndex(static_cast<int>(choices.existing_output));
+  if (failure) RunReportingErrors([&] { std::rethrow_exception(failure); }, show_message_);
+}
+
+ConversionChoices SettingsDialog::Choices() const {
+  return {.files_at_once = files_at_once_list_->currentIndex(),
+          .existing_output = static_cast<ExistingOutput>(existing_output_list_->currentIndex())};
 }
 
 CompletionOptions SettingsDialog::Options() const {

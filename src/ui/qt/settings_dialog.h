@@ -1,13 +1,16 @@
-// The settings dialog: the two options that act when a batch ends. Its check boxes are the live
-// options of the run; the settings store is only their memory between runs.
+// The settings dialog: the two options that act when a batch ends and the two choices about how a
+// batch converts. Its controls are the live settings of the run; the settings store is only their
+// memory between runs.
 #pragma once
 
 #include <QDialog>
 
 #include "settings/completion_options.h"
+#include "settings/conversion_choices.h"
 #include "ui/qt/error_report.h"
 
 class QCheckBox;
+class QComboBox;
 class QPushButton;
 
 namespace skellivar::qt {
@@ -22,6 +25,8 @@ class SettingsDialog : public QDialog {
 
   // The boxes as they are ticked now.
   CompletionOptions Options() const;
+  // The lists as they are chosen now.
+  ConversionChoices Choices() const;
 
   // Settings: shows the dialog modally, centred over `owner` every time, the first box focused;
   // returns when it is closed.
@@ -35,10 +40,13 @@ class SettingsDialog : public QDialog {
   void BuildControls();
   void StoreOnEveryChange();
   void LoadStoredStates();
+  void LoadStoredChoices();
 
   MessageBoxShower show_message_;
   QCheckBox* power_off_box_ = nullptr;
   QCheckBox* play_sound_box_ = nullptr;
+  QComboBox* files_at_once_list_ = nullptr;
+  QComboBox* existing_output_list_ = nullptr;
   QPushButton* ok_button_ = nullptr;
 };
 

@@ -294,7 +294,8 @@ MainWindow::MainWindow(MainWindowSeams seams)
   LayOutControls();
   settings_ = std::make_unique<SettingsDialog>(window_, scale_);
   model_ = std::make_unique<MainWindowModel>(
-      *this, [this] { return settings_->Options(); }, nullptr, seams_.app);
+      *this, [this] { return settings_->Options(); }, [this] { return settings_->Choices(); },
+      seams_.app);
   FillOutputFolder();
 }
 

@@ -48,6 +48,17 @@ LRESULT CALLBACK PanelProc(HWND panel, UINT message, WPARAM wparam, LPARAM lpara
 // below.
 constexpr int kFocusFrameRoom = 3;
 
+// A drop-down list is created as tall as its open list; the closed box takes the font's height.
+constexpr int kDropDownListHeight = 200;
+
+// The label whose access key names `list`, if any.
+const SettingsControlDesign* KeyedLabelOf(SettingsControl list) {
+  for (const SettingsControlDesign& design : SettingsDialogDesign()) {
+    if (design.id != list && KeyTarget(design.id) == list) return &design;
+  }
+  return nullptr;
+}
+
 struct Win32Control {
   const wchar_t* window_class;
   DWORD style;
@@ -60,6 +71,11 @@ Win32Control Win32ControlOf(ControlKind kind) {
       return {WC_BUTTONW, BS_AUTOCHECKBOX | WS_TABSTOP | WS_GROUP, 0};
     case ControlKind::Button:
       return {WC_BUTTONW, BS_PUSHBUTTON | WS_TABSTOP | WS_GROUP, 0};
+    case ControlKind::DropDownList:
+      return {WC_COMBOBOXW, CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP | WS_GROUP, 0};
+    case ControlKind::Label:
+      // A keyed label shows its mark; its key moves the focus to the next control, its list.
+      return {WC_STATICW, SS_LEFT, 0};
     case ControlKind::Panel:
       // A control parent: Tab walks into it to reach OK.
       return {kPanelClass, WS_CLIPCHILDREN, WS_EX_CONTROLPARENT};
@@ -82,6 +98,7 @@ SettingsDialog::SettingsDialog(HWND owner, const DesignScale& scale)
   if (!window_) throw std::runtime_error("The settings dialog cannot be created.");
   CreateControls();
   LoadOptions();
+  LoadChoices();
 }
 
 SettingsDialog::~SettingsDialog() {
@@ -89,8 +106,10 @@ SettingsDialog::~SettingsDialog() {
 }
 
 void SettingsDialog::CreateControls() {
-  // Creation order is the tab order; OK lies on its panel.
+  // Creation order is the tab order, a list's keyed label just before it; OK lies on its panel.
   for (SettingsControl control : SettingsDialogTabOrder()) {
+    if (const SettingsControlDesign* label = KeyedLabelOf(control))
+      CreateControl(label->id, window_);
     if (control == SettingsControl::OkButton) {
       CreateControl(SettingsControl::OkButton,
                     CreateControl(SettingsControl::ButtonPanel, window_));
@@ -100,6 +119,14 @@ void SettingsDialog::CreateControls() {
   }
   CreateControl(SettingsControl::TopSeparator, window_);
   CreateControl(SettingsControl::BottomSeparator, window_);
+  CreateControl(SettingsControl::FilesAtOnceTail, window_);
+  for (SettingsControl list :
+       {SettingsControl::FilesAtOnceList, SettingsControl::ExistingOutputList}) {
+    for (const char* entry : ListEntries(list)) {
+      SendMessageW(Control(list), CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(Widen(entry).c_str()));
+    }
+    SendMessageW(Control(list), CB_SETCURSEL, 0, 0);
+  }
   SetTicked(SettingsControl::PlaySoundBox, true);
   SetTicked(SettingsControl::PowerOffBox, false);
 }
@@ -112,7 +139,10 @@ HWND SettingsDialog::CreateControl(SettingsControl control, HWND parent) {
     place.top -= kFocusFrameRoom;
     place.height += 2 * kFocusFrameRoom;
   }
-  const bool own_font = design.kind == ControlKind::CheckBox || design.kind == ControlKind::Button;
+  if (design.kind == ControlKind::DropDownList) place.height = kDropDownListHeight;
+  const bool own_font = design.kind == ControlKind::CheckBox ||
+                        design.kind == ControlKind::Button || design.kind == ControlKind::Label ||
+                        design.kind == ControlKind::DropDownList;
   HWND child = CreateChildControl(
       parent, kind.window_class, Widen(MarkedCaption(control)).c_str(), kind.style, kind.ex_style,
       {scale_(place.left), scale_(place.top), scale_(place.width), scale_(place.height)},
@@ -148,6 +178,31 @@ void SettingsDialog::LoadOptions() {
     if (error.empty()) error = e.what();
   }
   if (!error.empty()) ShowErrorMessage(nullptr, error);
+}
+
+void SettingsDialog::LoadChoices() {
+  ConversionChoices choices;
+  try {
+    LoadConversionChoices(choices);
+  } catch (const std::exception& e) {
+    ShowErrorMessage(nullptr, e.what());
+  }
+  // Shown, not stored again: the store already holds what a list loads, or nothing.
+  SendMessageW(Control(SettingsControl::FilesAtOnceList), CB_SETCURSEL,
+               static_cast<WPARAM>(choices.files_at_once), 0);
+  SendMessageW(Control(SettingsControl::ExistingOutputList), CB_SETCURSEL,
+               static_cast<WPARAM>(choices.existing_output), 0);
+}
+
+int SettingsDialog::Chosen(SettingsControl list) const {
+  return static_cast<int>(SendMessageW(Control(list), CB_GETCURSEL, 0, 0));
+}
+
+ConversionChoices SettingsDialog::Choices() const {
+  // A list's index is its choice (see ListEntries).
+  return {
+      .files_at_once = Chosen(SettingsControl::FilesAtOnceList),
+      .existing_output = static_cast<ExistingOutput>(Chosen(SettingsControl::ExistingOutputList))};
 }
 
 bool SettingsDialog::Ticked(SettingsControl box) const {
@@ -195,6 +250,17 @@ void SettingsDialog::StoreBox(SettingsControl box) {
   }
 }
 
+void SettingsDialog::StoreList(SettingsControl list) {
+  try {
+    if (list == SettingsControl::FilesAtOnceList) StoreFilesAtOnce(Chosen(list));
+    if (list == SettingsControl::ExistingOutputList) {
+      StoreExistingOutput(static_cast<ExistingOutput>(Chosen(list)));
+    }
+  } catch (const std::exception& e) {
+    ShowErrorMessage(window_, e.what());
+  }
+}
+
 void SettingsDialog::OnCommand(int id) {
   if (id == ControlId(SettingsControl::PlaySoundBox)) StoreBox(SettingsControl::PlaySoundBox);
   if (id == ControlId(SettingsControl::PowerOffBox)) StoreBox(SettingsControl::PowerOffBox);
@@ -208,12 +274,28 @@ void SettingsDialog::OnCommand(int id) {
 LRESULT SettingsDialog::OnMessage(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
   switch (message) {
     case WM_COMMAND:
-      if (HIWORD(wparam) == BN_CLICKED) OnCommand(LOWORD(wparam));
+      if (HIWORD(wparam) == CBN_SELCHANGE) {
+        for (SettingsControl list :
+             {SettingsControl::FilesAtOnceList, SettingsControl::ExistingOutputList}) {
+          if (LOWORD(wparam) == ControlId(list)) StoreList(list);
+        }
+      } else if (HIWORD(wparam) == BN_CLICKED) {
+        OnCommand(LOWORD(wparam));
+      }
       return 0;
     case WM_CTLCOLORSTATIC:
     case WM_CTLCOLORBTN:
       SetBkColor(reinterpret_cast<HDC>(wparam), RGB(255, 255, 255));
       return reinterpret_cast<LRESULT>(GetStockObject(WHITE_BRUSH));
+    case WM_NEXTDLGCTL:
+      // A label's access key, as a dialog's own procedure handles it: the focus goes to the
+      // label (lparam set), then on to the control after it, its list.
+      if (lparam) {
+        SetFocus(reinterpret_cast<HWND>(wparam));
+      } else if (HWND next = GetNextDlgTabItem(window_, GetFocus(), wparam != 0)) {
+        SetFocus(next);
+      }
+      return 0;
     case WM_CLOSE:
       // The close button and Alt+F4 close it like OK; the object lives on, hidden.
       Hide();

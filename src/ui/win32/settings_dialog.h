@@ -1,12 +1,14 @@
-// The settings dialog: the two options that act when a batch ends. Its check boxes are the live
-// options of the run (the batch driver reads them after its last row); the settings store is
-// only their memory between runs: loaded once when the dialog is created, written at each click.
+// The settings dialog: the two options that act when a batch ends and the two choices about how a
+// batch converts. Its controls are the live settings of the run (the batch driver reads the boxes
+// after its last row, the lists when a batch starts); the settings store is only their memory
+// between runs: loaded once when the dialog is created, written at each change.
 #pragma once
 
 #include <windows.h>
 
 #include "app/window_design.h"
 #include "settings/completion_options.h"
+#include "settings/conversion_choices.h"
 #include "ui/win32/design_scale.h"
 #include "ui/win32/window_object.h"
 
@@ -34,6 +36,8 @@ class SettingsDialog final {
 
   // The boxes as they are ticked now.
   CompletionOptions Options() const;
+  // The lists as they are chosen now.
+  ConversionChoices Choices() const;
 
  private:
   template <typename Owner>
@@ -41,9 +45,12 @@ class SettingsDialog final {
   LRESULT OnMessage(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
   void CreateControls();
   void LoadOptions();
+  void LoadChoices();
   HWND CreateControl(SettingsControl control, HWND parent);
   void OnCommand(int id);
   void StoreBox(SettingsControl box);
+  void StoreList(SettingsControl list);
+  int Chosen(SettingsControl list) const;
   void Hide();
   bool Ticked(SettingsControl box) const;
   void SetTicked(SettingsControl box, bool ticked);

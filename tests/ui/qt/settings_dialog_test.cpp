@@ -4,6 +4,8 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -35,6 +37,11 @@ class SettingsDialogTest : public ::testing::Test {
   QCheckBox* PlaySound() { return Box("PlaySoundBox"); }
   QCheckBox* PowerOff() { return Box("PowerOffBox"); }
   QPushButton* Ok() { return rig.Settings().findChild<QPushButton*>("OkButton"); }
+  QComboBox* List(const char* name) {
+    return rig.Settings().findChild<QComboBox*>(QLatin1String(name));
+  }
+  QComboBox* FilesList() { return List("FilesAtOnceList"); }
+  QComboBox* ExistingList() { return List("ExistingOutputList"); }
 
   // Clicks Settings; `while_shown` runs inside the dialog's modal loop and must close it.
   void ShowSettings(std::function<void()> while_shown) {
@@ -73,6 +80,45 @@ TEST_F(SettingsDialogTest, EveryClickIsStoredAtOnceAndLoadedAtTheNextStart) {
   rig.Exit();
   rig.Start();
   EXPECT_FALSE(PowerOff()->isChecked());
+  EXPECT_TRUE(rig.boxes.empty());
+}
+
+std::string StoredText(const char* name) {
+  return ReadStringSetting(SettingsRoot::CurrentUser, SettingsKey, name);
+}
+
+TEST_F(SettingsDialogTest, EveryChoiceOfAListIsStoredAtOnceAndLoadedAtTheNextStart) {
+  rig.Start();
+  EXPECT_EQ(FilesList()->currentText(), QStringLiteral("Automatic"));
+  EXPECT_EQ(FilesList()->count(), 17);
+  EXPECT_EQ(ExistingList()->currentText(), QStringLiteral("Replace it"));
+  EXPECT_EQ(ExistingList()->count(), 3);
+  EXPECT_FALSE(Stored("FilesAtOnce"));
+  EXPECT_FALSE(Stored("ExistingOutputs"));
+  EXPECT_EQ(rig.Settings().Choices().files_at_once, kAutomaticFilesAtOnce);
+
+  // From the keyboard, as a closed drop-down list takes the arrows.
+  QTest::keyClick(FilesList(), Qt::Key_Down);
+  EXPECT_EQ(StoredText("FilesAtOnce"), "1");
+  FilesList()->setCurrentIndex(16);
+  EXPECT_EQ(StoredText("FilesAtOnce"), "16");
+  QTest::keyClick(ExistingList(), Qt::Key_End);
+  EXPECT_EQ(StoredText("ExistingOutputs"), "Skip");
+  EXPECT_EQ(rig.Settings().Choices().files_at_once, 16);
+  EXPECT_EQ(rig.Settings().Choices().existing_output, ExistingOutput::Skip);
+
+  rig.Exit();
+  rig.Start();
+  EXPECT_EQ(FilesList()->currentText(), QStringLiteral("16"));
+  EXPECT_EQ(ExistingList()->currentText(), QStringLiteral("Skip the file"));
+  ExistingList()->setCurrentIndex(1);
+  FilesList()->setCurrentIndex(0);
+  rig.Exit();
+  rig.Start();
+  EXPECT_EQ(FilesList()->currentText(), QStringLiteral("Automatic"));
+  EXPECT_EQ(StoredText("FilesAtOnce"), "Automatic");
+  EXPECT_EQ(ExistingList()->currentText(), QStringLiteral("Keep both"));
+  EXPECT_EQ(rig.Settings().Choices().existing_output, ExistingOutput::KeepBoth);
   EXPECT_TRUE(rig.boxes.empty());
 }
 
@@ -153,15 +199,29 @@ TEST_F(SettingsDialogTest, HasItsDesignedLook) {
   EXPECT_FALSE(Ok()->isDefault());
   EXPECT_EQ(dialog.findChild<QWidget*>("BottomSeparator")->geometry(), scale.Rect(0, 182, 524, 2));
   EXPECT_EQ(dialog.findChild<QWidget*>("TopSeparator")->geometry(), scale.Rect(0, 0, 524, 2));
+  EXPECT_EQ(FilesList()->geometry(), scale.Rect(114, 99, 96, 21));
+  EXPECT_EQ(ExistingList()->geometry(), scale.Rect(196, 133, 140, 21));
+  // A label's key moves to its list.
+  auto* files_label = dialog.findChild<QLabel*>("FilesAtOnceLabel");
+  auto* existing_label = dialog.findChild<QLabel*>("ExistingOutputLabel");
+  EXPECT_EQ(files_label->text(), QStringLiteral("Convert &up to"));
+  EXPECT_EQ(files_label->buddy(), FilesList());
+  EXPECT_EQ(dialog.findChild<QLabel*>("FilesAtOnceTail")->text(), QStringLiteral("files at once"));
+  EXPECT_EQ(existing_label->text(), QStringLiteral("An &output that already exists:"));
+  EXPECT_EQ(existing_label->buddy(), ExistingList());
+  // The sentence's parts do not run into one another, whatever the font.
+  EXPECT_LE(files_label->geometry().right(), FilesList()->geometry().left());
+  EXPECT_LE(existing_label->geometry().right(), ExistingList()->geometry().left());
 
-  // Tab goes down the dialog: the power-off box, the sound box, the panel's OK.
+  // Tab goes down the dialog: the power-off box, the sound box, the two lists, the panel's OK.
   std::vector<QWidget*> order;
   QWidget* widget = PowerOff();
   do {
     if (widget->focusPolicy() & Qt::TabFocus) order.push_back(widget);
     widget = widget->nextInFocusChain();
   } while (widget != PowerOff());
-  EXPECT_EQ(order, (std::vector<QWidget*>{PowerOff(), PlaySound(), Ok()}));
+  EXPECT_EQ(order,
+            (std::vector<QWidget*>{PowerOff(), PlaySound(), FilesList(), ExistingList(), Ok()}));
 }
 
 TEST_F(SettingsDialogTest, ShowsModallyOverTheMainWindowAndOkEscapeOrCloseEndIt) {
@@ -215,6 +275,26 @@ TEST_F(SettingsDialogTest, ShowsModallyOverTheMainWindowAndOkEscapeOrCloseEndIt)
   EXPECT_TRUE(still_ticked);
   EXPECT_EQ(second_place, first_place) << "the first showing sits where the later ones do";
   EXPECT_FALSE(rig.Settings().isVisible());
+}
+
+TEST_F(SettingsDialogTest, AltAndALabelsKeyMoveToItsList) {
+  rig.Start();
+  rig.Window().show();
+  QWidget* after_u = nullptr;
+  QWidget* after_o = nullptr;
+  ShowSettings([&] {
+    SettingsDialog& dialog = rig.Settings();
+    dialog.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+    QTest::keyClick(&dialog, Qt::Key_U, Qt::AltModifier);
+    after_u = dialog.focusWidget();
+    QTest::keyClick(&dialog, Qt::Key_O, Qt::AltModifier);
+    after_o = dialog.focusWidget();
+    dialog.reject();
+  });
+  EXPECT_EQ(after_u, FilesList());
+  EXPECT_EQ(after_o, ExistingList());
+  EXPECT_FALSE(Stored("FilesAtOnce"));
 }
 
 // Enter presses OK only while OK has the focus: on a check box it neither ticks it nor stores

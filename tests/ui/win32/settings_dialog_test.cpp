@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <cctype>
 #include <cstdlib>
+#include <iterator>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -26,6 +28,26 @@ bool Ticked(MainWindow& window, SettingsControl box) {
 std::optional<bool> Stored(const char* name) {
   if (!SettingExists(SettingsRoot::CurrentUser, SettingsKey, name)) return std::nullopt;
   return ReadBoolSetting(SettingsRoot::CurrentUser, SettingsKey, name);
+}
+
+std::string ListText(MainWindow& window, SettingsControl list) {
+  HWND combo = SettingsItem(window, list);
+  const auto index = SendMessageW(combo, CB_GETCURSEL, 0, 0);
+  std::wstring text(static_cast<std::size_t>(SendMessageW(combo, CB_GETLBTEXTLEN, index, 0)),
+                    L'\0');
+  SendMessageW(combo, CB_GETLBTEXT, index, reinterpret_cast<LPARAM>(text.data()));
+  return Narrow(text);
+}
+
+std::optional<std::string> StoredText(const char* name) {
+  if (!SettingExists(SettingsRoot::CurrentUser, SettingsKey, name)) return std::nullopt;
+  return ReadStringSetting(SettingsRoot::CurrentUser, SettingsKey, name);
+}
+
+// A key pressed on a closed drop-down list, as the keyboard would.
+void PressOnList(MainWindow& window, SettingsControl list, WPARAM key) {
+  SendMessageW(SettingsItem(window, list), WM_KEYDOWN, key, 1);
+  SendMessageW(SettingsItem(window, list), WM_KEYUP, key, static_cast<LPARAM>(0xC0000001));
 }
 
 // Writes a value as another program could have left it.
@@ -78,12 +100,26 @@ TEST_F(SettingsDialogTest, FirstStartTicksOnlyTheSoundAndStoresNothing) {
   EXPECT_FALSE(window->Settings().Options().power_off);
   EXPECT_EQ(Stored("CheckBox1"), std::nullopt);
   EXPECT_EQ(Stored("CheckBox2"), std::nullopt);
+  EXPECT_EQ(Text(SettingsItem(*window, SettingsControl::FilesAtOnceLabel)), "Convert &up to");
+  EXPECT_EQ(Text(SettingsItem(*window, SettingsControl::ExistingOutputLabel)),
+            "An &output that already exists:");
+  EXPECT_EQ(ListText(*window, SettingsControl::FilesAtOnceList), "Automatic");
+  EXPECT_EQ(ListText(*window, SettingsControl::ExistingOutputList), "Replace it");
+  EXPECT_EQ(
+      SendMessageW(SettingsItem(*window, SettingsControl::FilesAtOnceList), CB_GETCOUNT, 0, 0), 17);
+  EXPECT_EQ(StoredText("FilesAtOnce"), std::nullopt);
+  EXPECT_EQ(StoredText("ExistingOutputs"), std::nullopt);
 
-  // Down the dialog: the power-off box, the sound box, then OK on its panel, at the right.
-  EXPECT_EQ(GetNextDlgTabItem(dialog, SettingsItem(*window, SettingsControl::PowerOffBox), FALSE),
-            SettingsItem(*window, SettingsControl::PlaySoundBox));
-  EXPECT_EQ(GetNextDlgTabItem(dialog, SettingsItem(*window, SettingsControl::PlaySoundBox), FALSE),
-            SettingsItem(*window, SettingsControl::OkButton));
+  // Down the dialog: the power-off box, the sound box, the two lists, then OK on its panel, at
+  // the right.
+  const SettingsControl order[] = {SettingsControl::PowerOffBox, SettingsControl::PlaySoundBox,
+                                   SettingsControl::FilesAtOnceList,
+                                   SettingsControl::ExistingOutputList, SettingsControl::OkButton};
+  for (std::size_t i = 0; i + 1 < std::size(order); ++i) {
+    EXPECT_EQ(GetNextDlgTabItem(dialog, SettingsItem(*window, order[i]), FALSE),
+              SettingsItem(*window, order[i + 1]))
+        << DesignOf(order[i]).name;
+  }
   EXPECT_EQ(GetNextDlgTabItem(dialog, SettingsItem(*window, SettingsControl::OkButton), FALSE),
             SettingsItem(*window, SettingsControl::PowerOffBox));
   const RECT ok = WindowPlace(SettingsItem(*window, SettingsControl::OkButton));
@@ -156,6 +192,74 @@ TEST_F(SettingsDialogTest, EveryClickIsStoredAtOnceAndLoadedAtTheNextStart) {
   window = rig.Start();
   EXPECT_TRUE(Ticked(*window, SettingsControl::PowerOffBox));
   EXPECT_FALSE(Ticked(*window, SettingsControl::PlaySoundBox));
+}
+
+TEST_F(SettingsDialogTest, EveryChoiceOfAListIsStoredAtOnceAndLoadedAtTheNextStart) {
+  auto window = rig.Start();
+  PressOnList(*window, SettingsControl::FilesAtOnceList, VK_DOWN);
+  EXPECT_EQ(StoredText("FilesAtOnce"), "1");
+  PressOnList(*window, SettingsControl::FilesAtOnceList, VK_END);
+  EXPECT_EQ(StoredText("FilesAtOnce"), "16");
+  PressOnList(*window, SettingsControl::ExistingOutputList, VK_END);
+  EXPECT_EQ(StoredText("ExistingOutputs"), "Skip");
+  EXPECT_EQ(window->Settings().Choices().files_at_once, 16);
+  EXPECT_EQ(window->Settings().Choices().existing_output, ExistingOutput::Skip);
+
+  window.reset();
+  window = rig.Start();
+  EXPECT_EQ(ListText(*window, SettingsControl::FilesAtOnceList), "16");
+  EXPECT_EQ(ListText(*window, SettingsControl::ExistingOutputList), "Skip the file");
+  PressOnList(*window, SettingsControl::FilesAtOnceList, VK_HOME);
+  PressOnList(*window, SettingsControl::ExistingOutputList, VK_UP);
+  window.reset();
+  window = rig.Start();
+  EXPECT_EQ(ListText(*window, SettingsControl::FilesAtOnceList), "Automatic");
+  EXPECT_EQ(StoredText("FilesAtOnce"), "Automatic");
+  EXPECT_EQ(ListText(*window, SettingsControl::ExistingOutputList), "Keep both");
+  EXPECT_EQ(window->Settings().Choices().files_at_once, kAutomaticFilesAtOnce);
+  EXPECT_EQ(window->Settings().Choices().existing_output, ExistingOutput::KeepBoth);
+}
+
+TEST_F(SettingsDialogTest, AltAndALabelsKeyMoveToItsList) {
+  auto window = rig.Start();
+  HWND dialog = window->Settings().Handle();
+  HWND after_u = nullptr;
+  HWND after_o = nullptr;
+  int step = 0;
+  const auto press = [](char key) {
+    HWND focus = GetFocus();
+    const auto upper = static_cast<WPARAM>(std::toupper(static_cast<unsigned char>(key)));
+    PostMessageW(focus, WM_SYSKEYDOWN, upper, 0x20000001);
+    PostMessageW(focus, WM_SYSCHAR, static_cast<WPARAM>(key), 0x20000001);
+    PostMessageW(focus, WM_SYSKEYUP, upper, static_cast<LPARAM>(0xE0000001));
+  };
+  Ticker ticker([&](unsigned elapsed) {
+    if (!IsWindowVisible(dialog)) return;
+    if (elapsed > 60000) {
+      ADD_FAILURE() << "stuck at step " << step;
+      Click(SettingsItem(*window, SettingsControl::OkButton));
+      return;
+    }
+    switch (step++) {
+      case 0:
+        press('u');
+        break;
+      case 1:
+        after_u = GetFocus();
+        press('o');
+        break;
+      case 2:
+        after_o = GetFocus();
+        Click(SettingsItem(*window, SettingsControl::OkButton));
+        break;
+      default:
+        break;
+    }
+  });
+  Click(Item(*window, MainControl::SettingsButton));
+  EXPECT_EQ(after_u, SettingsItem(*window, SettingsControl::FilesAtOnceList));
+  EXPECT_EQ(after_o, SettingsItem(*window, SettingsControl::ExistingOutputList));
+  EXPECT_EQ(StoredText("FilesAtOnce"), std::nullopt);
 }
 
 TEST_F(SettingsDialogTest, TheCloseButtonKeepsTheLastClickAndTheNextShowingShowsIt) {

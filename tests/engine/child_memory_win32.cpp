@@ -1,0 +1,42 @@
+#include <windows.h>
+// After windows.h:
+#include <psapi.h>
+#include <tlhelp32.h>
+
+#include "child_memory.h"
+#include "system/wide_text.h"
+
+namespace skellivar::test_support {
+
+std::vector<std::uint32_t> ChildProcessIds(const std::string& file_name) {
+  const std::wstring wanted = Widen(file_name);
+  std::vector<std::uint32_t> children;
+  HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+  if (snapshot == INVALID_HANDLE_VALUE) return children;
+  PROCESSENTRY32W entry{};
+  entry.dwSize = sizeof(entry);
+  for (BOOL more = Process32FirstW(snapshot, &entry); more;
+       more = Process32NextW(snapshot, &entry)) {
+    if (entry.th32ParentProcessID == GetCurrentProcessId() &&
+        lstrcmpiW(entry.szExeFile, wanted.c_str()) == 0) {
+      children.push_back(entry.th32ProcessID);
+    }
+  }
+  CloseHandle(snapshot);
+  return children;
+}
+
+std::int64_t PeakResidentBytes(std::uint32_t process_id) {
+  HANDLE process =
+      OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION | PROCESS_VM_READ, FALSE, process_id);
+  if (process == nullptr) return 0;
+  PROCESS_MEMORY_COUNTERS counters{};
+  counters.cb = sizeof(counters);
+  const std::int64_t peak = GetProcessMemoryInfo(process, &counters, sizeof(counters))
+                                ? static_cast<std::int64_t>(counters.PeakWorkingSetSize)
+                                : 0;
+  CloseHandle(process);
+  return peak;
+}
+
+}  // namespace skellivar::test_support
