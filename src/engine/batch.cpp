@@ -158,7 +158,11 @@ BatchResult BatchDriver::Impl::Convert() {
     return BatchResult::OtherCopyConverting;
   }
   const KeepAwake keep_awake;
-  CleanUpInterruptedRows(StateFolderOf(config));
+  // A state folder that cannot be used fails each row that needs it, with its reason.
+  try {
+    CleanUpInterruptedRows(StateFolderOf(config));
+  } catch (...) {
+  }
   RunBatch();
   return BatchResult::Finished;
 }
