@@ -159,8 +159,11 @@ BatchResult BatchDriver::Impl::Convert() {
   }
   const KeepAwake keep_awake;
   // A state folder that cannot be used fails each row that needs it, with its reason.
+  std::optional<BatchLock> own_records;
   try {
-    CleanUpInterruptedRows(StateFolderOf(config));
+    const std::string state_folder = StateFolderOf(config);
+    own_records = HoldRowRecords(state_folder);
+    CleanUpInterruptedRows(state_folder);
   } catch (...) {
   }
   RunBatch();

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -174,6 +175,10 @@ std::vector<std::string> NamedFiles(const RowRecordFields& record) {
   return files;
 }
 
+std::string ProcessLockPath(const std::string& state_folder, const std::string& process) {
+  return RecordsFolder(state_folder, kRowRecordsFolder) + process + ".lock";
+}
+
 void CleanUpAfter(const std::string& record_path) {
   const std::optional<std::int64_t> recorded = LastWriteTime(record_path);
   const std::optional<RowRecordFields> record = ReadRowRecord(record_path);
@@ -244,14 +249,31 @@ void End(const std::string& state_folder, const OutputFiles& output) {
 
 }  // namespace row_record
 
+BatchLock HoldRowRecords(const std::string& state_folder) {
+  std::optional<BatchLock> lock =
+      BatchLock::TryAcquire(ProcessLockPath(state_folder, ProcessToken()));
+  if (!lock) throw std::runtime_error("Cannot lock the records in " + state_folder);
+  return std::move(*lock);
+}
+
 std::vector<std::string> CleanUpInterruptedRows(const std::string& state_folder) {
+  // The copies whose records are free to clear, locked while they are cleared.
+  std::map<std::string, std::optional<BatchLock>> ended_copies;
+  const auto copy_ended = [&](const std::string& token) {
+    const std::string process = token.substr(0, token.find('-'));
+    auto [copy, is_new] = ended_copies.try_emplace(process);
+    if (is_new) copy->second = BatchLock::TryAcquire(ProcessLockPath(state_folder, process));
+    return copy->second.has_value();
+  };
   std::vector<std::string> sources;
   for (const std::string& path : FilesIn(RecordsFolder(state_folder, kRowRecordsFolder))) {
+    const std::string name = path.substr(path.find_last_of("\\/") + 1);
+    if (!path.ends_with(kRecordExtension) && !path.ends_with(kUnfinishedExtension)) continue;
+    if (!copy_ended(name.substr(0, name.find('.')))) continue;
     if (path.ends_with(kUnfinishedExtension)) {
       ForceDelete(path);  // a record cut short while it was written: the old one stands
       continue;
     }
-    if (!path.ends_with(kRecordExtension)) continue;
     if (std::optional<RowRecordFields> record = ReadRowRecord(path)) {
       sources.push_back(record->source);
     }

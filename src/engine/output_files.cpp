@@ -52,6 +52,8 @@ std::vector<std::string> ByNumber(std::vector<std::pair<int, std::string>> numbe
 
 }  // namespace
 
+std::string RowToken(int row) { return ProcessToken() + "-" + std::to_string(row); }
+
 TemporaryFiles::TemporaryFiles(const std::string& folder, std::string token)
     : folder_(IncludeTrailingPathDelimiter(folder)), token_(std::move(token)) {}
 

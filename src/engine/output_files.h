@@ -42,7 +42,9 @@ class TemporaryFiles {
   std::string token_;
 };
 
-// The token of `row` of this copy of the program: its process id and the row.
+// This copy of the program among those running: its process id.
+std::string ProcessToken();
+// The token of `row` of this copy of the program: ProcessToken(), "-" and the row.
 std::string RowToken(int row);
 
 // The files one row's output is kept as, all in one folder under one stem: "<stem>.avi" when it

@@ -15,7 +15,7 @@ constexpr long kUsualLongestName = 255;
 
 }  // namespace
 
-std::string RowToken(int row) { return std::to_string(getpid()) + "-" + std::to_string(row); }
+std::string ProcessToken() { return std::to_string(getpid()); }
 
 bool FitsAsFilePath(const std::string& path) {
   const std::size_t slash = path.rfind('/');

@@ -14,9 +14,7 @@ constexpr std::size_t kLongestName = 255;
 
 }  // namespace
 
-std::string RowToken(int row) {
-  return std::to_string(GetCurrentProcessId()) + "-" + std::to_string(row);
-}
+std::string ProcessToken() { return std::to_string(GetCurrentProcessId()); }
 
 // The program's file calls take plain paths, which Windows limits to MAX_PATH with the
 // terminating zero: a longer one fails in every call, the encoder's working folder included.

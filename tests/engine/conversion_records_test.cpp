@@ -112,6 +112,21 @@ TEST_F(RecordsTest, RowRecordLivesFromBeginToEnd) {
   EXPECT_FALSE(FileExists(RecordPath(output)));
 }
 
+// A copy converting with a batch lock of its own (another temporary folder) shares the state
+// folder: its rows are not leftovers while it holds its records.
+TEST_F(RecordsTest, CleanUpLeavesTheRowsOfACopyThatHoldsItsRecords) {
+  const OutputFiles output(Folder(), "Converted-clip", RowToken(1));
+  {
+    const BatchLock converting = HoldRowRecords(State());
+    row_record::Begin(State(), "clip.mp4", output);
+    WriteBytes(output.Temporary().Part(1), "being written");
+    EXPECT_TRUE(CleanUpInterruptedRows(State()).empty());
+    EXPECT_TRUE(FileExists(output.Temporary().Part(1)));
+  }
+  EXPECT_EQ(CleanUpInterruptedRows(State()), std::vector<std::string>{"clip.mp4"});
+  EXPECT_FALSE(FileExists(output.Temporary().Part(1)));
+}
+
 // At a program's start the clean-up waits for no one: while another copy converts it leaves that
 // copy's rows alone.
 TEST_F(RecordsTest, CleanUpAtStartLeavesAConvertingCopysRows) {
