@@ -234,9 +234,11 @@ TEST(InterruptedRowTest, NextStartClearsTheKilledRowsFilesOnly) {
   };
   std::uint32_t encoder_id = 0;
   {
-    test_support::TestChild program(test_support::HelperProgram("engine_row_child"),
-                                    {encoder.app_folder(), output_folder, state_folder,
-                                     places / "batch.lock", places / "conversion.log", source});
+    test_support::TestChild program(
+        test_support::HelperProgram("engine_row_child"),
+        // Folders without their trailing delimiter, which a quoted argument would end with.
+        {encoder.app_folder().substr(0, encoder.app_folder().size() - 1), places / "out",
+         state_folder, places / "batch.lock", places / "conversion.log", source});
     ASSERT_TRUE(test_support::WaitUntil(
         [&] {
           const std::vector<std::string> files = FilesIn(output_folder);
