@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "engine/conversion_records.h"
 #include "engine/conversion_row.h"
 #include "engine/encoder_args.h"
 #include "engine/engine_context.h"
@@ -69,6 +70,26 @@ bool AnyLargerThan(const std::vector<std::string>& files, std::int64_t largest) 
                      [largest](const std::string& file) { return FileSizeOf(file) > largest; });
 }
 
+// An earlier batch's output counts as one when the history does not know its files as another
+// output's: "Converted-Holiday part 1.avi" may be the whole output of "Holiday part 1.mp4".
+bool EarlierOutputExists(const OutputFiles& files, const OutputHistory& history) {
+  const std::vector<std::string> existing = files.Existing();
+  return std::any_of(existing.begin(), existing.end(), [&](const std::string& file) {
+    const std::optional<std::string> stem = history.StemOf(file);
+    return !stem || *stem == files.Stem();
+  });
+}
+
+// Whether keeping an output of `parts` files under this naming would replace a file that the
+// history knows as another output's.
+bool HeldByAnotherOutput(const OutputFiles& files, int parts, const OutputHistory& history) {
+  const std::vector<std::string> names = files.Final(parts);
+  return std::any_of(names.begin(), names.end(), [&](const std::string& name) {
+    const std::optional<std::string> stem = history.StemOf(name);
+    return stem && *stem != files.Stem() && FileExists(name);
+  });
+}
+
 }  // namespace
 
 struct BatchDriver::Impl {
@@ -88,7 +109,9 @@ struct BatchDriver::Impl {
   BatchResult Convert();
   void RunBatch();
   void ConvertRow(int index);
-  OutputFiles OutputFilesFor(const std::string& source);
+  std::optional<OutputFiles> OutputFilesFor(const ConversionRow& row);
+  bool NamingTaken(const OutputFiles& files, const OutputHistory& history) const;
+  std::vector<std::string> KeepOutput(ConversionRow& row, const std::vector<std::string>& written);
   void RunRow(ConversionRow& row);
   void RunInParts(ConversionRow& row, int preset, int part_seconds);
   static bool RunLeftAConvertedOutput(EngineContext& context, ConversionRow& row);
@@ -106,6 +129,8 @@ struct BatchDriver::Impl {
   EngineContext context;
   // The files this batch's outputs have left so far: a later row never replaces one of them.
   std::vector<std::string> produced_outputs;
+  // What becomes of an output an earlier batch left, as the user chose when this batch started.
+  ExistingOutput existing_output = ExistingOutput::Replace;
   bool running = false;
 };
 
@@ -133,6 +158,14 @@ BatchResult BatchDriver::Impl::Convert() {
     return BatchResult::OtherCopyConverting;
   }
   const KeepAwake keep_awake;
+  // A state folder that cannot be used fails each row that needs it, with its reason.
+  std::optional<BatchLock> own_records;
+  try {
+    const std::string state_folder = StateFolderOf(config);
+    own_records = HoldRowRecords(state_folder);
+    CleanUpInterruptedRows(state_folder);
+  } catch (...) {
+  }
   RunBatch();
   return BatchResult::Finished;
 }
@@ -156,6 +189,7 @@ void BatchDriver::Impl::RunBatch() {
   state.stop_requested = false;
   state.close_requested = false;
   produced_outputs.clear();
+  existing_output = choices().existing_output;
   const int rows = window.RowCount();
   for (int row = 0; row < rows; ++row) {
     if (state.close_requested || state.stop_requested) break;
@@ -177,8 +211,8 @@ void BatchDriver::Impl::ConvertRow(int index) {
     }
     // A pipe or a device would keep the encoder waiting for input that may never come.
     if (!IsRegularFile(row.source)) row.RecordFailure(kNotAFile);
-    row.output = OutputFilesFor(row.source);
-    RunRow(row);
+    row.output = OutputFilesFor(row);
+    if (row.output) RunRow(row);
   } catch (...) {
     row.RecordFailure(ErrorText(std::current_exception()));
   }
@@ -195,8 +229,28 @@ void BatchDriver::Impl::ConvertRow(int index) {
   }
 }
 
-OutputFiles BatchDriver::Impl::OutputFilesFor(const std::string& source) {
-  return FreeOutputFiles(window.OutputFolderText(), FileNameWithoutExt(source), produced_outputs);
+// The batch's own outputs are never replaced; an earlier batch's are when the user keeps both.
+bool BatchDriver::Impl::NamingTaken(const OutputFiles& files, const OutputHistory& history) const {
+  const bool made_by_batch =
+      std::any_of(produced_outputs.begin(), produced_outputs.end(),
+                  [&files](const std::string& path) { return files.Names(path); });
+  return made_by_batch ||
+         (existing_output == ExistingOutput::KeepBoth && EarlierOutputExists(files, history));
+}
+
+// None when the row is skipped: its output exists and the user keeps such outputs as they are.
+std::optional<OutputFiles> BatchDriver::Impl::OutputFilesFor(const ConversionRow& row) {
+  const std::string folder = window.OutputFolderText();
+  const OutputHistory history = OutputHistory::Load(StateFolderOf(config), folder);
+  OutputFiles files = FreeOutputFiles(
+      folder, FileNameWithoutExt(row.source),
+      [&](const OutputFiles& naming) { return NamingTaken(naming, history); }, RowToken(row.index));
+  // A row that cannot convert shows why, whatever exists.
+  if (existing_output == ExistingOutput::Skip && row.failure.empty() &&
+      EarlierOutputExists(files, history)) {
+    return std::nullopt;
+  }
+  return files;
 }
 
 // The output goes out in parts that a FAT card holds; one that fits in the first part is given
@@ -209,7 +263,7 @@ void BatchDriver::Impl::RunRow(ConversionRow& row) {
   if (!row.failure.empty()) return;
   const int preset = window.PresetIndex();
   RunInParts(row, preset, config.part_seconds > 0 ? config.part_seconds : PartSeconds(preset));
-  if (!AnyLargerThan(row.output->Existing(), LargestPart()) ||
+  if (!AnyLargerThan(row.output->Written(), LargestPart()) ||
       !RunLeftAConvertedOutput(context, row)) {
     return;
   }
@@ -219,19 +273,25 @@ void BatchDriver::Impl::RunRow(ConversionRow& row) {
                                                 : WorstCasePartSeconds(preset));
 }
 
+// The encoder writes under the row's temporary names, in the output folder so that the final
+// names are a rename away; an earlier output stays as it is until the row keeps its own.
 void BatchDriver::Impl::RunInParts(ConversionRow& row, int preset, int part_seconds) {
   const OutputFiles& output = *row.output;
-  const std::string encoder_folder = context.EncoderFolder();
+  // Better told now than after the whole conversion.
+  if (!FitsAsFilePath(output.Plain())) {
+    row.RecordFailure(kOutputNameTooLong);
+    return;
+  }
   ChildProcess::Launch launch;
-  launch.executable = encoder_folder + kEncoderFileName;
+  launch.executable = context.EncoderFolder() + kEncoderFileName;
   launch.arguments =
-      PartedEncoderArgumentList(preset, row.source, output.PartPattern(), part_seconds);
-  launch.working_folder = encoder_folder;
+      PartedEncoderArgumentList(preset, row.source, output.Temporary().PartPattern(), part_seconds);
+  launch.working_folder = output.Folder();
   launch.log_path = row.log_path;
-  // An earlier output of this name is replaced whole: a part it had beyond this run's last one
-  // would otherwise pass for a piece of this one.
-  DeleteAll(output.Existing());
+  row_record::Begin(StateFolderOf(config), row.source, output);
   row.encoder_writes_output = true;
+  // The first run's, when the row converts again in shorter parts.
+  DeleteAll(output.Written());
   RunEncoder(context, row, launch, SupervisionStepsFor(context, row));
 }
 
@@ -246,35 +306,49 @@ std::int64_t BatchDriver::Impl::LargestPart() const {
 }
 
 // A cut-short AVI has no index and does not play: named "Converted-…" it would be taken for a
-// good file.
+// good file. Only what this row's encoder wrote is judged and, when it is not kept, deleted: an
+// earlier batch's output stays until a kept one replaces it.
 void BatchDriver::Impl::SettleRowResult(ConversionRow& row) {
-  std::vector<std::string> files = row.output ? row.output->Existing() : std::vector<std::string>{};
-  if (row.OutputUnfinished() || TotalSize(files) <= kLargestFailedOutput) {
+  if (!row.output && row.failure.empty()) {
+    context.SetRowResult(row, ResultWithState(RowState::Skipped));
+    return;
+  }
+  struct RecordEnder {
+    Impl& impl;
+    ConversionRow& row;
+    ~RecordEnder() {
+      if (!row.encoder_writes_output) return;
+      try {
+        row_record::End(StateFolderOf(impl.config), *row.output);
+      } catch (...) {
+        // Left behind, it is cleared when the next batch starts.
+      }
+    }
+  } record_ender{*this, row};
+  std::vector<std::string> files = row.output ? row.output->Written() : std::vector<std::string>{};
+  const auto discard = [&files] {
     DeleteAll(files);
     files.clear();
+  };
+  if (row.OutputUnfinished() || TotalSize(files) <= kLargestFailedOutput) {
+    discard();
     row.RecordFailure(kCannotConvert);
   }
   // Only when even parts short enough for any picture outgrew a card: the files are no use.
   if (AnyLargerThan(files, LargestPart())) {
-    DeleteAll(files);
-    files.clear();
+    discard();
     row.RecordFailure(kTooLargeForCard);
   }
   // A close request ends the encoder as Stop does; its cut-short output must not pass for a
   // converted file.
   if (state.stop_requested || row.encoder_cut_short) {
+    discard();
     context.SetRowResult(row, ResultWithState(RowState::Stopped));
-    DeleteAll(files);
     return;
   }
-  // Only this run's own lone first part: the earlier batch's files went before the run.
-  if (row.encoder_writes_output && files.size() == 1 &&
-      SameFilePath(files.front(), row.output->Part(1)) &&
-      RenameReplacing(files.front(), row.output->Plain())) {
-    files.front() = row.output->Plain();
-  }
-  produced_outputs.insert(produced_outputs.end(), files.begin(), files.end());
   if (row.failure.empty()) row.RecordFailure(row.FinishedLog().failure);
+  if (!files.empty()) files = KeepOutput(row, files);
+  produced_outputs.insert(produced_outputs.end(), files.begin(), files.end());
   if (!row.failure.empty()) {
     context.SetRowResult(row, FailedResult(row));
     return;
@@ -282,6 +356,48 @@ void BatchDriver::Impl::SettleRowResult(ConversionRow& row) {
   RowResult converted = ResultWithState(RowState::Converted);
   converted.parts = static_cast<int>(files.size());
   context.SetRowResult(row, converted);
+}
+
+// Gives the written files their final names, replacing the earlier output of those names, then
+// deletes what the history knows as that output's other files. Returns the files kept.
+std::vector<std::string> BatchDriver::Impl::KeepOutput(ConversionRow& row,
+                                                       const std::vector<std::string>& written) {
+  const int parts = static_cast<int>(written.size());
+  const std::string state_folder = StateFolderOf(config);
+  OutputHistory history = OutputHistory::Load(state_folder, row.output->Folder());
+  if (HeldByAnotherOutput(*row.output, parts, history)) {
+    row.output = FreeOutputFiles(
+        row.output->Folder(), FileNameWithoutExt(row.source),
+        [&](const OutputFiles& naming) {
+          return NamingTaken(naming, history) || HeldByAnotherOutput(naming, parts, history);
+        },
+        row.output->Temporary().Token());
+  }
+  const std::vector<std::string> finals = row.output->Final(parts);
+  if (!std::all_of(finals.begin(), finals.end(), FitsAsFilePath)) {
+    DeleteAll(written);
+    row.RecordFailure(kOutputNameTooLong);
+    return {};
+  }
+  std::vector<std::string> stale = history.FilesOf(*row.output);
+  std::erase_if(stale, [&finals](const std::string& file) {
+    return std::any_of(finals.begin(), finals.end(),
+                       [&file](const std::string& name) { return SameFilePath(file, name); });
+  });
+  row_record::AddFinalNames(state_folder, *row.output, finals);
+  std::vector<std::string> kept;
+  for (std::size_t part = 0; part < written.size(); ++part) {
+    if (!RenameReplacing(written[part], finals[part])) {
+      DeleteAll({written.begin() + static_cast<std::ptrdiff_t>(part), written.end()});
+      row.RecordFailure(kCannotConvert);
+      break;
+    }
+    kept.push_back(finals[part]);
+  }
+  if (kept.size() == finals.size()) DeleteAll(stale);
+  history.Record(*row.output, kept, row.source);
+  history.Save();
+  return kept;
 }
 
 // A refused power-off or a sound that cannot play is not reported.

@@ -15,9 +15,21 @@ namespace {
 
 constexpr const char* kExtension = ".avi";
 constexpr std::string_view kPartWord = " part ";
+constexpr std::string_view kTemporaryStart = ".skellivar-";
+constexpr std::string_view kTemporaryEnd = ".partial";
 
 std::string operator+(const std::string& text, std::string_view more) {
   return std::string(text).append(more);
+}
+
+// Digits alone, without leading zeros, as a number from 1 on; none for anything else.
+std::optional<int> PartNumber(const std::string& digits) {
+  // Nine digits at most: a number no int overflows on.
+  if (digits.empty() || digits.size() > 9 || digits.front() == '0' ||
+      !std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+    return std::nullopt;
+  }
+  return std::stoi(digits);
 }
 
 // The number after the last " part " of a file name, when digits alone stand between it and the
@@ -28,20 +40,56 @@ std::optional<int> PartNumberIn(const std::string& path) {
   if (word == std::string::npos || dot == std::string::npos || dot <= word + kPartWord.size()) {
     return std::nullopt;
   }
-  const std::string digits = path.substr(word + kPartWord.size(), dot - word - kPartWord.size());
-  // Nine digits at most: a number no int overflows on.
-  if (digits.size() > 9 ||
-      !std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; })) {
-    return std::nullopt;
-  }
-  const int number = std::stoi(digits);
-  return number >= 1 ? std::optional<int>(number) : std::nullopt;
+  return PartNumber(path.substr(word + kPartWord.size(), dot - word - kPartWord.size()));
+}
+
+std::vector<std::string> ByNumber(std::vector<std::pair<int, std::string>> numbered) {
+  std::sort(numbered.begin(), numbered.end());
+  std::vector<std::string> files;
+  for (auto& [number, path] : numbered) files.push_back(std::move(path));
+  return files;
 }
 
 }  // namespace
 
-OutputFiles::OutputFiles(const std::string& folder, std::string stem)
-    : folder_(IncludeTrailingPathDelimiter(folder)), stem_(std::move(stem)) {}
+std::string RowToken(int row) { return ProcessToken() + "-" + std::to_string(row); }
+
+TemporaryFiles::TemporaryFiles(const std::string& folder, std::string token)
+    : folder_(IncludeTrailingPathDelimiter(folder)), token_(std::move(token)) {}
+
+std::string TemporaryFiles::Part(int number) const {
+  return folder_ + kTemporaryStart + token_ + "-" + std::to_string(number) + kTemporaryEnd;
+}
+
+std::string TemporaryFiles::PartPattern() const {
+  return std::string(kTemporaryStart) + token_ + "-%d" + kTemporaryEnd;
+}
+
+std::optional<int> TemporaryFiles::NumberOf(const std::string& path) const {
+  const std::string start = folder_ + kTemporaryStart + token_ + "-";
+  if (path.size() <= start.size() + kTemporaryEnd.size() || path.compare(0, start.size(), start) ||
+      !path.ends_with(kTemporaryEnd)) {
+    return std::nullopt;
+  }
+  return PartNumber(path.substr(start.size(), path.size() - start.size() - kTemporaryEnd.size()));
+}
+
+bool TemporaryFiles::Names(const std::string& path) const { return NumberOf(path).has_value(); }
+
+std::vector<std::string> TemporaryFiles::Existing() const {
+  std::vector<std::pair<int, std::string>> numbered;
+  for (std::string& path : FilesIn(folder_)) {
+    if (const std::optional<int> number = NumberOf(path)) {
+      numbered.emplace_back(*number, std::move(path));
+    }
+  }
+  return ByNumber(std::move(numbered));
+}
+
+OutputFiles::OutputFiles(const std::string& folder, std::string stem, std::string token)
+    : folder_(IncludeTrailingPathDelimiter(folder)),
+      stem_(std::move(stem)),
+      temporary_(folder_, std::move(token)) {}
 
 std::string OutputFiles::Plain() const { return folder_ + stem_ + kExtension; }
 
@@ -49,13 +97,11 @@ std::string OutputFiles::Part(int number) const {
   return folder_ + stem_ + kPartWord + std::to_string(number) + kExtension;
 }
 
-std::string OutputFiles::PartPattern() const {
-  std::string pattern;
-  for (char c : folder_ + stem_) {
-    pattern += c;
-    if (c == '%') pattern += '%';
-  }
-  return pattern + kPartWord + "%d" + kExtension;
+std::vector<std::string> OutputFiles::Final(int parts) const {
+  if (parts == 1) return {Plain()};
+  std::vector<std::string> names;
+  for (int number = 1; number <= parts; ++number) names.push_back(Part(number));
+  return names;
 }
 
 std::optional<int> OutputFiles::NumberOf(const std::string& path) const {
@@ -74,24 +120,25 @@ std::vector<std::string> OutputFiles::Existing() const {
       numbered.emplace_back(*number, std::move(path));
     }
   }
-  std::sort(numbered.begin(), numbered.end());
-  std::vector<std::string> files;
-  for (auto& [number, path] : numbered) files.push_back(std::move(path));
+  return ByNumber(std::move(numbered));
+}
+
+OutputFiles FreeOutputFiles(const std::string& folder, const std::string& name,
+                            const NamingTaken& taken, const std::string& token) {
+  const std::string stem = "Converted-" + name;
+  OutputFiles files(folder, stem, token);
+  for (int number = 2; taken(files); ++number) {
+    files = OutputFiles(folder, stem + " (" + std::to_string(number) + ")", token);
+  }
   return files;
 }
 
 OutputFiles FreeOutputFiles(const std::string& folder, const std::string& name,
                             const std::vector<std::string>& taken) {
-  const std::string stem = "Converted-" + name;
-  const auto is_taken = [&taken](const OutputFiles& files) {
+  return FreeOutputFiles(folder, name, [&taken](const OutputFiles& files) {
     return std::any_of(taken.begin(), taken.end(),
                        [&files](const std::string& path) { return files.Names(path); });
-  };
-  OutputFiles files(folder, stem);
-  for (int number = 2; is_taken(files); ++number) {
-    files = OutputFiles(folder, stem + " (" + std::to_string(number) + ")");
-  }
-  return files;
+  });
 }
 
 }  // namespace skellivar

@@ -140,7 +140,6 @@ TEST_F(CliBatchTest, InterruptsEndTheRunningRowAsStoppedAndStartNoOtherRow) {
   fixture_.WriteScript(kEncoderThatRunsUntilEnded);
   WriteBytes(Clips() + "a.mp4", 100);
   WriteBytes(Clips() + "b.mp4", 100);
-  const std::string output = Out() + "Converted-a part 1.avi";  // as the encoder writes it
   const InterruptCounts kinds[] = {{1, 0}, {2, 0}, {0, 1}};
   for (const InterruptCounts& sent : kinds) {
     SCOPED_TRACE(testing::Message()
@@ -148,14 +147,14 @@ TEST_F(CliBatchTest, InterruptsEndTheRunningRowAsStoppedAndStartNoOtherRow) {
     captured_.out.clear();
     bool output_written = false;
     const auto interrupts = [&] {
-      output_written = output_written || FileSizeOf(output) == 20000;
+      output_written = output_written || test_support::FirstPartsWritten(Out(), 20000);
       return output_written ? sent : InterruptCounts{};
     };
 
     EXPECT_EQ(Run({"--sound", Clips() + "a.mp4", Clips() + "b.mp4"}, interrupts),
               kExitSomeNotConverted);
     EXPECT_EQ(captured_.out, Clips() + "a.mp4: Converting...\n" + Clips() + "a.mp4: Stopped\n");
-    EXPECT_FALSE(FileExists(output));
+    EXPECT_TRUE(test_support::FirstPartsBeingWritten(Out()).empty());
     EXPECT_EQ(sounds_.size(), 1U) << "the completion actions still run";
     sounds_.clear();
   }

@@ -267,7 +267,7 @@ TEST_F(CliProcessTest, SignalsStopTheRunningRowAndNoLaterRowStarts) {
     SCOPED_TRACE(signal_number);
     CliProcess process(LaunchOf({"--output", Out(), a, Clips() + "b.mp4"}));
     const auto give_up = std::chrono::steady_clock::now() + kRunTimeout;
-    while (FileSizeOf(Out() + "Converted-a part 1.avi") != 20000 &&
+    while (!test_support::FirstPartsWritten(Out(), 20000) &&
            std::chrono::steady_clock::now() < give_up) {
       std::this_thread::sleep_for(20ms);
     }
@@ -279,7 +279,7 @@ TEST_F(CliProcessTest, SignalsStopTheRunningRowAndNoLaterRowStarts) {
     EXPECT_EQ(finished.status, 1);
     EXPECT_EQ(finished.out, a + ": Converting...\n" + a + ": Stopped\n");
     EXPECT_FALSE(FileExists(Out() + "Converted-a.avi"));
-    EXPECT_FALSE(FileExists(Out() + "Converted-a part 1.avi"));
+    EXPECT_TRUE(test_support::FirstPartsBeingWritten(Out()).empty());
   }
 }
 #endif
@@ -289,7 +289,7 @@ TEST_F(CliProcessTest, KilledProgramLeavesNoEncoderRunning) {
   fixture_.WriteScript(test_support::kEncoderThatRunsUntilEnded);
   WriteBytes(Clips() + "a.mp4", 100);
   CliProcess process(LaunchOf({"--output", Out(), Clips() + "a.mp4"}));
-  ASSERT_TRUE(WaitFor([&] { return FileSizeOf(Out() + "Converted-a part 1.avi") == 20000; }));
+  ASSERT_TRUE(WaitFor([&] { return test_support::FirstPartsWritten(Out(), 20000); }));
   const std::uint32_t encoder = fixture_.LastProcessId();
   ASSERT_TRUE(test_support::ProcessRuns(encoder));
 
@@ -321,10 +321,7 @@ TEST_F(CliProcessTest, TwoCopiesWithTheirOwnTemporaryFoldersConvertSideBySide) {
   second_launch.stdout_path = PrivateFile("stdout2.txt");
   second_launch.stderr_path = PrivateFile("stderr2.txt");
   CliProcess second(second_launch);
-  ASSERT_TRUE(WaitFor([&] {
-    return FileSizeOf(Out() + "Converted-a part 1.avi") == 20000 &&
-           FileSizeOf(Out() + "Converted-b part 1.avi") == 20000;
-  }));
+  ASSERT_TRUE(WaitFor([&] { return test_support::FirstPartsWritten(Out(), 20000, 2); }));
 #ifndef _WIN32
   second.SendInterrupt();
   EXPECT_EQ(second.Wait(kRunTimeout), std::optional<int>(1));

@@ -68,18 +68,17 @@ class BatchRig {
   std::string OutputOf(const std::string& name_without_extension) const {
     return output_folder + "Converted-" + name_without_extension + ".avi";
   }
-  // What the encoder writes while it runs: the output's first part, named after `name`.
-  std::string FirstPartOf(const std::string& name_without_extension) const {
-    return output_folder + "Converted-" + name_without_extension + " part 1.avi";
+  // What the encoder writes first while it runs the row: the temporary name of its first part.
+  std::string FirstPartOf(int row) const {
+    return TemporaryFiles(output_folder, RowToken(row)).Part(1);
   }
-  // The arguments a row of this source gets at the preset, its output named after `name`.
-  std::vector<std::string> ArgumentsFor(int preset, const std::string& source,
-                                        const std::string& name_without_extension) const {
-    return PartedEncoderArgumentList(
-        preset, source,
-        OutputFiles(output_folder, "Converted-" + name_without_extension).PartPattern(),
-        PartSeconds(preset));
+  // The arguments the row of this source gets at the preset.
+  std::vector<std::string> ArgumentsFor(int preset, const std::string& source, int row) const {
+    return PartedEncoderArgumentList(preset, source,
+                                     TemporaryFiles(output_folder, RowToken(row)).PartPattern(),
+                                     PartSeconds(preset));
   }
+  std::string StateFolder() const { return encoder.app_folder() + "state"; }
 
   std::string SoundPath() const {
     return encoder.app_folder() + "sound" + kPathDelimiter + "music-box-big-daddy.wav";
@@ -121,6 +120,7 @@ class BatchRig {
     config.app_folder = encoder.app_folder();
     config.log_path = encoder.log_path();
     config.lock_path = encoder.app_folder() + "batch.lock";
+    config.state_folder = StateFolder();
     return config;
   }
 };

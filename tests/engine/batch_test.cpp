@@ -97,7 +97,7 @@ TEST(BatchTest, ConvertsEveryRowWithTheChosenPresetAndEndsWithTheSound) {
   EXPECT_EQ(rig.window.statuses, (std::vector<std::string>{"Converted", "Converted"}));
   EXPECT_EQ(FileSizeOf(rig.OutputOf("first")), 10000);
   EXPECT_EQ(FileSizeOf(rig.OutputOf("second clip.part1")), 10000);
-  EXPECT_EQ(rig.encoder.LastArguments(), rig.ArgumentsFor(2, second, "second clip.part1"));
+  EXPECT_EQ(rig.encoder.LastArguments(), rig.ArgumentsFor(2, second, 1));
   // Each row: reset, the duration as the maximum, the media time, and back to 0.
   const std::vector<ProgressChange> one_row = {{'P', 0}, {'M', 0}, {'M', 3}, {'P', 3}};
   std::vector<ProgressChange> expected = one_row;
@@ -132,7 +132,7 @@ TEST(BatchTest, StopDuringTheSecondOfThreeRows) {
   bool stopped = false;
   rig.window.on_pump = [&] {
     if (!stopped && rig.window.statuses[1] == "Converting..." &&
-        FileSizeOf(rig.FirstPartOf("two")) == 20000) {
+        FileSizeOf(rig.FirstPartOf(1)) == 20000) {
       rig.driver.RequestStop();
       stopped = true;
       EXPECT_TRUE(rig.window.buttons[BatchButton::AddFiles]);
@@ -148,7 +148,7 @@ TEST(BatchTest, StopDuringTheSecondOfThreeRows) {
   EXPECT_EQ(rig.window.statuses, (std::vector<std::string>{"Converted", "Stopped", "Ready..."}));
   EXPECT_EQ(FileSizeOf(rig.OutputOf("one")), 10000);
   EXPECT_EQ(FileSizeOf(rig.OutputOf("two")), -1);
-  EXPECT_EQ(FileSizeOf(rig.FirstPartOf("two")), -1);
+  EXPECT_EQ(FileSizeOf(rig.FirstPartOf(1)), -1);
   EXPECT_EQ(FileSizeOf(rig.OutputOf("three")), -1);
   EXPECT_EQ(rig.sounds.size(), 1u);
   EXPECT_EQ(rig.window.progress_position, 0);
@@ -192,7 +192,7 @@ TEST(BatchTest, CloseRequestWhileEncodingLeavesNoCutShortOutput) {
   rig.AddSource("one.mp4", Script({kDescribesInput, kReportsProgress, "output 20000", "hang"}));
   rig.AddSource("two.mp4");
   rig.window.on_pump = [&] {
-    if (!rig.driver.State().close_requested && FileSizeOf(rig.FirstPartOf("one")) == 20000) {
+    if (!rig.driver.State().close_requested && FileSizeOf(rig.FirstPartOf(0)) == 20000) {
       rig.driver.RequestClose();
     }
   };
@@ -201,7 +201,7 @@ TEST(BatchTest, CloseRequestWhileEncodingLeavesNoCutShortOutput) {
 
   EXPECT_EQ(rig.window.statuses, (std::vector<std::string>{"Stopped", "Ready..."}));
   EXPECT_EQ(FileSizeOf(rig.OutputOf("one")), -1);
-  EXPECT_EQ(FileSizeOf(rig.FirstPartOf("one")), -1);
+  EXPECT_EQ(FileSizeOf(rig.FirstPartOf(0)), -1);
   EXPECT_EQ(rig.sounds.size(), 1u);
 }
 
@@ -211,7 +211,7 @@ TEST(BatchTest, CloseRequestAfterTheEncoderEndedKeepsTheConvertedFile) {
   rig.AddSource("one.mp4");
   rig.AddSource("two.mp4");
   rig.window.on_pump = [&] {
-    if (!rig.driver.State().close_requested && FileSizeOf(rig.FirstPartOf("one")) == 10000) {
+    if (!rig.driver.State().close_requested && FileSizeOf(rig.FirstPartOf(0)) == 10000) {
       // The double ends right after writing its output; the close request waits for that.
       EXPECT_TRUE(test_support::WaitUntil(
           [&] { return !test_support::ProcessRuns(rig.encoder.LastProcessId()); },
@@ -296,14 +296,14 @@ TEST(BatchTest, MissingSourceIsReportedAndTheNextRowConverts) {
   BatchRig rig;
   const std::string gone = rig.AddSource("gone.mp4");
   ForceDelete(gone);
-  // A leftover too small to be a conversion goes; the encoder never runs for this row.
+  // An earlier batch's file stays as it was; the encoder never runs for this row.
   test_support::WriteBytes(rig.OutputOf("gone"), "leftover");
   const std::string present = rig.AddSource("present.mp4");
   EXPECT_EQ(rig.driver.Convert(), BatchResult::Finished);
   EXPECT_EQ(rig.window.statuses,
             (std::vector<std::string>{"Error: Cannot find the file", "Converted"}));
-  EXPECT_EQ(FileSizeOf(rig.OutputOf("gone")), -1);
-  EXPECT_EQ(rig.encoder.LastArguments(), rig.ArgumentsFor(0, present, "present"));
+  EXPECT_EQ(ReadFileText(rig.OutputOf("gone")), "leftover");
+  EXPECT_EQ(rig.encoder.LastArguments(), rig.ArgumentsFor(0, present, 1));
 }
 
 // Camera cards repeat names across folders; every converted file must survive the batch. A file
@@ -332,32 +332,6 @@ TEST(BatchTest, SameNamedSourcesGiveNumberedOutputs) {
   EXPECT_EQ(rig.window.statuses, std::vector<std::string>(names.size(), "Converted"));
   EXPECT_EQ(FreeOutputFiles(rig.output_folder, "clip", {rig.OutputOf("clip (2)")}).Plain(),
             rig.OutputOf("clip"));
-}
-
-// A new conversion replaces the whole of an earlier batch's output of its name: a part left from
-// a longer earlier conversion would pass for a piece of this one. Files of other names stay.
-TEST(BatchTest, AnEarlierBatchsOutputIsReplacedWholeAndOnlyIt) {
-  BatchRig rig;
-  const std::vector<std::string> earlier = {"Converted-clip.avi", "Converted-clip part 1.avi",
-                                            "Converted-clip part 3.avi"};
-  const std::vector<std::string> others = {
-      "Converted-clip part 03.avi", "Converted-clip part 2.mkv",     "Converted-clip part.avi",
-      "Converted-clip-part 1.avi",  "Converted-clip (2) part 1.avi", "clip part 1.avi"};
-  for (const std::string& name : earlier) test_support::WriteBytes(rig.output_folder + name, "old");
-  for (const std::string& name : others)
-    test_support::WriteBytes(rig.output_folder + name, "other");
-  rig.AddSource("clip.mp4");
-
-  EXPECT_EQ(rig.driver.Convert(), BatchResult::Finished);
-
-  EXPECT_EQ(rig.window.statuses, std::vector<std::string>{"Converted"});
-  EXPECT_EQ(rig.window.results[0].parts, 1);
-  EXPECT_EQ(FileSizeOf(rig.OutputOf("clip")), 10000);
-  EXPECT_EQ(FileSizeOf(rig.output_folder + "Converted-clip part 1.avi"), -1);
-  EXPECT_EQ(FileSizeOf(rig.output_folder + "Converted-clip part 3.avi"), -1);
-  for (const std::string& name : others) {
-    EXPECT_EQ(ReadFileText(rig.output_folder + name), "other") << name;
-  }
 }
 
 // A pipe or a device would keep the encoder waiting for input that never comes.

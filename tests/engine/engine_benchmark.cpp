@@ -73,11 +73,12 @@ ClipSet MakeClips(const RealEncoderRig& rig, const std::string& stem, int count,
 double RunDirectly(const RealEncoderRig& rig, const ClipSet& set) {
   const Clock::time_point start = Clock::now();
   for (std::size_t i = 0; i < set.clips.size(); ++i) {
-    const OutputFiles output(rig.OutputFolder(), "direct-" + std::to_string(i));
-    if (RunToEnd(rig.Encoder(),
-                 PartedEncoderArgumentList(kPreset, set.clips[i], output.PartPattern(),
-                                           PartSeconds(kPreset)),
-                 rig.ToolLog()) != 0) {
+    const TemporaryFiles output(rig.OutputFolder(), "direct-" + std::to_string(i));
+    if (RunToEnd(
+            rig.Encoder(),
+            PartedEncoderArgumentList(kPreset, set.clips[i], output.Folder() + output.PartPattern(),
+                                      PartSeconds(kPreset)),
+            rig.ToolLog()) != 0) {
       throw std::runtime_error("the encoder failed on " + set.clips[i]);
     }
   }

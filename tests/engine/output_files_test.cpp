@@ -29,11 +29,57 @@ TEST(OutputFilesTest, NamesThePlainFileAndThePartsOnly) {
   EXPECT_FALSE(files.Names(std::string("elsewhere") + kPathDelimiter + "Converted-clip.avi"));
 }
 
-// The segment muxer reads "%" as the start of a number: a name's own "%" is doubled.
-TEST(OutputFilesTest, PartPatternDoublesEveryPercentOfTheName) {
-  const std::string folder = std::string("100%") + kPathDelimiter;
-  EXPECT_EQ(OutputFiles(folder, "Converted-%d %PATH% 50%").PartPattern(),
-            "100%%" + std::string(1, kPathDelimiter) + "Converted-%%d %%PATH%% 50%% part %d.avi");
+// The encoder writes under names of the row, never of the source: short whatever the source's
+// name, never ending in ".avi", and apart for each row and each copy of the program.
+TEST(OutputFilesTest, TemporaryNamesAreTheRowsOwn) {
+  const std::string folder = std::string("out") + kPathDelimiter;
+  const OutputFiles files(folder, "Converted-" + std::string(240, 'x') + " 100%", RowToken(7));
+  const TemporaryFiles& temporary = files.Temporary();
+  EXPECT_EQ(temporary.PartPattern().find('/'), std::string::npos);
+  EXPECT_EQ(temporary.PartPattern().find('%'), temporary.PartPattern().find("%d"));
+  EXPECT_LT(temporary.Part(123).size(), folder.size() + 40);
+  EXPECT_FALSE(temporary.Part(1).ends_with(".avi"));
+  EXPECT_FALSE(files.Names(temporary.Part(1)));
+  EXPECT_TRUE(temporary.Names(temporary.Part(1)));
+  EXPECT_TRUE(temporary.Names(temporary.Part(12)));
+  for (const std::string& other :
+       {TemporaryFiles(folder, RowToken(70)).Part(1), TemporaryFiles(folder, RowToken(0)).Part(1),
+        TemporaryFiles(std::string("elsewhere") + kPathDelimiter, RowToken(7)).Part(1),
+        temporary.Part(1) + ".avi", files.Plain()}) {
+    EXPECT_FALSE(temporary.Names(other)) << other;
+  }
+  EXPECT_NE(RowToken(7), RowToken(8));
+}
+
+TEST(OutputFilesTest, FinalNamesArePlainForOneFileAndNumberedForParts) {
+  const std::string folder = std::string("out") + kPathDelimiter;
+  const OutputFiles files(folder, "Converted-clip");
+  EXPECT_EQ(files.Final(1), std::vector<std::string>{files.Plain()});
+  EXPECT_EQ(files.Final(2), (std::vector<std::string>{files.Part(1), files.Part(2)}));
+}
+
+// 255 bytes a name on Linux; on Windows 255 UTF-16 units a name and a whole path short of
+// MAX_PATH, the program's file calls taking plain paths.
+TEST(OutputFilesTest, FitsAsFilePathKeepsTheFileSystemsLimits) {
+  const std::string folder = std::string("out") + kPathDelimiter;
+  const std::string two_bytes = "\xC3\xA9";  // one UTF-16 unit
+  EXPECT_TRUE(FitsAsFilePath(folder + std::string(200, 'x') + ".avi"));
+#ifdef _WIN32
+  EXPECT_FALSE(FitsAsFilePath(folder + std::string(252, 'x') + ".avi"));
+  EXPECT_FALSE(FitsAsFilePath(std::string(200, 'x') + kPathDelimiter + std::string(60, 'x')));
+  std::string accented;
+  for (int i = 0; i < 120; ++i) accented += two_bytes;
+  EXPECT_TRUE(FitsAsFilePath(folder + accented + ".avi"));
+#else
+  EXPECT_TRUE(FitsAsFilePath(folder + std::string(251, 'x') + ".avi"));
+  EXPECT_FALSE(FitsAsFilePath(folder + std::string(252, 'x') + ".avi"));
+  std::string accented;
+  for (int i = 0; i < 126; ++i) accented += two_bytes;
+  EXPECT_FALSE(FitsAsFilePath(folder + accented + ".avi"));  // 256 bytes
+  std::string deep;
+  for (int i = 0; i < 11; ++i) deep += std::string(99, 'f') + kPathDelimiter;
+  EXPECT_TRUE(FitsAsFilePath(deep + std::string(200, 'x') + ".avi"));
+#endif
 }
 
 // A name is taken when this batch left its plain file or any of its parts.

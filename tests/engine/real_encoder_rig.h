@@ -89,6 +89,7 @@ class RealEncoderRig {
   std::string OutputFolder() const { return scratch_ / "out" + kPathDelimiter; }
   std::string ToolLog() const { return scratch_ / "tool.log"; }
   std::string EngineLog() const { return scratch_ / "conversion_output1.txt"; }
+  std::string StateFolder() const { return scratch_ / "state"; }
 
   // One of the sources the build made (tests/support/sources.cmake), copied to `path`.
   static void CopySource(const std::string& name, const std::string& path) {
@@ -125,6 +126,7 @@ class RealEncoderRig {
     config.app_folder = AppDir();
     config.log_path = EngineLog();
     config.lock_path = scratch_ / "batch.lock";
+    config.state_folder = StateFolder();
     return config;
   }
 

@@ -13,10 +13,12 @@
 #include <set>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "busy_processes.h"
 #include "engine/encoder_args.h"
+#include "engine/output_files.h"
 #include "real_encoder_rig.h"
 #include "system/files.h"
 
@@ -193,15 +195,12 @@ void ExpectPartsHoldTheSource(const RealEncoderRig& rig, const PresetCase& prese
 }
 
 // Parts of a few hundred kilobytes from a clip of seconds: each a whole file of the preset's
-// streams, together the whole clip once, and nothing left of an earlier batch's longer output.
+// streams, together the whole clip once.
 TEST_P(RealEncoderPresetTest, LongSourceComesOutInPartsThatAddUp) {
   RealEncoderRig rig({kPartSeconds});
   const std::string source = rig.InputFolder() + "film.mp4";
   ASSERT_NO_THROW(rig.MakeClip(source, 5));
   const double source_seconds = DurationOf(rig, source);
-  for (const char* name : {"Converted-film.avi", "Converted-film part 4.avi"}) {
-    test_support::WriteBytes(rig.OutputFolder() + name, "from an earlier, longer conversion");
-  }
   rig.window.AddRow(source);
   rig.window.preset = GetParam().preset;
 
@@ -279,7 +278,7 @@ TEST(RealEncoderTest, StopLeavesNoPart) {
     rig.window.AddRow(source);
     bool stopped = false;
     rig.window.on_pump = [&] {
-      if (!stopped && FileExists(rig.OutputFolder() + PartName("Converted-film", 2))) {
+      if (!stopped && FileExists(TemporaryFiles(rig.OutputFolder(), RowToken(0)).Part(2))) {
         rig.driver.RequestStop();
         stopped = true;
       }
@@ -344,7 +343,90 @@ TEST(RealEncoderTest, TwoSameNamedSourcesGiveTwoOutputs) {
   EXPECT_EQ(Probe(rig, rig.OutputFolder() + "Converted-clip (2).avi").video_codec, "mjpeg");
 }
 
+// Makes the rig's queue hold only these sources, each a clip of its length.
+void QueueClips(RealEncoderRig& rig,
+                const std::vector<std::pair<std::string, std::string>>& clips) {
+  rig.window.sources.clear();
+  rig.window.statuses.clear();
+  rig.window.results.clear();
+  for (const auto& [name, length] : clips) {
+    const std::string source = rig.InputFolder() + name;
+    rig.MakeClip(source, length);
+    rig.window.AddRow(source);
+  }
+}
+
+std::set<std::string> PartNames(const std::string& stem, int count) {
+  std::set<std::string> names;
+  for (int part = 1; part <= count; ++part) names.insert(PartName(stem, part));
+  return names;
+}
+
+// An output kept as parts and converted again into one file: its old parts go, since its
+// history says they were its own; a part-named file it does not know stays.
+TEST(RealEncoderOutputsTest, ConvertedAgainWholeTheOutputsOldPartsGo) {
+  RealEncoderRig rig({1});
+  rig.window.preset = 2;
+  ASSERT_NO_THROW(QueueClips(rig, {{"Holiday.mp4", "2"}}));
+  ASSERT_EQ(rig.driver.Convert(), BatchResult::Finished);
+  const int parts = rig.window.results[0].parts;
+  ASSERT_GE(parts, 2);
+  ASSERT_EQ(NamesIn(rig.OutputFolder()), PartNames("Converted-Holiday", parts));
+  WriteBytes(rig.OutputFolder() + PartName("Converted-Holiday", 9), "not the output's");
+  ASSERT_NO_THROW(QueueClips(rig, {{"Holiday.mp4", "0.5"}}));
+
+  EXPECT_EQ(rig.driver.Convert(), BatchResult::Finished);
+
+  EXPECT_EQ(rig.window.statuses, std::vector<std::string>{"Converted"});
+  EXPECT_EQ(NamesIn(rig.OutputFolder()),
+            (std::set<std::string>{"Converted-Holiday.avi", PartName("Converted-Holiday", 9)}));
+}
+
+// "Holiday part 1.mp4" and "Holiday part 2.mp4" were kept whole under the names that parts of
+// "Holiday.mp4" would take: its parts take the next free name instead, and all three outputs
+// stay.
+TEST(RealEncoderOutputsTest, AnotherSourcesOutputsStayWhenThisOneComesInParts) {
+  RealEncoderRig rig({1});
+  rig.window.preset = 2;
+  ASSERT_NO_THROW(QueueClips(rig, {{"Holiday part 1.mp4", "0.5"}, {"Holiday part 2.mp4", "0.5"}}));
+  ASSERT_EQ(rig.driver.Convert(), BatchResult::Finished);
+  const std::set<std::string> others = PartNames("Converted-Holiday", 2);
+  ASSERT_EQ(NamesIn(rig.OutputFolder()), others);
+  const std::string first_before =
+      ReadFileText(rig.OutputFolder() + PartName("Converted-Holiday", 1));
+  ASSERT_NO_THROW(QueueClips(rig, {{"Holiday.mp4", "2"}}));
+
+  EXPECT_EQ(rig.driver.Convert(), BatchResult::Finished);
+
+  EXPECT_EQ(rig.window.statuses, std::vector<std::string>{"Converted"});
+  std::set<std::string> expected = PartNames("Converted-Holiday (2)", rig.window.results[0].parts);
+  expected.insert(others.begin(), others.end());
+  EXPECT_EQ(NamesIn(rig.OutputFolder()), expected);
+  EXPECT_EQ(ReadFileText(rig.OutputFolder() + PartName("Converted-Holiday", 1)), first_before);
+}
+
 #ifndef _WIN32
+// An output folder far beyond the segment muxer's 1,024-byte name buffer: the encoder works in
+// it and writes short names.
+TEST(RealEncoderOutputsTest, ConvertsIntoAnOutputFolderOfOver1100Characters) {
+  RealEncoderRig rig;
+  std::string folder = rig.OutputFolder();
+  for (int level = 0; level < 11; ++level) folder += std::string(99, 'f') + kPathDelimiter;
+  ASSERT_GT(folder.size(), 1100u);
+  ASSERT_TRUE(ForceDirectories(folder));
+  rig.window.output_folder = folder;
+  const std::string source = rig.InputFolder() + "clip.mp4";
+  ASSERT_NO_THROW(rig.MakeClip(source, 1));
+  rig.window.AddRow(source);
+  rig.window.preset = 2;
+
+  EXPECT_EQ(rig.driver.Convert(), BatchResult::Finished);
+
+  EXPECT_EQ(rig.window.statuses, std::vector<std::string>{"Converted"});
+  EXPECT_EQ(NamesIn(folder), std::set<std::string>{"Converted-clip.avi"});
+  EXPECT_EQ(Probe(rig, folder + "Converted-clip.avi").video_codec, "mjpeg");
+}
+
 double SecondsSince(std::chrono::steady_clock::time_point start) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }

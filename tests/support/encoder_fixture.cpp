@@ -6,6 +6,7 @@
 #include <signal.h>
 #endif
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
@@ -81,6 +82,25 @@ std::uint32_t EncoderFixture::LastProcessId() const {
   } catch (const std::exception&) {
     return 0;
   }
+}
+
+std::vector<std::pair<std::string, std::int64_t>> FirstPartsBeingWritten(
+    const std::string& folder) {
+  std::vector<std::pair<std::string, std::int64_t>> parts;
+  for (const std::string& path : FilesIn(folder)) {
+    const std::string name = path.substr(path.find_last_of("\\/") + 1);
+    if (name.starts_with(".skellivar-") && name.ends_with("-1.partial")) {
+      parts.emplace_back(path, FileSizeOf(path));
+    }
+  }
+  return parts;
+}
+
+bool FirstPartsWritten(const std::string& folder, std::int64_t size, std::size_t count) {
+  const auto parts = FirstPartsBeingWritten(folder);
+  return parts.size() == count && std::all_of(parts.begin(), parts.end(), [size](const auto& part) {
+           return part.second == size;
+         });
 }
 
 bool ProcessRuns(std::uint32_t id) {

@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "scratch.h"
@@ -53,6 +54,12 @@ class EncoderFixture {
   ScratchFolder folder_;  // removed with the fixture
   std::string app_folder_;
 };
+
+// The first parts that encoders are writing in `folder` under their rows' temporary names
+// (".skellivar-<process>-<row>-1.partial"), whichever program started them, with their sizes.
+std::vector<std::pair<std::string, std::int64_t>> FirstPartsBeingWritten(const std::string& folder);
+// Whether exactly `count` such parts of `size` bytes are there.
+bool FirstPartsWritten(const std::string& folder, std::int64_t size, std::size_t count = 1);
 
 // Whether a process of that id runs now (one that has ended but was not yet collected does not).
 // For ids the test learned from its own children only.

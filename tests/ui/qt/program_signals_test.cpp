@@ -40,8 +40,7 @@ TEST(ProgramSignalsTest, EndTheRunningRowAsStopDoesAndQuit) {
     const std::string out = fixture.app_folder() + "out.txt";
 
     CliProcess process({program, {clip}, "", out, fixture.app_folder() + "err.txt"});
-    ASSERT_TRUE(WaitUntil([&] { return FileSizeOf(videos + "Converted-a part 1.avi") == 20000; },
-                          kDeadline));
+    ASSERT_TRUE(WaitUntil([&] { return FirstPartsWritten(videos, 20000); }, kDeadline));
     const std::uint32_t encoder = fixture.LastProcessId();
     if (signal_number == SIGTERM) process.SendTermination();
     if (signal_number == SIGHUP) process.SendHangUp();

@@ -340,7 +340,7 @@ TEST_F(MainWindowTest, ConvertRunsEveryRowWithTheChosenPreset) {
   EXPECT_TRUE(FileExists(out + "Converted-first.avi"));
   EXPECT_TRUE(FileExists(out + "Converted-second.avi"));
   EXPECT_EQ(rig.encoder.LastArguments(),
-            PartedEncoderArgumentList(2, second, OutputFiles(out, "Converted-second").PartPattern(),
+            PartedEncoderArgumentList(2, second, TemporaryFiles(out, RowToken(1)).PartPattern(),
                                       PartSeconds(2)));
   EXPECT_EQ(States(*window), kIdle);
   EXPECT_EQ(SendMessageW(Item(*window, MainControl::ProgressBar), PBM_GETPOS, 0, 0), 0);

@@ -1,0 +1,349 @@
+#include "engine/conversion_records.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "engine/batch.h"
+#include "system/batch_lock.h"
+#include "system/files.h"
+#include "system/paths.h"
+#include "system/text.h"
+
+namespace skellivar {
+
+namespace {
+
+constexpr std::string_view kRowRecordFirstLine = "Skellivar row record 1";
+constexpr std::string_view kHistoryFirstLine = "Skellivar output history 1";
+constexpr const char* kRowRecordsFolder = "converting";
+constexpr const char* kHistoriesFolder = "outputs";
+constexpr std::string_view kRecordExtension = ".record";
+// Beside a record while it is written whole, before it takes the record's place.
+constexpr std::string_view kUnfinishedExtension = ".new";
+
+// Names may hold line breaks and tabs: a record keeps one field a line, one value a field.
+std::string Escaped(std::string_view text) {
+  std::string escaped;
+  for (char c : text) {
+    switch (c) {
+      case '\\':
+        escaped += "\\\\";
+        break;
+      case '\n':
+        escaped += "\\n";
+        break;
+      case '\r':
+        escaped += "\\r";
+        break;
+      case '\t':
+        escaped += "\\t";
+        break;
+      default:
+        escaped += c;
+    }
+  }
+  return escaped;
+}
+
+std::string Unescaped(std::string_view text) {
+  std::string plain;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] != '\\' || i + 1 == text.size()) {
+      plain += text[i];
+      continue;
+    }
+    const char next = text[++i];
+    plain += next == 'n' ? '\n' : next == 'r' ? '\r' : next == 't' ? '\t' : next;
+  }
+  return plain;
+}
+
+std::vector<std::string> Split(std::string_view text, char separator) {
+  std::vector<std::string> pieces;
+  std::size_t start = 0;
+  for (std::size_t end = text.find(separator); end != std::string_view::npos;
+       end = text.find(separator, start)) {
+    pieces.emplace_back(text.substr(start, end - start));
+    start = end + 1;
+  }
+  pieces.emplace_back(text.substr(start));
+  return pieces;
+}
+
+// Each line as key and value, the value unescaped; the first line must be `first_line`. None for
+// a file that is not such a record.
+std::optional<std::vector<std::pair<std::string, std::string>>> ReadFields(
+    const std::string& path, std::string_view first_line) {
+  const std::vector<std::string> lines = Split(ReadFileText(path), '\n');
+  if (lines.empty() || lines.front() != first_line) return std::nullopt;
+  std::vector<std::pair<std::string, std::string>> fields;
+  for (std::size_t i = 1; i < lines.size(); ++i) {
+    if (lines[i].empty()) continue;
+    const std::size_t blank = lines[i].find(' ');
+    if (blank == std::string::npos) return std::nullopt;
+    fields.emplace_back(lines[i].substr(0, blank), Unescaped(lines[i].substr(blank + 1)));
+  }
+  return fields;
+}
+
+std::filesystem::path NativePath(const std::string& utf8) {
+  return std::filesystem::path(std::u8string(utf8.begin(), utf8.end()));
+}
+
+// Written beside `path`, then put in its place: a reader finds the old text or the new, never a
+// cut one. The new file gets `time` as its last write time when one is given.
+void WriteWhole(const std::string& path, const std::string& text,
+                std::optional<std::int64_t> time = std::nullopt) {
+  const std::string unfinished = path + std::string(kUnfinishedExtension);
+  {
+    std::ofstream file(NativePath(unfinished), std::ios::binary | std::ios::trunc);
+    file.write(text.data(), static_cast<std::streamsize>(text.size()));
+    file.close();
+    if (!file) {
+      ForceDelete(unfinished);
+      throw std::runtime_error("Cannot write the record " + path);
+    }
+  }
+  if (time) SetLastWriteTime(unfinished, *time);
+  if (!RenameReplacing(unfinished, path)) {
+    ForceDelete(unfinished);
+    throw std::runtime_error("Cannot write the record " + path);
+  }
+}
+
+std::string Field(const std::string& key, const std::string& value) {
+  return key + " " + Escaped(value) + "\n";
+}
+
+// A folder of the state folder, created when missing.
+std::string RecordsFolder(const std::string& state_folder, const char* name) {
+  const std::string folder = IncludeTrailingPathDelimiter(state_folder) + name;
+  if (!ForceDirectories(folder)) throw std::runtime_error("Cannot create the folder " + folder);
+  return IncludeTrailingPathDelimiter(folder);
+}
+
+std::string RowRecordPath(const std::string& state_folder, const OutputFiles& output) {
+  return RecordsFolder(state_folder, kRowRecordsFolder) + output.Temporary().Token() +
+         std::string(kRecordExtension);
+}
+
+// What a row record holds.
+struct RowRecordFields {
+  std::string source;
+  std::string folder;
+  std::string token;
+  std::vector<std::string> finals;  // full paths
+};
+
+std::optional<RowRecordFields> ReadRowRecord(const std::string& path) {
+  const auto fields = ReadFields(path, kRowRecordFirstLine);
+  if (!fields) return std::nullopt;
+  RowRecordFields record;
+  for (const auto& [key, value] : *fields) {
+    if (key == "source") record.source = value;
+    if (key == "folder") record.folder = value;
+    if (key == "token") record.token = value;
+    if (key == "final") record.finals.push_back(value);
+  }
+  // A token or folder missing would widen what the record names.
+  if (record.folder.empty() || record.token.empty()) return std::nullopt;
+  return record;
+}
+
+std::string RowRecordText(const RowRecordFields& record) {
+  std::string text = std::string(kRowRecordFirstLine) + "\n" + Field("source", record.source) +
+                     Field("folder", record.folder) + Field("token", record.token);
+  for (const std::string& name : record.finals) text += Field("final", name);
+  return text;
+}
+
+// The files the record names that exist now.
+std::vector<std::string> NamedFiles(const RowRecordFields& record) {
+  std::vector<std::string> files = TemporaryFiles(record.folder, record.token).Existing();
+  std::copy_if(record.finals.begin(), record.finals.end(), std::back_inserter(files),
+               [](const std::string& name) { return FileExists(name); });
+  return files;
+}
+
+std::string ProcessLockPath(const std::string& state_folder, const std::string& process) {
+  return RecordsFolder(state_folder, kRowRecordsFolder) + process + ".lock";
+}
+
+void CleanUpAfter(const std::string& record_path) {
+  const std::optional<std::int64_t> recorded = LastWriteTime(record_path);
+  const std::optional<RowRecordFields> record = ReadRowRecord(record_path);
+  if (record && recorded) {
+    for (const std::string& file : NamedFiles(*record)) {
+      const std::optional<std::int64_t> written = LastWriteTime(file);
+      // Older than the record: an earlier batch's output, which this row had not replaced yet.
+      if (written && *written >= *recorded) ForceDelete(file);
+    }
+  }
+  ForceDelete(record_path);
+}
+
+// FNV-1a: the history's file name must stay the same from one run to the next.
+std::string NameFor(const std::string& folder) {
+  std::uint64_t hash = 14695981039346656037ull;
+  for (unsigned char c : folder) {
+    hash ^= c;
+    hash *= 1099511628211ull;
+  }
+  constexpr const char* kDigits = "0123456789abcdef";
+  std::string name;
+  for (int shift = 60; shift >= 0; shift -= 4) name += kDigits[(hash >> shift) & 0xF];
+  return name;
+}
+
+std::string FileNameOf(const std::string& path, const std::string& folder) {
+  return path.substr(std::min(folder.size(), path.size()));
+}
+
+}  // namespace
+
+std::string StateFolderOf(const EngineConfig& config) {
+  if (config.state_folder.empty()) return StateFolder();
+  if (!ForceDirectories(config.state_folder)) {
+    throw std::runtime_error("Cannot create the folder " + config.state_folder);
+  }
+  return IncludeTrailingPathDelimiter(config.state_folder);
+}
+
+namespace row_record {
+
+void Begin(const std::string& state_folder, const std::string& source, const OutputFiles& output) {
+  const std::string path = RowRecordPath(state_folder, output);
+  if (std::optional<RowRecordFields> record = ReadRowRecord(path)) {
+    if (record->source == source && record->folder == output.Folder()) return;
+  }
+  WriteWhole(
+      path, RowRecordText({source, output.Folder(), output.Temporary().Token(), {output.Plain()}}));
+}
+
+void AddFinalNames(const std::string& state_folder, const OutputFiles& output,
+                   const std::vector<std::string>& names) {
+  const std::string path = RowRecordPath(state_folder, output);
+  std::optional<RowRecordFields> record = ReadRowRecord(path);
+  if (!record) throw std::runtime_error("Cannot read the record " + path);
+  for (const std::string& name : names) {
+    if (std::find(record->finals.begin(), record->finals.end(), name) == record->finals.end()) {
+      record->finals.push_back(name);
+    }
+  }
+  WriteWhole(path, RowRecordText(*record), LastWriteTime(path));
+}
+
+void End(const std::string& state_folder, const OutputFiles& output) {
+  ForceDelete(RowRecordPath(state_folder, output));
+}
+
+}  // namespace row_record
+
+BatchLock HoldRowRecords(const std::string& state_folder) {
+  std::optional<BatchLock> lock =
+      BatchLock::TryAcquire(ProcessLockPath(state_folder, ProcessToken()));
+  if (!lock) throw std::runtime_error("Cannot lock the records in " + state_folder);
+  return std::move(*lock);
+}
+
+std::vector<std::string> CleanUpInterruptedRows(const std::string& state_folder) {
+  // The copies whose records are free to clear, locked while they are cleared.
+  std::map<std::string, std::optional<BatchLock>> ended_copies;
+  const auto copy_ended = [&](const std::string& token) {
+    const std::string process = token.substr(0, token.find('-'));
+    auto [copy, is_new] = ended_copies.try_emplace(process);
+    if (is_new) copy->second = BatchLock::TryAcquire(ProcessLockPath(state_folder, process));
+    return copy->second.has_value();
+  };
+  std::vector<std::string> sources;
+  for (const std::string& path : FilesIn(RecordsFolder(state_folder, kRowRecordsFolder))) {
+    const std::string name = path.substr(path.find_last_of("\\/") + 1);
+    if (!path.ends_with(kRecordExtension) && !path.ends_with(kUnfinishedExtension)) continue;
+    if (!copy_ended(name.substr(0, name.find('.')))) continue;
+    if (path.ends_with(kUnfinishedExtension)) {
+      ForceDelete(path);  // a record cut short while it was written: the old one stands
+      continue;
+    }
+    if (std::optional<RowRecordFields> record = ReadRowRecord(path)) {
+      sources.push_back(record->source);
+    }
+    CleanUpAfter(path);
+  }
+  return sources;
+}
+
+std::vector<std::string> CleanUpInterruptedRowsWhenIdle(const EngineConfig& config) {
+  const std::optional<BatchLock> lock =
+      BatchLock::TryAcquire(config.lock_path.empty() ? BatchLock::DefaultPath() : config.lock_path);
+  if (!lock) return {};
+  return CleanUpInterruptedRows(StateFolderOf(config));
+}
+
+OutputHistory OutputHistory::Load(const std::string& state_folder, const std::string& folder) {
+  const std::string own_folder = IncludeTrailingPathDelimiter(folder);
+  OutputHistory history(RecordsFolder(state_folder, kHistoriesFolder) + NameFor(own_folder) +
+                            std::string(kRecordExtension),
+                        own_folder);
+  const auto fields = ReadFields(history.path_, kHistoryFirstLine);
+  if (!fields) return history;
+  // Two folders whose names share a hash keep one history; it belongs to the one it names.
+  if (fields->empty() ||
+      fields->front() != std::pair<std::string, std::string>{"folder", own_folder}) {
+    return history;
+  }
+  for (const auto& [key, value] : *fields) {
+    if (key != "file") continue;
+    const std::vector<std::string> values = Split(value, '\t');
+    if (values.size() != 3) continue;
+    history.entries_.push_back({Unescaped(values[0]), Unescaped(values[1]), Unescaped(values[2])});
+  }
+  return history;
+}
+
+std::optional<std::string> OutputHistory::StemOf(const std::string& path) const {
+  for (const Entry& entry : entries_) {
+    if (SameFilePath(folder_ + entry.name, path)) return entry.stem;
+  }
+  return std::nullopt;
+}
+
+std::vector<std::string> OutputHistory::FilesOf(const OutputFiles& naming) const {
+  std::vector<std::string> files;
+  for (const Entry& entry : entries_) {
+    if (entry.stem == naming.Stem() && naming.Names(folder_ + entry.name)) {
+      files.push_back(folder_ + entry.name);
+    }
+  }
+  return files;
+}
+
+void OutputHistory::Record(const OutputFiles& naming, const std::vector<std::string>& files,
+                           const std::string& source) {
+  for (const std::string& file : files) {
+    std::erase_if(entries_,
+                  [&](const Entry& entry) { return SameFilePath(folder_ + entry.name, file); });
+    entries_.push_back({FileNameOf(file, folder_), naming.Stem(), source});
+  }
+}
+
+void OutputHistory::Save() const {
+  std::string text = std::string(kHistoryFirstLine) + "\n" + Field("folder", folder_);
+  for (const Entry& entry : entries_) {
+    if (!FileExists(folder_ + entry.name)) continue;
+    text += Field("file",
+                  Escaped(entry.name) + "\t" + Escaped(entry.stem) + "\t" + Escaped(entry.source));
+  }
+  WriteWhole(path_, text);
+}
+
+}  // namespace skellivar

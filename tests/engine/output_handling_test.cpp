@@ -1,0 +1,268 @@
+// What a row does with its output files: the encoder writes under the row's temporary names, the
+// row keeps its output under the final names only once it is finished, an earlier batch's output
+// is replaced, kept beside or skipped as the user chose, and another source's files stay.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <ostream>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "batch_rig.h"
+#include "encoder_fixture.h"
+#include "engine/conversion_records.h"
+#include "engine/output_files.h"
+#include "scratch.h"
+#include "system/files.h"
+#include "system/paths.h"
+#include "test_child.h"
+
+namespace skellivar {
+namespace {
+
+using test_support::BatchRig;
+using test_support::kDescribesInput;
+using test_support::kReportsProgress;
+using test_support::WriteBytes;
+
+std::set<std::string> NamesIn(const std::string& folder) {
+  std::set<std::string> names;
+  for (const std::string& path : FilesIn(folder)) names.insert(path.substr(folder.size()));
+  return names;
+}
+
+std::string Script(std::initializer_list<const char*> lines) {
+  std::string script;
+  for (const char* line : lines) script += std::string(line) + "\n";
+  return script;
+}
+
+// Makes the rig's queue hold only `names`, each converted with `script`.
+void QueueAgain(BatchRig& rig, const std::vector<std::string>& names, const std::string& script) {
+  rig.window.sources.clear();
+  rig.window.statuses.clear();
+  rig.window.results.clear();
+  rig.scripts.clear();
+  for (const std::string& name : names) rig.AddSource(name, script);
+}
+
+const std::string kEarlierOutput = Script({kDescribesInput, "output 6000"});
+
+struct ChoiceCase {
+  ExistingOutput choice;
+  std::vector<std::string> statuses;
+  std::set<std::string> names;
+  std::int64_t plain_size;  // of "Converted-clip.avi" afterwards
+};
+
+void PrintTo(const ChoiceCase& c, std::ostream* out) { *out << static_cast<int>(c.choice); }
+
+class ExistingOutputTest : public ::testing::TestWithParam<ChoiceCase> {};
+
+// A row whose output an earlier batch made; a row without one converts whatever the choice.
+TEST_P(ExistingOutputTest, EarlierOutputIsReplacedKeptBesideOrSkipped) {
+  BatchRig rig;
+  rig.AddSource("clip.mp4", kEarlierOutput);
+  ASSERT_EQ(rig.driver.Convert(), BatchResult::Finished);
+  QueueAgain(rig, {"clip.mp4", "fresh.mp4"}, "");
+  rig.choices.existing_output = GetParam().choice;
+
+  EXPECT_EQ(rig.driver.Convert(), BatchResult::Finished);
+
+  EXPECT_EQ(rig.window.statuses, GetParam().statuses);
+  EXPECT_EQ(NamesIn(rig.output_folder), GetParam().names);
+  EXPECT_EQ(FileSizeOf(rig.OutputOf("clip")), GetParam().plain_size);
+  EXPECT_EQ(FileSizeOf(rig.OutputOf("fresh")), 10000);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Choices, ExistingOutputTest,
+    ::testing::Values(ChoiceCase{ExistingOutput::Replace,
+                                 {"Converted", "Converted"},
+                                 {"Converted-clip.avi", "Converted-fresh.avi"},
+                                 10000},
+                      ChoiceCase{
+                          ExistingOutput::KeepBoth,
+                          {"Converted", "Converted"},
+                          {"Converted-clip.avi", "Converted-clip (2).avi", "Converted-fresh.avi"},
+                          6000},
+                      ChoiceCase{ExistingOutput::Skip,
+                                 {"Skipped: already converted", "Converted"},
+                                 {"Converted-clip.avi", "Converted-fresh.avi"},
+                                 6000}),
+    [](const auto& param_info) {
+      return std::string(param_info.param.choice == ExistingOutput::Replace    ? "Replace"
+                         : param_info.param.choice == ExistingOutput::KeepBoth ? "KeepBoth"
+                                                                               : "Skip");
+    });
+
+// Kept both, the output after a numbered one takes the next free number; the same-named rows of
+// one batch are numbered as ever.
+TEST(ExistingOutputTest, KeepBothCountsEveryFileOnDiskAsTaken) {
+  BatchRig rig;
+  rig.choices.existing_output = ExistingOutput::KeepBoth;
+  WriteBytes(rig.OutputOf("clip"), "earlier");
+  WriteBytes(rig.output_folder + "Converted-clip (2) part 1.avi", "earlier");
+  rig.AddSource("clip.mp4");
+  rig.AddSource("clip.mkv");
+  EXPECT_EQ(rig.driver.Convert(), BatchResult::Finished);
+  EXPECT_EQ(NamesIn(rig.output_folder),
+            (std::set<std::string>{"Converted-clip.avi", "Converted-clip (2) part 1.avi",
+                                   "Converted-clip (3).avi", "Converted-clip (4).avi"}));
+}
+
+struct UnkeptCase {
+  const char* name;
+  std::string script;
+  std::string status;
+  bool stop;  // Stop once the encoder has written its first part
+  bool kept;  // the row keeps its output, replacing the earlier one
+};
+
+void PrintTo(const UnkeptCase& c, std::ostream* out) { *out << c.name; }
+
+class EarlierOutputTest : public ::testing::TestWithParam<UnkeptCase> {};
+
+// While the encoder runs the earlier output is still there, and only its temporary file is new;
+// the earlier files are replaced only by an output the row keeps, and nothing temporary is left.
+TEST_P(EarlierOutputTest, StaysUntilAKeptOutputReplacesIt) {
+  BatchRig rig({.failed_encoder_silence_ms = 300});
+  const std::set<std::string> earlier = {"Converted-clip.avi", "Converted-clip part 2.avi"};
+  for (const std::string& name : earlier) WriteBytes(rig.output_folder + name, "earlier");
+  rig.AddSource("clip.mp4", GetParam().script);
+  bool seen_running = false;
+  rig.window.on_pump = [&] {
+    if (seen_running || FileSizeOf(rig.FirstPartOf(0)) != 20000) return;
+    seen_running = true;
+    std::set<std::string> expected = earlier;
+    expected.insert(rig.FirstPartOf(0).substr(rig.output_folder.size()));
+    EXPECT_EQ(NamesIn(rig.output_folder), expected);
+    EXPECT_EQ(ReadFileText(rig.OutputOf("clip")), "earlier");
+    if (GetParam().stop) rig.driver.RequestStop();
+  };
+
+  EXPECT_EQ(rig.driver.Convert(), BatchResult::Finished);
+
+  EXPECT_TRUE(seen_running);
+  EXPECT_EQ(rig.window.statuses, std::vector<std::string>{GetParam().status});
+  EXPECT_EQ(NamesIn(rig.output_folder), earlier);
+  EXPECT_EQ(FileSizeOf(rig.OutputOf("clip")), GetParam().kept ? 20000 : 7);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Runs, EarlierOutputTest,
+    ::testing::Values(
+        UnkeptCase{"Stop", Script({kDescribesInput, kReportsProgress, "output 20000", "hang"}),
+                   "Stopped", true, false},
+        UnkeptCase{"FailureExitStatus",
+                   Script({kDescribesInput, "output 20000", "sleep 2000", "exit 1"}),
+                   "Error: Cannot convert this file", false, false},
+        UnkeptCase{"FailureThatEndsTheEncoder",
+                   Script({kDescribesInput, "output 20000", "sleep 2000",
+                           "err Unknown encoder 'mjpeg'\\n", "hang"}),
+                   "Error: Unknown encoder", false, false},
+        UnkeptCase{"PhraseOnlyFailureKeepsItsOutput",
+                   Script({kDescribesInput, "output 20000", "sleep 2000",
+                           "err Error initializing output stream: Invalid argument\\n"}),
+                   "Error: Invalid argument", false, true},
+        UnkeptCase{"Converted", Script({kDescribesInput, "output 20000", "sleep 2000"}),
+                   "Converted", false, true}),
+    [](const auto& param_info) { return std::string(param_info.param.name); });
+
+// A long name fits as the plain file, where the parts' names of old would not; one the file
+// system would not take is told plainly, before the encoder runs.
+TEST(OutputNameTest, LongestNameThatFitsConvertsAndALongerOneIsTold) {
+  BatchRig rig;
+#ifdef _WIN32
+  // The program's file calls take paths up to MAX_PATH.
+  const std::size_t fitting = 259 - rig.output_folder.size() - std::string("Converted-.avi").size();
+#else
+  const std::size_t fitting = 241;  // "Converted-" + 241 + ".avi": 255 bytes
+  ASSERT_GE(fitting, 240u);
+#endif
+  rig.AddSource(std::string(fitting, 's') + ".mp4");
+  rig.AddSource(std::string(fitting + 1, 't') + ".mp4");
+
+  EXPECT_EQ(rig.driver.Convert(), BatchResult::Finished);
+
+  EXPECT_EQ(rig.window.statuses,
+            (std::vector<std::string>{"Converted", "Error: The output file name is too long"}));
+  EXPECT_EQ(NamesIn(rig.output_folder),
+            std::set<std::string>{"Converted-" + std::string(fitting, 's') + ".avi"});
+}
+
+// "Converted-Holiday part 1.avi" is the whole output of "Holiday part 1.mp4", not a part of
+// "Holiday.mp4"'s: whatever the choice, converting "Holiday.mp4" leaves it.
+TEST(OutputNameTest, AnotherSourcesOutputIsNeverTaken) {
+  for (const ExistingOutput choice :
+       {ExistingOutput::Replace, ExistingOutput::KeepBoth, ExistingOutput::Skip}) {
+    SCOPED_TRACE(static_cast<int>(choice));
+    BatchRig rig;
+    QueueAgain(rig, {"Holiday part 1.mp4", "Holiday part 2.mp4"}, kEarlierOutput);
+    ASSERT_EQ(rig.driver.Convert(), BatchResult::Finished);
+    rig.choices.existing_output = choice;
+    QueueAgain(rig, {"Holiday.mp4"}, "");
+
+    EXPECT_EQ(rig.driver.Convert(), BatchResult::Finished);
+
+    EXPECT_EQ(rig.window.statuses, std::vector<std::string>{"Converted"});
+    EXPECT_EQ(FileSizeOf(rig.OutputOf("Holiday part 1")), 6000);
+    EXPECT_EQ(FileSizeOf(rig.OutputOf("Holiday part 2")), 6000);
+    EXPECT_EQ(FileSizeOf(rig.OutputOf("Holiday")), 10000);
+  }
+}
+
+// The program is killed while a row converts, its encoder with it: the next start deletes the
+// row's file and nothing else, the earlier output of its name and a file made since included.
+TEST(InterruptedRowTest, NextStartClearsTheKilledRowsFilesOnly) {
+  test_support::EncoderFixture encoder;
+  encoder.WriteScript(test_support::kEncoderThatRunsUntilEnded);
+  const test_support::ScratchFolder places;
+  const std::string output_folder = places / "out" + kPathDelimiter;
+  const std::string state_folder = places / "state";
+  const std::string source = places / "clip.mp4";
+  ForceDirectories(output_folder);
+  WriteBytes(source, "not really a video");
+  const std::string earlier = output_folder + "Converted-clip.avi";
+  WriteBytes(earlier, "earlier output");
+  const auto is_temporary = [&](const std::string& path) {
+    return path.ends_with(".partial") && FileSizeOf(path) == 20000;
+  };
+  std::uint32_t encoder_id = 0;
+  {
+    test_support::TestChild program(
+        test_support::HelperProgram("engine_row_child"),
+        // Folders without their trailing delimiter, which a quoted argument would end with.
+        {encoder.app_folder().substr(0, encoder.app_folder().size() - 1), places / "out",
+         state_folder, places / "batch.lock", places / "conversion.log", source});
+    ASSERT_TRUE(test_support::WaitUntil(
+        [&] {
+          const std::vector<std::string> files = FilesIn(output_folder);
+          return std::any_of(files.begin(), files.end(), is_temporary);
+        },
+        std::chrono::seconds(30)));
+    encoder_id = encoder.LastProcessId();
+    ASSERT_NE(encoder_id, 0u);
+  }  // killed as kill -9 does, and its encoder goes with it
+  ASSERT_TRUE(test_support::WaitUntil([&] { return !test_support::ProcessRuns(encoder_id); },
+                                      std::chrono::seconds(30)));
+  const std::string made_since = output_folder + "Converted-other.avi";
+  WriteBytes(made_since, "made since");
+  EngineConfig config;
+  config.state_folder = state_folder;
+  config.lock_path = places / "batch.lock";
+
+  EXPECT_EQ(CleanUpInterruptedRowsWhenIdle(config), std::vector<std::string>{source});
+
+  EXPECT_EQ(NamesIn(output_folder),
+            (std::set<std::string>{"Converted-clip.avi", "Converted-other.avi"}));
+  EXPECT_EQ(ReadFileText(earlier), "earlier output");
+  EXPECT_TRUE(CleanUpInterruptedRowsWhenIdle(config).empty());
+}
+
+}  // namespace
+}  // namespace skellivar

@@ -1,0 +1,24 @@
+// A program that converts one file through the batch driver and a headless window, for the test
+// that kills a program mid-conversion. Arguments: the app folder (with the encoder double), the
+// output folder, the state folder, the batch lock, the log and the source.
+#include "engine/batch.h"
+#include "fake_window.h"
+
+int main(int argc, char** argv) {
+  if (argc != 7) return 2;
+  skellivar::test_support::FakeWindow window;
+  window.output_folder = argv[2];
+  window.AddRow(argv[6]);
+  skellivar::EngineConfig config;
+  config.app_folder = argv[1];
+  config.state_folder = argv[3];
+  config.lock_path = argv[4];
+  config.log_path = argv[5];
+  skellivar::EngineSeams seams;
+  seams.power_off = [](unsigned) { return false; };
+  seams.play_sound = [](const std::string&) {};
+  skellivar::BatchDriver driver(
+      window, [] { return skellivar::CompletionOptions{}; }, nullptr, seams, config);
+  driver.Convert();
+  return 0;
+}
