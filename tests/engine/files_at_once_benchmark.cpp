@@ -102,12 +102,13 @@ Figures RunDirectly(const RealEncoderRig& rig, const std::vector<std::string>& c
   std::size_t next = 0;
   while (next < clips.size() || !running.empty()) {
     while (next < clips.size() && running.size() < static_cast<std::size_t>(at_once)) {
-      const OutputFiles output(rig.OutputFolder(), "direct-" + std::to_string(next));
+      // As the engine runs it: in the output folder, on the row's temporary names.
+      const TemporaryFiles output(rig.OutputFolder(), RowToken(static_cast<int>(next)));
       std::optional<ChildProcess> child =
           ChildProcess::Start({rig.Encoder(),
                                PartedEncoderArgumentList(kPreset, clips[next], output.PartPattern(),
                                                          PartSeconds(kPreset)),
-                               AppFolder(), rig.ToolLog() + std::to_string(next)});
+                               rig.OutputFolder(), rig.ToolLog() + std::to_string(next)});
       if (!child) throw std::runtime_error("the encoder did not start");
       running.push_back(std::move(*child));
       ++next;
