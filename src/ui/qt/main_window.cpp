@@ -114,6 +114,14 @@ void UseProgramFont() {
   QApplication::setFont(program_font);
 }
 
+// The window program keeps its queue between runs, in the state folder unless a test names a file.
+MainWindowSeams KeepingTheQueue(MainWindowSeams seams) {
+  if (seams.app.saved_queue.empty()) {
+    seams.app.saved_queue = SavedQueuePath(seams.app.config.state_folder);
+  }
+  return seams;
+}
+
 std::vector<std::string> LocalPaths(const QMimeData& data) {
   std::vector<std::string> paths;
   for (const QUrl& url : data.urls()) {
@@ -125,7 +133,7 @@ std::vector<std::string> LocalPaths(const QMimeData& data) {
 }  // namespace
 
 MainWindow::MainWindow(MainWindowSeams seams)
-    : seams_(std::move(seams)),
+    : seams_(KeepingTheQueue(std::move(seams))),
       model_(
           *this, [this] { return settings_ ? settings_->Options() : CompletionOptions{}; }, nullptr,
           seams_.app) {
@@ -134,6 +142,7 @@ MainWindow::MainWindow(MainWindowSeams seams)
   UseProgramFont();
   BuildWindow();
   FillOutputFolder();
+  set_aside_queue_message_ = model_.RestoreQueue();
 }
 
 MainWindow::~MainWindow() = default;
@@ -372,6 +381,15 @@ void MainWindow::FitOnScreen() {
   QRect placed(QPoint(), designed_size_.boundedTo(available.size()));
   placed.moveCenter(available.center());
   setGeometry(placed);
+}
+
+// Told once, over the window: a box before the window would show over nothing.
+void MainWindow::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  if (set_aside_queue_message_.empty()) return;
+  QTimer::singleShot(0, this, [this, message = std::exchange(set_aside_queue_message_, {})] {
+    ShowMessage(message, kApplicationTitle);
+  });
 }
 
 void MainWindow::resizeEvent(QResizeEvent* event) {

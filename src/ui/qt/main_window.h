@@ -97,6 +97,7 @@ class MainWindow : public QWidget, public MainWindowView {
   bool eventFilter(QObject* watched, QEvent* event) override;
   // The controls follow the window's size by the design's resize rule.
   void resizeEvent(QResizeEvent* event) override;
+  void showEvent(QShowEvent* event) override;
 
  private:
   void BuildWindow();
@@ -145,6 +146,8 @@ class MainWindow : public QWidget, public MainWindowView {
   QLabel* countdown_text_ = nullptr;
   bool countdown_cancelled_ = false;
   bool ending_program_ = false;
+  // The saved queue could not be read: said once the window shows.
+  std::string set_aside_queue_message_;
 };
 
 }  // namespace skellivar::qt

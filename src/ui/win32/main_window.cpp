@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <exception>
 #include <stdexcept>
+#include <utility>
 
 #include "app/artwork.h"
 #include "app/brand.h"
@@ -293,9 +294,15 @@ MainWindow::MainWindow(MainWindowSeams seams)
                SWP_NOZORDER | SWP_NOACTIVATE);
   LayOutControls();
   settings_ = std::make_unique<SettingsDialog>(window_, scale_);
+  // The window program keeps its queue between runs, in the state folder unless a test names a
+  // file.
+  if (seams_.app.saved_queue.empty()) {
+    seams_.app.saved_queue = SavedQueuePath(seams_.app.config.state_folder);
+  }
   model_ = std::make_unique<MainWindowModel>(
       *this, [this] { return settings_->Options(); }, nullptr, seams_.app);
   FillOutputFolder();
+  set_aside_queue_message_ = model_->RestoreQueue();
 }
 
 MainWindow::~MainWindow() {
@@ -578,6 +585,10 @@ void MainWindow::Show(int show_command) {
   ShowWindow(window_, show_command);
   UpdateWindow(window_);
   SetFocus(Control(MainControl::ConvertButton));
+  // Told once, over the window: a box before the window would show over nothing.
+  if (!set_aside_queue_message_.empty()) {
+    ShowMessage(std::exchange(set_aside_queue_message_, {}), kApplicationTitle);
+  }
 }
 
 // --- The queue ------------------------------------------------------------------------------

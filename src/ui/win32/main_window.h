@@ -140,6 +140,8 @@ class MainWindow final : public MainWindowView {
   bool quit_received_ = false;
   bool close_requested_ = false;  // the window goes once the batch has ended
   bool destroying_ = false;
+  // The saved queue could not be read: said once the window shows.
+  std::string set_aside_queue_message_;
 };
 
 }  // namespace skellivar

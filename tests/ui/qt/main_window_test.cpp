@@ -440,14 +440,15 @@ TEST_F(MainWindowTest, ClearAllEmptiesTheQueueAndNewRowsGetIconsAgain) {
   EXPECT_FALSE(rig.Queue()->item(0, kFile)->icon().isNull());
 }
 
-// A file manager's drop: a file as it is, a folder as the video files directly in it, by name;
-// the duplicate rule as for Add.
+// A file manager's drop: a file as it is, a folder as the video files in it and its subfolders,
+// by path; the duplicate rule as for Add.
 TEST_F(MainWindowTest, DroppedFilesAndFoldersJoinTheQueue) {
   const QString queued = sandbox.MakeFile("queued.mp4");
   rig.AddThroughDialog({queued});
   const QString folder = sandbox.Scratch() + QStringLiteral("holiday");
-  ASSERT_TRUE(QDir().mkpath(folder + QStringLiteral("/inner")));
-  for (const char* name : {"b.MKV", "a.mp4", "notes.txt", "inner/deeper.mp4"}) {
+  ASSERT_TRUE(QDir().mkpath(folder + QStringLiteral("/inner/deeper")));
+  for (const char* name : {"b.MKV", "a.mp4", "notes.txt", "inner/c.mp4", "inner/deeper/d.webm",
+                           "inner/deeper/notes.txt"}) {
     QFile file(folder + QLatin1Char('/') + QLatin1String(name));
     ASSERT_TRUE(file.open(QIODevice::WriteOnly)) << name;
   }
@@ -465,9 +466,11 @@ TEST_F(MainWindowTest, DroppedFilesAndFoldersJoinTheQueue) {
   QApplication::sendEvent(target, &drop);
   EXPECT_TRUE(drop.isAccepted());
 
-  EXPECT_EQ(rig.Column(kFile), QStringList({queued, single, folder + QStringLiteral("/a.mp4"),
-                                            folder + QStringLiteral("/b.MKV")}));
-  EXPECT_EQ(rig.Column(kStatus), QStringList(4, QStringLiteral("Ready...")));
+  EXPECT_EQ(rig.Column(kFile),
+            QStringList({queued, single, folder + QStringLiteral("/a.mp4"),
+                         folder + QStringLiteral("/b.MKV"), folder + QStringLiteral("/inner/c.mp4"),
+                         folder + QStringLiteral("/inner/deeper/d.webm")}));
+  EXPECT_EQ(rig.Column(kStatus), QStringList(6, QStringLiteral("Ready...")));
 }
 
 // What a later start hands over (or the program's own command line) is queued as Add queues it.

@@ -155,12 +155,13 @@ TEST_F(QueueRowsTest, AFailedRowTipsItsWholeStatusAndShowsItsLogOnDoubleClickOrE
   EXPECT_TRUE(PumpUntil([&] { return !IsWindowVisible(log); }, 5000));
 }
 
-TEST_F(QueueRowsTest, DroppedFilesAndTheVideosOfDroppedFoldersAreQueuedOnce) {
+TEST_F(QueueRowsTest, DroppedFilesAndTheVideosOfDroppedFolderTreesAreQueuedOnce) {
   auto window = rig.Start();
   HWND list = Item(*window, MainControl::QueueList);
   const std::string folder = rig.Scratch() + "dropped\\";
-  ForceDirectories(folder + "inner.mkv");  // a folder, however named
-  for (const char* name : {"b.avi", "a.MP4", "notes.txt"})
+  ForceDirectories(folder + "inner.mkv\\deeper");  // folders, however named
+  for (const char* name : {"b.avi", "a.MP4", "notes.txt", "inner.mkv\\c.webm",
+                           "inner.mkv\\deeper\\d.wmv", "inner.mkv\\deeper\\e.txt"})
     rig.AddSource("dropped\\" + std::string(name));
   const std::string single = rig.AddSource("single.mov");
   const std::string queued = rig.AddSource("queued.mp4");
@@ -169,10 +170,12 @@ TEST_F(QueueRowsTest, DroppedFilesAndTheVideosOfDroppedFoldersAreQueuedOnce) {
 
   Drop(*window, {single, folder, queued});
   EXPECT_EQ(Column(list, 0),
-            (std::vector<std::string>{queued, single, folder + "a.MP4", folder + "b.avi"}));
-  EXPECT_EQ(Column(list, 2), std::vector<std::string>(4, "Ready..."));
+            (std::vector<std::string>{queued, single, folder + "a.MP4", folder + "b.avi",
+                                      folder + "inner.mkv\\c.webm",
+                                      folder + "inner.mkv\\deeper\\d.wmv"}));
+  EXPECT_EQ(Column(list, 2), std::vector<std::string>(6, "Ready..."));
   Drop(*window, {folder});
-  EXPECT_EQ(Column(list, 0).size(), 4u);
+  EXPECT_EQ(Column(list, 0).size(), 6u);
 }
 
 struct CountdownCase {
