@@ -339,6 +339,7 @@ void MainWindow::ConnectCommands() {
     connect(static_cast<QPushButton*>(Control(control)), &QPushButton::clicked, this, command);
   };
   on_click(MainControl::AddButton, &MainWindow::AddFiles);
+  on_click(MainControl::AddFolderButton, &MainWindow::AddFolder);
   on_click(MainControl::RemoveButton, &MainWindow::RemoveSelectedRows);
   on_click(MainControl::ClearAllButton, &MainWindow::ClearAll);
   on_click(MainControl::BrowseButton, &MainWindow::BrowseForOutputFolder);
@@ -429,6 +430,12 @@ void MainWindow::AddFiles() {
     for (const QString& path : seams_.pick_video_files(this)) paths.push_back(path.toStdString());
     model_.AddFiles(paths);
   });
+}
+
+void MainWindow::AddFolder() {
+  const QString picked = seams_.pick_folder_to_add(this, QString());
+  if (picked.isEmpty()) return;
+  ReportErrors([&] { model_.AddDropped({picked.toStdString()}); });
 }
 
 void MainWindow::RemoveSelectedRows() {
@@ -684,14 +691,18 @@ void MainWindow::SetProgressPosition(int position) {
 }
 
 void MainWindow::SetButtonEnabled(BatchButton button, bool enabled) {
-  QPushButton* target = Button(button);
-  // The window's own focus, active or not: Qt moves that one on as well.
-  if (!enabled && focusWidget() == target) {
-    // Qt would hand the focus on along the Tab order, into the folder box: the model names the
-    // control that takes it instead.
-    Control(model_.FocusAfterDisabling(button))->setFocus();
+  std::vector<QWidget*> targets{Button(button)};
+  // Add Folder is a second way to Add.
+  if (button == BatchButton::AddFiles) targets.push_back(Control(MainControl::AddFolderButton));
+  for (QWidget* target : targets) {
+    // The window's own focus, active or not: Qt moves that one on as well.
+    if (!enabled && focusWidget() == target) {
+      // Qt would hand the focus on along the Tab order, into the folder box: the model names
+      // the control that takes it instead.
+      Control(model_.FocusAfterDisabling(button))->setFocus();
+    }
+    target->setEnabled(enabled);
   }
-  target->setEnabled(enabled);
 }
 
 void MainWindow::ShowMessage(const std::string& text, const std::string& caption) {

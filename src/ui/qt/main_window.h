@@ -31,6 +31,7 @@ class SettingsDialog;
 struct MainWindowSeams {
   FilePicker pick_video_files = PickVideoFiles;
   FolderPicker pick_folder = PickFolder;
+  FolderPicker pick_folder_to_add = PickFolderToAdd;
   ShellOpener open_in_shell = OpenInShell;
   MessageBoxShower show_message = ShowMessageBox;
   AppSeams app;
@@ -117,6 +118,7 @@ class MainWindow : public QWidget, public MainWindowView {
   QPushButton* Button(BatchButton button) const;
 
   void AddFiles();
+  void AddFolder();
   void RemoveSelectedRows();
   void ClearAll();
   void BrowseForOutputFolder();

@@ -268,6 +268,9 @@ MainWindow::MainWindow(MainWindowSeams seams)
       return PickFolder(owner, L"Select a folder", model_->BrowseStartFolder());
     };
   }
+  if (!seams_.pick_folder_to_add) {
+    seams_.pick_folder_to_add = [](HWND owner) { return PickFolder(owner, L"Add a folder", ""); };
+  }
   if (!seams_.open_in_shell) seams_.open_in_shell = OpenInShell;
 
   HINSTANCE instance = GetModuleHandleW(nullptr);
@@ -694,6 +697,13 @@ void MainWindow::AddDroppedFiles(HDROP drop) {
   if (model_->AcceptsDrop()) model_->AddDropped(paths);
 }
 
+void MainWindow::AddFolderClick() {
+  HideRowTip();
+  if (const std::optional<std::string> folder = seams_.pick_folder_to_add(window_)) {
+    model_->AddDropped({*folder});
+  }
+}
+
 void MainWindow::AddOpenedFiles(const std::vector<std::string>& paths) {
   model_->AddOpenedFiles(paths);
 }
@@ -801,10 +811,14 @@ void MainWindow::SetProgressPosition(int position) {
 }
 
 void MainWindow::SetButtonEnabled(BatchButton button, bool enabled) {
-  HWND control = Control(ControlOf(button));
-  // A disabled control that keeps the focus would leave the keyboard with nowhere to go.
-  if (!enabled && GetFocus() == control) SetFocus(Control(model_->FocusAfterDisabling(button)));
-  EnableWindow(control, enabled ? TRUE : FALSE);
+  std::vector<HWND> controls{Control(ControlOf(button))};
+  // Add Folder is a second way to Add.
+  if (button == BatchButton::AddFiles) controls.push_back(Control(MainControl::AddFolderButton));
+  for (HWND control : controls) {
+    // A disabled control that keeps the focus would leave the keyboard with nowhere to go.
+    if (!enabled && GetFocus() == control) SetFocus(Control(model_->FocusAfterDisabling(button)));
+    EnableWindow(control, enabled ? TRUE : FALSE);
+  }
 }
 
 void MainWindow::ShowMessage(const std::string& text, const std::string& caption) {
@@ -887,6 +901,9 @@ void MainWindow::OnCommand(int id, int code) {
   switch (MainControlOfId(id)) {
     case MainControl::AddButton:
       model_->AddFiles(seams_.pick_video_files(window_));
+      break;
+    case MainControl::AddFolderButton:
+      AddFolderClick();
       break;
     case MainControl::RemoveButton:
       RemoveSelectedRows();

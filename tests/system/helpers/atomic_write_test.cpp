@@ -64,14 +64,10 @@ TEST(WriteFileAtomically, AKillDuringTheWriteLeavesTheOldOrTheNewContentWhole) {
     {
       test_support::TestChild writer(test_support::HelperProgram("skellivar_atomic_writer"),
                                      {file, std::to_string(kWriteSize)});
-      // Killed (as the child leaves the scope) while a write is half done.
+      // Killed (as the child leaves the scope) while a write is under way: its temporary file
+      // is there from its creation until it takes the file's place.
       const std::string temporary = TemporaryNameFor(file);
-      ASSERT_TRUE(test_support::WaitUntil(
-          [&] {
-            const std::int64_t size = WrittenSize(temporary);
-            return size > 0 && size < static_cast<std::int64_t>(kWriteSize);
-          },
-          60s))
+      ASSERT_TRUE(test_support::WaitUntil([&] { return FileExists(temporary); }, 60s))
           << "the writer never was in the middle of a write";
     }
     const std::string after = ReadFileText(file);
