@@ -55,12 +55,13 @@ bool ForceDelete(const std::string& path) {
   return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND;
 }
 
+// The entry's own data, as a directory search reports it, without the search: Wine answers a
+// search for one name by reading the whole folder, which a folder of thousands of queued files
+// pays for thousands of times over. A name with wildcards names no file.
 std::int64_t FileSizeOf(const std::string& path) {
-  if (path.empty()) return -1;
-  WIN32_FIND_DATAW found{};
-  const HANDLE search = FindFirstFileW(Widen(path).c_str(), &found);
-  if (search == INVALID_HANDLE_VALUE) return -1;
-  FindClose(search);
+  if (path.empty() || path.find_first_of("*?") != std::string::npos) return -1;
+  WIN32_FILE_ATTRIBUTE_DATA found{};
+  if (!GetFileAttributesExW(Widen(path).c_str(), GetFileExInfoStandard, &found)) return -1;
   return static_cast<std::int64_t>((static_cast<std::uint64_t>(found.nFileSizeHigh) << 32) |
                                    found.nFileSizeLow);
 }

@@ -14,7 +14,8 @@ namespace skellivar::test_support {
 namespace {
 
 constexpr const wchar_t* kKeyPath = L"Software\\Korvanel\\Skellivar";
-constexpr std::array<const wchar_t*, 3> kValueNames = {L"edOutputDir", L"CheckBox1", L"CheckBox2"};
+constexpr std::array<const wchar_t*, 5> kValueNames = {L"edOutputDir", L"CheckBox1", L"CheckBox2",
+                                                       L"FilesAtOnce", L"ExistingOutputs"};
 
 struct RawValue {
   DWORD type = 0;
