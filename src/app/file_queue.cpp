@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <functional>
+#include <utility>
 
 #include "system/files.h"
 #include "system/paths.h"
@@ -17,8 +18,8 @@ constexpr std::array<const char*, 18> kVideoExtensions = {
     "rm",  "rmvb", "webm", "vob", "wmv", "divx", "3gp2", "amv", "ogv",
 };
 
-std::vector<std::string> VideoFilesIn(const std::string& folder) {
-  std::vector<std::string> files = FilesIn(folder);
+std::vector<std::string> VideoFilesUnder(const std::string& folder) {
+  std::vector<std::string> files = FilesUnder(folder);
   std::erase_if(files, [](const std::string& path) { return !IsVideoFileName(path); });
   std::sort(files.begin(), files.end());
   return files;
@@ -76,7 +77,7 @@ std::vector<std::string> DroppedFiles(const std::vector<std::string>& dropped) {
   std::vector<std::string> files;
   for (const std::string& path : dropped) {
     if (DirectoryExists(path)) {
-      const std::vector<std::string> inside = VideoFilesIn(path);
+      const std::vector<std::string> inside = VideoFilesUnder(path);
       files.insert(files.end(), inside.begin(), inside.end());
     } else if (FileExists(path)) {
       files.push_back(path);
@@ -86,37 +87,76 @@ std::vector<std::string> DroppedFiles(const std::vector<std::string>& dropped) {
 }
 
 int FileQueue::Add(const std::vector<std::string>& paths) {
-  const int before = Count();
+  int appended = 0;
   for (const std::string& path : paths) {
-    if (Contains(path)) continue;
-    rows_.push_back({path, SizeToText(FileSizeOf(path)), RowResult{}});
+    if (Contains(path)) continue;  // no size asked of a file that is queued already
+    if (Append({path, SizeToText(FileSizeOf(path)), RowResult{}})) ++appended;
   }
-  return Count() - before;
+  if (appended > 0) Changed();
+  return appended;
+}
+
+void FileQueue::AddKept(const std::vector<QueueRow>& rows) {
+  bool appended = false;
+  for (const QueueRow& row : rows) appended = Append(row) || appended;
+  if (appended) Changed();
+}
+
+bool FileQueue::Append(QueueRow row) {
+  if (!keys_.insert(FilePathKey(row.path)).second) return false;
+  rows_.push_back(std::move(row));
+  return true;
 }
 
 void FileQueue::Remove(std::vector<int> rows) {
-  // From the last row up, so that the rows still to delete keep their numbers.
-  std::sort(rows.begin(), rows.end(), std::greater<>());
-  rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
+  std::vector<bool> removed(rows_.size(), false);
+  bool any = false;
   for (const int row : rows) {
-    if (row >= 0 && row < Count()) rows_.erase(rows_.begin() + row);
+    if (row < 0 || row >= Count()) continue;
+    removed[static_cast<std::size_t>(row)] = true;
+    any = true;
   }
+  if (!any) return;
+  std::size_t kept = 0;
+  for (std::size_t row = 0; row < rows_.size(); ++row) {
+    if (removed[row]) {
+      keys_.erase(FilePathKey(rows_[row].path));
+    } else {
+      if (kept != row) rows_[kept] = std::move(rows_[row]);
+      ++kept;
+    }
+  }
+  rows_.resize(kept);
+  Changed();
+}
+
+void FileQueue::Clear() {
+  if (rows_.empty()) return;
+  rows_.clear();
+  keys_.clear();
+  Changed();
 }
 
 const QueueRow& FileQueue::Row(int row) const { return rows_.at(static_cast<std::size_t>(row)); }
 
 bool FileQueue::Contains(const std::string& path) const {
-  return std::any_of(rows_.begin(), rows_.end(),
-                     [&](const QueueRow& row) { return SameFilePath(row.path, path); });
+  return keys_.contains(FilePathKey(path));
 }
 
 void FileQueue::SetResult(int row, const RowResult& result) {
-  rows_.at(static_cast<std::size_t>(row)).result = result;
+  QueueRow& changed = rows_.at(static_cast<std::size_t>(row));
+  if (changed.result == result) return;
+  changed.result = result;
+  Changed();
 }
 
 bool FileQueue::AllConverted() const {
   return std::all_of(rows_.begin(), rows_.end(),
                      [](const QueueRow& row) { return row.result.state == RowState::Converted; });
+}
+
+void FileQueue::Changed() {
+  if (changed_) changed_();
 }
 
 }  // namespace skellivar

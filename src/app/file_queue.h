@@ -2,8 +2,10 @@
 // from being queued twice, the status text of each row, and which files count as videos.
 #pragma once
 
+#include <functional>
 #include <span>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "engine/batch.h"
@@ -24,8 +26,9 @@ std::string StatusDetail(const RowResult& result);
 std::span<const char* const> VideoFileExtensions();
 bool IsVideoFileName(const std::string& path);
 
-// What a drop onto the queue adds, in order: a dropped file as it is, a dropped folder as the
-// video files directly inside it, sorted by name. Anything else is left out.
+// What a drop onto the queue (or a folder picked through Add) adds, in order: a file as it is, a
+// folder as the video files in it and in its subfolders, sorted by path. Anything else is left
+// out.
 std::vector<std::string> DroppedFiles(const std::vector<std::string>& dropped);
 
 struct QueueRow {
@@ -35,15 +38,17 @@ struct QueueRow {
   std::string Status() const { return StatusText(result); }
 };
 
-// The rows in the order they were added. Lives in memory only.
+// The rows in the order they were added.
 class FileQueue {
  public:
   // Appends a "Ready..." row for every path not queued yet (rows appended earlier in the same
   // call count as queued). Returns how many rows were appended, at the end.
   int Add(const std::vector<std::string>& paths);
+  // Appends rows kept from an earlier run as they were, under the same duplicate rule.
+  void AddKept(const std::vector<QueueRow>& rows);
   // Deletes the given rows (any order, repeats allowed); the others keep their order.
   void Remove(std::vector<int> rows);
-  void Clear() { rows_.clear(); }
+  void Clear();
 
   int Count() const { return static_cast<int>(rows_.size()); }
   const QueueRow& Row(int row) const;
@@ -51,9 +56,18 @@ class FileQueue {
   void SetResult(int row, const RowResult& result);
   // True when every row was converted (an empty queue too).
   bool AllConverted() const;
+  // Called after every change of the rows or of a row's result.
+  void WhenChanged(std::function<void()> changed) { changed_ = std::move(changed); }
 
  private:
+  // False when the path is queued already.
+  bool Append(QueueRow row);
+  void Changed();
+
   std::vector<QueueRow> rows_;
+  // FilePathKey of every queued path: the duplicate test of a long Add stays one look each.
+  std::unordered_set<std::string> keys_;
+  std::function<void()> changed_;
 };
 
 }  // namespace skellivar

@@ -106,6 +106,8 @@ MainWindowModel::MainWindowModel(MainWindowView& view,
                                  std::function<CompletionOptions()> completion,
                                  std::function<ConversionChoices()> choices, AppSeams seams)
     : view_(view),
+      saved_queue_(seams.saved_queue.empty() ? std::nullopt
+                                             : std::optional<SavedQueue>(seams.saved_queue)),
       countdown_(seams.power_off_countdown),
       driver_window_(std::make_unique<DriverWindow>(view, queue_, buttons_enabled_)) {
   // A present user gets the chance to keep the machine on; an absent one still sees it off.
@@ -120,6 +122,20 @@ MainWindowModel::MainWindowModel(MainWindowView& view,
 }
 
 MainWindowModel::~MainWindowModel() = default;
+
+std::string MainWindowModel::RestoreQueue() {
+  if (!saved_queue_) return {};
+  RestoredQueue restored = saved_queue_->Restore();
+  const int first = queue_.Count();
+  queue_.AddKept(restored.rows);
+  // From here on every change (rows added or removed, a row's result) is saved at once, so that
+  // a crash loses none; not before, when a change would write over the queue not yet read. The
+  // rows as they are now (queued before, or read "Interrupted") are saved first.
+  queue_.WhenChanged([this] { saved_queue_->Save(queue_); });
+  saved_queue_->Save(queue_);
+  if (queue_.Count() > first) view_.ShowRowsFrom(first);
+  return restored.message;
+}
 
 void MainWindowModel::AddFiles(const std::vector<std::string>& paths) {
   const int first = queue_.Count();

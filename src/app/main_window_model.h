@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "app/file_queue.h"
+#include "app/saved_queue.h"
 #include "app/window_design.h"
 #include "engine/batch.h"
 
@@ -73,6 +74,9 @@ struct AppSeams {
   EngineSeams engine;
   EngineConfig config;
   std::chrono::milliseconds power_off_countdown = kPowerOffCountdown;
+  // The file that keeps the queue between runs (SavedQueuePath); empty: the queue lives in
+  // memory only, as the console program's does.
+  std::string saved_queue = {};
 };
 
 class MainWindowModel {
@@ -87,9 +91,14 @@ class MainWindowModel {
 
   const FileQueue& Queue() const { return queue_; }
 
+  // The queue the last run left, statuses included, appended to the rows there are; from then on
+  // every change of the queue is saved (AppSeams::saved_queue). Returns the message to show the
+  // user once when that queue could not be read (empty otherwise).
+  std::string RestoreQueue();
   // Add: appends the files not queued yet, in the order given.
   void AddFiles(const std::vector<std::string>& paths);
-  // A drop onto the queue: files as they are, folders as the video files in them.
+  // A drop onto the queue, or folders picked through Add: files as they are, folders as the video
+  // files in them and their subfolders.
   void AddDropped(const std::vector<std::string>& paths);
   // Files the program was asked to open (its command line, or a later start's): added as Add
   // adds them. Add is off while a batch runs, so these wait and are added when it has ended.
@@ -131,6 +140,7 @@ class MainWindowModel {
   bool CountDownToPowerOff();
 
   MainWindowView& view_;
+  std::optional<SavedQueue> saved_queue_;
   FileQueue queue_;
   std::chrono::milliseconds countdown_;
   std::unique_ptr<DriverWindow> driver_window_;

@@ -13,7 +13,7 @@ namespace {
 
 using enum ControlKind;
 
-constexpr std::array<MainControlDesign, 23> kMainWindow = {{
+constexpr std::array<MainControlDesign, 24> kMainWindow = {{
     {MainControl::Banner,
      "Banner",
      Picture,
@@ -71,6 +71,13 @@ constexpr std::array<MainControlDesign, 23> kMainWindow = {{
      {304, 275, 136, 28},
      "Clear All",
      "Clear all items",
+     TextLook::Normal},
+    {MainControl::AddFolderButton,
+     "AddFolderButton",
+     Button,
+     {448, 275, 136, 28},
+     "Add Folder",
+     "Add the video files of a folder and its subfolders",
      TextLook::Normal},
     {MainControl::QueueSeparator,
      "QueueSeparator",
@@ -166,15 +173,16 @@ constexpr std::array<MainControlDesign, 23> kMainWindow = {{
 }};
 
 // The progress bar takes no focus and is passed over.
-constexpr std::array<MainControl, 11> kMainTabOrder = {
-    MainControl::QueueList,        MainControl::AddButton,       MainControl::RemoveButton,
-    MainControl::ClearAllButton,   MainControl::OutputFolderBox, MainControl::BrowseButton,
-    MainControl::OpenFolderButton, MainControl::PresetList,      MainControl::ConvertButton,
-    MainControl::StopButton,       MainControl::SettingsButton,
+constexpr std::array<MainControl, 12> kMainTabOrder = {
+    MainControl::QueueList,      MainControl::AddButton,        MainControl::RemoveButton,
+    MainControl::ClearAllButton, MainControl::AddFolderButton,  MainControl::OutputFolderBox,
+    MainControl::BrowseButton,   MainControl::OpenFolderButton, MainControl::PresetList,
+    MainControl::ConvertButton,  MainControl::StopButton,       MainControl::SettingsButton,
 };
 
-constexpr std::array<AccessKey, 9> kMainAccessKeys = {{
+constexpr std::array<AccessKey, 10> kMainAccessKeys = {{
     {MainControl::AddButton, 'a', MainControl::AddButton},
+    {MainControl::AddFolderButton, 'd', MainControl::AddFolderButton},
     {MainControl::RemoveButton, 'r', MainControl::RemoveButton},
     {MainControl::ClearAllButton, 'l', MainControl::ClearAllButton},
     {MainControl::OutputFolderLabel, 'f', MainControl::OutputFolderBox},

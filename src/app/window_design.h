@@ -56,6 +56,7 @@ enum class MainControl {
   AddButton,
   RemoveButton,
   ClearAllButton,
+  AddFolderButton,  // follows Add: on and off with it
   QueueSeparator,
   OutputFolderLabel,
   OutputFolderBox,

@@ -35,10 +35,22 @@ bool IsRegularFile(const std::string& path);
 // The paths of the files directly inside the folder (links to files count, folders do not), in no
 // particular order; empty when the folder cannot be read.
 std::vector<std::string> FilesIn(const std::string& folder);
+// The paths of the files inside the folder and all of its subfolders, in no particular order;
+// links to folders are not followed, so that a link back up cannot make it endless.
+std::vector<std::string> FilesUnder(const std::string& folder);
 // Gives the file `from` the path `to`, replacing a file there (even a read-only one); true when it
 // worked. Both paths lie in one folder.
 bool RenameReplacing(const std::string& from, const std::string& to);
 // Creates the folder with every missing parent; true when it exists afterwards.
 bool ForceDirectories(const std::string& path);
+// Gives the file at `path` the content `bytes` so that whatever ends the program meanwhile (a
+// crash, a kill, a power cut) leaves either the old content or the new one whole, never a cut
+// one: the bytes go to TemporaryNameFor(path) in the same folder, reach the disk, and that file
+// then takes the path's place. True when the new content is in place; on failure the old file
+// is left as it was.
+bool WriteFileAtomically(const std::string& path, const std::string& bytes);
+// The file WriteFileAtomically writes before it takes the path's place; one cut short by a crash
+// is written over by the next write.
+std::string TemporaryNameFor(const std::string& path);
 
 }  // namespace skellivar

@@ -114,9 +114,85 @@ std::vector<std::string> FilesIn(const std::string& folder) {
   return files;
 }
 
+namespace {
+
+void CollectFilesUnder(const std::string& folder, std::vector<std::string>& files) {
+  DIR* listing = opendir(folder.c_str());
+  if (listing == nullptr) return;
+  const std::string prefix = folder.empty() || folder.back() == '/' ? folder : folder + '/';
+  std::vector<std::string> subfolders;
+  while (const dirent* entry = readdir(listing)) {
+    const std::string name = entry->d_name;
+    if (name == "." || name == "..") continue;
+    const std::string path = prefix + name;
+    struct stat info {};
+    if (lstat(path.c_str(), &info) != 0) continue;
+    if (S_ISDIR(info.st_mode)) {
+      subfolders.push_back(path);
+    } else if (FileExists(path)) {  // a link to a file counts, a link to a folder does not
+      files.push_back(path);
+    }
+  }
+  closedir(listing);
+  for (const std::string& subfolder : subfolders) CollectFilesUnder(subfolder, files);
+}
+
+}  // namespace
+
+std::vector<std::string> FilesUnder(const std::string& folder) {
+  std::vector<std::string> files;
+  CollectFilesUnder(folder, files);
+  return files;
+}
+
 // Renaming needs no write permission on the file itself, so a read-only one is replaced too.
 bool RenameReplacing(const std::string& from, const std::string& to) {
   return rename(from.c_str(), to.c_str()) == 0;
+}
+
+std::string TemporaryNameFor(const std::string& path) { return path + ".new"; }
+
+namespace {
+
+bool WriteAll(int fd, const std::string& bytes) {
+  std::size_t written = 0;
+  while (written < bytes.size()) {
+    const ssize_t done = write(fd, bytes.data() + written, bytes.size() - written);
+    if (done < 0 && errno == EINTR) continue;
+    if (done <= 0) return false;
+    written += static_cast<std::size_t>(done);
+  }
+  return true;
+}
+
+// The rename itself lives in the folder's entries: they reach the disk only with the folder.
+void SyncFolderOf(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  const std::string folder = slash == std::string::npos ? "." : path.substr(0, slash + 1);
+  const int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return;
+  fsync(fd);
+  close(fd);
+}
+
+}  // namespace
+
+bool WriteFileAtomically(const std::string& path, const std::string& bytes) {
+  const std::string temporary = TemporaryNameFor(path);
+  // What the program keeps for itself is the user's alone.
+  const int fd =
+      open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600);
+  if (fd < 0) return false;
+  // Without the flush the rename could reach the disk before the data, and a power cut would
+  // leave an empty file under the old name.
+  const bool written = WriteAll(fd, bytes) && fsync(fd) == 0;
+  const bool closed = close(fd) == 0;
+  if (!written || !closed || rename(temporary.c_str(), path.c_str()) != 0) {
+    unlink(temporary.c_str());
+    return false;
+  }
+  SyncFolderOf(path);
+  return true;
 }
 
 bool ForceDirectories(const std::string& path) {

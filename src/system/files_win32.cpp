@@ -55,12 +55,13 @@ bool ForceDelete(const std::string& path) {
   return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND;
 }
 
+// The entry's own data, as a directory search reports it, without the search: Wine answers a
+// search for one name by reading the whole folder, which a folder of thousands of queued files
+// pays for thousands of times over. A name with wildcards names no file.
 std::int64_t FileSizeOf(const std::string& path) {
-  if (path.empty()) return -1;
-  WIN32_FIND_DATAW found{};
-  const HANDLE search = FindFirstFileW(Widen(path).c_str(), &found);
-  if (search == INVALID_HANDLE_VALUE) return -1;
-  FindClose(search);
+  if (path.empty() || path.find_first_of("*?") != std::string::npos) return -1;
+  WIN32_FILE_ATTRIBUTE_DATA found{};
+  if (!GetFileAttributesExW(Widen(path).c_str(), GetFileExInfoStandard, &found)) return -1;
   return static_cast<std::int64_t>((static_cast<std::uint64_t>(found.nFileSizeHigh) << 32) |
                                    found.nFileSizeLow);
 }
@@ -166,6 +167,37 @@ std::vector<std::string> FilesIn(const std::string& folder) {
   return files;
 }
 
+namespace {
+
+void CollectFilesUnder(const std::string& folder, std::vector<std::string>& files) {
+  if (folder.empty()) return;
+  const std::string prefix = IsPathDelimiter(folder.back()) ? folder : folder + '\\';
+  WIN32_FIND_DATAW found{};
+  const HANDLE search = FindFirstFileW(Widen(prefix + "*").c_str(), &found);
+  if (search == INVALID_HANDLE_VALUE) return;
+  std::vector<std::string> subfolders;
+  do {
+    const std::wstring name = found.cFileName;
+    if (name == L"." || name == L"..") continue;
+    const DWORD attributes = found.dwFileAttributes;
+    if ((attributes & FILE_ATTRIBUTE_DIRECTORY) == 0) {
+      files.push_back(prefix + Narrow(name));
+    } else if ((attributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0) {  // a junction or a link
+      subfolders.push_back(prefix + Narrow(name));
+    }
+  } while (FindNextFileW(search, &found));
+  FindClose(search);
+  for (const std::string& subfolder : subfolders) CollectFilesUnder(subfolder, files);
+}
+
+}  // namespace
+
+std::vector<std::string> FilesUnder(const std::string& folder) {
+  std::vector<std::string> files;
+  CollectFilesUnder(folder, files);
+  return files;
+}
+
 bool RenameReplacing(const std::string& from, const std::string& to) {
   const std::wstring target = Widen(to);
   // A read-only file refuses to be replaced until its attributes are cleared.
@@ -174,6 +206,41 @@ bool RenameReplacing(const std::string& from, const std::string& to) {
     SetFileAttributesW(target.c_str(), attributes & ~DWORD{FILE_ATTRIBUTE_READONLY});
   }
   return MoveFileExW(Widen(from).c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING) != 0;
+}
+
+std::string TemporaryNameFor(const std::string& path) { return path + ".new"; }
+
+namespace {
+
+bool WriteAll(HANDLE file, const std::string& bytes) {
+  std::size_t written = 0;
+  while (written < bytes.size()) {
+    const DWORD wanted =
+        static_cast<DWORD>(std::min<std::size_t>(bytes.size() - written, 1u << 30));
+    DWORD done = 0;
+    if (!WriteFile(file, bytes.data() + written, wanted, &done, nullptr) || done == 0) return false;
+    written += done;
+  }
+  return true;
+}
+
+}  // namespace
+
+bool WriteFileAtomically(const std::string& path, const std::string& bytes) {
+  const std::wstring temporary = Widen(TemporaryNameFor(path));
+  const HANDLE file = CreateFileW(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                                  FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return false;
+  // Without the flush the move could reach the disk before the data, and a power cut would leave
+  // an empty file under the old name.
+  const bool written = WriteAll(file, bytes) && FlushFileBuffers(file) != 0;
+  CloseHandle(file);
+  if (!written || MoveFileExW(temporary.c_str(), Widen(path).c_str(),
+                              MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) == 0) {
+    DeleteFileW(temporary.c_str());
+    return false;
+  }
+  return true;
 }
 
 bool ForceDirectories(const std::string& path) {

@@ -38,5 +38,8 @@ std::string VideosFolder();
 // Linux: exactly, byte for byte. A path that is only the beginning of the other is never the
 // same.
 bool SameFilePath(const std::string& a, const std::string& b);
+// The path in the form SameFilePath compares: two paths are the same file's exactly when their
+// keys are equal, so that a long list of paths can be searched through a hash of the keys.
+std::string FilePathKey(const std::string& path);
 
 }  // namespace skellivar

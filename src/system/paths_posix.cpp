@@ -124,4 +124,6 @@ std::string VideosFolder() {
 
 bool SameFilePath(const std::string& a, const std::string& b) { return a == b; }
 
+std::string FilePathKey(const std::string& path) { return path; }
+
 }  // namespace skellivar

@@ -91,18 +91,31 @@ std::string VideosFolder() {
   return IncludeTrailingPathDelimiter(Narrow(path));
 }
 
+// Upper case as the file system folds names: plain ASCII, the rule, without converting the path;
+// anything else by the system's invariant mapping.
+std::string FilePathKey(const std::string& path) {
+  const bool ascii = std::all_of(path.begin(), path.end(),
+                                 [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+  if (ascii) {
+    std::string key = path;
+    for (char& c : key) {
+      if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    }
+    return key;
+  }
+  const std::wstring wide = Widen(path);
+  std::wstring key(wide.size(), L'\0');
+  // Upper case has as many UTF-16 units as the path: the mapping is one unit to one.
+  if (LCMapStringEx(LOCALE_NAME_INVARIANT, LCMAP_UPPERCASE, wide.c_str(),
+                    static_cast<int>(wide.size()), key.data(), static_cast<int>(key.size()),
+                    nullptr, nullptr, 0) != static_cast<int>(key.size())) {
+    return Narrow(wide);
+  }
+  return Narrow(key);
+}
+
 bool SameFilePath(const std::string& a, const std::string& b) {
-  // The queue compares every new path with every queued one: plain ASCII, the rule, is folded
-  // here as the system folds it, without converting either path.
-  const auto is_ascii = [](const std::string& text) {
-    return std::all_of(text.begin(), text.end(),
-                       [](char c) { return static_cast<unsigned char>(c) < 0x80; });
-  };
-  if (is_ascii(a) && is_ascii(b)) return EqualIgnoringAsciiCase(a, b);
-  const std::wstring wide_a = Widen(a);
-  const std::wstring wide_b = Widen(b);
-  return CompareStringOrdinal(wide_a.c_str(), static_cast<int>(wide_a.size()), wide_b.c_str(),
-                              static_cast<int>(wide_b.size()), TRUE) == CSTR_EQUAL;
+  return FilePathKey(a) == FilePathKey(b);
 }
 
 }  // namespace skellivar

@@ -85,16 +85,55 @@ TEST(FileQueueTest, RemoveKeepsTheOthersInOrderAndAllConvertedReadsResults) {
   EXPECT_FALSE(queue.AllConverted());
 }
 
-TEST(DroppedFilesTest, AFolderGivesTheVideoFilesInItByName) {
+// Every level of the tree, sorted by the whole path; a link back up is not followed.
+TEST(DroppedFilesTest, AFolderGivesTheVideoFilesInItAndItsSubfoldersByPath) {
   const test_support::ScratchFolder scratch;
   const std::filesystem::path& folder = scratch.path();
-  std::filesystem::create_directories(folder / "inner");
-  for (const char* name : {"b.MP4", "a.mkv", "notes.txt", "inner/c.mp4", "noext"}) {
+  std::filesystem::create_directories(folder / "inner" / "deeper");
+  for (const char* name : {"b.MP4", "a.mkv", "notes.txt", "noext", "inner.mp4", "inner/c.mp4",
+                           "inner/deeper/d.webm", "inner/deeper/e.txt"}) {
     std::ofstream(folder / name) << "x";
   }
+#ifndef _WIN32
+  std::filesystem::create_directory_symlink(folder, folder / "inner" / "deeper" / "up");
+#endif
   const std::string base = folder.string() + kPathDelimiter;
+  const std::string inner = base + "inner" + kPathDelimiter;
+  const std::string deeper = inner + "deeper" + kPathDelimiter;
   EXPECT_EQ(DroppedFiles({base + "notes.txt", folder.string(), base + "missing.mp4"}),
-            (std::vector<std::string>{base + "notes.txt", base + "a.mkv", base + "b.MP4"}));
+            (std::vector<std::string>{base + "notes.txt", base + "a.mkv", base + "b.MP4",
+                                      base + "inner.mp4", inner + "c.mp4", deeper + "d.webm"}));
+  EXPECT_EQ(DroppedFiles({inner}), (std::vector<std::string>{inner + "c.mp4", deeper + "d.webm"}));
+}
+
+// Removed and cleared paths can be queued again; every change, and only a change, is told.
+TEST(FileQueueTest, TellsEveryChangeAndForgetsRemovedPaths) {
+  FileQueue queue;
+  int changes = 0;
+  queue.WhenChanged([&changes] { ++changes; });
+  queue.Add({"/c/1", "/c/2", "/c/3"});
+  EXPECT_EQ(changes, 1);
+  queue.Add({"/c/2"});
+  queue.Remove({});
+  queue.Remove({7});
+  queue.SetResult(0, RowResult{});
+  EXPECT_EQ(changes, 1);
+  queue.Remove({1});
+  queue.SetResult(0, {RowState::Converting, "", {}, 0});
+  EXPECT_EQ(changes, 3);
+  EXPECT_EQ(queue.Add({"/c/2", "/c/3"}), 1);
+  queue.Clear();
+  EXPECT_EQ(changes, 5);
+  queue.Clear();
+  EXPECT_EQ(changes, 5);
+  EXPECT_EQ(queue.Add({"/c/3", "/c/1"}), 2);
+  queue.AddKept({{"/c/1", "1 bytes", {RowState::Converted, "", {}, 1}},
+                 {"/c/9", "9 bytes", {RowState::Stopped, "", {}, 0}}});
+  ASSERT_EQ(queue.Count(), 3);
+  EXPECT_EQ(queue.Row(0).Status(), "Ready...");
+  EXPECT_EQ(queue.Row(2).size_text, "9 bytes");
+  EXPECT_EQ(queue.Row(2).Status(), "Stopped");
+  EXPECT_EQ(changes, 7);
 }
 
 }  // namespace

@@ -13,6 +13,8 @@ namespace skellivar::test_support {
 // Linux: the store's config folder (and HOME) point into a private temporary folder.
 // Windows: the program's values are saved, removed, and put back on destruction; tests that use
 // this run serially, since every program under one Wine prefix shares that key.
+// The state folder (the saved queue) points into the private folder too, here and in every
+// program the test starts: XDG_STATE_HOME on Linux, LOCALAPPDATA on Windows.
 class SavedSettingsSandbox {
  public:
   SavedSettingsSandbox();

@@ -28,6 +28,7 @@ void Restore(const char* name, const std::optional<std::string>& value) {
 struct SavedSettingsSandbox::Saved {
   std::optional<std::string> config_home = Environment("XDG_CONFIG_HOME");
   std::optional<std::string> home = Environment("HOME");
+  std::optional<std::string> state_home = Environment("XDG_STATE_HOME");
 };
 
 SavedSettingsSandbox::SavedSettingsSandbox() : saved_(std::make_unique<Saved>()) {
@@ -36,6 +37,8 @@ SavedSettingsSandbox::SavedSettingsSandbox() : saved_(std::make_unique<Saved>())
   std::filesystem::create_directory(root + "/home");
   setenv("XDG_CONFIG_HOME", (root + "/config").c_str(), 1);
   setenv("HOME", (root + "/home").c_str(), 1);
+  std::filesystem::create_directory(root + "/state");
+  setenv("XDG_STATE_HOME", (root + "/state").c_str(), 1);
   std::filesystem::create_directory(root + "/scratch");
   scratch_ = root + "/scratch/";
 }
@@ -43,6 +46,7 @@ SavedSettingsSandbox::SavedSettingsSandbox() : saved_(std::make_unique<Saved>())
 SavedSettingsSandbox::~SavedSettingsSandbox() {
   Restore("XDG_CONFIG_HOME", saved_->config_home);
   Restore("HOME", saved_->home);
+  Restore("XDG_STATE_HOME", saved_->state_home);
 }
 
 }  // namespace skellivar::test_support

@@ -47,10 +47,19 @@ std::optional<RawValue> ReadRaw(HKEY key, const wchar_t* name) {
   return value;
 }
 
+std::optional<std::wstring> Environment(const wchar_t* name) {
+  const DWORD size = GetEnvironmentVariableW(name, nullptr, 0);
+  if (size == 0) return std::nullopt;
+  std::wstring value(size, L'\0');
+  value.resize(GetEnvironmentVariableW(name, value.data(), size));
+  return value;
+}
+
 }  // namespace
 
 struct SavedSettingsSandbox::Saved {
   std::array<std::optional<RawValue>, kValueNames.size()> values;
+  std::optional<std::wstring> local_app_data = Environment(L"LOCALAPPDATA");
 };
 
 SavedSettingsSandbox::SavedSettingsSandbox()
@@ -62,9 +71,14 @@ SavedSettingsSandbox::SavedSettingsSandbox()
     RegDeleteValueW(key, kValueNames[i]);
   }
   RegCloseKey(key);
+  const std::filesystem::path state = folder_.path() / L"state";
+  std::filesystem::create_directory(state);
+  SetEnvironmentVariableW(L"LOCALAPPDATA", state.c_str());
 }
 
 SavedSettingsSandbox::~SavedSettingsSandbox() {
+  SetEnvironmentVariableW(L"LOCALAPPDATA",
+                          saved_->local_app_data ? saved_->local_app_data->c_str() : nullptr);
   if (HKEY key = OpenSettingsKey()) {
     for (std::size_t i = 0; i < kValueNames.size(); ++i) {
       RegDeleteValueW(key, kValueNames[i]);

@@ -25,4 +25,8 @@ QString PickFolder(QWidget* owner, const QString& start_folder) {
   return QFileDialog::getExistingDirectory(owner, QStringLiteral("Select a folder"), start_folder);
 }
 
+QString PickFolderToAdd(QWidget* owner, const QString& start_folder) {
+  return QFileDialog::getExistingDirectory(owner, QStringLiteral("Add a folder"), start_folder);
+}
+
 }  // namespace skellivar::qt

@@ -22,5 +22,7 @@ QString VideoFileFilter();
 // Existing files only, several at once, no title or start folder of our own.
 QStringList PickVideoFiles(QWidget* owner);
 QString PickFolder(QWidget* owner, const QString& start_folder);
+// Add Folder's dialog: a folder whose video files, subfolders' too, join the queue.
+QString PickFolderToAdd(QWidget* owner, const QString& start_folder);
 
 }  // namespace skellivar::qt

@@ -114,6 +114,14 @@ void UseProgramFont() {
   QApplication::setFont(program_font);
 }
 
+// The window program keeps its queue between runs, in the state folder unless a test names a file.
+MainWindowSeams KeepingTheQueue(MainWindowSeams seams) {
+  if (seams.app.saved_queue.empty()) {
+    seams.app.saved_queue = SavedQueuePath(seams.app.config.state_folder);
+  }
+  return seams;
+}
+
 std::vector<std::string> LocalPaths(const QMimeData& data) {
   std::vector<std::string> paths;
   for (const QUrl& url : data.urls()) {
@@ -125,7 +133,7 @@ std::vector<std::string> LocalPaths(const QMimeData& data) {
 }  // namespace
 
 MainWindow::MainWindow(MainWindowSeams seams)
-    : seams_(std::move(seams)),
+    : seams_(KeepingTheQueue(std::move(seams))),
       model_(
           *this, [this] { return settings_ ? settings_->Options() : CompletionOptions{}; },
           [this] { return settings_ ? settings_->Choices() : ConversionChoices{}; }, seams_.app) {
@@ -134,6 +142,7 @@ MainWindow::MainWindow(MainWindowSeams seams)
   UseProgramFont();
   BuildWindow();
   FillOutputFolder();
+  set_aside_queue_message_ = model_.RestoreQueue();
 }
 
 MainWindow::~MainWindow() = default;
@@ -330,6 +339,7 @@ void MainWindow::ConnectCommands() {
     connect(static_cast<QPushButton*>(Control(control)), &QPushButton::clicked, this, command);
   };
   on_click(MainControl::AddButton, &MainWindow::AddFiles);
+  on_click(MainControl::AddFolderButton, &MainWindow::AddFolder);
   on_click(MainControl::RemoveButton, &MainWindow::RemoveSelectedRows);
   on_click(MainControl::ClearAllButton, &MainWindow::ClearAll);
   on_click(MainControl::BrowseButton, &MainWindow::BrowseForOutputFolder);
@@ -374,6 +384,15 @@ void MainWindow::FitOnScreen() {
   setGeometry(placed);
 }
 
+// Told once, over the window: a box before the window would show over nothing.
+void MainWindow::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  if (set_aside_queue_message_.empty()) return;
+  QTimer::singleShot(0, this, [this, message = std::exchange(set_aside_queue_message_, {})] {
+    ShowMessage(message, kApplicationTitle);
+  });
+}
+
 void MainWindow::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
   if (designed_places_.empty()) return;
@@ -411,6 +430,12 @@ void MainWindow::AddFiles() {
     for (const QString& path : seams_.pick_video_files(this)) paths.push_back(path.toStdString());
     model_.AddFiles(paths);
   });
+}
+
+void MainWindow::AddFolder() {
+  const QString picked = seams_.pick_folder_to_add(this, QString());
+  if (picked.isEmpty()) return;
+  ReportErrors([&] { model_.AddDropped({picked.toStdString()}); });
 }
 
 void MainWindow::RemoveSelectedRows() {
@@ -666,14 +691,18 @@ void MainWindow::SetProgressPosition(int position) {
 }
 
 void MainWindow::SetButtonEnabled(BatchButton button, bool enabled) {
-  QPushButton* target = Button(button);
-  // The window's own focus, active or not: Qt moves that one on as well.
-  if (!enabled && focusWidget() == target) {
-    // Qt would hand the focus on along the Tab order, into the folder box: the model names the
-    // control that takes it instead.
-    Control(model_.FocusAfterDisabling(button))->setFocus();
+  std::vector<QWidget*> targets{Button(button)};
+  // Add Folder is a second way to Add.
+  if (button == BatchButton::AddFiles) targets.push_back(Control(MainControl::AddFolderButton));
+  for (QWidget* target : targets) {
+    // The window's own focus, active or not: Qt moves that one on as well.
+    if (!enabled && focusWidget() == target) {
+      // Qt would hand the focus on along the Tab order, into the folder box: the model names
+      // the control that takes it instead.
+      Control(model_.FocusAfterDisabling(button))->setFocus();
+    }
+    target->setEnabled(enabled);
   }
-  target->setEnabled(enabled);
 }
 
 void MainWindow::ShowMessage(const std::string& text, const std::string& caption) {

@@ -31,6 +31,7 @@ class SettingsDialog;
 struct MainWindowSeams {
   FilePicker pick_video_files = PickVideoFiles;
   FolderPicker pick_folder = PickFolder;
+  FolderPicker pick_folder_to_add = PickFolderToAdd;
   ShellOpener open_in_shell = OpenInShell;
   MessageBoxShower show_message = ShowMessageBox;
   AppSeams app;
@@ -97,6 +98,7 @@ class MainWindow : public QWidget, public MainWindowView {
   bool eventFilter(QObject* watched, QEvent* event) override;
   // The controls follow the window's size by the design's resize rule.
   void resizeEvent(QResizeEvent* event) override;
+  void showEvent(QShowEvent* event) override;
 
  private:
   void BuildWindow();
@@ -116,6 +118,7 @@ class MainWindow : public QWidget, public MainWindowView {
   QPushButton* Button(BatchButton button) const;
 
   void AddFiles();
+  void AddFolder();
   void RemoveSelectedRows();
   void ClearAll();
   void BrowseForOutputFolder();
@@ -145,6 +148,8 @@ class MainWindow : public QWidget, public MainWindowView {
   QLabel* countdown_text_ = nullptr;
   bool countdown_cancelled_ = false;
   bool ending_program_ = false;
+  // The saved queue could not be read: said once the window shows.
+  std::string set_aside_queue_message_;
 };
 
 }  // namespace skellivar::qt

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <exception>
 #include <stdexcept>
+#include <utility>
 
 #include "app/artwork.h"
 #include "app/brand.h"
@@ -267,6 +268,9 @@ MainWindow::MainWindow(MainWindowSeams seams)
       return PickFolder(owner, L"Select a folder", model_->BrowseStartFolder());
     };
   }
+  if (!seams_.pick_folder_to_add) {
+    seams_.pick_folder_to_add = [](HWND owner) { return PickFolder(owner, L"Add a folder", ""); };
+  }
   if (!seams_.open_in_shell) seams_.open_in_shell = OpenInShell;
 
   HINSTANCE instance = GetModuleHandleW(nullptr);
@@ -293,10 +297,16 @@ MainWindow::MainWindow(MainWindowSeams seams)
                SWP_NOZORDER | SWP_NOACTIVATE);
   LayOutControls();
   settings_ = std::make_unique<SettingsDialog>(window_, scale_);
+  // The window program keeps its queue between runs, in the state folder unless a test names a
+  // file.
+  if (seams_.app.saved_queue.empty()) {
+    seams_.app.saved_queue = SavedQueuePath(seams_.app.config.state_folder);
+  }
   model_ = std::make_unique<MainWindowModel>(
       *this, [this] { return settings_->Options(); }, [this] { return settings_->Choices(); },
       seams_.app);
   FillOutputFolder();
+  set_aside_queue_message_ = model_->RestoreQueue();
 }
 
 MainWindow::~MainWindow() {
@@ -579,6 +589,10 @@ void MainWindow::Show(int show_command) {
   ShowWindow(window_, show_command);
   UpdateWindow(window_);
   SetFocus(Control(MainControl::ConvertButton));
+  // Told once, over the window: a box before the window would show over nothing.
+  if (!set_aside_queue_message_.empty()) {
+    ShowMessage(std::exchange(set_aside_queue_message_, {}), kApplicationTitle);
+  }
 }
 
 // --- The queue ------------------------------------------------------------------------------
@@ -682,6 +696,13 @@ void MainWindow::AddDroppedFiles(HDROP drop) {
   std::vector<std::string> paths = DroppedPaths(drop);
   DragFinish(drop);
   if (model_->AcceptsDrop()) model_->AddDropped(paths);
+}
+
+void MainWindow::AddFolderClick() {
+  HideRowTip();
+  if (const std::optional<std::string> folder = seams_.pick_folder_to_add(window_)) {
+    model_->AddDropped({*folder});
+  }
 }
 
 void MainWindow::AddOpenedFiles(const std::vector<std::string>& paths) {
@@ -791,10 +812,14 @@ void MainWindow::SetProgressPosition(int position) {
 }
 
 void MainWindow::SetButtonEnabled(BatchButton button, bool enabled) {
-  HWND control = Control(ControlOf(button));
-  // A disabled control that keeps the focus would leave the keyboard with nowhere to go.
-  if (!enabled && GetFocus() == control) SetFocus(Control(model_->FocusAfterDisabling(button)));
-  EnableWindow(control, enabled ? TRUE : FALSE);
+  std::vector<HWND> controls{Control(ControlOf(button))};
+  // Add Folder is a second way to Add.
+  if (button == BatchButton::AddFiles) controls.push_back(Control(MainControl::AddFolderButton));
+  for (HWND control : controls) {
+    // A disabled control that keeps the focus would leave the keyboard with nowhere to go.
+    if (!enabled && GetFocus() == control) SetFocus(Control(model_->FocusAfterDisabling(button)));
+    EnableWindow(control, enabled ? TRUE : FALSE);
+  }
 }
 
 void MainWindow::ShowMessage(const std::string& text, const std::string& caption) {
@@ -877,6 +902,9 @@ void MainWindow::OnCommand(int id, int code) {
   switch (MainControlOfId(id)) {
     case MainControl::AddButton:
       model_->AddFiles(seams_.pick_video_files(window_));
+      break;
+    case MainControl::AddFolderButton:
+      AddFolderClick();
       break;
     case MainControl::RemoveButton:
       RemoveSelectedRows();

@@ -34,9 +34,10 @@ constexpr MainControl MainControlOfId(int id) { return static_cast<MainControl>(
 // What tests replace: the dialogs a person would have to answer, the shell, and what lies below
 // the window (the engine's seams and places, the power-off countdown's length).
 struct MainWindowSeams {
-  std::function<std::vector<std::string>(HWND owner)> pick_video_files;  // the open dialog
-  std::function<std::optional<std::string>(HWND owner)> pick_folder;     // the folder dialog
-  ShellOpener open_in_shell;                                             // OpenInShell
+  std::function<std::vector<std::string>(HWND owner)> pick_video_files;      // the open dialog
+  std::function<std::optional<std::string>(HWND owner)> pick_folder;         // the folder dialog
+  std::function<std::optional<std::string>(HWND owner)> pick_folder_to_add;  // Add Folder's
+  ShellOpener open_in_shell;                                                 // OpenInShell
   AppSeams app;
 };
 
@@ -110,6 +111,7 @@ class MainWindow final : public MainWindowView {
   int RowIcon(const std::string& path);
   std::vector<int> SelectedRows() const;
   void AddDroppedFiles(HDROP drop);
+  void AddFolderClick();
   void ShowRowLog(int row);
   void ConvertClick();
   void BrowseClick();
@@ -140,6 +142,8 @@ class MainWindow final : public MainWindowView {
   bool quit_received_ = false;
   bool close_requested_ = false;  // the window goes once the batch has ended
   bool destroying_ = false;
+  // The saved queue could not be read: said once the window shows.
+  std::string set_aside_queue_message_;
 };
 
 }  // namespace skellivar

@@ -18,9 +18,11 @@
 #include <vector>
 
 #include "app/brand.h"
+#include "app/saved_queue.h"
 #include "app/window_design.h"
 #include "engine/encoder_args.h"
 #include "settings/settings_store.h"
+#include "system/files.h"
 #include "system/text.h"
 #include "ui/qt/artwork.h"
 #include "ui/qt/design_scale.h"
@@ -124,6 +126,7 @@ TEST_F(MainWindowTest, ShowsTheCaptionsAndHints) {
       {"AddButton", "&Add", "Add new files"},
       {"RemoveButton", "&Remove", "Remove selected items"},
       {"ClearAllButton", "C&lear All", "Clear all items"},
+      {"AddFolderButton", "A&dd Folder", "Add the video files of a folder and its subfolders"},
       {"BrowseButton", "...", "Browse..."},
       {"OpenFolderButton", "&Open", ""},
       {"ConvertButton", "&Convert", ""},
@@ -166,9 +169,10 @@ TEST_F(MainWindowTest, TabWalksTheControlsInTheDesignedOrder) {
     }
     widget = widget->nextInFocusChain();
   } while (widget != first);
-  EXPECT_EQ(order, QStringList({"ConvertButton", "StopButton", "SettingsButton", "QueueList",
-                                "AddButton", "RemoveButton", "ClearAllButton", "OutputFolderBox",
-                                "BrowseButton", "OpenFolderButton", "PresetList"}));
+  EXPECT_EQ(order,
+            QStringList({"ConvertButton", "StopButton", "SettingsButton", "QueueList", "AddButton",
+                         "RemoveButton", "ClearAllButton", "AddFolderButton", "OutputFolderBox",
+                         "BrowseButton", "OpenFolderButton", "PresetList"}));
   EXPECT_EQ(rig.Progress()->focusPolicy(), Qt::NoFocus);
   EXPECT_FALSE(rig.Queue()->tabKeyNavigation());
 
@@ -440,14 +444,15 @@ TEST_F(MainWindowTest, ClearAllEmptiesTheQueueAndNewRowsGetIconsAgain) {
   EXPECT_FALSE(rig.Queue()->item(0, kFile)->icon().isNull());
 }
 
-// A file manager's drop: a file as it is, a folder as the video files directly in it, by name;
-// the duplicate rule as for Add.
+// A file manager's drop: a file as it is, a folder as the video files in it and its subfolders,
+// by path; the duplicate rule as for Add.
 TEST_F(MainWindowTest, DroppedFilesAndFoldersJoinTheQueue) {
   const QString queued = sandbox.MakeFile("queued.mp4");
   rig.AddThroughDialog({queued});
   const QString folder = sandbox.Scratch() + QStringLiteral("holiday");
-  ASSERT_TRUE(QDir().mkpath(folder + QStringLiteral("/inner")));
-  for (const char* name : {"b.MKV", "a.mp4", "notes.txt", "inner/deeper.mp4"}) {
+  ASSERT_TRUE(QDir().mkpath(folder + QStringLiteral("/inner/deeper")));
+  for (const char* name : {"b.MKV", "a.mp4", "notes.txt", "inner/c.mp4", "inner/deeper/d.webm",
+                           "inner/deeper/notes.txt"}) {
     QFile file(folder + QLatin1Char('/') + QLatin1String(name));
     ASSERT_TRUE(file.open(QIODevice::WriteOnly)) << name;
   }
@@ -465,9 +470,88 @@ TEST_F(MainWindowTest, DroppedFilesAndFoldersJoinTheQueue) {
   QApplication::sendEvent(target, &drop);
   EXPECT_TRUE(drop.isAccepted());
 
-  EXPECT_EQ(rig.Column(kFile), QStringList({queued, single, folder + QStringLiteral("/a.mp4"),
-                                            folder + QStringLiteral("/b.MKV")}));
-  EXPECT_EQ(rig.Column(kStatus), QStringList(4, QStringLiteral("Ready...")));
+  EXPECT_EQ(rig.Column(kFile),
+            QStringList({queued, single, folder + QStringLiteral("/a.mp4"),
+                         folder + QStringLiteral("/b.MKV"), folder + QStringLiteral("/inner/c.mp4"),
+                         folder + QStringLiteral("/inner/deeper/d.webm")}));
+  EXPECT_EQ(rig.Column(kStatus), QStringList(6, QStringLiteral("Ready...")));
+}
+
+// The queue outlives the program: the next start shows it, statuses included, a row that was
+// converting when the program ended as "Interrupted".
+TEST_F(MainWindowTest, TheNextStartShowsTheQueueTheLastOneLeft) {
+  const QString done = sandbox.MakeFile("done.mp4", 2048);
+  const QString running = sandbox.MakeFile("running.mkv");
+  rig.AddThroughDialog({done, running});
+  rig.Exit();
+  FileQueue left;
+  left.AddKept({{done.toStdString(), "2 KB", {RowState::Converted, "", {}, 1}},
+                {running.toStdString(), "100 bytes", {RowState::Converting, "", {}, 0}}});
+  ASSERT_TRUE(SavedQueue(sandbox.SavedQueueFile()).Save(left));
+
+  rig.Start();
+  rig.Window().show();
+  QCoreApplication::processEvents();
+  EXPECT_EQ(rig.Column(kFile), QStringList({done, running}));
+  EXPECT_EQ(rig.Column(kSize), QStringList({"2 KB", "100 bytes"}));
+  EXPECT_EQ(rig.Column(kStatus), QStringList({"Converted", "Interrupted"}));
+  EXPECT_TRUE(rig.boxes.empty());
+  rig.Window().AddOpenedFiles({running, sandbox.MakeFile("new.webm")});
+  rig.Exit();
+  rig.Start();
+  EXPECT_EQ(rig.Column(kStatus), QStringList({"Converted", "Interrupted", "Ready..."}));
+}
+
+// A queue file that is no queue is set aside, said once over the window, and the program starts
+// with an empty queue and its settings as they were.
+TEST_F(MainWindowTest, ABadQueueFileIsSetAsideAndToldOnce) {
+  const QString folder = sandbox.Scratch() + QStringLiteral("out/");
+  ASSERT_TRUE(QDir().mkpath(folder));
+  rig.BrowseThroughDialog(folder);
+  rig.Exit();
+  WriteBytes(sandbox.SavedQueueFile(), "Skellivar queue 99\nend\n");
+
+  rig.Start();
+  EXPECT_TRUE(rig.boxes.empty()) << "not before the window shows";
+  rig.Window().show();
+  QCoreApplication::processEvents();
+  const std::string bad = sandbox.SavedQueueFile() + ".bad";
+  EXPECT_EQ(rig.boxes, (std::vector<ShownBox>{{QLatin1String(kApplicationTitle),
+                                               QString::fromStdString(SetAsideQueueMessage(bad)),
+                                               QMessageBox::Warning}}));
+  EXPECT_EQ(ReadFileText(bad), "Skellivar queue 99\nend\n");
+  EXPECT_EQ(rig.Queue()->rowCount(), 0);
+  EXPECT_EQ(rig.OutputBox()->text(), folder);
+  rig.Window().hide();
+  rig.Window().show();
+  QCoreApplication::processEvents();
+  EXPECT_EQ(rig.boxes.size(), 1u);
+}
+
+// Add Folder: the video files of the picked folder and its subfolders, by path, through the
+// duplicate rule; a cancelled dialog adds nothing; on and off with Add.
+TEST_F(MainWindowTest, AddFolderQueuesTheVideoFilesOfAFolderTree) {
+  const QString tree = sandbox.Scratch() + QStringLiteral("tree");
+  ASSERT_TRUE(QDir().mkpath(tree + QStringLiteral("/one/two")));
+  for (const char* name : {"z.mp4", "one/b.mkv", "one/a.txt", "one/two/c.webm", "one/two/C.MOV"}) {
+    QFile file(tree + QLatin1Char('/') + QLatin1String(name));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly)) << name;
+  }
+  const QString queued = tree + QStringLiteral("/one/b.mkv");
+  rig.AddThroughDialog({queued});
+  rig.AddFolderThroughDialog(tree);
+  EXPECT_EQ(rig.Column(kFile), QStringList({queued, tree + QStringLiteral("/one/two/C.MOV"),
+                                            tree + QStringLiteral("/one/two/c.webm"),
+                                            tree + QStringLiteral("/z.mp4")}));
+  rig.AddFolderThroughDialog(QString());
+  EXPECT_EQ(rig.Queue()->rowCount(), 4);
+
+  QPushButton* add_folder = rig.Button("AddFolderButton");
+  EXPECT_EQ(add_folder->text(), QStringLiteral("A&dd Folder"));
+  rig.Window().SetButtonEnabled(BatchButton::AddFiles, false);
+  EXPECT_FALSE(add_folder->isEnabled());
+  rig.Window().SetButtonEnabled(BatchButton::AddFiles, true);
+  EXPECT_TRUE(add_folder->isEnabled());
 }
 
 // What a later start hands over (or the program's own command line) is queued as Add queues it.

@@ -10,7 +10,8 @@ namespace skellivar::test_support {
 
 namespace {
 
-const char* const kPrivateVariables[] = {"HOME", "XDG_CONFIG_HOME", "XDG_RUNTIME_DIR"};
+const char* const kPrivateVariables[] = {"HOME", "XDG_CONFIG_HOME", "XDG_RUNTIME_DIR",
+                                         "XDG_STATE_HOME"};
 
 std::optional<QByteArray> Environment(const char* name) {
   const char* value = getenv(name);
@@ -22,13 +23,14 @@ std::optional<QByteArray> Environment(const char* name) {
 UiSandbox::UiSandbox() {
   for (const char* name : kPrivateVariables) saved_[name] = Environment(name);
   const QString runtime = Root() + QStringLiteral("/runtime");
-  for (const QString& folder : {Home(), ConfigHome(), Scratch(), runtime}) {
+  for (const QString& folder : {Home(), ConfigHome(), StateHome(), Scratch(), runtime}) {
     QDir().mkpath(folder);
   }
   QFile::setPermissions(runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
   setenv("HOME", QFile::encodeName(Home()).constData(), 1);
   setenv("XDG_CONFIG_HOME", QFile::encodeName(ConfigHome()).constData(), 1);
   setenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime).constData(), 1);
+  setenv("XDG_STATE_HOME", QFile::encodeName(StateHome()).constData(), 1);
 }
 
 UiSandbox::~UiSandbox() {

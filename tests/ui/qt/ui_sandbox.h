@@ -1,5 +1,5 @@
 // Keeps a test away from the user's own settings, folders, log and lock: for its lifetime HOME,
-// XDG_CONFIG_HOME and XDG_RUNTIME_DIR point into a private temporary folder.
+// XDG_CONFIG_HOME, XDG_STATE_HOME and XDG_RUNTIME_DIR point into a private temporary folder.
 #pragma once
 
 #include <QByteArray>
@@ -24,6 +24,11 @@ class UiSandbox {
   // Where the Videos folder is when the user-dirs file names none, with its trailing delimiter.
   QString DefaultVideos() const { return Home() + QStringLiteral("/Videos/"); }
   QString ConfigHome() const { return Root() + QStringLiteral("/config"); }
+  QString StateHome() const { return Root() + QStringLiteral("/state"); }
+  // The file the window keeps its queue in.
+  std::string SavedQueueFile() const {
+    return (StateHome() + QStringLiteral("/skellivar/queue.txt")).toStdString();
+  }
   // A folder for the test's own files, with a trailing delimiter.
   QString Scratch() const { return Root() + QStringLiteral("/scratch/"); }
   std::string LockPath() const;

@@ -36,6 +36,7 @@ MainWindowSeams WindowRig::Seams() {
     folder_picks_.pop_front();
     return picked;
   };
+  seams.pick_folder_to_add = seams.pick_folder;
   seams.open_in_shell = [this](const std::string& target) { opened.push_back(target); };
   seams.show_message = [this](const QString& caption, const QString& text, QMessageBox::Icon icon) {
     boxes.push_back({caption, text, icon});
@@ -72,6 +73,11 @@ QPushButton* WindowRig::Button(const char* name) {
   auto* button = window_->findChild<QPushButton*>(QLatin1String(name));
   if (button == nullptr) throw std::logic_error(std::string("no button ") + name);
   return button;
+}
+
+void WindowRig::AddFolderThroughDialog(const QString& folder) {
+  folder_picks_.push_back(folder);
+  Button("AddFolderButton")->click();
 }
 
 QTableWidget* WindowRig::Queue() { return window_->findChild<QTableWidget*>("QueueList"); }

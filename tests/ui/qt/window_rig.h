@@ -60,6 +60,8 @@ class WindowRig {
 
   // Clicks Add; its dialog answers with `paths`.
   void AddThroughDialog(const QStringList& paths);
+  // Clicks Add Folder; its dialog answers with `folder` ("" = cancelled).
+  void AddFolderThroughDialog(const QString& folder);
   // Clicks "..."; its dialog answers with `folder` ("" = cancelled).
   void BrowseThroughDialog(const QString& folder);
   // The texts of one column of the queue, top to bottom.

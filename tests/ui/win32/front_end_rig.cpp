@@ -35,6 +35,7 @@ MainWindowSeams FrontEndRig::Seams() {
       dialog_owners.push_back(owner);
       return folder_to_pick;
     };
+    seams.pick_folder_to_add = seams.pick_folder;
   }
   seams.open_in_shell = [this](const std::string& target) { opened.push_back(target); };
   seams.app.engine.play_sound = [this](const std::string& wav) { sounds_played.push_back(wav); };

@@ -135,6 +135,7 @@ TEST_F(MainWindowTest, StartsIdleCentredAtItsDesignedSize) {
            {MainControl::AddButton, "&Add"},
            {MainControl::RemoveButton, "&Remove"},
            {MainControl::ClearAllButton, "C&lear All"},
+           {MainControl::AddFolderButton, "A&dd Folder"},
            {MainControl::BrowseButton, "..."},
            {MainControl::OpenFolderButton, "&Open"},
            {MainControl::ConvertButton, "&Convert"},
@@ -204,10 +205,10 @@ TEST_F(MainWindowTest, TabWalksTheControlsInOrderAndHintsNameThem) {
   HWND main = window->Handle();
   // Stop is disabled at start and the progress bar takes no focus: both are passed over.
   const std::vector<MainControl> order = {
-      MainControl::QueueList,        MainControl::AddButton,       MainControl::RemoveButton,
-      MainControl::ClearAllButton,   MainControl::OutputFolderBox, MainControl::BrowseButton,
-      MainControl::OpenFolderButton, MainControl::PresetList,      MainControl::ConvertButton,
-      MainControl::SettingsButton,   MainControl::QueueList};
+      MainControl::QueueList,      MainControl::AddButton,        MainControl::RemoveButton,
+      MainControl::ClearAllButton, MainControl::AddFolderButton,  MainControl::OutputFolderBox,
+      MainControl::BrowseButton,   MainControl::OpenFolderButton, MainControl::PresetList,
+      MainControl::ConvertButton,  MainControl::SettingsButton,   MainControl::QueueList};
   for (std::size_t i = 0; i + 1 < order.size(); ++i) {
     EXPECT_EQ(GetNextDlgTabItem(main, Item(*window, order[i]), FALSE), Item(*window, order[i + 1]))
         << "after control " << static_cast<int>(order[i]);
@@ -224,13 +225,14 @@ TEST_F(MainWindowTest, TabWalksTheControlsInOrderAndHintsNameThem) {
     MainControl id;
     const char* hint;
   };
-  for (const HintCase& c :
-       std::vector<HintCase>{{MainControl::SocialBadge, "Follow us on Facebook"},
-                             {MainControl::WebsiteLink, "Visit our website"},
-                             {MainControl::AddButton, "Add new files"},
-                             {MainControl::RemoveButton, "Remove selected items"},
-                             {MainControl::ClearAllButton, "Clear all items"},
-                             {MainControl::BrowseButton, "Browse..."}}) {
+  for (const HintCase& c : std::vector<HintCase>{
+           {MainControl::SocialBadge, "Follow us on Facebook"},
+           {MainControl::WebsiteLink, "Visit our website"},
+           {MainControl::AddButton, "Add new files"},
+           {MainControl::RemoveButton, "Remove selected items"},
+           {MainControl::ClearAllButton, "Clear all items"},
+           {MainControl::AddFolderButton, "Add the video files of a folder and its subfolders"},
+           {MainControl::BrowseButton, "Browse..."}}) {
     EXPECT_EQ(HintOf(main, Item(*window, c.id)), c.hint);
   }
 }

@@ -13,8 +13,11 @@
 #include <string>
 #include <vector>
 
+#include "app/brand.h"
+#include "app/saved_queue.h"
 #include "front_end_rig.h"
 #include "system/files.h"
+#include "system/paths.h"
 #include "system/power.h"
 #include "system/wide_text.h"
 #include "window_driver.h"
@@ -155,12 +158,13 @@ TEST_F(QueueRowsTest, AFailedRowTipsItsWholeStatusAndShowsItsLogOnDoubleClickOrE
   EXPECT_TRUE(PumpUntil([&] { return !IsWindowVisible(log); }, 5000));
 }
 
-TEST_F(QueueRowsTest, DroppedFilesAndTheVideosOfDroppedFoldersAreQueuedOnce) {
+TEST_F(QueueRowsTest, DroppedFilesAndTheVideosOfDroppedFolderTreesAreQueuedOnce) {
   auto window = rig.Start();
   HWND list = Item(*window, MainControl::QueueList);
   const std::string folder = rig.Scratch() + "dropped\\";
-  ForceDirectories(folder + "inner.mkv");  // a folder, however named
-  for (const char* name : {"b.avi", "a.MP4", "notes.txt"})
+  ForceDirectories(folder + "inner.mkv\\deeper");  // folders, however named
+  for (const char* name : {"b.avi", "a.MP4", "notes.txt", "inner.mkv\\c.webm",
+                           "inner.mkv\\deeper\\d.wmv", "inner.mkv\\deeper\\e.txt"})
     rig.AddSource("dropped\\" + std::string(name));
   const std::string single = rig.AddSource("single.mov");
   const std::string queued = rig.AddSource("queued.mp4");
@@ -168,11 +172,84 @@ TEST_F(QueueRowsTest, DroppedFilesAndTheVideosOfDroppedFoldersAreQueuedOnce) {
   Click(Item(*window, MainControl::AddButton));
 
   Drop(*window, {single, folder, queued});
-  EXPECT_EQ(Column(list, 0),
-            (std::vector<std::string>{queued, single, folder + "a.MP4", folder + "b.avi"}));
-  EXPECT_EQ(Column(list, 2), std::vector<std::string>(4, "Ready..."));
+  // The paths themselves: the File column shows long ones shortened.
+  EXPECT_EQ(QueuedPaths(*window),
+            (std::vector<std::string>{queued, single, folder + "a.MP4", folder + "b.avi",
+                                      folder + "inner.mkv\\c.webm",
+                                      folder + "inner.mkv\\deeper\\d.wmv"}));
+  EXPECT_EQ(Column(list, 2), std::vector<std::string>(6, "Ready..."));
   Drop(*window, {folder});
-  EXPECT_EQ(Column(list, 0).size(), 4u);
+  EXPECT_EQ(QueuedPaths(*window).size(), 6u);
+}
+
+// Add Folder: the video files of the picked folder and its subfolders, by path, through the
+// duplicate rule; a cancelled dialog adds nothing; on and off with Add.
+TEST_F(QueueRowsTest, AddFolderQueuesTheVideoFilesOfAFolderTree) {
+  auto window = rig.Start();
+  const std::string tree = rig.Scratch() + "tree\\";
+  ForceDirectories(tree + "one\\two");
+  for (const char* name :
+       {"z.mp4", "one\\b.mkv", "one\\a.txt", "one\\two\\c.webm", "one\\two\\d.MOV"}) {
+    rig.AddSource("tree\\" + std::string(name));
+  }
+  rig.files_to_pick = {tree + "one\\b.mkv"};
+  Click(Item(*window, MainControl::AddButton));
+  rig.folder_to_pick = tree;
+  Click(Item(*window, MainControl::AddFolderButton));
+  EXPECT_EQ(QueuedPaths(*window),
+            (std::vector<std::string>{tree + "one\\b.mkv", tree + "one\\two\\c.webm",
+                                      tree + "one\\two\\d.MOV", tree + "z.mp4"}));
+  rig.folder_to_pick.reset();
+  Click(Item(*window, MainControl::AddFolderButton));
+  EXPECT_EQ(QueuedPaths(*window).size(), 4u);
+  EXPECT_EQ(Text(Item(*window, MainControl::AddFolderButton)), "A&dd Folder");
+
+  window->SetButtonEnabled(BatchButton::AddFiles, false);
+  EXPECT_FALSE(IsWindowEnabled(Item(*window, MainControl::AddFolderButton)));
+  window->SetButtonEnabled(BatchButton::AddFiles, true);
+  EXPECT_TRUE(IsWindowEnabled(Item(*window, MainControl::AddFolderButton)));
+}
+
+// The queue outlives the program: the next start shows it, statuses included, a row that was
+// converting when the program ended as "Interrupted". A queue file that is no queue is set aside
+// and said once, over the window, and the queue starts empty.
+TEST_F(QueueRowsTest, TheNextStartShowsTheQueueTheLastOneLeftAndABadOneIsToldOnce) {
+  const std::string done = rig.AddSource("done.mp4", 2048);
+  const std::string running = rig.AddSource("running.mkv");
+  {
+    auto window = rig.Start();
+    rig.files_to_pick = {done, running};
+    Click(Item(*window, MainControl::AddButton));
+  }
+  const std::string saved = SavedQueuePath("");
+  FileQueue left;
+  left.AddKept({{done, "2 KB", {RowState::Converted, "", {}, 1}},
+                {running, "100 bytes", {RowState::Converting, "", {}, 0}}});
+  ASSERT_TRUE(SavedQueue(saved).Save(left));
+  {
+    auto window = rig.Start();
+    HWND list = Item(*window, MainControl::QueueList);
+    EXPECT_EQ(QueuedPaths(*window), (std::vector<std::string>{done, running}));
+    EXPECT_EQ(Column(list, 1), (std::vector<std::string>{"2 KB", "100 bytes"}));
+    EXPECT_EQ(Column(list, 2), (std::vector<std::string>{"Converted", "Interrupted"}));
+  }
+
+  WriteBytes(saved, "not a queue");
+  std::vector<std::string> boxes;
+  HWND answered = nullptr;
+  Ticker ticker([&](unsigned) {
+    HWND box = FindThreadDialog(kApplicationTitle);
+    if (!box || box == answered) return;
+    answered = box;
+    boxes.push_back(MessageText(box));
+    PressOk(box);
+  });
+  auto window = rig.Start();
+  PumpFor(200);
+  EXPECT_EQ(boxes, std::vector<std::string>{SetAsideQueueMessage(saved + ".bad")});
+  EXPECT_TRUE(IsWindowVisible(window->Handle()));
+  EXPECT_TRUE(Column(Item(*window, MainControl::QueueList), 0).empty());
+  EXPECT_EQ(ReadFileText(saved + ".bad"), "not a queue");
 }
 
 struct CountdownCase {
