@@ -2,8 +2,6 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <filesystem>
-#include <fstream>
 #include <iterator>
 #include <map>
 #include <optional>
@@ -29,7 +27,6 @@ constexpr const char* kRowRecordsFolder = "converting";
 constexpr const char* kHistoriesFolder = "outputs";
 constexpr std::string_view kRecordExtension = ".record";
 // Beside a record while it is written whole, before it takes the record's place.
-constexpr std::string_view kUnfinishedExtension = ".new";
 
 // Names may hold line breaks and tabs: a record keeps one field a line, one value a field.
 std::string Escaped(std::string_view text) {
@@ -96,29 +93,20 @@ std::optional<std::vector<std::pair<std::string, std::string>>> ReadFields(
   return fields;
 }
 
-std::filesystem::path NativePath(const std::string& utf8) {
-  return std::filesystem::path(std::u8string(utf8.begin(), utf8.end()));
-}
-
-// Written beside `path`, then put in its place: a reader finds the old text or the new, never a
-// cut one. The new file gets `time` as its last write time when one is given.
+// A reader finds the old text or the new, never a cut one. The record keeps `time` as its last
+// write time when one is given: a crash before that is set leaves it newer, which only spares
+// files.
 void WriteWhole(const std::string& path, const std::string& text,
                 std::optional<std::int64_t> time = std::nullopt) {
-  const std::string unfinished = path + std::string(kUnfinishedExtension);
-  {
-    std::ofstream file(NativePath(unfinished), std::ios::binary | std::ios::trunc);
-    file.write(text.data(), static_cast<std::streamsize>(text.size()));
-    file.close();
-    if (!file) {
-      ForceDelete(unfinished);
-      throw std::runtime_error("Cannot write the record " + path);
-    }
-  }
-  if (time) SetLastWriteTime(unfinished, *time);
-  if (!RenameReplacing(unfinished, path)) {
-    ForceDelete(unfinished);
-    throw std::runtime_error("Cannot write the record " + path);
-  }
+  if (!WriteFileAtomically(path, text)) throw std::runtime_error("Cannot write the record " + path);
+  if (time) SetLastWriteTime(path, *time);
+}
+
+// What a write of a record left when it was cut short.
+bool IsUnfinishedRecord(const std::string& path) {
+  const std::size_t end = path.rfind(kRecordExtension);
+  return end != std::string::npos &&
+         TemporaryNameFor(path.substr(0, end + kRecordExtension.size())) == path;
 }
 
 std::string Field(const std::string& key, const std::string& value) {
@@ -268,9 +256,10 @@ std::vector<std::string> CleanUpInterruptedRows(const std::string& state_folder)
   std::vector<std::string> sources;
   for (const std::string& path : FilesIn(RecordsFolder(state_folder, kRowRecordsFolder))) {
     const std::string name = path.substr(path.find_last_of("\\/") + 1);
-    if (!path.ends_with(kRecordExtension) && !path.ends_with(kUnfinishedExtension)) continue;
+    const bool unfinished = IsUnfinishedRecord(path);
+    if (!path.ends_with(kRecordExtension) && !unfinished) continue;
     if (!copy_ended(name.substr(0, name.find('.')))) continue;
-    if (path.ends_with(kUnfinishedExtension)) {
+    if (unfinished) {
       ForceDelete(path);  // a record cut short while it was written: the old one stands
       continue;
     }
