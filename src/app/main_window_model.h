@@ -17,6 +17,9 @@
 
 namespace skellivar {
 
+// The main window's buttons that a batch turns on and off.
+enum class BatchButton { AddFiles, Convert, ClearAll, Remove, Stop };
+
 // How long a user has to cancel the power-off that ends a batch.
 inline constexpr std::chrono::milliseconds kPowerOffCountdown = std::chrono::seconds(60);
 
@@ -43,6 +46,8 @@ class MainWindowView {
   virtual void ShowRowsFrom(int first_row) = 0;
   // One row's result changed.
   virtual void ShowRowResult(int row) = 0;
+  // A row has started converting: bring it into view, unless the user is holding the scroll bar.
+  virtual void ScrollRowIntoView(int row) = 0;
   virtual std::string OutputFolderText() = 0;
   virtual void SetOutputFolderText(const std::string& text) = 0;
   virtual int PresetIndex() = 0;
@@ -75,13 +80,15 @@ struct AppSeams {
   std::chrono::milliseconds power_off_countdown = kPowerOffCountdown;
 };
 
-class MainWindowModel {
+// The model is the batch's caller: the driver sees the queue, the view and the user's choices
+// through it.
+class MainWindowModel : private BatchCaller {
  public:
   // `view` outlives the model; `completion` gives the settings dialog's options when a batch ends,
   // `choices` its conversion choices when a batch starts (empty: the defaults).
   MainWindowModel(MainWindowView& view, std::function<CompletionOptions()> completion,
                   std::function<ConversionChoices()> choices, AppSeams seams = {});
-  ~MainWindowModel();
+  ~MainWindowModel() override;
   MainWindowModel(const MainWindowModel&) = delete;
   MainWindowModel& operator=(const MainWindowModel&) = delete;
 
@@ -127,13 +134,28 @@ class MainWindowModel {
   bool ClosePending() const;
 
  private:
-  class DriverWindow;
+  // What the batch asks and shows.
+  int RowCount() override;
+  std::string RowSourcePath(int row) override;
+  std::string OutputFolder() override;
+  int PresetIndex() override;
+  ConversionChoices Choices() override;
+  void ShowBatchRunning(bool running) override;
+  void ShowRowResult(int row, const RowResult& result) override;
+  void ShowProgress(const RowProgress& bar) override;
+  void ShowRowProgress(int row, const RowProgress& progress) override;
+  void ShowMessage(const std::string& text) override;
+  void ProcessMessages() override;
+  void WaitForMessages(std::int32_t milliseconds, WaitObject object) override;
+  bool ApplicationTerminating() override;
+
+  void SetButtonEnabled(BatchButton button, bool enabled);
   bool CountDownToPowerOff();
 
   MainWindowView& view_;
   FileQueue queue_;
+  std::function<ConversionChoices()> choices_;
   std::chrono::milliseconds countdown_;
-  std::unique_ptr<DriverWindow> driver_window_;
   std::unique_ptr<BatchDriver> driver_;
   // Indexed by BatchButton; Stop starts off, as the window is built.
   std::array<bool, 5> buttons_enabled_{true, true, true, true, false};

@@ -59,6 +59,8 @@ void ConsoleWindow::ShowRowResult(int row) {
   progress_position_ = 0;
 }
 
+void ConsoleWindow::ScrollRowIntoView(int /*row*/) {}
+
 std::string ConsoleWindow::OutputFolderText() { return output_folder_; }
 
 void ConsoleWindow::SetOutputFolderText(const std::string& text) { output_folder_ = text; }

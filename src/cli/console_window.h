@@ -37,6 +37,7 @@ class ConsoleWindow : public MainWindowView {
 
   void ShowRowsFrom(int first_row) override;
   void ShowRowResult(int row) override;
+  void ScrollRowIntoView(int row) override;
   std::string OutputFolderText() override;
   void SetOutputFolderText(const std::string& text) override;
   int PresetIndex() override;

@@ -32,9 +32,6 @@ constexpr std::size_t kFailedRowLogLines = 20;
 // A successful conversion leaves more than this; anything smaller is a failed attempt.
 constexpr std::int64_t kLargestFailedOutput = 5000;
 
-constexpr BatchButton kQueueButtons[] = {BatchButton::AddFiles, BatchButton::Convert,
-                                         BatchButton::ClearAll, BatchButton::Remove};
-
 std::string ErrorText(const std::exception_ptr& error) {
   try {
     std::rethrow_exception(error);
@@ -72,17 +69,16 @@ bool AnyLargerThan(const std::vector<std::string>& files, std::int64_t largest) 
 }  // namespace
 
 struct BatchDriver::Impl {
-  Impl(BatchWindow& window_in, std::function<CompletionOptions()> completion_in,
-       std::function<ConversionChoices()> choices_in, EngineSeams seams_in, EngineConfig config_in)
-      : window(window_in),
+  Impl(BatchCaller& caller_in, std::function<CompletionOptions()> completion_in,
+       EngineSeams seams_in, EngineConfig config_in)
+      : caller(caller_in),
         completion(std::move(completion_in)),
-        choices(std::move(choices_in)),
         seams(std::move(seams_in)),
         config(std::move(config_in)),
-        context{state, window, config} {
+        surroundings(caller),
+        context{state, surroundings, config} {
     if (!seams.power_off) seams.power_off = PowerOffComputer;
     if (!seams.play_sound) seams.play_sound = PlaySoundFile;
-    if (!choices) choices = [] { return ConversionChoices{}; };
   }
 
   BatchResult Convert();
@@ -94,16 +90,18 @@ struct BatchDriver::Impl {
   static bool RunLeftAConvertedOutput(EngineContext& context, ConversionRow& row);
   std::int64_t LargestPart() const;
   void SettleRowResult(ConversionRow& row);
+  void SetRowResult(ConversionRow& row, const RowResult& result);
   void FinishBatch();
-  void SetQueueButtons(bool enabled);
 
-  BatchWindow& window;
+  BatchCaller& caller;
   std::function<CompletionOptions()> completion;
-  std::function<ConversionChoices()> choices;
   EngineSeams seams;
   EngineConfig config;
+  CallerThreadRow surroundings;
   ConversionState state;
   EngineContext context;
+  // The caller's conversion choices, as they stood when the batch started.
+  ConversionChoices choices;
   // The files this batch's outputs have left so far: a later row never replaces one of them.
   std::vector<std::string> produced_outputs;
   bool running = false;
@@ -118,18 +116,18 @@ BatchResult BatchDriver::Impl::Convert() {
     ~RunningFlag() { flag = false; }
   } running_flag{running};
 
-  if (window.RowCount() <= 0) {
-    window.ShowMessage(kNoFilesMessage, window.ApplicationTitle());
+  if (caller.RowCount() <= 0) {
+    caller.ShowMessage(kNoFilesMessage);
     return BatchResult::NoFiles;
   }
-  if (!DirectoryExists(window.OutputFolderText())) {
-    window.ShowMessage(kNoDestinationMessage, window.ApplicationTitle());
+  if (!DirectoryExists(caller.OutputFolder())) {
+    caller.ShowMessage(kNoDestinationMessage);
     return BatchResult::NoDestination;
   }
   // Two copies would share the one log and end each other's encoders.
   std::optional<BatchLock> lock = BatchLock::TryAcquire(context.LockPath());
   if (!lock) {
-    window.ShowMessage(kOtherCopyMessage, window.ApplicationTitle());
+    caller.ShowMessage(kOtherCopyMessage);
     return BatchResult::OtherCopyConverting;
   }
   const KeepAwake keep_awake;
@@ -138,25 +136,24 @@ BatchResult BatchDriver::Impl::Convert() {
 }
 
 void BatchDriver::Impl::RunBatch() {
-  SetQueueButtons(false);
-  window.SetButtonEnabled(BatchButton::Stop, true);
-  // The buttons come back however the batch ends.
-  struct ButtonsRestorer {
-    Impl& impl;
-    ~ButtonsRestorer() {
+  caller.ShowBatchRunning(true);
+  // The caller learns of the end however the batch ends.
+  struct EndShown {
+    BatchCaller& caller;
+    ~EndShown() {
       try {
-        impl.SetQueueButtons(true);
-        impl.window.SetButtonEnabled(BatchButton::Stop, false);
+        caller.ShowBatchRunning(false);
       } catch (...) {
         // Nothing left to tell the user with: the window itself is failing.
       }
     }
-  } buttons_restorer{*this};
+  } end_shown{caller};
 
   state.stop_requested = false;
   state.close_requested = false;
   produced_outputs.clear();
-  const int rows = window.RowCount();
+  choices = caller.Choices();
+  const int rows = caller.RowCount();
   for (int row = 0; row < rows; ++row) {
     if (state.close_requested || state.stop_requested) break;
     ConvertRow(row);
@@ -169,15 +166,16 @@ void BatchDriver::Impl::ConvertRow(int index) {
   row.index = index;
   row.log_path = context.DefaultLogPath();
   try {
-    context.SetRowResult(row, ResultWithState(RowState::Converting));
+    SetRowResult(row, ResultWithState(RowState::Converting));
     context.StartRun(row);
-    row.source = window.RowSourcePath(index);
+    row.source = caller.RowSourcePath(index);
     if (!FileExists(row.source) && !DirectoryExists(row.source)) {
       row.RecordFailure(kCannotFindFile);
     }
     // A pipe or a device would keep the encoder waiting for input that may never come.
     if (!IsRegularFile(row.source)) row.RecordFailure(kNotAFile);
     row.output = OutputFilesFor(row.source);
+    row.preset = caller.PresetIndex();
     RunRow(row);
   } catch (...) {
     row.RecordFailure(ErrorText(std::current_exception()));
@@ -188,7 +186,7 @@ void BatchDriver::Impl::ConvertRow(int index) {
   } catch (...) {
     row.RecordFailure(ErrorText(std::current_exception()));
     try {
-      context.SetRowResult(row, FailedResult(row));
+      SetRowResult(row, FailedResult(row));
     } catch (...) {
       // The window cannot show it either; the batch goes on.
     }
@@ -196,7 +194,7 @@ void BatchDriver::Impl::ConvertRow(int index) {
 }
 
 OutputFiles BatchDriver::Impl::OutputFilesFor(const std::string& source) {
-  return FreeOutputFiles(window.OutputFolderText(), FileNameWithoutExt(source), produced_outputs);
+  return FreeOutputFiles(caller.OutputFolder(), FileNameWithoutExt(source), produced_outputs);
 }
 
 // The output goes out in parts that a FAT card holds; one that fits in the first part is given
@@ -207,7 +205,7 @@ OutputFiles BatchDriver::Impl::OutputFilesFor(const std::string& source) {
 // progress bar starts over for that run.
 void BatchDriver::Impl::RunRow(ConversionRow& row) {
   if (!row.failure.empty()) return;
-  const int preset = window.PresetIndex();
+  const int preset = row.preset;
   RunInParts(row, preset, config.part_seconds > 0 ? config.part_seconds : PartSeconds(preset));
   if (!AnyLargerThan(row.output->Existing(), LargestPart()) ||
       !RunLeftAConvertedOutput(context, row)) {
@@ -263,7 +261,7 @@ void BatchDriver::Impl::SettleRowResult(ConversionRow& row) {
   // A close request ends the encoder as Stop does; its cut-short output must not pass for a
   // converted file.
   if (state.stop_requested || row.encoder_cut_short) {
-    context.SetRowResult(row, ResultWithState(RowState::Stopped));
+    SetRowResult(row, ResultWithState(RowState::Stopped));
     DeleteAll(files);
     return;
   }
@@ -276,12 +274,17 @@ void BatchDriver::Impl::SettleRowResult(ConversionRow& row) {
   produced_outputs.insert(produced_outputs.end(), files.begin(), files.end());
   if (row.failure.empty()) row.RecordFailure(row.FinishedLog().failure);
   if (!row.failure.empty()) {
-    context.SetRowResult(row, FailedResult(row));
+    SetRowResult(row, FailedResult(row));
     return;
   }
   RowResult converted = ResultWithState(RowState::Converted);
   converted.parts = static_cast<int>(files.size());
-  context.SetRowResult(row, converted);
+  SetRowResult(row, converted);
+}
+
+void BatchDriver::Impl::SetRowResult(ConversionRow& row, const RowResult& result) {
+  row.result = result;
+  caller.ShowRowResult(row.index, result);
 }
 
 // A refused power-off or a sound that cannot play is not reported.
@@ -300,30 +303,20 @@ void BatchDriver::Impl::FinishBatch() {
   }
 }
 
-void BatchDriver::Impl::SetQueueButtons(bool enabled) {
-  for (BatchButton button : kQueueButtons) window.SetButtonEnabled(button, enabled);
-}
-
-void BatchWindow::WaitForMessages(std::int32_t milliseconds, WaitObject object) {
+void BatchCaller::WaitForMessages(std::int32_t milliseconds, WaitObject object) {
   WaitPumpingFor(milliseconds, object, [this] { ProcessMessages(); });
 }
 
-BatchDriver::BatchDriver(BatchWindow& window, std::function<CompletionOptions()> completion,
-                         std::function<ConversionChoices()> choices, EngineSeams seams,
-                         EngineConfig config)
-    : impl_(std::make_unique<Impl>(window, std::move(completion), std::move(choices),
-                                   std::move(seams), std::move(config))) {}
+BatchDriver::BatchDriver(BatchCaller& caller, std::function<CompletionOptions()> completion,
+                         EngineSeams seams, EngineConfig config)
+    : impl_(std::make_unique<Impl>(caller, std::move(completion), std::move(seams),
+                                   std::move(config))) {}
 
 BatchDriver::~BatchDriver() = default;
 
 BatchResult BatchDriver::Convert() { return impl_->Convert(); }
 
-void BatchDriver::RequestStop() {
-  impl_->state.stop_requested = true;
-  impl_->window.SetButtonEnabled(BatchButton::AddFiles, true);
-  impl_->window.SetButtonEnabled(BatchButton::Convert, true);
-  impl_->window.SetButtonEnabled(BatchButton::Stop, false);
-}
+void BatchDriver::RequestStop() { impl_->state.stop_requested = true; }
 
 void BatchDriver::RequestClose() { impl_->state.close_requested = true; }
 

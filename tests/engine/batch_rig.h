@@ -39,8 +39,7 @@ class BatchRig {
       : input_folder(encoder.app_folder() + "in" + kPathDelimiter),
         output_folder(encoder.app_folder() + "out" + kPathDelimiter),
         driver(
-            window, [this] { return completion; }, [this] { return choices; }, RecordingSeams(),
-            Places(bounds)) {
+            window, [this] { return completion; }, RecordingSeams(), Places(bounds)) {
     ForceDirectories(input_folder);
     ForceDirectories(output_folder);
     window.output_folder = output_folder;
@@ -94,9 +93,8 @@ class BatchRig {
   }
 
   EncoderFixture encoder;
-  FakeWindow window;
+  FakeCaller window;
   CompletionOptions completion;
-  ConversionChoices choices;
   std::vector<unsigned> power_offs;
   std::vector<std::string> sounds;
   std::vector<std::string> scripts;

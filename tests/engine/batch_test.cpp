@@ -25,17 +25,11 @@ namespace skellivar {
 namespace {
 
 using test_support::BatchRig;
-using test_support::ButtonChange;
 using test_support::kDescribesInput;
 using test_support::kReportsProgress;
-using test_support::ProgressChange;
-using test_support::ShownMessage;
 
-const std::vector<ButtonChange> kBatchButtonChanges = {
-    {BatchButton::AddFiles, false}, {BatchButton::Convert, false}, {BatchButton::ClearAll, false},
-    {BatchButton::Remove, false},   {BatchButton::Stop, true},     {BatchButton::AddFiles, true},
-    {BatchButton::Convert, true},   {BatchButton::ClearAll, true}, {BatchButton::Remove, true},
-    {BatchButton::Stop, false}};
+// The caller is told once that the batch runs, and once that it has ended.
+const std::vector<bool> kRanOnce = {true, false};
 
 std::string Script(std::initializer_list<const char*> lines) {
   std::string script;
@@ -47,9 +41,8 @@ TEST(BatchGuardTest, EmptyQueueOrMissingFolderShowsItsWarningAndChangesNothing) 
   {
     BatchRig rig;
     EXPECT_EQ(rig.driver.Convert(), BatchResult::NoFiles);
-    EXPECT_EQ(rig.window.messages,
-              (std::vector<ShownMessage>{{"There are no files to convert!", "Skellivar"}}));
-    EXPECT_TRUE(rig.window.button_changes.empty());
+    EXPECT_EQ(rig.window.messages, std::vector<std::string>{"There are no files to convert!"});
+    EXPECT_TRUE(rig.window.batch_running.empty());
   }
   {
     BatchRig rig;
@@ -57,8 +50,8 @@ TEST(BatchGuardTest, EmptyQueueOrMissingFolderShowsItsWarningAndChangesNothing) 
     rig.window.output_folder = rig.output_folder + "missing";
     EXPECT_EQ(rig.driver.Convert(), BatchResult::NoDestination);
     EXPECT_EQ(rig.window.messages,
-              (std::vector<ShownMessage>{{"The destination folder does not exist!", "Skellivar"}}));
-    EXPECT_TRUE(rig.window.button_changes.empty());
+              std::vector<std::string>{"The destination folder does not exist!"});
+    EXPECT_TRUE(rig.window.batch_running.empty());
     EXPECT_EQ(rig.window.statuses, std::vector<std::string>{"Ready..."});
     EXPECT_TRUE(rig.sounds.empty());
   }
@@ -71,8 +64,8 @@ TEST(BatchGuardTest, AnotherCopyConvertingIsToldAndNothingChanges) {
       BatchLock::TryAcquire(rig.encoder.app_folder() + "batch.lock");
   ASSERT_TRUE(other_copy.has_value());
   EXPECT_EQ(rig.driver.Convert(), BatchResult::OtherCopyConverting);
-  EXPECT_EQ(rig.window.messages, (std::vector<ShownMessage>{{kOtherCopyMessage, "Skellivar"}}));
-  EXPECT_TRUE(rig.window.button_changes.empty());
+  EXPECT_EQ(rig.window.messages, std::vector<std::string>{kOtherCopyMessage});
+  EXPECT_TRUE(rig.window.batch_running.empty());
   EXPECT_EQ(rig.window.statuses, std::vector<std::string>{"Ready..."});
   other_copy.reset();
   EXPECT_EQ(rig.driver.Convert(), BatchResult::Finished);
@@ -84,12 +77,9 @@ TEST(BatchTest, ConvertsEveryRowWithTheChosenPresetAndEndsWithTheSound) {
   rig.window.preset = 2;
   rig.AddSource("first.mp4");
   const std::string second = rig.AddSource("second clip.part1.mkv");
-  std::map<BatchButton, bool> buttons_while_running;
   std::optional<BatchResult> second_convert;
   rig.window.on_pump = [&] {
-    if (second_convert) return;
-    buttons_while_running = rig.window.buttons;
-    second_convert = rig.driver.Convert();
+    if (!second_convert) second_convert = rig.driver.Convert();
   };
 
   EXPECT_EQ(rig.driver.Convert(), BatchResult::Finished);
@@ -98,24 +88,19 @@ TEST(BatchTest, ConvertsEveryRowWithTheChosenPresetAndEndsWithTheSound) {
   EXPECT_EQ(FileSizeOf(rig.OutputOf("first")), 10000);
   EXPECT_EQ(FileSizeOf(rig.OutputOf("second clip.part1")), 10000);
   EXPECT_EQ(rig.encoder.LastArguments(), rig.ArgumentsFor(2, second, "second clip.part1"));
-  // Each row: reset, the duration as the maximum, the media time, and back to 0.
-  const std::vector<ProgressChange> one_row = {{'P', 0}, {'M', 0}, {'M', 3}, {'P', 3}};
-  std::vector<ProgressChange> expected = one_row;
-  expected.push_back({'P', 0});
+  // Each row: reset (the position, then the maximum), the duration as the maximum, the media
+  // time, and back to 0.
+  const std::vector<RowProgress> one_row = {{0, 0}, {0, 0}, {3, 0}, {3, 3}, {3, 0}};
+  std::vector<RowProgress> expected = one_row;
   expected.insert(expected.end(), one_row.begin(), one_row.end());
-  expected.push_back({'P', 0});
-  std::vector<ProgressChange> seen;  // repeated looks at the same report collapse into one
-  for (const ProgressChange& change : rig.window.progress) {
-    if (seen.empty() || !(seen.back() == change) || change.value == 0) seen.push_back(change);
+  std::vector<RowProgress> seen;  // repeated looks at the same report collapse into one
+  for (const RowProgress& change : rig.window.progress) {
+    if (seen.empty() || !(seen.back() == change) || change.position == 0) seen.push_back(change);
   }
   EXPECT_EQ(seen, expected);
   EXPECT_EQ(rig.window.progress_position, 0);
-  EXPECT_EQ(rig.window.button_changes, kBatchButtonChanges);
-  EXPECT_EQ(buttons_while_running, (std::map<BatchButton, bool>{{BatchButton::AddFiles, false},
-                                                                {BatchButton::Convert, false},
-                                                                {BatchButton::ClearAll, false},
-                                                                {BatchButton::Remove, false},
-                                                                {BatchButton::Stop, true}}));
+  EXPECT_TRUE(rig.window.rows_progress.empty()) << "one row at a time: the bar is the row's";
+  EXPECT_EQ(rig.window.batch_running, kRanOnce);
   EXPECT_EQ(second_convert, BatchResult::AlreadyRunning);
   EXPECT_TRUE(rig.window.messages.empty());
   EXPECT_EQ(rig.sounds, std::vector<std::string>{rig.SoundPath()});
@@ -135,10 +120,6 @@ TEST(BatchTest, StopDuringTheSecondOfThreeRows) {
         FileSizeOf(rig.FirstPartOf("two")) == 20000) {
       rig.driver.RequestStop();
       stopped = true;
-      EXPECT_TRUE(rig.window.buttons[BatchButton::AddFiles]);
-      EXPECT_TRUE(rig.window.buttons[BatchButton::Convert]);
-      EXPECT_FALSE(rig.window.buttons[BatchButton::Stop]);
-      EXPECT_FALSE(rig.window.buttons[BatchButton::Remove]);
     }
   };
 
@@ -152,8 +133,7 @@ TEST(BatchTest, StopDuringTheSecondOfThreeRows) {
   EXPECT_EQ(FileSizeOf(rig.OutputOf("three")), -1);
   EXPECT_EQ(rig.sounds.size(), 1u);
   EXPECT_EQ(rig.window.progress_position, 0);
-  EXPECT_TRUE(rig.window.buttons[BatchButton::Remove]);
-  EXPECT_FALSE(rig.window.buttons[BatchButton::Stop]);
+  EXPECT_EQ(rig.window.batch_running, kRanOnce);
 }
 
 // A close request that arrives while the encoder is getting going ends that encoder, finishes the
@@ -178,7 +158,7 @@ TEST(BatchTest, CloseRequestEndsTheBatchAfterTheRunningRow) {
   EXPECT_EQ(rig.window.statuses, (std::vector<std::string>{"Stopped", "Ready..."}));
   EXPECT_EQ(rig.power_offs, std::vector<unsigned>{kPowerOffFlags});
   EXPECT_EQ(rig.sounds.size(), 1u);
-  EXPECT_EQ(rig.window.button_changes, kBatchButtonChanges);
+  EXPECT_EQ(rig.window.batch_running, kRanOnce);
   // Ended before it wrote its output, it will not write it later.
   EXPECT_FALSE(test_support::ProcessRuns(rig.encoder.LastProcessId()));
   EXPECT_EQ(FileSizeOf(rig.OutputOf("one")), -1);
@@ -404,7 +384,7 @@ TEST(BatchTest, MissingEncoderIsReportedForEveryRow) {
   EXPECT_EQ(rig.driver.Convert(), BatchResult::Finished);
   EXPECT_EQ(rig.window.statuses,
             (std::vector<std::string>{"Error: Cannot start FFMPEG", "Error: Cannot start FFMPEG"}));
-  EXPECT_EQ(rig.window.button_changes, kBatchButtonChanges);
+  EXPECT_EQ(rig.window.batch_running, kRanOnce);
 }
 
 // An error that nothing expects (here the window failing to give a row's path) fails that row only.
@@ -418,7 +398,7 @@ TEST(BatchTest, UnexpectedErrorFailsOnlyItsRow) {
   EXPECT_EQ(rig.window.statuses,
             (std::vector<std::string>{"Error: The queue row cannot be read", "Converted"}));
   EXPECT_EQ(rig.sounds.size(), 1u);
-  EXPECT_EQ(rig.window.button_changes, kBatchButtonChanges);
+  EXPECT_EQ(rig.window.batch_running, kRanOnce);
 }
 
 struct CompletionCase {

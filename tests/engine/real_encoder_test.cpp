@@ -213,9 +213,9 @@ TEST_P(RealEncoderPresetTest, LongSourceComesOutInPartsThatAddUp) {
   // end, and goes back to 0 when the row is done.
   std::vector<int> positions;
   int max = 0;
-  for (const test_support::ProgressChange& change : rig.window.progress) {
-    if (change.what == 'M') max = change.value;
-    if (change.what == 'P' && max > 0) positions.push_back(change.value);
+  for (const RowProgress& change : rig.window.progress) {
+    max = change.max;
+    if (max > 0) positions.push_back(change.position);
   }
   EXPECT_EQ(max, 5);
   ASSERT_GE(positions.size(), 2u);
@@ -247,9 +247,7 @@ TEST(RealEncoderTest, OutputThatOutgrowsACardIsConvertedAgainInShorterParts) {
   EXPECT_EQ(rig.window.statuses, std::vector<std::string>{"Converted"});
   EXPECT_EQ(rig.window.results[0].parts, 3);
   // The bar starts over for the second run.
-  EXPECT_EQ(std::count(rig.window.progress.begin(), rig.window.progress.end(),
-                       test_support::ProgressChange{'M', 5}),
-            2);
+  EXPECT_EQ(rig.window.TimesMaxSetTo(5), 2);
   ExpectPartsHoldTheSource(rig, PresetCase{0, 848, 48000}, 3, kPartSeconds,
                            static_cast<double>(kSmallCard), DurationOf(rig, source));
 }
