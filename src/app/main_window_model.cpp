@@ -174,6 +174,10 @@ int MainWindowModel::RowCount() { return queue_.Count(); }
 
 std::string MainWindowModel::RowSourcePath(int row) { return queue_.Row(row).path; }
 
+bool MainWindowModel::RowConverted(int row) {
+  return queue_.Row(row).result.state == RowState::Converted;
+}
+
 std::string MainWindowModel::OutputFolder() { return view_.OutputFolderText(); }
 
 int MainWindowModel::PresetIndex() { return view_.PresetIndex(); }

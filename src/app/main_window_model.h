@@ -137,6 +137,7 @@ class MainWindowModel : private BatchCaller {
   // What the batch asks and shows.
   int RowCount() override;
   std::string RowSourcePath(int row) override;
+  bool RowConverted(int row) override;
   std::string OutputFolder() override;
   int PresetIndex() override;
   ConversionChoices Choices() override;

@@ -83,6 +83,7 @@ struct BatchDriver::Impl {
 
   BatchResult Convert();
   void RunBatch();
+  std::vector<int> RowsToConvert();
   void ConvertRow(int index);
   OutputFiles OutputFilesFor(const std::string& source);
   void RunRow(ConversionRow& row);
@@ -153,12 +154,24 @@ void BatchDriver::Impl::RunBatch() {
   state.close_requested = false;
   produced_outputs.clear();
   choices = caller.Choices();
-  const int rows = caller.RowCount();
-  for (int row = 0; row < rows; ++row) {
+  for (int row : RowsToConvert()) {
     if (state.close_requested || state.stop_requested) break;
     ConvertRow(row);
   }
   FinishBatch();
+}
+
+// What is not done yet, in queue order; when everything is, all of it again.
+std::vector<int> BatchDriver::Impl::RowsToConvert() {
+  const int count = caller.RowCount();
+  std::vector<int> rows;
+  for (int row = 0; row < count; ++row) {
+    if (!caller.RowConverted(row)) rows.push_back(row);
+  }
+  if (rows.empty()) {
+    for (int row = 0; row < count; ++row) rows.push_back(row);
+  }
+  return rows;
 }
 
 void BatchDriver::Impl::ConvertRow(int index) {

@@ -55,6 +55,8 @@ class BatchCaller {
   // the conversion choices.
   virtual int RowCount() = 0;
   virtual std::string RowSourcePath(int row) = 0;
+  // Whether the row reads "Converted" from an earlier batch.
+  virtual bool RowConverted(int row) = 0;
   virtual std::string OutputFolder() = 0;
   virtual int PresetIndex() = 0;
   virtual ConversionChoices Choices() = 0;

@@ -206,6 +206,46 @@ TEST(BatchTest, CloseRequestAfterTheEncoderEndedKeepsTheConvertedFile) {
   EXPECT_EQ(FileSizeOf(rig.OutputOf("one")), 10000);
 }
 
+// Convert converts what is not done: a later batch leaves converted rows and their outputs alone,
+// and once every row is converted it converts them all again.
+TEST(BatchTest, ConvertConvertsTheRowsNotConvertedYet) {
+  BatchRig rig;
+  rig.AddSource("done.mp4");
+  const std::string failed = rig.AddSource("failed.mp4");
+  ForceDelete(failed);
+  rig.AddSource("stopped.mp4", Script({kDescribesInput, kReportsProgress, "output 20000", "hang"}));
+  rig.AddSource("ready.mp4");
+  rig.window.on_pump = [&] {
+    if (!rig.driver.State().stop_requested && FileSizeOf(rig.FirstPartOf("stopped")) == 20000) {
+      rig.driver.RequestStop();
+    }
+  };
+  EXPECT_EQ(rig.driver.Convert(), BatchResult::Finished);
+  ASSERT_EQ(rig.window.statuses,
+            (std::vector<std::string>{"Converted", "Error: Cannot find the file", "Stopped",
+                                      "Ready..."}));
+  rig.window.on_pump = nullptr;
+  test_support::WriteBytes(failed, "now it is there");
+  rig.scripts[2].clear();
+  test_support::WriteBytes(rig.OutputOf("done"), std::string(6000, 'k'));
+  std::vector<int> started;
+  rig.window.on_status = [&, put_script = rig.window.on_status](int row,
+                                                                const std::string& status) {
+    if (status == "Converting...") started.push_back(row);
+    put_script(row, status);
+  };
+
+  EXPECT_EQ(rig.driver.Convert(), BatchResult::Finished);
+  EXPECT_EQ(started, (std::vector<int>{1, 2, 3}));
+  EXPECT_EQ(rig.window.statuses, std::vector<std::string>(4, "Converted"));
+  EXPECT_EQ(ReadFileText(rig.OutputOf("done")), std::string(6000, 'k'));
+
+  started.clear();
+  EXPECT_EQ(rig.driver.Convert(), BatchResult::Finished);
+  EXPECT_EQ(started, (std::vector<int>{0, 1, 2, 3}));
+  EXPECT_EQ(FileSizeOf(rig.OutputOf("done")), 10000);
+}
+
 struct RowCase {
   const char* name;
   std::string script;

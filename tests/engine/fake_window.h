@@ -29,6 +29,9 @@ class FakeCaller : public BatchCaller {
     if (source_error_row == row) throw std::runtime_error("The queue row cannot be read");
     return sources.at(static_cast<std::size_t>(row));
   }
+  bool RowConverted(int row) override {
+    return results.count(row) > 0 && results.at(row).state == RowState::Converted;
+  }
   std::string OutputFolder() override { return output_folder; }
   int PresetIndex() override { return preset; }
   ConversionChoices Choices() override { return choices; }

@@ -140,6 +140,7 @@ class SoakBatch {
   void Queue(const std::vector<PlannedRow>& rows) {
     rig_.window.sources.clear();
     rig_.window.statuses.clear();
+    rig_.window.results.clear();
     rig_.window.terminating = false;
     rig_.scripts.clear();
     sources_.clear();
