@@ -1,9 +1,11 @@
 #include "engine/batch.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstddef>
 #include <cstdint>
 #include <exception>
+#include <memory>
 #include <optional>
 #include <string>
 #include <utility>
@@ -13,7 +15,10 @@
 #include "engine/encoder_args.h"
 #include "engine/engine_context.h"
 #include "engine/failure.h"
+#include "engine/files_at_once.h"
 #include "engine/output_files.h"
+#include "engine/progress.h"
+#include "engine/row_worker.h"
 #include "engine/runner.h"
 #include "system/batch_lock.h"
 #include "system/files.h"
@@ -66,6 +71,45 @@ bool AnyLargerThan(const std::vector<std::string>& files, std::int64_t largest) 
                      [largest](const std::string& file) { return FileSizeOf(file) > largest; });
 }
 
+// How long the window thread waits for news of its rows before it looks again whether the
+// application is ending.
+constexpr std::int32_t kRowNewsWaitMs = 250;
+
+// The log of the running row in `slot`: slot 0 keeps the plain name, so that one row at a time
+// writes where it always has; the others get "-2", "-3" and so on before the extension.
+std::string SlotLogPath(const std::string& path, int slot) {
+  if (slot == 0) return path;
+  const std::size_t name = path.find_last_of("/\\");
+  const std::size_t dot = path.rfind('.');
+  const std::size_t at =
+      dot == std::string::npos || (name != std::string::npos && dot < name) ? path.size() : dot;
+  return path.substr(0, at) + "-" + std::to_string(slot + 1) + path.substr(at);
+}
+
+// The output's name without ".avi", in lower case: names compared as loosely as any file system
+// compares them.
+std::string LooseStem(const OutputFiles& files) {
+  std::string stem = files.Plain();
+  if (stem.size() >= 4) stem.resize(stem.size() - 4);
+  for (char& c : stem) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return stem;
+}
+
+// Whether one output's names could be numbered differently once the other has ended: when either
+// name begins with the other ("clip" and "clip (2)", "clip" and "clip part 1").
+bool NamesMayMeet(const OutputFiles& first, const OutputFiles& second) {
+  const std::string a = LooseStem(first);
+  const std::string b = LooseStem(second);
+  return a.rfind(b, 0) == 0 || b.rfind(a, 0) == 0;
+}
+
+// A row running on its own thread, with the running row's log slot.
+struct RunningRow {
+  std::unique_ptr<RowOnItsThread> on_thread;
+  int slot = 0;
+  std::size_t place = 0;  // its place among the batch's rows
+};
+
 }  // namespace
 
 struct BatchDriver::Impl {
@@ -76,7 +120,7 @@ struct BatchDriver::Impl {
         seams(std::move(seams_in)),
         config(std::move(config_in)),
         surroundings(caller),
-        context{state, surroundings, config} {
+        caller_context{state, surroundings, config} {
     if (!seams.power_off) seams.power_off = PowerOffComputer;
     if (!seams.play_sound) seams.play_sound = PlaySoundFile;
   }
@@ -85,9 +129,17 @@ struct BatchDriver::Impl {
   void RunBatch();
   std::vector<int> RowsToConvert();
   void ConvertRow(int index);
+  void StartRow(EngineContext& context, ConversionRow& row);
+  void EndRow(EngineContext& context, ConversionRow& row);
+  void ConvertAtOnce(const std::vector<int>& rows, int at_once);
+  bool NamedLikeARunningRow(int index, const std::vector<RunningRow>& on_threads);
+  void StartOnItsThread(RowMailbox& mailbox, int index, std::size_t place,
+                        std::vector<RunningRow>& on_threads);
+  bool TakeNews(RowMailbox& mailbox, std::vector<RunningRow>& on_threads,
+                std::vector<BatchRowProgress>& bar);
   OutputFiles OutputFilesFor(const std::string& source);
-  void RunRow(ConversionRow& row);
-  void RunInParts(ConversionRow& row, int preset, int part_seconds);
+  void RunRow(EngineContext& context, ConversionRow& row);
+  void RunInParts(EngineContext& context, ConversionRow& row, int preset, int part_seconds);
   static bool RunLeftAConvertedOutput(EngineContext& context, ConversionRow& row);
   std::int64_t LargestPart() const;
   void SettleRowResult(ConversionRow& row);
@@ -100,7 +152,10 @@ struct BatchDriver::Impl {
   EngineConfig config;
   CallerThreadRow surroundings;
   ConversionState state;
-  EngineContext context;
+  // The context of a row converted on the caller's thread.
+  EngineContext caller_context;
+  // While several rows run at once: where their news arrives, and how they learn of Stop.
+  RowMailbox* mailbox = nullptr;
   // The caller's conversion choices, as they stood when the batch started.
   ConversionChoices choices;
   // The files this batch's outputs have left so far: a later row never replaces one of them.
@@ -126,7 +181,7 @@ BatchResult BatchDriver::Impl::Convert() {
     return BatchResult::NoDestination;
   }
   // Two copies would share the one log and end each other's encoders.
-  std::optional<BatchLock> lock = BatchLock::TryAcquire(context.LockPath());
+  std::optional<BatchLock> lock = BatchLock::TryAcquire(caller_context.LockPath());
   if (!lock) {
     caller.ShowMessage(kOtherCopyMessage);
     return BatchResult::OtherCopyConverting;
@@ -154,9 +209,15 @@ void BatchDriver::Impl::RunBatch() {
   state.close_requested = false;
   produced_outputs.clear();
   choices = caller.Choices();
-  for (int row : RowsToConvert()) {
-    if (state.close_requested || state.stop_requested) break;
-    ConvertRow(row);
+  const std::vector<int> rows = RowsToConvert();
+  const int at_once = FilesAtOnce(choices.files_at_once, caller.PresetIndex());
+  if (at_once > 1) {
+    ConvertAtOnce(rows, at_once);
+  } else {
+    for (int row : rows) {
+      if (state.close_requested || state.stop_requested) break;
+      ConvertRow(row);
+    }
   }
   FinishBatch();
 }
@@ -177,11 +238,22 @@ std::vector<int> BatchDriver::Impl::RowsToConvert() {
 void BatchDriver::Impl::ConvertRow(int index) {
   ConversionRow row;
   row.index = index;
-  row.log_path = context.DefaultLogPath();
+  row.log_path = caller_context.DefaultLogPath();
+  StartRow(caller_context, row);
+  try {
+    RunRow(caller_context, row);
+  } catch (...) {
+    row.RecordFailure(ErrorText(std::current_exception()));
+  }
+  EndRow(caller_context, row);
+}
+
+// On the caller's thread: the row's source and output names, fixed as it starts.
+void BatchDriver::Impl::StartRow(EngineContext& context, ConversionRow& row) {
   try {
     SetRowResult(row, ResultWithState(RowState::Converting));
     context.StartRun(row);
-    row.source = caller.RowSourcePath(index);
+    row.source = caller.RowSourcePath(row.index);
     if (!FileExists(row.source) && !DirectoryExists(row.source)) {
       row.RecordFailure(kCannotFindFile);
     }
@@ -189,10 +261,13 @@ void BatchDriver::Impl::ConvertRow(int index) {
     if (!IsRegularFile(row.source)) row.RecordFailure(kNotAFile);
     row.output = OutputFilesFor(row.source);
     row.preset = caller.PresetIndex();
-    RunRow(row);
   } catch (...) {
     row.RecordFailure(ErrorText(std::current_exception()));
   }
+}
+
+// On the caller's thread, once the row's run has ended.
+void BatchDriver::Impl::EndRow(EngineContext& context, ConversionRow& row) {
   try {
     SettleRowResult(row);
     context.SetProgressPosition(row, 0);
@@ -206,6 +281,106 @@ void BatchDriver::Impl::ConvertRow(int index) {
   }
 }
 
+// Rows start in queue order as soon as there is room, each on its own thread; the window thread
+// keeps the window alive, shows what the rows tell and judges each row once it has ended. A row
+// whose output could take a running row's name waits until that row has ended, so that the names
+// are those a batch of one row at a time gives.
+void BatchDriver::Impl::ConvertAtOnce(const std::vector<int>& rows, int at_once) {
+  RowMailbox row_mailbox;
+  mailbox = &row_mailbox;
+  std::vector<BatchRowProgress> bar(rows.size());
+  std::vector<RunningRow> on_threads;
+  // However the loop is left, no row's thread outlives it: an error ends them as Stop does.
+  struct RowsEnded {
+    Impl& impl;
+    std::vector<RunningRow>& on_threads;
+    ~RowsEnded() {
+      if (!on_threads.empty()) {
+        impl.state.stop_requested = true;
+        impl.mailbox->EndBatch(false);
+      }
+      for (RunningRow& row : on_threads) row.on_thread->Join();
+      impl.mailbox = nullptr;
+    }
+  } rows_ended{*this, on_threads};
+  std::size_t next = 0;
+  for (;;) {
+    if (!row_mailbox.ApplicationTerminating() && caller.ApplicationTerminating()) {
+      row_mailbox.EndBatch(true);
+    }
+    while (next < rows.size() && on_threads.size() < static_cast<std::size_t>(at_once) &&
+           !caller_context.BatchIsEnding() && !NamedLikeARunningRow(rows[next], on_threads)) {
+      StartOnItsThread(row_mailbox, rows[next], next, on_threads);
+      ++next;
+    }
+    if (on_threads.empty()) break;
+    if (!TakeNews(row_mailbox, on_threads, bar)) {
+      caller.WaitForMessages(kRowNewsWaitMs, row_mailbox.Arrived());
+    }
+  }
+  caller.ShowProgress({BatchBar(bar).max, 0});
+}
+
+bool BatchDriver::Impl::NamedLikeARunningRow(int index, const std::vector<RunningRow>& on_threads) {
+  if (on_threads.empty()) return false;
+  try {
+    const OutputFiles output = OutputFilesFor(caller.RowSourcePath(index));
+    return std::any_of(on_threads.begin(), on_threads.end(), [&output](const RunningRow& other) {
+      return other.on_thread->row.output && NamesMayMeet(output, *other.on_thread->row.output);
+    });
+  } catch (...) {
+    return false;  // the row's own start records what went wrong
+  }
+}
+
+void BatchDriver::Impl::StartOnItsThread(RowMailbox& row_mailbox, int index, std::size_t place,
+                                         std::vector<RunningRow>& on_threads) {
+  int slot = 0;
+  while (std::any_of(on_threads.begin(), on_threads.end(),
+                     [slot](const RunningRow& row) { return row.slot == slot; })) {
+    ++slot;
+  }
+  RunningRow started{std::make_unique<RowOnItsThread>(state, config, row_mailbox), slot, place};
+  ConversionRow& row = started.on_thread->row;
+  row.index = index;
+  row.log_path = SlotLogPath(caller_context.DefaultLogPath(), slot);
+  StartRow(started.on_thread->context, row);
+  started.on_thread->Start([this](EngineContext& context, ConversionRow& own) {
+    try {
+      RunRow(context, own);
+    } catch (...) {
+      own.RecordFailure(ErrorText(std::current_exception()));
+    }
+  });
+  on_threads.push_back(std::move(started));
+}
+
+// Shows the news in the order it came. True when a row has ended: there is room for the next.
+bool BatchDriver::Impl::TakeNews(RowMailbox& row_mailbox, std::vector<RunningRow>& on_threads,
+                                 std::vector<BatchRowProgress>& bar) {
+  bool ended = false;
+  for (const RowNews& news : row_mailbox.Take()) {
+    const auto it = std::find_if(
+        on_threads.begin(), on_threads.end(),
+        [&news](const RunningRow& row) { return row.on_thread->row.index == news.row; });
+    // What an ended row's judging still posted counts no more.
+    if (it == on_threads.end()) continue;
+    BatchRowProgress& counted = bar[it->place];
+    if (news.ended) {
+      it->on_thread->Join();
+      EndRow(it->on_thread->context, it->on_thread->row);
+      counted.ended = true;
+      on_threads.erase(it);
+      ended = true;
+    } else {
+      counted.progress = news.progress;
+      caller.ShowRowProgress(news.row, news.progress);
+    }
+    caller.ShowProgress(BatchBar(bar));
+  }
+  return ended;
+}
+
 OutputFiles BatchDriver::Impl::OutputFilesFor(const std::string& source) {
   return FreeOutputFiles(caller.OutputFolder(), FileNameWithoutExt(source), produced_outputs);
 }
@@ -216,21 +391,23 @@ OutputFiles BatchDriver::Impl::OutputFilesFor(const std::string& source) {
 // Parts cut for the preset's own rate fit any film; a picture detailed enough to outgrow one
 // is rare, and is then converted again, whole, in parts short enough for any picture. The
 // progress bar starts over for that run.
-void BatchDriver::Impl::RunRow(ConversionRow& row) {
+void BatchDriver::Impl::RunRow(EngineContext& context, ConversionRow& row) {
   if (!row.failure.empty()) return;
   const int preset = row.preset;
-  RunInParts(row, preset, config.part_seconds > 0 ? config.part_seconds : PartSeconds(preset));
+  RunInParts(context, row, preset,
+             config.part_seconds > 0 ? config.part_seconds : PartSeconds(preset));
   if (!AnyLargerThan(row.output->Existing(), LargestPart()) ||
       !RunLeftAConvertedOutput(context, row)) {
     return;
   }
   context.StartRun(row);
-  RunInParts(row, preset,
+  RunInParts(context, row, preset,
              config.worst_case_part_seconds > 0 ? config.worst_case_part_seconds
                                                 : WorstCasePartSeconds(preset));
 }
 
-void BatchDriver::Impl::RunInParts(ConversionRow& row, int preset, int part_seconds) {
+void BatchDriver::Impl::RunInParts(EngineContext& context, ConversionRow& row, int preset,
+                                   int part_seconds) {
   const OutputFiles& output = *row.output;
   const std::string encoder_folder = context.EncoderFolder();
   ChildProcess::Launch launch;
@@ -309,7 +486,7 @@ void BatchDriver::Impl::FinishBatch() {
   try {
     if (completion().play_sound) {
       const std::string sound =
-          context.AppFolder() + "sound" + kPathDelimiter + "music-box-big-daddy.wav";
+          caller_context.AppFolder() + "sound" + kPathDelimiter + "music-box-big-daddy.wav";
       if (FileExists(sound)) seams.play_sound(sound);
     }
   } catch (...) {
@@ -329,9 +506,15 @@ BatchDriver::~BatchDriver() = default;
 
 BatchResult BatchDriver::Convert() { return impl_->Convert(); }
 
-void BatchDriver::RequestStop() { impl_->state.stop_requested = true; }
+void BatchDriver::RequestStop() {
+  impl_->state.stop_requested = true;
+  if (impl_->mailbox != nullptr) impl_->mailbox->EndBatch(false);
+}
 
-void BatchDriver::RequestClose() { impl_->state.close_requested = true; }
+void BatchDriver::RequestClose() {
+  impl_->state.close_requested = true;
+  if (impl_->mailbox != nullptr) impl_->mailbox->EndBatch(false);
+}
 
 bool BatchDriver::Running() const { return impl_->running; }
 

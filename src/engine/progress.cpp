@@ -1,5 +1,7 @@
 #include "engine/progress.h"
 
+#include <algorithm>
+#include <cmath>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -81,6 +83,27 @@ void ShowMediaTime(EngineContext& context, ConversionRow& row, const std::string
 }
 
 }  // namespace
+
+RowProgress BatchBar(const std::vector<BatchRowProgress>& rows) {
+  double known_seconds = 0;
+  int known = 0;
+  for (const BatchRowProgress& row : rows) {
+    if (row.progress.max > 0) {
+      known_seconds += row.progress.max;
+      ++known;
+    }
+  }
+  const double average = known > 0 ? known_seconds / known : 1.0;
+  double total = 0;
+  double done = 0;
+  for (const BatchRowProgress& row : rows) {
+    const double length = row.progress.max > 0 ? row.progress.max : average;
+    total += length;
+    done +=
+        row.ended ? length : std::clamp(static_cast<double>(row.progress.position), 0.0, length);
+  }
+  return {static_cast<int>(std::lround(total)), static_cast<int>(std::lround(done))};
+}
 
 void UpdateProgress(EngineContext& context, ConversionRow& row) {
   if (context.StopOrCloseRequested()) return;

@@ -72,7 +72,7 @@ class ModelRig {
  public:
   explicit ModelRig(std::chrono::milliseconds countdown = kPowerOffCountdown)
       : model(
-            view, [this] { return completion; }, nullptr, Seams(countdown)) {
+            view, [this] { return completion; }, [this] { return choices; }, Seams(countdown)) {
     ForceDirectories(encoder.app_folder() + "out");
     view.output_folder = encoder.app_folder() + "out" + kPathDelimiter;
   }
@@ -93,6 +93,7 @@ class ModelRig {
   test_support::EncoderFixture encoder;
   FakeView view;
   CompletionOptions completion{.play_sound = false};
+  ConversionChoices choices;
   std::vector<unsigned> power_offs;
   MainWindowModel model;
 
@@ -156,6 +157,23 @@ TEST(MainWindowModelTest, EachRowIsScrolledIntoViewAsItStarts) {
   EXPECT_EQ(rig.view.scrolled_to, (std::vector<int>{0, 1}));
   EXPECT_EQ(rig.model.Convert(), BatchResult::Finished);
   EXPECT_EQ(rig.view.scrolled_to, (std::vector<int>{0, 1, 0, 1}));
+}
+
+// With several rows at once each running row tells its progress in its status; it is still
+// scrolled into view only as it starts.
+TEST(MainWindowModelTest, RowsRunningAtOnceShowTheirPercentInTheStatus) {
+  ModelRig rig;
+  rig.choices.files_at_once = 2;
+  rig.model.AddFiles({rig.Source("one.mp4"), rig.Source("two.mp4")});
+  std::vector<std::string> statuses;
+  rig.view.on_result = [&](int row) { statuses.push_back(rig.model.Queue().Row(row).Status()); };
+
+  EXPECT_EQ(rig.model.Convert(), BatchResult::Finished);
+
+  EXPECT_EQ(rig.States(), (std::vector<RowState>{RowState::Converted, RowState::Converted}));
+  EXPECT_NE(std::find(statuses.begin(), statuses.end(), "Converting... 0%"), statuses.end());
+  EXPECT_NE(std::find(statuses.begin(), statuses.end(), "Converting... 100%"), statuses.end());
+  EXPECT_EQ(rig.view.scrolled_to, (std::vector<int>{0, 1}));
 }
 
 TEST(MainWindowModelTest, CloseWithoutABatchClosesAtOnce) {

@@ -1,6 +1,7 @@
 // The batch driver through a headless window and the encoder double.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <map>
@@ -16,6 +17,7 @@
 #include "batch_rig.h"
 #include "engine/encoder_args.h"
 #include "engine/output_files.h"
+#include "engine/progress.h"
 #include "system/batch_lock.h"
 #include "system/files.h"
 #include "system/power.h"
@@ -226,13 +228,11 @@ TEST(BatchTest, ConvertConvertsTheRowsNotConvertedYet) {
                                       "Ready..."}));
   rig.window.on_pump = nullptr;
   test_support::WriteBytes(failed, "now it is there");
-  rig.scripts[2].clear();
+  BatchRig::SetScript(rig.window.sources[2], "");
   test_support::WriteBytes(rig.OutputOf("done"), std::string(6000, 'k'));
   std::vector<int> started;
-  rig.window.on_status = [&, put_script = rig.window.on_status](int row,
-                                                                const std::string& status) {
+  rig.window.on_status = [&](int row, const std::string& status) {
     if (status == "Converting...") started.push_back(row);
-    put_script(row, status);
   };
 
   EXPECT_EQ(rig.driver.Convert(), BatchResult::Finished);
@@ -439,6 +439,125 @@ TEST(BatchTest, UnexpectedErrorFailsOnlyItsRow) {
             (std::vector<std::string>{"Error: The queue row cannot be read", "Converted"}));
   EXPECT_EQ(rig.sounds.size(), 1u);
   EXPECT_EQ(rig.window.batch_running, kRanOnce);
+}
+
+// Several rows at once: each on its own encoder and log, judged on its own; a row that ends
+// lets the next start; output names as a batch of one row at a time gives them; the completion
+// actions once, after the last row.
+TEST(BatchAtOnceTest, RowsEndInAnyOrderEachWithItsOwnStatusAndName) {
+  BatchRig rig;
+  rig.PutSoundInPlace();
+  rig.window.choices.files_at_once = 3;
+  const std::string gate = rig.input_folder + "gate";
+  ForceDirectories(rig.input_folder + "a");
+  ForceDirectories(rig.input_folder + "b");
+  const std::string sep(1, kPathDelimiter);
+  rig.AddSource("a" + sep + "clip.mp4", Script({kDescribesInput, kReportsProgress,
+                                                ("await " + gate).c_str(), "output 20000"}));
+  rig.AddSource("failing.mp4",
+                Script({kDescribesInput, "output 20000",
+                        "err Error initializing output stream: Invalid argument\\n", "exit 1"}));
+  rig.AddSource("quick.mp4");
+  rig.AddSource("b" + sep + "clip.mp4");
+  std::vector<int> ended;
+  std::size_t most_at_once = 0;
+  rig.window.on_status = [&](int row, const std::string& status) {
+    const auto converting = static_cast<std::size_t>(
+        std::count(rig.window.statuses.begin(), rig.window.statuses.end(), "Converting..."));
+    most_at_once = std::max(most_at_once, converting);
+    if (status == "Converting...") return;
+    ended.push_back(row);
+    // The first row ends only after the two behind it.
+    if (ended.size() == 2) test_support::WriteBytes(gate, "go");
+  };
+
+  EXPECT_EQ(rig.driver.Convert(), BatchResult::Finished);
+
+  EXPECT_EQ(rig.window.statuses, (std::vector<std::string>{"Converted", "Error: Invalid argument",
+                                                           "Converted", "Converted"}));
+  ASSERT_EQ(ended.size(), 4u);
+  EXPECT_EQ((std::vector<int>{ended[2], ended[3]}), (std::vector<int>{0, 3}))
+      << "the second clip waits for the first, whose name it may take";
+  EXPECT_EQ(most_at_once, 3u);
+  EXPECT_EQ(FileSizeOf(rig.OutputOf("clip")), 20000);
+  EXPECT_EQ(FileSizeOf(rig.OutputOf("clip (2)")), 10000);
+  EXPECT_EQ(FileSizeOf(rig.OutputOf("quick")), 10000);
+  EXPECT_EQ(FileSizeOf(rig.OutputOf("failing")), -1);
+  EXPECT_FALSE(rig.window.rows_progress[0].empty()) << "each running row shows its own progress";
+  EXPECT_EQ(rig.sounds.size(), 1u);
+  EXPECT_EQ(rig.statuses_at_sound, rig.window.statuses);
+  EXPECT_EQ(rig.window.progress_position, 0);
+}
+
+enum class Ending { Stop, Close };
+
+// Stop, or a close request, with three rows running: every encoder is ended, each of the three
+// reads "Stopped" and leaves no output, no further row starts, and the completion actions run
+// once.
+TEST(BatchAtOnceTest, StopOrCloseEndsEveryRunningRow) {
+  for (const Ending ending : {Ending::Stop, Ending::Close}) {
+    SCOPED_TRACE(ending == Ending::Stop ? "Stop" : "close");
+    BatchRig rig;
+    rig.PutSoundInPlace();
+    rig.window.choices.files_at_once = 3;
+    std::vector<std::string> sources;
+    for (const char* name : {"one.mp4", "two.mp4", "three.mp4", "four.mp4"}) {
+      sources.push_back(rig.AddSource(name, test_support::kEncoderThatRunsUntilEnded));
+    }
+    bool ended = false;
+    rig.window.on_pump = [&] {
+      if (ended) return;
+      for (const char* name : {"one", "two", "three"}) {
+        if (FileSizeOf(rig.FirstPartOf(name)) != 20000) return;
+      }
+      ended = true;
+      if (ending == Ending::Stop) {
+        rig.driver.RequestStop();
+      } else {
+        rig.driver.RequestClose();
+        rig.window.terminating = true;
+      }
+    };
+
+    EXPECT_EQ(rig.driver.Convert(), BatchResult::Finished);
+
+    ASSERT_TRUE(ended);
+    EXPECT_EQ(rig.window.statuses,
+              (std::vector<std::string>{"Stopped", "Stopped", "Stopped", "Ready..."}));
+    for (std::size_t row = 0; row < 3; ++row) {
+      EXPECT_FALSE(test_support::ProcessRuns(BatchRig::EncoderProcessOf(sources[row])));
+    }
+    for (const char* name : {"one", "two", "three", "four"}) {
+      EXPECT_EQ(FileSizeOf(rig.FirstPartOf(name)), -1) << name;
+      EXPECT_EQ(FileSizeOf(rig.OutputOf(name)), -1) << name;
+    }
+    EXPECT_EQ(rig.sounds.size(), 1u);
+    EXPECT_EQ(rig.window.batch_running, kRanOnce);
+  }
+}
+
+struct BarCase {
+  const char* name;
+  std::vector<BatchRowProgress> rows;
+  RowProgress bar;
+};
+
+TEST(BatchBarTest, CountsTheSourceTimeOfTheWholeBatch) {
+  const BarCase cases[] = {
+      {"nothing known yet: a second a row", {{{0, 0}, false}, {{0, 0}, false}}, {2, 0}},
+      {"running rows at their positions", {{{100, 30}, false}, {{50, 50}, false}}, {150, 80}},
+      {"an ended row counts whole", {{{100, 20}, true}, {{50, 0}, false}}, {150, 100}},
+      {"unknown rows at the average of the known",
+       {{{100, 10}, false}, {{300, 0}, false}, {{0, 0}, false}},
+       {600, 10}},
+      {"an ended row of unknown length at the average",
+       {{{60, 60}, true}, {{0, 0}, true}, {{0, 0}, false}},
+       {180, 120}},
+      {"a position past the duration counts as the duration", {{{10, 12}, false}}, {10, 10}},
+  };
+  for (const BarCase& c : cases) {
+    EXPECT_EQ(BatchBar(c.rows), c.bar) << c.name;
+  }
 }
 
 struct CompletionCase {

@@ -268,6 +268,28 @@ TEST(RealEncoderTest, OutputThatOutgrowsACardTwiceFailsAndLeavesNoFile) {
 
 // Stop while the second part is written, in the first run or in the one that converts again: no
 // part is left.
+// Rows converted two at a time give the very files that one at a time gives.
+TEST(RealEncoderTest, TwoAtOnceGiveTheSameFilesAsOneAtATime) {
+  std::map<std::string, std::string> outputs[2];
+  for (const int at_once : {1, 2}) {
+    SCOPED_TRACE(at_once);
+    RealEncoderRig rig;
+    rig.window.choices.files_at_once = at_once;
+    for (const char* length : {"5", "0.5", "2"}) {
+      const std::string source = rig.InputFolder() + "clip " + length + ".mp4";
+      ASSERT_NO_THROW(rig.MakeClip(source, length));
+      rig.window.AddRow(source);
+    }
+    EXPECT_EQ(rig.driver.Convert(), BatchResult::Finished);
+    EXPECT_EQ(rig.window.statuses, std::vector<std::string>(3, "Converted"));
+    for (const std::string& name : NamesIn(rig.OutputFolder())) {
+      outputs[at_once - 1][name] = ReadFileText(rig.OutputFolder() + name);
+    }
+  }
+  EXPECT_EQ(outputs[0].size(), 3u);
+  EXPECT_TRUE(outputs[0] == outputs[1]) << "the outputs differ";
+}
+
 TEST(RealEncoderTest, StopLeavesNoPart) {
   for (const PartLimits limits : {PartLimits{1}, PartLimits{60, 1, kSmallCard}}) {
     SCOPED_TRACE(limits.part_seconds);
