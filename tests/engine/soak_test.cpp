@@ -107,12 +107,12 @@ class SoakBatch {
 
   void Run() {
     const std::vector<PlannedRow> rows = PlanBatch(random_);
-    // Several rows at once too, but only where no encoder is killed: the kill reaches the
-    // children of this thread, and rows at once start theirs on threads of their own.
-    const bool kills = std::any_of(rows.begin(), rows.end(), [](const PlannedRow& row) {
-      return row.event == Event::KillEncoder;
+    // Several rows at once too, but only where no encoder hangs: the kill reaches the children
+    // of this thread, and a hanging row is watched through the log of one row at a time.
+    const bool hangs = std::any_of(rows.begin(), rows.end(), [](const PlannedRow& row) {
+      return row.kind == RowKind::Hangs || row.event == Event::KillEncoder;
     });
-    rig_.window.choices.files_at_once = kills ? 1 : 1 + static_cast<int>(random_() % 3);
+    rig_.window.choices.files_at_once = hangs ? 1 : 1 + static_cast<int>(random_() % 3);
     Queue(rows);
     killed_rows_.clear();
     int row_pumps = 0;
