@@ -32,7 +32,8 @@ std::string StatusText(const RowResult& result) {
     case RowState::Ready:
       return "Ready...";
     case RowState::Converting:
-      return "Converting...";
+      return result.percent < 0 ? "Converting..."
+                                : "Converting... " + std::to_string(result.percent) + "%";
     case RowState::Converted:
       return "Converted";
     case RowState::Failed:

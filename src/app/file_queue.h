@@ -12,8 +12,8 @@
 
 namespace skellivar {
 
-// The status column's text: "Ready...", "Converting...", "Converted", "Error: " + reason or
-// "Stopped".
+// The status column's text: "Ready...", "Converting..." ("Converting... 42%" while several rows
+// run at once), "Converted", "Error: " + reason or "Stopped".
 std::string StatusText(const RowResult& result);
 // The row's tip, for what the status column cannot tell: a failure's whole status, or how many
 // parts an output was written in ("Converted in 3 parts"); empty for every other row.

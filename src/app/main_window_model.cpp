@@ -66,65 +66,31 @@ void MainWindowView::WaitForMessages(std::int32_t milliseconds, WaitObject objec
   WaitPumpingFor(milliseconds, object, [this] { ProcessMessages(); });
 }
 
-// The driver's window: the rows come from the queue, everything else from the view.
-class MainWindowModel::DriverWindow : public BatchWindow {
- public:
-  DriverWindow(MainWindowView& view, FileQueue& queue, std::array<bool, 5>& buttons_enabled)
-      : view_(view), queue_(queue), buttons_enabled_(buttons_enabled) {}
-
-  int RowCount() override { return queue_.Count(); }
-  std::string RowSourcePath(int row) override { return queue_.Row(row).path; }
-  void SetRowResult(int row, const RowResult& result) override {
-    queue_.SetResult(row, result);
-    view_.ShowRowResult(row);
-  }
-  std::string OutputFolderText() override { return view_.OutputFolderText(); }
-  int PresetIndex() override { return view_.PresetIndex(); }
-  void SetProgressMax(int max) override { view_.SetProgressMax(max); }
-  void SetProgressPosition(int position) override { view_.SetProgressPosition(position); }
-  void SetButtonEnabled(BatchButton button, bool enabled) override {
-    buttons_enabled_[static_cast<std::size_t>(button)] = enabled;
-    view_.SetButtonEnabled(button, enabled);
-  }
-  std::string ApplicationTitle() override { return kApplicationTitle; }
-  void ShowMessage(const std::string& text, const std::string& caption) override {
-    view_.ShowMessage(text, caption);
-  }
-  void ProcessMessages() override { view_.ProcessMessages(); }
-  void WaitForMessages(std::int32_t milliseconds, WaitObject object) override {
-    view_.WaitForMessages(milliseconds, object);
-  }
-  bool ApplicationTerminating() override { return view_.ApplicationTerminating(); }
-
- private:
-  MainWindowView& view_;
-  FileQueue& queue_;
-  std::array<bool, 5>& buttons_enabled_;
-};
-
 MainWindowModel::MainWindowModel(MainWindowView& view,
                                  std::function<CompletionOptions()> completion,
                                  std::function<ConversionChoices()> choices, AppSeams seams)
     : view_(view),
       saved_queue_(seams.saved_queue.empty() ? std::nullopt
                                              : std::optional<SavedQueue>(seams.saved_queue)),
-      countdown_(seams.power_off_countdown),
-      driver_window_(std::make_unique<DriverWindow>(view, queue_, buttons_enabled_)) {
+      choices_(std::move(choices)),
+      countdown_(seams.power_off_countdown) {
   // A present user gets the chance to keep the machine on; an absent one still sees it off.
   EngineSeams engine = std::move(seams.engine);
   auto power_off = engine.power_off ? std::move(engine.power_off) : PowerOffComputer;
   engine.power_off = [this, power_off = std::move(power_off)](unsigned flags) {
     return CountDownToPowerOff() && power_off(flags);
   };
-  driver_ =
-      std::make_unique<BatchDriver>(*driver_window_, std::move(completion), std::move(choices),
-                                    std::move(engine), std::move(seams.config));
+  BatchCaller& caller = *this;
+  driver_ = std::make_unique<BatchDriver>(caller, std::move(completion), std::move(engine),
+                                          std::move(seams.config));
 }
 
 MainWindowModel::~MainWindowModel() = default;
 
 std::string MainWindowModel::RestoreQueue() {
   if (!saved_queue_) return {};
+  // The files of a row the last run left converting go before the row reads "Interrupted".
+  driver_->ClearInterruptedConversions();
   RestoredQueue restored = saved_queue_->Restore();
   const int first = queue_.Count();
   queue_.AddKept(restored.rows);
@@ -174,7 +140,14 @@ BatchResult MainWindowModel::Convert() {
   return result;
 }
 
-void MainWindowModel::Stop() { driver_->RequestStop(); }
+// The stopping batch still ends its rows inside the message processing; Add and Convert are
+// back at once.
+void MainWindowModel::Stop() {
+  driver_->RequestStop();
+  SetButtonEnabled(BatchButton::AddFiles, true);
+  SetButtonEnabled(BatchButton::Convert, true);
+  SetButtonEnabled(BatchButton::Stop, false);
+}
 
 bool MainWindowModel::BatchRunning() const { return driver_->Running(); }
 
@@ -216,6 +189,72 @@ bool MainWindowModel::RequestClose() {
 }
 
 bool MainWindowModel::ClosePending() const { return close_pending_ && !driver_->Running(); }
+
+int MainWindowModel::RowCount() { return queue_.Count(); }
+
+std::string MainWindowModel::RowSourcePath(int row) { return queue_.Row(row).path; }
+
+bool MainWindowModel::RowConverted(int row) {
+  return queue_.Row(row).result.state == RowState::Converted;
+}
+
+std::string MainWindowModel::OutputFolder() { return view_.OutputFolderText(); }
+
+int MainWindowModel::PresetIndex() { return view_.PresetIndex(); }
+
+ConversionChoices MainWindowModel::Choices() { return choices_ ? choices_() : ConversionChoices{}; }
+
+void MainWindowModel::ShowBatchRunning(bool running) {
+  for (BatchButton button :
+       {BatchButton::AddFiles, BatchButton::Convert, BatchButton::ClearAll, BatchButton::Remove}) {
+    SetButtonEnabled(button, !running);
+  }
+  SetButtonEnabled(BatchButton::Stop, running);
+}
+
+// A row is scrolled into view once, as it starts: a user who scrolls the list while it runs
+// keeps the part they chose.
+void MainWindowModel::ShowRowResult(int row, const RowResult& result) {
+  const bool starts =
+      result.state == RowState::Converting && queue_.Row(row).result.state != RowState::Converting;
+  queue_.SetResult(row, result);
+  view_.ShowRowResult(row);
+  if (starts) view_.ScrollRowIntoView(row);
+}
+
+void MainWindowModel::ShowProgress(const RowProgress& bar) {
+  view_.SetProgressMax(bar.max);
+  view_.SetProgressPosition(bar.position);
+}
+
+// Shown in the row's status, in whole percents, redrawn only as that number changes.
+void MainWindowModel::ShowRowProgress(int row, const RowProgress& progress) {
+  RowResult result = queue_.Row(row).result;
+  if (result.state != RowState::Converting) return;
+  const long long position = std::clamp(progress.position, 0, std::max(progress.max, 0));
+  const int percent = progress.max > 0 ? static_cast<int>(position * 100 / progress.max) : 0;
+  if (percent == result.percent) return;
+  result.percent = percent;
+  queue_.SetResult(row, result);
+  view_.ShowRowResult(row);
+}
+
+void MainWindowModel::ShowMessage(const std::string& text) {
+  view_.ShowMessage(text, kApplicationTitle);
+}
+
+void MainWindowModel::ProcessMessages() { view_.ProcessMessages(); }
+
+void MainWindowModel::WaitForMessages(std::int32_t milliseconds, WaitObject object) {
+  view_.WaitForMessages(milliseconds, object);
+}
+
+bool MainWindowModel::ApplicationTerminating() { return view_.ApplicationTerminating(); }
+
+void MainWindowModel::SetButtonEnabled(BatchButton button, bool enabled) {
+  buttons_enabled_[static_cast<std::size_t>(button)] = enabled;
+  view_.SetButtonEnabled(button, enabled);
+}
 
 bool MainWindowModel::CountDownToPowerOff() {
   const auto deadline = std::chrono::steady_clock::now() + countdown_;

@@ -18,6 +18,9 @@
 
 namespace skellivar {
 
+// The main window's buttons that a batch turns on and off.
+enum class BatchButton { AddFiles, Convert, ClearAll, Remove, Stop };
+
 // How long a user has to cancel the power-off that ends a batch.
 inline constexpr std::chrono::milliseconds kPowerOffCountdown = std::chrono::seconds(60);
 
@@ -44,6 +47,8 @@ class MainWindowView {
   virtual void ShowRowsFrom(int first_row) = 0;
   // One row's result changed.
   virtual void ShowRowResult(int row) = 0;
+  // A row has started converting: bring it into view, unless the user is holding the scroll bar.
+  virtual void ScrollRowIntoView(int row) = 0;
   virtual std::string OutputFolderText() = 0;
   virtual void SetOutputFolderText(const std::string& text) = 0;
   virtual int PresetIndex() = 0;
@@ -79,13 +84,15 @@ struct AppSeams {
   std::string saved_queue = {};
 };
 
-class MainWindowModel {
+// The model is the batch's caller: the driver sees the queue, the view and the user's choices
+// through it.
+class MainWindowModel : private BatchCaller {
  public:
   // `view` outlives the model; `completion` gives the settings dialog's options when a batch ends,
   // `choices` its conversion choices when a batch starts (empty: the defaults).
   MainWindowModel(MainWindowView& view, std::function<CompletionOptions()> completion,
                   std::function<ConversionChoices()> choices, AppSeams seams = {});
-  ~MainWindowModel();
+  ~MainWindowModel() override;
   MainWindowModel(const MainWindowModel&) = delete;
   MainWindowModel& operator=(const MainWindowModel&) = delete;
 
@@ -93,7 +100,8 @@ class MainWindowModel {
 
   // The queue the last run left, statuses included, appended to the rows there are; from then on
   // every change of the queue is saved (AppSeams::saved_queue). Returns the message to show the
-  // user once when that queue could not be read (empty otherwise).
+  // user once when that queue could not be read (empty otherwise). What a conversion cut short by
+  // a crash left in the output folder is deleted first.
   std::string RestoreQueue();
   // Add: appends the files not queued yet, in the order given.
   void AddFiles(const std::vector<std::string>& paths);
@@ -136,14 +144,30 @@ class MainWindowModel {
   bool ClosePending() const;
 
  private:
-  class DriverWindow;
+  // What the batch asks and shows.
+  int RowCount() override;
+  std::string RowSourcePath(int row) override;
+  bool RowConverted(int row) override;
+  std::string OutputFolder() override;
+  int PresetIndex() override;
+  ConversionChoices Choices() override;
+  void ShowBatchRunning(bool running) override;
+  void ShowRowResult(int row, const RowResult& result) override;
+  void ShowProgress(const RowProgress& bar) override;
+  void ShowRowProgress(int row, const RowProgress& progress) override;
+  void ShowMessage(const std::string& text) override;
+  void ProcessMessages() override;
+  void WaitForMessages(std::int32_t milliseconds, WaitObject object) override;
+  bool ApplicationTerminating() override;
+
+  void SetButtonEnabled(BatchButton button, bool enabled);
   bool CountDownToPowerOff();
 
   MainWindowView& view_;
   std::optional<SavedQueue> saved_queue_;
   FileQueue queue_;
+  std::function<ConversionChoices()> choices_;
   std::chrono::milliseconds countdown_;
-  std::unique_ptr<DriverWindow> driver_window_;
   std::unique_ptr<BatchDriver> driver_;
   // Indexed by BatchButton; Stop starts off, as the window is built.
   std::array<bool, 5> buttons_enabled_{true, true, true, true, false};

@@ -50,14 +50,27 @@ void ConsoleWindow::Connect(MainWindowModel& model) {
 // The console shows rows only as their statuses change.
 void ConsoleWindow::ShowRowsFrom(int /*first_row*/) {}
 
+// A line as a row starts and as it ends; a running row's percent is for the windows, the
+// progress line shows the batch.
 void ConsoleWindow::ShowRowResult(int row) {
   const QueueRow& shown = queue_->Row(row);
+  if (shown.result.state == RowState::Converting && shown.result.percent >= 0) return;
   EraseLiveLine();
   output_.out(shown.path + ": " + StatusDetail(shown.result) + "\n");
-  running_row_ = shown.result.state == RowState::Converting ? row : -1;
-  progress_max_ = 0;
-  progress_position_ = 0;
+  if (shown.result.state == RowState::Converting) {
+    running_rows_.insert(row);
+  } else {
+    running_rows_.erase(row);
+  }
+  if (running_rows_.size() <= 1) {
+    progress_max_ = 0;
+    progress_position_ = 0;
+  } else {
+    DrawProgress();
+  }
 }
+
+void ConsoleWindow::ScrollRowIntoView(int /*row*/) {}
 
 std::string ConsoleWindow::OutputFolderText() { return output_folder_; }
 
@@ -138,7 +151,7 @@ unsigned ConsoleWindow::InterruptsSoFar() {
 }
 
 void ConsoleWindow::DrawProgress() {
-  if (!output_.out_is_terminal || running_row_ < 0 || progress_max_ <= 0) return;
+  if (!output_.out_is_terminal || running_rows_.empty() || progress_max_ <= 0) return;
   DrawLiveLine(ProgressLine(progress_position_, progress_max_));
 }
 

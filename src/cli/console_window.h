@@ -5,6 +5,7 @@
 
 #include <functional>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -37,6 +38,7 @@ class ConsoleWindow : public MainWindowView {
 
   void ShowRowsFrom(int first_row) override;
   void ShowRowResult(int row) override;
+  void ScrollRowIntoView(int row) override;
   std::string OutputFolderText() override;
   void SetOutputFolderText(const std::string& text) override;
   int PresetIndex() override;
@@ -69,14 +71,15 @@ class ConsoleWindow : public MainWindowView {
   bool stop_sent_ = false;
   bool close_sent_ = false;
 
-  int running_row_ = -1;  // the row showing "Converting...", else -1
+  std::set<int> running_rows_;  // the rows showing "Converting..."
   int progress_max_ = 0;
   int progress_position_ = 0;
   std::string live_line_;  // what stands on the terminal's last line now, redrawn in place
   std::optional<unsigned> countdown_start_;  // interrupts so far when the countdown began
 };
 
-// The progress line of a running row: a bar and the media time against the duration.
+// The progress line: a bar and the media time against the duration (the source time of the
+// whole batch while several rows run at once).
 std::string ProgressLine(int position, int max);
 
 }  // namespace skellivar

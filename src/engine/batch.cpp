@@ -1,9 +1,11 @@
 #include "engine/batch.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstddef>
 #include <cstdint>
 #include <exception>
+#include <memory>
 #include <optional>
 #include <string>
 #include <utility>
@@ -14,7 +16,10 @@
 #include "engine/encoder_args.h"
 #include "engine/engine_context.h"
 #include "engine/failure.h"
+#include "engine/files_at_once.h"
 #include "engine/output_files.h"
+#include "engine/progress.h"
+#include "engine/row_worker.h"
 #include "engine/runner.h"
 #include "system/batch_lock.h"
 #include "system/files.h"
@@ -32,9 +37,6 @@ namespace {
 constexpr std::size_t kFailedRowLogLines = 20;
 // A successful conversion leaves more than this; anything smaller is a failed attempt.
 constexpr std::int64_t kLargestFailedOutput = 5000;
-
-constexpr BatchButton kQueueButtons[] = {BatchButton::AddFiles, BatchButton::Convert,
-                                         BatchButton::ClearAll, BatchButton::Remove};
 
 std::string ErrorText(const std::exception_ptr& error) {
   try {
@@ -90,47 +92,97 @@ bool HeldByAnotherOutput(const OutputFiles& files, int parts, const OutputHistor
   });
 }
 
+// How long the window thread waits for news of its rows before it looks again whether the
+// application is ending.
+constexpr std::int32_t kRowNewsWaitMs = 250;
+
+// The log of the running row in `slot`: slot 0 keeps the plain name, so that one row at a time
+// writes where it always has; the others get "-2", "-3" and so on before the extension.
+std::string SlotLogPath(const std::string& path, int slot) {
+  if (slot == 0) return path;
+  const std::size_t name = path.find_last_of("/\\");
+  const std::size_t dot = path.rfind('.');
+  const std::size_t at =
+      dot == std::string::npos || (name != std::string::npos && dot < name) ? path.size() : dot;
+  return path.substr(0, at) + "-" + std::to_string(slot + 1) + path.substr(at);
+}
+
+// The output's name without ".avi", in lower case: names compared as loosely as any file system
+// compares them.
+std::string LooseStem(const OutputFiles& files) {
+  std::string stem = files.Plain();
+  if (stem.size() >= 4) stem.resize(stem.size() - 4);
+  for (char& c : stem) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return stem;
+}
+
+// Whether one output's names could be numbered differently once the other has ended: when either
+// name begins with the other ("clip" and "clip (2)", "clip" and "clip part 1").
+bool NamesMayMeet(const OutputFiles& first, const OutputFiles& second) {
+  const std::string a = LooseStem(first);
+  const std::string b = LooseStem(second);
+  return a.rfind(b, 0) == 0 || b.rfind(a, 0) == 0;
+}
+
+// A row running on its own thread, with the running row's log slot.
+struct RunningRow {
+  std::unique_ptr<RowOnItsThread> on_thread;
+  int slot = 0;
+  std::size_t place = 0;  // its place among the batch's rows
+};
+
 }  // namespace
 
 struct BatchDriver::Impl {
-  Impl(BatchWindow& window_in, std::function<CompletionOptions()> completion_in,
-       std::function<ConversionChoices()> choices_in, EngineSeams seams_in, EngineConfig config_in)
-      : window(window_in),
+  Impl(BatchCaller& caller_in, std::function<CompletionOptions()> completion_in,
+       EngineSeams seams_in, EngineConfig config_in)
+      : caller(caller_in),
         completion(std::move(completion_in)),
-        choices(std::move(choices_in)),
         seams(std::move(seams_in)),
         config(std::move(config_in)),
-        context{state, window, config} {
+        surroundings(caller),
+        caller_context{state, surroundings, config} {
     if (!seams.power_off) seams.power_off = PowerOffComputer;
     if (!seams.play_sound) seams.play_sound = PlaySoundFile;
-    if (!choices) choices = [] { return ConversionChoices{}; };
   }
 
   BatchResult Convert();
   void RunBatch();
+  std::vector<int> RowsToConvert();
   void ConvertRow(int index);
+  void StartRow(EngineContext& context, ConversionRow& row);
+  void EndRow(EngineContext& context, ConversionRow& row);
+  void ConvertAtOnce(const std::vector<int>& rows, int at_once);
+  bool NamedLikeARunningRow(int index, const std::vector<RunningRow>& on_threads);
+  void StartOnItsThread(RowMailbox& mailbox, int index, std::size_t place,
+                        std::vector<RunningRow>& on_threads);
+  bool TakeNews(RowMailbox& mailbox, std::vector<RunningRow>& on_threads,
+                std::vector<BatchRowProgress>& bar);
   std::optional<OutputFiles> OutputFilesFor(const ConversionRow& row);
   bool NamingTaken(const OutputFiles& files, const OutputHistory& history) const;
   std::vector<std::string> KeepOutput(ConversionRow& row, const std::vector<std::string>& written);
-  void RunRow(ConversionRow& row);
-  void RunInParts(ConversionRow& row, int preset, int part_seconds);
+  void RunRow(EngineContext& context, ConversionRow& row);
+  void RunInParts(EngineContext& context, ConversionRow& row, int preset, int part_seconds);
   static bool RunLeftAConvertedOutput(EngineContext& context, ConversionRow& row);
   std::int64_t LargestPart() const;
   void SettleRowResult(ConversionRow& row);
+  void SetRowResult(ConversionRow& row, const RowResult& result);
   void FinishBatch();
-  void SetQueueButtons(bool enabled);
 
-  BatchWindow& window;
+  BatchCaller& caller;
   std::function<CompletionOptions()> completion;
-  std::function<ConversionChoices()> choices;
   EngineSeams seams;
   EngineConfig config;
+  CallerThreadRow surroundings;
   ConversionState state;
-  EngineContext context;
+  // The context of a row converted on the caller's thread.
+  EngineContext caller_context;
+  // While several rows run at once: where their news arrives, and how they learn of Stop.
+  RowMailbox* mailbox = nullptr;
+  // The caller's conversion choices, as they stood when the batch started.
+  ConversionChoices choices;
   // The files this batch's outputs have left so far: a later row never replaces one of them.
   std::vector<std::string> produced_outputs;
-  // What becomes of an output an earlier batch left, as the user chose when this batch started.
-  ExistingOutput existing_output = ExistingOutput::Replace;
   bool running = false;
 };
 
@@ -143,18 +195,18 @@ BatchResult BatchDriver::Impl::Convert() {
     ~RunningFlag() { flag = false; }
   } running_flag{running};
 
-  if (window.RowCount() <= 0) {
-    window.ShowMessage(kNoFilesMessage, window.ApplicationTitle());
+  if (caller.RowCount() <= 0) {
+    caller.ShowMessage(kNoFilesMessage);
     return BatchResult::NoFiles;
   }
-  if (!DirectoryExists(window.OutputFolderText())) {
-    window.ShowMessage(kNoDestinationMessage, window.ApplicationTitle());
+  if (!DirectoryExists(caller.OutputFolder())) {
+    caller.ShowMessage(kNoDestinationMessage);
     return BatchResult::NoDestination;
   }
   // Two copies would share the one log and end each other's encoders.
-  std::optional<BatchLock> lock = BatchLock::TryAcquire(context.LockPath());
+  std::optional<BatchLock> lock = BatchLock::TryAcquire(caller_context.LockPath());
   if (!lock) {
-    window.ShowMessage(kOtherCopyMessage, window.ApplicationTitle());
+    caller.ShowMessage(kOtherCopyMessage);
     return BatchResult::OtherCopyConverting;
   }
   const KeepAwake keep_awake;
@@ -171,62 +223,197 @@ BatchResult BatchDriver::Impl::Convert() {
 }
 
 void BatchDriver::Impl::RunBatch() {
-  SetQueueButtons(false);
-  window.SetButtonEnabled(BatchButton::Stop, true);
-  // The buttons come back however the batch ends.
-  struct ButtonsRestorer {
-    Impl& impl;
-    ~ButtonsRestorer() {
+  caller.ShowBatchRunning(true);
+  // The caller learns of the end however the batch ends.
+  struct EndShown {
+    BatchCaller& caller;
+    ~EndShown() {
       try {
-        impl.SetQueueButtons(true);
-        impl.window.SetButtonEnabled(BatchButton::Stop, false);
+        caller.ShowBatchRunning(false);
       } catch (...) {
         // Nothing left to tell the user with: the window itself is failing.
       }
     }
-  } buttons_restorer{*this};
+  } end_shown{caller};
 
   state.stop_requested = false;
   state.close_requested = false;
   produced_outputs.clear();
-  existing_output = choices().existing_output;
-  const int rows = window.RowCount();
-  for (int row = 0; row < rows; ++row) {
-    if (state.close_requested || state.stop_requested) break;
-    ConvertRow(row);
+  choices = caller.Choices();
+  const std::vector<int> rows = RowsToConvert();
+  const int at_once = FilesAtOnce(choices.files_at_once, caller.PresetIndex());
+  if (at_once > 1) {
+    ConvertAtOnce(rows, at_once);
+  } else {
+    for (int row : rows) {
+      if (state.close_requested || state.stop_requested) break;
+      ConvertRow(row);
+    }
   }
   FinishBatch();
+}
+
+// What is not done yet, in queue order; when everything is, all of it again.
+std::vector<int> BatchDriver::Impl::RowsToConvert() {
+  const int count = caller.RowCount();
+  std::vector<int> rows;
+  for (int row = 0; row < count; ++row) {
+    if (!caller.RowConverted(row)) rows.push_back(row);
+  }
+  if (rows.empty()) {
+    for (int row = 0; row < count; ++row) rows.push_back(row);
+  }
+  return rows;
 }
 
 void BatchDriver::Impl::ConvertRow(int index) {
   ConversionRow row;
   row.index = index;
-  row.log_path = context.DefaultLogPath();
+  row.log_path = caller_context.DefaultLogPath();
+  StartRow(caller_context, row);
   try {
-    context.SetRowResult(row, ResultWithState(RowState::Converting));
+    RunRow(caller_context, row);
+  } catch (...) {
+    row.RecordFailure(ErrorText(std::current_exception()));
+  }
+  EndRow(caller_context, row);
+}
+
+// On the caller's thread: the row's source and output names, fixed as it starts.
+void BatchDriver::Impl::StartRow(EngineContext& context, ConversionRow& row) {
+  try {
+    SetRowResult(row, ResultWithState(RowState::Converting));
     context.StartRun(row);
-    row.source = window.RowSourcePath(index);
+    row.source = caller.RowSourcePath(row.index);
     if (!FileExists(row.source) && !DirectoryExists(row.source)) {
       row.RecordFailure(kCannotFindFile);
     }
     // A pipe or a device would keep the encoder waiting for input that may never come.
     if (!IsRegularFile(row.source)) row.RecordFailure(kNotAFile);
     row.output = OutputFilesFor(row);
-    if (row.output) RunRow(row);
+    row.preset = caller.PresetIndex();
   } catch (...) {
     row.RecordFailure(ErrorText(std::current_exception()));
   }
+}
+
+// On the caller's thread, once the row's run has ended.
+void BatchDriver::Impl::EndRow(EngineContext& context, ConversionRow& row) {
   try {
     SettleRowResult(row);
     context.SetProgressPosition(row, 0);
   } catch (...) {
     row.RecordFailure(ErrorText(std::current_exception()));
     try {
-      context.SetRowResult(row, FailedResult(row));
+      SetRowResult(row, FailedResult(row));
     } catch (...) {
       // The window cannot show it either; the batch goes on.
     }
   }
+}
+
+// Rows start in queue order as soon as there is room, each on its own thread; the window thread
+// keeps the window alive, shows what the rows tell and judges each row once it has ended. A row
+// whose output could take a running row's name waits until that row has ended, so that the names
+// are those a batch of one row at a time gives.
+void BatchDriver::Impl::ConvertAtOnce(const std::vector<int>& rows, int at_once) {
+  RowMailbox row_mailbox;
+  mailbox = &row_mailbox;
+  std::vector<BatchRowProgress> bar(rows.size());
+  std::vector<RunningRow> on_threads;
+  // However the loop is left, no row's thread outlives it: an error ends them as Stop does.
+  struct RowsEnded {
+    Impl& impl;
+    std::vector<RunningRow>& on_threads;
+    ~RowsEnded() {
+      if (!on_threads.empty()) {
+        impl.state.stop_requested = true;
+        impl.mailbox->EndBatch(false);
+      }
+      for (RunningRow& row : on_threads) row.on_thread->Join();
+      impl.mailbox = nullptr;
+    }
+  } rows_ended{*this, on_threads};
+  std::size_t next = 0;
+  for (;;) {
+    if (!row_mailbox.ApplicationTerminating() && caller.ApplicationTerminating()) {
+      row_mailbox.EndBatch(true);
+    }
+    while (next < rows.size() && on_threads.size() < static_cast<std::size_t>(at_once) &&
+           !caller_context.BatchIsEnding() && !NamedLikeARunningRow(rows[next], on_threads)) {
+      StartOnItsThread(row_mailbox, rows[next], next, on_threads);
+      ++next;
+    }
+    if (on_threads.empty()) break;
+    if (!TakeNews(row_mailbox, on_threads, bar)) {
+      caller.WaitForMessages(kRowNewsWaitMs, row_mailbox.Arrived());
+    }
+  }
+  caller.ShowProgress({BatchBar(bar).max, 0});
+}
+
+bool BatchDriver::Impl::NamedLikeARunningRow(int index, const std::vector<RunningRow>& on_threads) {
+  if (on_threads.empty()) return false;
+  try {
+    ConversionRow probe;
+    probe.index = index;
+    probe.source = caller.RowSourcePath(index);
+    const std::optional<OutputFiles> output = OutputFilesFor(probe);
+    if (!output) return false;
+    return std::any_of(on_threads.begin(), on_threads.end(), [&output](const RunningRow& other) {
+      return other.on_thread->row.output && NamesMayMeet(*output, *other.on_thread->row.output);
+    });
+  } catch (...) {
+    return false;  // the row's own start records what went wrong
+  }
+}
+
+void BatchDriver::Impl::StartOnItsThread(RowMailbox& row_mailbox, int index, std::size_t place,
+                                         std::vector<RunningRow>& on_threads) {
+  int slot = 0;
+  while (std::any_of(on_threads.begin(), on_threads.end(),
+                     [slot](const RunningRow& row) { return row.slot == slot; })) {
+    ++slot;
+  }
+  RunningRow started{std::make_unique<RowOnItsThread>(state, config, row_mailbox), slot, place};
+  ConversionRow& row = started.on_thread->row;
+  row.index = index;
+  row.log_path = SlotLogPath(caller_context.DefaultLogPath(), slot);
+  StartRow(started.on_thread->context, row);
+  started.on_thread->Start([this](EngineContext& context, ConversionRow& own) {
+    try {
+      RunRow(context, own);
+    } catch (...) {
+      own.RecordFailure(ErrorText(std::current_exception()));
+    }
+  });
+  on_threads.push_back(std::move(started));
+}
+
+// Shows the news in the order it came. True when a row has ended: there is room for the next.
+bool BatchDriver::Impl::TakeNews(RowMailbox& row_mailbox, std::vector<RunningRow>& on_threads,
+                                 std::vector<BatchRowProgress>& bar) {
+  bool ended = false;
+  for (const RowNews& news : row_mailbox.Take()) {
+    const auto it = std::find_if(
+        on_threads.begin(), on_threads.end(),
+        [&news](const RunningRow& row) { return row.on_thread->row.index == news.row; });
+    // What an ended row's judging still posted counts no more.
+    if (it == on_threads.end()) continue;
+    BatchRowProgress& counted = bar[it->place];
+    if (news.ended) {
+      it->on_thread->Join();
+      EndRow(it->on_thread->context, it->on_thread->row);
+      counted.ended = true;
+      on_threads.erase(it);
+      ended = true;
+    } else {
+      counted.progress = news.progress;
+      caller.ShowRowProgress(news.row, news.progress);
+    }
+    caller.ShowProgress(BatchBar(bar));
+  }
+  return ended;
 }
 
 // The batch's own outputs are never replaced; an earlier batch's are when the user keeps both.
@@ -234,19 +421,19 @@ bool BatchDriver::Impl::NamingTaken(const OutputFiles& files, const OutputHistor
   const bool made_by_batch =
       std::any_of(produced_outputs.begin(), produced_outputs.end(),
                   [&files](const std::string& path) { return files.Names(path); });
-  return made_by_batch ||
-         (existing_output == ExistingOutput::KeepBoth && EarlierOutputExists(files, history));
+  return made_by_batch || (choices.existing_output == ExistingOutput::KeepBoth &&
+                           EarlierOutputExists(files, history));
 }
 
 // None when the row is skipped: its output exists and the user keeps such outputs as they are.
 std::optional<OutputFiles> BatchDriver::Impl::OutputFilesFor(const ConversionRow& row) {
-  const std::string folder = window.OutputFolderText();
+  const std::string folder = caller.OutputFolder();
   const OutputHistory history = OutputHistory::Load(StateFolderOf(config), folder);
   OutputFiles files = FreeOutputFiles(
       folder, FileNameWithoutExt(row.source),
       [&](const OutputFiles& naming) { return NamingTaken(naming, history); }, RowToken(row.index));
   // A row that cannot convert shows why, whatever exists.
-  if (existing_output == ExistingOutput::Skip && row.failure.empty() &&
+  if (choices.existing_output == ExistingOutput::Skip && row.failure.empty() &&
       EarlierOutputExists(files, history)) {
     return std::nullopt;
   }
@@ -259,23 +446,25 @@ std::optional<OutputFiles> BatchDriver::Impl::OutputFilesFor(const ConversionRow
 // Parts cut for the preset's own rate fit any film; a picture detailed enough to outgrow one
 // is rare, and is then converted again, whole, in parts short enough for any picture. The
 // progress bar starts over for that run.
-void BatchDriver::Impl::RunRow(ConversionRow& row) {
-  if (!row.failure.empty()) return;
-  const int preset = window.PresetIndex();
-  RunInParts(row, preset, config.part_seconds > 0 ? config.part_seconds : PartSeconds(preset));
+void BatchDriver::Impl::RunRow(EngineContext& context, ConversionRow& row) {
+  if (!row.failure.empty() || !row.output) return;
+  const int preset = row.preset;
+  RunInParts(context, row, preset,
+             config.part_seconds > 0 ? config.part_seconds : PartSeconds(preset));
   if (!AnyLargerThan(row.output->Written(), LargestPart()) ||
       !RunLeftAConvertedOutput(context, row)) {
     return;
   }
   context.StartRun(row);
-  RunInParts(row, preset,
+  RunInParts(context, row, preset,
              config.worst_case_part_seconds > 0 ? config.worst_case_part_seconds
                                                 : WorstCasePartSeconds(preset));
 }
 
 // The encoder writes under the row's temporary names, in the output folder so that the final
 // names are a rename away; an earlier output stays as it is until the row keeps its own.
-void BatchDriver::Impl::RunInParts(ConversionRow& row, int preset, int part_seconds) {
+void BatchDriver::Impl::RunInParts(EngineContext& context, ConversionRow& row, int preset,
+                                   int part_seconds) {
   const OutputFiles& output = *row.output;
   // Better told now than after the whole conversion.
   if (!FitsAsFilePath(output.Plain())) {
@@ -310,7 +499,7 @@ std::int64_t BatchDriver::Impl::LargestPart() const {
 // earlier batch's output stays until a kept one replaces it.
 void BatchDriver::Impl::SettleRowResult(ConversionRow& row) {
   if (!row.output && row.failure.empty()) {
-    context.SetRowResult(row, ResultWithState(RowState::Skipped));
+    SetRowResult(row, ResultWithState(RowState::Skipped));
     return;
   }
   struct RecordEnder {
@@ -343,19 +532,19 @@ void BatchDriver::Impl::SettleRowResult(ConversionRow& row) {
   // converted file.
   if (state.stop_requested || row.encoder_cut_short) {
     discard();
-    context.SetRowResult(row, ResultWithState(RowState::Stopped));
+    SetRowResult(row, ResultWithState(RowState::Stopped));
     return;
   }
   if (row.failure.empty()) row.RecordFailure(row.FinishedLog().failure);
   if (!files.empty()) files = KeepOutput(row, files);
   produced_outputs.insert(produced_outputs.end(), files.begin(), files.end());
   if (!row.failure.empty()) {
-    context.SetRowResult(row, FailedResult(row));
+    SetRowResult(row, FailedResult(row));
     return;
   }
   RowResult converted = ResultWithState(RowState::Converted);
   converted.parts = static_cast<int>(files.size());
-  context.SetRowResult(row, converted);
+  SetRowResult(row, converted);
 }
 
 // Gives the written files their final names, replacing the earlier output of those names, then
@@ -400,6 +589,11 @@ std::vector<std::string> BatchDriver::Impl::KeepOutput(ConversionRow& row,
   return kept;
 }
 
+void BatchDriver::Impl::SetRowResult(ConversionRow& row, const RowResult& result) {
+  row.result = result;
+  caller.ShowRowResult(row.index, result);
+}
+
 // A refused power-off or a sound that cannot play is not reported.
 void BatchDriver::Impl::FinishBatch() {
   try {
@@ -409,26 +603,21 @@ void BatchDriver::Impl::FinishBatch() {
   try {
     if (completion().play_sound) {
       const std::string sound =
-          context.AppFolder() + "sound" + kPathDelimiter + "music-box-big-daddy.wav";
+          caller_context.AppFolder() + "sound" + kPathDelimiter + "music-box-big-daddy.wav";
       if (FileExists(sound)) seams.play_sound(sound);
     }
   } catch (...) {
   }
 }
 
-void BatchDriver::Impl::SetQueueButtons(bool enabled) {
-  for (BatchButton button : kQueueButtons) window.SetButtonEnabled(button, enabled);
-}
-
-void BatchWindow::WaitForMessages(std::int32_t milliseconds, WaitObject object) {
+void BatchCaller::WaitForMessages(std::int32_t milliseconds, WaitObject object) {
   WaitPumpingFor(milliseconds, object, [this] { ProcessMessages(); });
 }
 
-BatchDriver::BatchDriver(BatchWindow& window, std::function<CompletionOptions()> completion,
-                         std::function<ConversionChoices()> choices, EngineSeams seams,
-                         EngineConfig config)
-    : impl_(std::make_unique<Impl>(window, std::move(completion), std::move(choices),
-                                   std::move(seams), std::move(config))) {}
+BatchDriver::BatchDriver(BatchCaller& caller, std::function<CompletionOptions()> completion,
+                         EngineSeams seams, EngineConfig config)
+    : impl_(std::make_unique<Impl>(caller, std::move(completion), std::move(seams),
+                                   std::move(config))) {}
 
 BatchDriver::~BatchDriver() = default;
 
@@ -436,12 +625,21 @@ BatchResult BatchDriver::Convert() { return impl_->Convert(); }
 
 void BatchDriver::RequestStop() {
   impl_->state.stop_requested = true;
-  impl_->window.SetButtonEnabled(BatchButton::AddFiles, true);
-  impl_->window.SetButtonEnabled(BatchButton::Convert, true);
-  impl_->window.SetButtonEnabled(BatchButton::Stop, false);
+  if (impl_->mailbox != nullptr) impl_->mailbox->EndBatch(false);
 }
 
-void BatchDriver::RequestClose() { impl_->state.close_requested = true; }
+void BatchDriver::RequestClose() {
+  impl_->state.close_requested = true;
+  if (impl_->mailbox != nullptr) impl_->mailbox->EndBatch(false);
+}
+
+void BatchDriver::ClearInterruptedConversions() {
+  try {
+    CleanUpInterruptedRowsWhenIdle(impl_->config);
+  } catch (...) {
+    // The next batch tries again, under its lock.
+  }
+}
 
 bool BatchDriver::Running() const { return impl_->running; }
 

@@ -1,6 +1,6 @@
-// The batch conversion driver: what Convert runs. It converts the queue's rows one after another
-// on the window thread, keeping the window alive through the front-end's message pump, and
-// reaches the window only through BatchWindow.
+// The batch conversion driver: what Convert runs. It converts the queue's rows on the window
+// thread, keeping the window alive through the caller's message pump, and reaches everything
+// outside the engine only through BatchCaller.
 #pragma once
 
 #include <cstdint>
@@ -15,8 +15,6 @@
 #include "system/wait.h"
 
 namespace skellivar {
-
-enum class BatchButton { AddFiles, Convert, ClearAll, Remove, Stop };
 
 // Where a queued file stands. The window makes its status text from this; the driver never
 // deals in texts.
@@ -35,29 +33,48 @@ struct RowResult {
   std::string reason;                 // Failed: what went wrong, as the status shows it
   std::vector<std::string> log_tail;  // Failed: the encoder log's last lines, kept for the user
   int parts = 0;  // Converted: how many files the output was written as (1: the plain-named one)
+  // Converting, while several rows run at once: how far the row has got, 0 to 100; else -1.
+  int percent = -1;
   bool operator==(const RowResult&) const = default;
 };
 
-// What the driver uses of the main window. Every front-end implements it.
-class BatchWindow {
+// How far a row, or the whole batch, has got: `position` of `max`, both in seconds of source
+// time. A max of 0 means not known yet.
+struct RowProgress {
+  int max = 0;
+  int position = 0;
+  bool operator==(const RowProgress&) const = default;
+};
+
+// What the driver needs of whoever runs the batch (the main window's model, or a test), in the
+// engine's terms. Called on the thread that called Convert only.
+class BatchCaller {
  public:
-  virtual ~BatchWindow() = default;
+  virtual ~BatchCaller() = default;
+  // What the batch converts, asked as it starts: the rows, where the outputs go, the preset and
+  // the conversion choices.
   virtual int RowCount() = 0;
   virtual std::string RowSourcePath(int row) = 0;
-  virtual void SetRowResult(int row, const RowResult& result) = 0;
-  virtual std::string OutputFolderText() = 0;
+  // Whether the row reads "Converted" from an earlier batch.
+  virtual bool RowConverted(int row) = 0;
+  virtual std::string OutputFolder() = 0;
   virtual int PresetIndex() = 0;
-  virtual void SetProgressMax(int max) = 0;
-  virtual void SetProgressPosition(int position) = 0;
-  virtual void SetButtonEnabled(BatchButton button, bool enabled) = 0;
-  virtual std::string ApplicationTitle() = 0;
-  // A modal warning with one OK button, no owner window, `caption` as its title.
-  virtual void ShowMessage(const std::string& text, const std::string& caption) = 0;
+  virtual ConversionChoices Choices() = 0;
+  // True as the batch starts converting, false once it has ended, whatever ended it.
+  virtual void ShowBatchRunning(bool running) = 0;
+  virtual void ShowRowResult(int row, const RowResult& result) = 0;
+  // The progress bar: with one row at a time, the running row's media time against its
+  // duration; with several, the batch's source time converted against its whole.
+  virtual void ShowProgress(const RowProgress& bar) = 0;
+  // With several rows at once only: one running row's progress.
+  virtual void ShowRowProgress(int row, const RowProgress& progress) = 0;
+  // A warning the user must acknowledge, in a modal box with one OK button.
+  virtual void ShowMessage(const std::string& text) = 0;
   // Handles every pending window message, then returns.
   virtual void ProcessMessages() = 0;
   // Handles every pending window message, then blocks until another one arrives, `object` is
   // signalled (system/wait.h) or `milliseconds` have passed, handles what arrived and returns.
-  // A front-end blocks in its toolkit's own event wait; this default, for windows without one,
+  // A front-end blocks in its toolkit's own event wait; this default, for callers without one,
   // handles messages every few milliseconds while it waits.
   virtual void WaitForMessages(std::int32_t milliseconds, WaitObject object);
   // True once the application has been asked to end.
@@ -104,22 +121,24 @@ inline constexpr const char* kOtherCopyMessage =
 
 class BatchDriver {
  public:
-  // `completion` gives the settings dialog's options as they stand when the batch ends; `choices`
-  // its conversion choices as they stand when a batch starts (empty: the defaults).
-  BatchDriver(BatchWindow& window, std::function<CompletionOptions()> completion,
-              std::function<ConversionChoices()> choices, EngineSeams seams = {},
-              EngineConfig config = {});
+  // `completion` gives the settings dialog's options as they stand when the batch ends.
+  BatchDriver(BatchCaller& caller, std::function<CompletionOptions()> completion,
+              EngineSeams seams = {}, EngineConfig config = {});
   ~BatchDriver();
   BatchDriver(const BatchDriver&) = delete;
   BatchDriver& operator=(const BatchDriver&) = delete;
 
   // The Convert command. Returns when the batch has ended.
   BatchResult Convert();
-  // The Stop command: raises StopRequested, enables Add and Convert, disables Stop.
+  // The Stop command: ends every running encoder and starts no further row.
   void RequestStop();
-  // The main window was asked to close: raises CloseRequested.
+  // The main window was asked to close: the running rows finish, and no further row starts.
   void RequestClose();
   bool Running() const;
+  // At the program's start: deletes what conversions cut short by a crash left, unless another
+  // copy is converting. Never throws: a state folder that cannot be read leaves the files as
+  // they are.
+  void ClearInterruptedConversions();
 
   ConversionState& State();
 

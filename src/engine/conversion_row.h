@@ -13,15 +13,11 @@
 
 namespace skellivar {
 
-struct RowProgress {
-  int max = 0;
-  int position = 0;
-};
-
 struct ConversionRow {
   int index = 0;  // the row in the window's queue
   std::string source;
   std::optional<OutputFiles> output;
+  int preset = 0;  // the conversion parameters chosen, as the row started
   std::string log_path;
   // The row's encoder while the runner supervises it, else null.
   ChildProcess* encoder = nullptr;

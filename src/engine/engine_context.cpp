@@ -34,8 +34,20 @@ std::string EngineContext::LockPath() const {
   return config.lock_path.empty() ? BatchLock::DefaultPath() : config.lock_path;
 }
 
+void CallerThreadRow::ShowProgress(int /*row*/, const RowProgress& progress) {
+  caller_.ShowProgress(progress);
+}
+
+void CallerThreadRow::ProcessMessages() { caller_.ProcessMessages(); }
+
+void CallerThreadRow::WaitForMessages(std::int32_t milliseconds, WaitObject object) {
+  caller_.WaitForMessages(milliseconds, object);
+}
+
+bool CallerThreadRow::ApplicationTerminating() { return caller_.ApplicationTerminating(); }
+
 MessagePump EngineContext::Pump() const {
-  return [this] { window.ProcessMessages(); };
+  return [this] { surroundings.ProcessMessages(); };
 }
 
 bool EngineContext::StopOrCloseRequested() const {
@@ -43,28 +55,23 @@ bool EngineContext::StopOrCloseRequested() const {
 }
 
 bool EngineContext::BatchIsEnding() const {
-  return StopOrCloseRequested() || window.ApplicationTerminating();
+  return StopOrCloseRequested() || surroundings.ApplicationTerminating();
 }
 
 void EngineContext::SetProgressMax(ConversionRow& row, int max) {
   row.progress.max = max;
-  window.SetProgressMax(max);
+  surroundings.ShowProgress(row.index, row.progress);
 }
 
 void EngineContext::SetProgressPosition(ConversionRow& row, int position) {
   row.progress.position = position;
-  window.SetProgressPosition(position);
+  surroundings.ShowProgress(row.index, row.progress);
 }
 
 void EngineContext::StartRun(ConversionRow& row) {
   row.ResetLog();
   SetProgressPosition(row, 0);
   SetProgressMax(row, 0);
-}
-
-void EngineContext::SetRowResult(ConversionRow& row, const RowResult& result) {
-  row.result = result;
-  window.SetRowResult(row.index, result);
 }
 
 bool EngineContext::EncoderRunning(const ConversionRow& row) {
@@ -78,7 +85,7 @@ void EngineContext::WaitForWindowOrEncoder(const ConversionRow& row, std::int32_
   if (encoder != nullptr && ended == kNoWaitObject) {
     milliseconds = std::min(milliseconds, kEncoderPollStepMs);
   }
-  window.WaitForMessages(milliseconds, ended);
+  surroundings.WaitForMessages(milliseconds, ended);
 }
 
 bool EngineContext::WaitWhileEncoderRuns(const ConversionRow& row, std::int32_t milliseconds) {

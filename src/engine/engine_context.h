@@ -20,11 +20,37 @@ inline constexpr const char* kTooLargeForCard = "The output is too large for a m
 inline constexpr const char* kDurationUnknown = "DURATION_UNKNOWN";
 inline constexpr const char* kDurationEmpty = "DURATION_EMPTY";
 
-// What the rows of a batch share: what the user asked of it, the window, the configured places.
-// Everything of one row is in its ConversionRow.
+// What a running row's code reaches outside itself: where its progress goes, and the waits that
+// keep the program responsive while it waits for its encoder.
+class RowSurroundings {
+ public:
+  virtual ~RowSurroundings() = default;
+  virtual void ShowProgress(int row, const RowProgress& progress) = 0;
+  // As BatchCaller's: the pending messages handled, or a wait for a message, `object` or the time.
+  virtual void ProcessMessages() = 0;
+  virtual void WaitForMessages(std::int32_t milliseconds, WaitObject object) = 0;
+  virtual bool ApplicationTerminating() = 0;
+};
+
+// A row run on the caller's own thread, one at a time: its progress is the progress bar, and its
+// waits keep the window alive.
+class CallerThreadRow : public RowSurroundings {
+ public:
+  explicit CallerThreadRow(BatchCaller& caller) : caller_(caller) {}
+  void ShowProgress(int row, const RowProgress& progress) override;
+  void ProcessMessages() override;
+  void WaitForMessages(std::int32_t milliseconds, WaitObject object) override;
+  bool ApplicationTerminating() override;
+
+ private:
+  BatchCaller& caller_;
+};
+
+// What a running row shares with the batch: what the user asked of it, its surroundings, the
+// configured places. Everything of the row itself is in its ConversionRow.
 struct EngineContext {
   ConversionState& state;
-  BatchWindow& window;
+  RowSurroundings& surroundings;
   const EngineConfig& config;
 
   // Each worked out afresh at every call, from the configured places or the program's own.
@@ -44,11 +70,11 @@ struct EngineContext {
   // A new run of the row: its log cleared, so that the start watch sees this run's, and its
   // progress back at the start.
   void StartRun(ConversionRow& row);
-  void SetRowResult(ConversionRow& row, const RowResult& result);
   // False once the row's encoder has ended; true while it runs, and when there is none to ask.
   static bool EncoderRunning(const ConversionRow& row);
   // Keeps the window alive for up to `milliseconds`, returning early when a window message has
-  // been handled or the row's encoder has ended. The caller looks again at what it waits for.
+  // been handled (or the batch has news for the row) or the row's encoder has ended. The caller
+  // looks again at what it waits for.
   void WaitForWindowOrEncoder(const ConversionRow& row, std::int32_t milliseconds);
   // Keeps the window alive for up to `milliseconds` while the row's encoder runs, returning early
   // when it ends or the batch is ending. True when the encoder has ended.

@@ -1,6 +1,5 @@
 #include "engine/log_view.h"
 
-#include <algorithm>
 #include <string>
 #include <utility>
 #include <vector>
@@ -13,15 +12,7 @@
 namespace skellivar {
 
 std::vector<std::string> LogView::LastLines(int count) const {
-  const std::string newest_first = skellivar::LastLines(text, count);
-  std::vector<std::string> lines;
-  for (std::size_t start = 0; start < newest_first.size();) {
-    const std::size_t end = newest_first.find("\r\n", start);
-    lines.push_back(newest_first.substr(start, end - start));
-    start = end == std::string::npos ? newest_first.size() : end + 2;
-  }
-  std::reverse(lines.begin(), lines.end());
-  return lines;
+  return skellivar::LastLines(text, count);
 }
 
 LogView ViewOfLog(std::string text) {

@@ -1,9 +1,12 @@
 #include "engine/progress.h"
 
+#include <algorithm>
+#include <cmath>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "engine/failure.h"
 #include "engine/log_reading.h"
@@ -22,15 +25,6 @@ constexpr int kLinesExamined = 3;
 // all but odd logs, which are then read whole.
 constexpr std::int64_t kTailBytes = 16 * 1024;
 
-std::size_t LinesIn(std::string_view last_lines) {
-  std::size_t lines = 0;
-  for (std::size_t at = last_lines.find("\r\n"); at != std::string_view::npos;
-       at = last_lines.find("\r\n", at + 2)) {
-    ++lines;
-  }
-  return lines;
-}
-
 bool IsWholeLog(const std::string& tail) {
   return static_cast<std::int64_t>(tail.size()) < kTailBytes;
 }
@@ -44,9 +38,9 @@ class ProgressLook {
 
   // The last lines as LastLines gives them for the whole log, from the log's end alone where
   // that holds them whole: when one more line stands before them in it, whole or cut.
-  std::string NewestLines() {
+  std::vector<std::string> NewestLines() {
     if (IsWholeLog(tail_)) return LastLines(tail_, kLinesExamined);
-    if (LinesIn(LastLines(tail_, kLinesExamined + 1)) > kLinesExamined) {
+    if (LastLines(tail_, kLinesExamined + 1).size() > static_cast<std::size_t>(kLinesExamined)) {
       return LastLines(tail_, kLinesExamined);
     }
     return LastLines(WholeLog(), kLinesExamined);
@@ -70,6 +64,14 @@ class ProgressLook {
   std::optional<std::string> whole_;
 };
 
+// The newest of the lines that holds a report.
+std::string NewestReport(const std::vector<std::string>& lines) {
+  for (auto line = lines.rbegin(); line != lines.rend(); ++line) {
+    if (line->find("time=") != std::string::npos) return *line;
+  }
+  return {};
+}
+
 void ShowMediaTime(EngineContext& context, ConversionRow& row, const std::string& newest) {
   const std::string media_time = CutAtFirstDot(TextBetween(newest, "time=", " bitrate="));
   if (media_time.empty()) return;
@@ -81,6 +83,27 @@ void ShowMediaTime(EngineContext& context, ConversionRow& row, const std::string
 }
 
 }  // namespace
+
+RowProgress BatchBar(const std::vector<BatchRowProgress>& rows) {
+  double known_seconds = 0;
+  int known = 0;
+  for (const BatchRowProgress& row : rows) {
+    if (row.progress.max > 0) {
+      known_seconds += row.progress.max;
+      ++known;
+    }
+  }
+  const double average = known > 0 ? known_seconds / known : 1.0;
+  double total = 0;
+  double done = 0;
+  for (const BatchRowProgress& row : rows) {
+    const double length = row.progress.max > 0 ? row.progress.max : average;
+    total += length;
+    done +=
+        row.ended ? length : std::clamp(static_cast<double>(row.progress.position), 0.0, length);
+  }
+  return {static_cast<int>(std::lround(total)), static_cast<int>(std::lround(done))};
+}
 
 void UpdateProgress(EngineContext& context, ConversionRow& row) {
   if (context.StopOrCloseRequested()) return;
@@ -95,7 +118,7 @@ void UpdateProgress(EngineContext& context, ConversionRow& row) {
 // failure is recorded here, and the runner ends it.
 void LookAtProgress(EngineContext& context, ConversionRow& row) {
   ProgressLook look(row.log_path);
-  ShowMediaTime(context, row, look.NewestLines());
+  ShowMediaTime(context, row, NewestReport(look.NewestLines()));
   if (row.failure.empty()) row.RecordFailure(look.FailureShown());
 }
 

@@ -1,9 +1,23 @@
 // Following the encoded media time in the encoder's log.
 #pragma once
 
+#include <vector>
+
 #include "engine/engine_context.h"
 
 namespace skellivar {
+
+// One row of a batch as the batch's progress bar counts it: its own progress (a max of 0 while
+// its duration is not known), and whether it has ended.
+struct BatchRowProgress {
+  RowProgress progress;
+  bool ended = false;
+};
+
+// The bar over a batch of several rows at once: the source time converted by the ended and the
+// running rows against the whole batch's, in seconds. An ended row counts whole; a row whose
+// duration is not known yet counts at the average of the known ones (one second while none is).
+RowProgress BatchBar(const std::vector<BatchRowProgress>& rows);
 
 // Waits about a second, then moves the progress position to the newest report's media time.
 // Returns at once when Stop or a close request is set. The wait ends early when the row's

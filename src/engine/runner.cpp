@@ -35,10 +35,10 @@ void Supervise(EngineContext& context, ConversionRow& row, ChildProcess& encoder
       if (context.StopOrCloseRequested()) row.encoder_cut_short = true;
       if (steps.end_encoder) steps.end_encoder(encoder);
     }
-    context.window.ProcessMessages();
+    context.surroundings.ProcessMessages();
     running = encoder.Running();
     if (steps.update_progress) steps.update_progress();
-  } while (running && !context.window.ApplicationTerminating());
+  } while (running && !context.surroundings.ApplicationTerminating());
 }
 
 // The encoder's own words where its log holds them: they tell the user more than the generic

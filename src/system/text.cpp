@@ -182,21 +182,20 @@ std::string TextBetween(std::string_view text, std::string_view start, std::stri
 
 // Works backwards from the end: the log keeps every report since the encoder started, and only
 // its last lines are wanted, about once a second.
-std::string LastLines(std::string_view text, int count) {
-  std::string result;
-  if (text.empty()) return result;
+std::vector<std::string> LastLines(std::string_view text, int count) {
+  std::vector<std::string> newest_first;
+  if (text.empty()) return newest_first;
   // A break at the very end adds no empty last line.
   std::size_t line_end = text.size() - TrailingBreakLength(text);
   for (int taken = 0; taken < count; ++taken) {
     const std::size_t last_break =
         line_end == 0 ? std::string_view::npos : text.find_last_of("\r\n", line_end - 1);
     const std::size_t line_start = last_break == std::string_view::npos ? 0 : last_break + 1;
-    result += text.substr(line_start, line_end - line_start);
-    result += kLineBreak;
+    newest_first.emplace_back(text.substr(line_start, line_end - line_start));
     if (last_break == std::string_view::npos) break;
     line_end = last_break - (TrailingBreakLength(text.substr(0, last_break + 1)) - 1);
   }
-  return result;
+  return {newest_first.rbegin(), newest_first.rend()};
 }
 
 int ClockToSeconds(std::string_view clock) { return ClockToSeconds(clock, DecimalSeparator()); }

@@ -6,6 +6,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace skellivar {
 
@@ -18,9 +19,9 @@ class InvalidClockText : public std::runtime_error {
 // The text between the first `start` and the first `end` after it; empty when either is missing.
 std::string TextBetween(std::string_view text, std::string_view start, std::string_view end);
 
-// Up to `count` last lines of `text`, newest first, each followed by CR LF. CR LF, a lone CR and
-// a lone LF each end a line; a break at the very end adds no empty line.
-std::string LastLines(std::string_view text, int count);
+// Up to `count` last lines of `text`, oldest first, without their breaks. CR LF, a lone CR and a
+// lone LF each end a line; a break at the very end adds no empty line.
+std::vector<std::string> LastLines(std::string_view text, int count);
 
 // Whole seconds of an "hh:mm:ss" clock text; the empty text gives 0. The seconds field is read
 // with the user's decimal separator after "." has been replaced by ",". Throws InvalidClockText.

@@ -21,6 +21,26 @@ std::uint32_t TickCount();
 // Blocks until `object` is signalled or `milliseconds` have passed (with kNoWaitObject: until
 // they have passed). True when the object was signalled.
 bool WaitForObject(WaitObject object, std::int32_t milliseconds);
+// The same for whichever of two objects is signalled first (either may be kNoWaitObject).
+void WaitForEitherObject(WaitObject first, WaitObject second, std::int32_t milliseconds);
+
+// What one thread raises to wake another that waits on its object (in WaitForObject, or in a
+// window's wait for messages or an object). Raised, it stays signalled until cleared.
+class WakeSignal {
+ public:
+  // Throws std::system_error when the system has none to give.
+  WakeSignal();
+  ~WakeSignal();
+  WakeSignal(const WakeSignal&) = delete;
+  WakeSignal& operator=(const WakeSignal&) = delete;
+
+  void Raise();
+  void Clear();
+  WaitObject Object() const { return object_; }
+
+ private:
+  WaitObject object_;
+};
 
 // For a window that has no blocking wait of its own (a headless one), which cannot tell whether a
 // message has arrived: processes messages, waits for `object` for a short slice of at most

@@ -12,6 +12,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "encoder_fixture.h"
@@ -34,12 +35,15 @@ class FakeView : public MainWindowView {
   void ShowRowResult(int row) override {
     if (on_result) on_result(row);
   }
+  void ScrollRowIntoView(int row) override { scrolled_to.push_back(row); }
   std::string OutputFolderText() override { return output_folder; }
   void SetOutputFolderText(const std::string& text) override { output_folder = text; }
   int PresetIndex() override { return 0; }
   void SetProgressMax(int) override {}
   void SetProgressPosition(int) override {}
-  void SetButtonEnabled(BatchButton, bool) override {}
+  void SetButtonEnabled(BatchButton button, bool enabled) override {
+    button_changes.push_back({button, enabled});
+  }
   void ShowMessage(const std::string& text, const std::string&) override {
     messages.push_back(text);
   }
@@ -52,6 +56,8 @@ class FakeView : public MainWindowView {
   void ClosePowerOffCountdown() override { ++countdown_closes; }
 
   std::string output_folder;
+  std::vector<std::pair<BatchButton, bool>> button_changes;
+  std::vector<int> scrolled_to;
   std::vector<std::string> messages;
   std::vector<int> countdown;
   int countdown_closes = 0;
@@ -66,7 +72,7 @@ class ModelRig {
  public:
   explicit ModelRig(std::chrono::milliseconds countdown = kPowerOffCountdown)
       : model(
-            view, [this] { return completion; }, nullptr, Seams(countdown)) {
+            view, [this] { return completion; }, [this] { return choices; }, Seams(countdown)) {
     ForceDirectories(encoder.app_folder() + "out");
     view.output_folder = encoder.app_folder() + "out" + kPathDelimiter;
   }
@@ -87,6 +93,7 @@ class ModelRig {
   test_support::EncoderFixture encoder;
   FakeView view;
   CompletionOptions completion{.play_sound = false};
+  ConversionChoices choices;
   std::vector<unsigned> power_offs;
   MainWindowModel model;
 
@@ -105,6 +112,69 @@ class ModelRig {
     return seams;
   }
 };
+
+// A batch turns everything but Stop off, and back on however it ends; Stop hands Add and Convert
+// back at once, while the stopped row is still ending.
+TEST(MainWindowModelTest, ABatchTurnsTheButtonsOffAndStopTurnsAddAndConvertBackOn) {
+  using B = BatchButton;
+  ModelRig rig;
+  rig.encoder.WriteScript(test_support::kEncoderThatRunsUntilEnded);
+  rig.model.AddFiles({rig.Source("one.mp4"), rig.Source("two.mp4")});
+  std::vector<bool> enabled_while_running;
+  rig.view.on_result = [&](int row) {
+    if (row != 0 || rig.model.Queue().Row(0).result.state != RowState::Converting) return;
+    for (B button : {B::AddFiles, B::Convert, B::ClearAll, B::Remove, B::Stop}) {
+      enabled_while_running.push_back(rig.model.ButtonEnabled(button));
+    }
+    rig.model.Stop();
+  };
+
+  EXPECT_EQ(rig.model.Convert(), BatchResult::Finished);
+
+  EXPECT_EQ(enabled_while_running, (std::vector<bool>{false, false, false, false, true}));
+  EXPECT_EQ(rig.view.button_changes, (std::vector<std::pair<B, bool>>{{B::AddFiles, false},
+                                                                      {B::Convert, false},
+                                                                      {B::ClearAll, false},
+                                                                      {B::Remove, false},
+                                                                      {B::Stop, true},
+                                                                      {B::AddFiles, true},
+                                                                      {B::Convert, true},
+                                                                      {B::Stop, false},
+                                                                      {B::AddFiles, true},
+                                                                      {B::Convert, true},
+                                                                      {B::ClearAll, true},
+                                                                      {B::Remove, true},
+                                                                      {B::Stop, false}}));
+  EXPECT_EQ(rig.States(), (std::vector<RowState>{RowState::Stopped, RowState::Ready}));
+  EXPECT_FALSE(test_support::ProcessRuns(rig.encoder.LastProcessId()));
+}
+
+// Each row is brought into view once, as it starts, and again when a later batch starts it.
+TEST(MainWindowModelTest, EachRowIsScrolledIntoViewAsItStarts) {
+  ModelRig rig;
+  rig.model.AddFiles({rig.Source("one.mp4"), rig.Source("two.mp4")});
+  EXPECT_EQ(rig.model.Convert(), BatchResult::Finished);
+  EXPECT_EQ(rig.view.scrolled_to, (std::vector<int>{0, 1}));
+  EXPECT_EQ(rig.model.Convert(), BatchResult::Finished);
+  EXPECT_EQ(rig.view.scrolled_to, (std::vector<int>{0, 1, 0, 1}));
+}
+
+// With several rows at once each running row tells its progress in its status; it is still
+// scrolled into view only as it starts.
+TEST(MainWindowModelTest, RowsRunningAtOnceShowTheirPercentInTheStatus) {
+  ModelRig rig;
+  rig.choices.files_at_once = 2;
+  rig.model.AddFiles({rig.Source("one.mp4"), rig.Source("two.mp4")});
+  std::vector<std::string> statuses;
+  rig.view.on_result = [&](int row) { statuses.push_back(rig.model.Queue().Row(row).Status()); };
+
+  EXPECT_EQ(rig.model.Convert(), BatchResult::Finished);
+
+  EXPECT_EQ(rig.States(), (std::vector<RowState>{RowState::Converted, RowState::Converted}));
+  EXPECT_NE(std::find(statuses.begin(), statuses.end(), "Converting... 0%"), statuses.end());
+  EXPECT_NE(std::find(statuses.begin(), statuses.end(), "Converting... 100%"), statuses.end());
+  EXPECT_EQ(rig.view.scrolled_to, (std::vector<int>{0, 1}));
+}
 
 TEST(MainWindowModelTest, CloseWithoutABatchClosesAtOnce) {
   ModelRig rig;

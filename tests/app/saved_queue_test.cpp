@@ -156,6 +156,7 @@ class CountingView : public MainWindowView {
   void ShowRowResult(int row) override {
     if (on_result) on_result(row);
   }
+  void ScrollRowIntoView(int) override {}
   std::string OutputFolderText() override { return output_folder; }
   void SetOutputFolderText(const std::string&) override {}
   int PresetIndex() override { return 0; }

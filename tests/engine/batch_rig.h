@@ -39,30 +39,32 @@ class BatchRig {
       : input_folder(encoder.app_folder() + "in" + kPathDelimiter),
         output_folder(encoder.app_folder() + "out" + kPathDelimiter),
         driver(
-            window, [this] { return completion; }, [this] { return choices; }, RecordingSeams(),
-            Places(bounds)) {
+            window, [this] { return completion; }, RecordingSeams(), Places(bounds)) {
     ForceDirectories(input_folder);
     ForceDirectories(output_folder);
     window.output_folder = output_folder;
-    // Each row's run follows its own script, put in place as the row starts.
-    window.on_status = [this](int row, const std::string& status) {
-      if (status != "Converting...") return;
-      const auto index = static_cast<std::size_t>(row);
-      if (index < scripts.size() && !scripts[index].empty()) {
-        encoder.WriteScript(scripts[index]);
-      } else {
-        encoder.RemoveScript();  // a quick successful conversion
-      }
-    };
   }
 
-  // A queued source file of its own name; returns its path.
+  // A queued source file of its own name; returns its path. Its encoder follows `script` (the
+  // encoder double's script beside the source); without one it converts quickly and well.
   std::string AddSource(const std::string& name, const std::string& script = "") {
     const std::string path = input_folder + name;
     WriteBytes(path, "not really a video");
+    SetScript(path, script);
     window.AddRow(path);
-    scripts.push_back(script);
     return path;
+  }
+  static void SetScript(const std::string& source, const std::string& script) {
+    if (script.empty()) {
+      ForceDelete(source + ".script");
+    } else {
+      WriteBytes(source + ".script", script);
+    }
+  }
+  // The process id of the latest encoder run on a source with a script; 0 before any.
+  static std::uint32_t EncoderProcessOf(const std::string& source) {
+    const std::string text = ReadFileText(source + ".pid");
+    return text.empty() ? 0 : static_cast<std::uint32_t>(std::stoul(text));
   }
 
   std::string OutputOf(const std::string& name_without_extension) const {
@@ -93,12 +95,11 @@ class BatchRig {
   }
 
   EncoderFixture encoder;
-  FakeWindow window;
+  FakeCaller window;
   CompletionOptions completion;
-  ConversionChoices choices;
   std::vector<unsigned> power_offs;
   std::vector<std::string> sounds;
-  std::vector<std::string> scripts;
+  std::vector<std::string> statuses_at_sound;
   std::string input_folder;
   std::string output_folder;
   BatchDriver driver;
@@ -110,7 +111,10 @@ class BatchRig {
       power_offs.push_back(flags);
       return true;
     };
-    seams.play_sound = [this](const std::string& wav) { sounds.push_back(wav); };
+    seams.play_sound = [this](const std::string& wav) {
+      sounds.push_back(wav);
+      statuses_at_sound = window.statuses;
+    };
     return seams;
   }
   EngineConfig Places(const BatchRigBounds& bounds) const {

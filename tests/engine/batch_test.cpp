@@ -1,6 +1,7 @@
 // The batch driver through a headless window and the encoder double.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <map>
@@ -16,6 +17,7 @@
 #include "batch_rig.h"
 #include "engine/encoder_args.h"
 #include "engine/output_files.h"
+#include "engine/progress.h"
 #include "system/batch_lock.h"
 #include "system/files.h"
 #include "system/power.h"
@@ -25,17 +27,11 @@ namespace skellivar {
 namespace {
 
 using test_support::BatchRig;
-using test_support::ButtonChange;
 using test_support::kDescribesInput;
 using test_support::kReportsProgress;
-using test_support::ProgressChange;
-using test_support::ShownMessage;
 
-const std::vector<ButtonChange> kBatchButtonChanges = {
-    {BatchButton::AddFiles, false}, {BatchButton::Convert, false}, {BatchButton::ClearAll, false},
-    {BatchButton::Remove, false},   {BatchButton::Stop, true},     {BatchButton::AddFiles, true},
-    {BatchButton::Convert, true},   {BatchButton::ClearAll, true}, {BatchButton::Remove, true},
-    {BatchButton::Stop, false}};
+// The caller is told once that the batch runs, and once that it has ended.
+const std::vector<bool> kRanOnce = {true, false};
 
 std::string Script(std::initializer_list<const char*> lines) {
   std::string script;
@@ -47,9 +43,8 @@ TEST(BatchGuardTest, EmptyQueueOrMissingFolderShowsItsWarningAndChangesNothing) 
   {
     BatchRig rig;
     EXPECT_EQ(rig.driver.Convert(), BatchResult::NoFiles);
-    EXPECT_EQ(rig.window.messages,
-              (std::vector<ShownMessage>{{"There are no files to convert!", "Skellivar"}}));
-    EXPECT_TRUE(rig.window.button_changes.empty());
+    EXPECT_EQ(rig.window.messages, std::vector<std::string>{"There are no files to convert!"});
+    EXPECT_TRUE(rig.window.batch_running.empty());
   }
   {
     BatchRig rig;
@@ -57,8 +52,8 @@ TEST(BatchGuardTest, EmptyQueueOrMissingFolderShowsItsWarningAndChangesNothing) 
     rig.window.output_folder = rig.output_folder + "missing";
     EXPECT_EQ(rig.driver.Convert(), BatchResult::NoDestination);
     EXPECT_EQ(rig.window.messages,
-              (std::vector<ShownMessage>{{"The destination folder does not exist!", "Skellivar"}}));
-    EXPECT_TRUE(rig.window.button_changes.empty());
+              std::vector<std::string>{"The destination folder does not exist!"});
+    EXPECT_TRUE(rig.window.batch_running.empty());
     EXPECT_EQ(rig.window.statuses, std::vector<std::string>{"Ready..."});
     EXPECT_TRUE(rig.sounds.empty());
   }
@@ -71,8 +66,8 @@ TEST(BatchGuardTest, AnotherCopyConvertingIsToldAndNothingChanges) {
       BatchLock::TryAcquire(rig.encoder.app_folder() + "batch.lock");
   ASSERT_TRUE(other_copy.has_value());
   EXPECT_EQ(rig.driver.Convert(), BatchResult::OtherCopyConverting);
-  EXPECT_EQ(rig.window.messages, (std::vector<ShownMessage>{{kOtherCopyMessage, "Skellivar"}}));
-  EXPECT_TRUE(rig.window.button_changes.empty());
+  EXPECT_EQ(rig.window.messages, std::vector<std::string>{kOtherCopyMessage});
+  EXPECT_TRUE(rig.window.batch_running.empty());
   EXPECT_EQ(rig.window.statuses, std::vector<std::string>{"Ready..."});
   other_copy.reset();
   EXPECT_EQ(rig.driver.Convert(), BatchResult::Finished);
@@ -84,12 +79,9 @@ TEST(BatchTest, ConvertsEveryRowWithTheChosenPresetAndEndsWithTheSound) {
   rig.window.preset = 2;
   rig.AddSource("first.mp4");
   const std::string second = rig.AddSource("second clip.part1.mkv");
-  std::map<BatchButton, bool> buttons_while_running;
   std::optional<BatchResult> second_convert;
   rig.window.on_pump = [&] {
-    if (second_convert) return;
-    buttons_while_running = rig.window.buttons;
-    second_convert = rig.driver.Convert();
+    if (!second_convert) second_convert = rig.driver.Convert();
   };
 
   EXPECT_EQ(rig.driver.Convert(), BatchResult::Finished);
@@ -98,24 +90,19 @@ TEST(BatchTest, ConvertsEveryRowWithTheChosenPresetAndEndsWithTheSound) {
   EXPECT_EQ(FileSizeOf(rig.OutputOf("first")), 10000);
   EXPECT_EQ(FileSizeOf(rig.OutputOf("second clip.part1")), 10000);
   EXPECT_EQ(rig.encoder.LastArguments(), rig.ArgumentsFor(2, second, 1));
-  // Each row: reset, the duration as the maximum, the media time, and back to 0.
-  const std::vector<ProgressChange> one_row = {{'P', 0}, {'M', 0}, {'M', 3}, {'P', 3}};
-  std::vector<ProgressChange> expected = one_row;
-  expected.push_back({'P', 0});
+  // Each row: reset (the position, then the maximum), the duration as the maximum, the media
+  // time, and back to 0.
+  const std::vector<RowProgress> one_row = {{0, 0}, {0, 0}, {3, 0}, {3, 3}, {3, 0}};
+  std::vector<RowProgress> expected = one_row;
   expected.insert(expected.end(), one_row.begin(), one_row.end());
-  expected.push_back({'P', 0});
-  std::vector<ProgressChange> seen;  // repeated looks at the same report collapse into one
-  for (const ProgressChange& change : rig.window.progress) {
-    if (seen.empty() || !(seen.back() == change) || change.value == 0) seen.push_back(change);
+  std::vector<RowProgress> seen;  // repeated looks at the same report collapse into one
+  for (const RowProgress& change : rig.window.progress) {
+    if (seen.empty() || !(seen.back() == change) || change.position == 0) seen.push_back(change);
   }
   EXPECT_EQ(seen, expected);
   EXPECT_EQ(rig.window.progress_position, 0);
-  EXPECT_EQ(rig.window.button_changes, kBatchButtonChanges);
-  EXPECT_EQ(buttons_while_running, (std::map<BatchButton, bool>{{BatchButton::AddFiles, false},
-                                                                {BatchButton::Convert, false},
-                                                                {BatchButton::ClearAll, false},
-                                                                {BatchButton::Remove, false},
-                                                                {BatchButton::Stop, true}}));
+  EXPECT_TRUE(rig.window.rows_progress.empty()) << "one row at a time: the bar is the row's";
+  EXPECT_EQ(rig.window.batch_running, kRanOnce);
   EXPECT_EQ(second_convert, BatchResult::AlreadyRunning);
   EXPECT_TRUE(rig.window.messages.empty());
   EXPECT_EQ(rig.sounds, std::vector<std::string>{rig.SoundPath()});
@@ -135,10 +122,6 @@ TEST(BatchTest, StopDuringTheSecondOfThreeRows) {
         FileSizeOf(rig.FirstPartOf(1)) == 20000) {
       rig.driver.RequestStop();
       stopped = true;
-      EXPECT_TRUE(rig.window.buttons[BatchButton::AddFiles]);
-      EXPECT_TRUE(rig.window.buttons[BatchButton::Convert]);
-      EXPECT_FALSE(rig.window.buttons[BatchButton::Stop]);
-      EXPECT_FALSE(rig.window.buttons[BatchButton::Remove]);
     }
   };
 
@@ -152,8 +135,7 @@ TEST(BatchTest, StopDuringTheSecondOfThreeRows) {
   EXPECT_EQ(FileSizeOf(rig.OutputOf("three")), -1);
   EXPECT_EQ(rig.sounds.size(), 1u);
   EXPECT_EQ(rig.window.progress_position, 0);
-  EXPECT_TRUE(rig.window.buttons[BatchButton::Remove]);
-  EXPECT_FALSE(rig.window.buttons[BatchButton::Stop]);
+  EXPECT_EQ(rig.window.batch_running, kRanOnce);
 }
 
 // A close request that arrives while the encoder is getting going ends that encoder, finishes the
@@ -178,7 +160,7 @@ TEST(BatchTest, CloseRequestEndsTheBatchAfterTheRunningRow) {
   EXPECT_EQ(rig.window.statuses, (std::vector<std::string>{"Stopped", "Ready..."}));
   EXPECT_EQ(rig.power_offs, std::vector<unsigned>{kPowerOffFlags});
   EXPECT_EQ(rig.sounds.size(), 1u);
-  EXPECT_EQ(rig.window.button_changes, kBatchButtonChanges);
+  EXPECT_EQ(rig.window.batch_running, kRanOnce);
   // Ended before it wrote its output, it will not write it later.
   EXPECT_FALSE(test_support::ProcessRuns(rig.encoder.LastProcessId()));
   EXPECT_EQ(FileSizeOf(rig.OutputOf("one")), -1);
@@ -224,6 +206,44 @@ TEST(BatchTest, CloseRequestAfterTheEncoderEndedKeepsTheConvertedFile) {
 
   EXPECT_EQ(rig.window.statuses, (std::vector<std::string>{"Converted", "Ready..."}));
   EXPECT_EQ(FileSizeOf(rig.OutputOf("one")), 10000);
+}
+
+// Convert converts what is not done: a later batch leaves converted rows and their outputs alone,
+// and once every row is converted it converts them all again.
+TEST(BatchTest, ConvertConvertsTheRowsNotConvertedYet) {
+  BatchRig rig;
+  rig.AddSource("done.mp4");
+  const std::string failed = rig.AddSource("failed.mp4");
+  ForceDelete(failed);
+  rig.AddSource("stopped.mp4", Script({kDescribesInput, kReportsProgress, "output 20000", "hang"}));
+  rig.AddSource("ready.mp4");
+  rig.window.on_pump = [&] {
+    if (!rig.driver.State().stop_requested && FileSizeOf(rig.FirstPartOf(2)) == 20000) {
+      rig.driver.RequestStop();
+    }
+  };
+  EXPECT_EQ(rig.driver.Convert(), BatchResult::Finished);
+  ASSERT_EQ(rig.window.statuses,
+            (std::vector<std::string>{"Converted", "Error: Cannot find the file", "Stopped",
+                                      "Ready..."}));
+  rig.window.on_pump = nullptr;
+  test_support::WriteBytes(failed, "now it is there");
+  BatchRig::SetScript(rig.window.sources[2], "");
+  test_support::WriteBytes(rig.OutputOf("done"), std::string(6000, 'k'));
+  std::vector<int> started;
+  rig.window.on_status = [&](int row, const std::string& status) {
+    if (status == "Converting...") started.push_back(row);
+  };
+
+  EXPECT_EQ(rig.driver.Convert(), BatchResult::Finished);
+  EXPECT_EQ(started, (std::vector<int>{1, 2, 3}));
+  EXPECT_EQ(rig.window.statuses, std::vector<std::string>(4, "Converted"));
+  EXPECT_EQ(ReadFileText(rig.OutputOf("done")), std::string(6000, 'k'));
+
+  started.clear();
+  EXPECT_EQ(rig.driver.Convert(), BatchResult::Finished);
+  EXPECT_EQ(started, (std::vector<int>{0, 1, 2, 3}));
+  EXPECT_EQ(FileSizeOf(rig.OutputOf("done")), 10000);
 }
 
 struct RowCase {
@@ -378,7 +398,7 @@ TEST(BatchTest, MissingEncoderIsReportedForEveryRow) {
   EXPECT_EQ(rig.driver.Convert(), BatchResult::Finished);
   EXPECT_EQ(rig.window.statuses,
             (std::vector<std::string>{"Error: Cannot start FFMPEG", "Error: Cannot start FFMPEG"}));
-  EXPECT_EQ(rig.window.button_changes, kBatchButtonChanges);
+  EXPECT_EQ(rig.window.batch_running, kRanOnce);
 }
 
 // An error that nothing expects (here the window failing to give a row's path) fails that row only.
@@ -392,7 +412,127 @@ TEST(BatchTest, UnexpectedErrorFailsOnlyItsRow) {
   EXPECT_EQ(rig.window.statuses,
             (std::vector<std::string>{"Error: The queue row cannot be read", "Converted"}));
   EXPECT_EQ(rig.sounds.size(), 1u);
-  EXPECT_EQ(rig.window.button_changes, kBatchButtonChanges);
+  EXPECT_EQ(rig.window.batch_running, kRanOnce);
+}
+
+// Several rows at once: each on its own encoder and log, judged on its own; a row that ends
+// lets the next start; output names as a batch of one row at a time gives them; the completion
+// actions once, after the last row.
+TEST(BatchAtOnceTest, RowsEndInAnyOrderEachWithItsOwnStatusAndName) {
+  BatchRig rig;
+  rig.PutSoundInPlace();
+  rig.window.choices.files_at_once = 3;
+  const std::string gate = rig.input_folder + "gate";
+  ForceDirectories(rig.input_folder + "a");
+  ForceDirectories(rig.input_folder + "b");
+  const std::string sep(1, kPathDelimiter);
+  rig.AddSource("a" + sep + "clip.mp4", Script({kDescribesInput, kReportsProgress,
+                                                ("await " + gate).c_str(), "output 20000"}));
+  rig.AddSource("failing.mp4",
+                Script({kDescribesInput, "output 20000",
+                        "err Error initializing output stream: Invalid argument\\n", "exit 1"}));
+  rig.AddSource("quick.mp4");
+  rig.AddSource("b" + sep + "clip.mp4");
+  std::vector<int> ended;
+  std::size_t most_at_once = 0;
+  rig.window.on_status = [&](int row, const std::string& status) {
+    const auto converting = static_cast<std::size_t>(
+        std::count(rig.window.statuses.begin(), rig.window.statuses.end(), "Converting..."));
+    most_at_once = std::max(most_at_once, converting);
+    if (status == "Converting...") return;
+    ended.push_back(row);
+    // The first row ends only after the two behind it.
+    if (ended.size() == 2) test_support::WriteBytes(gate, "go");
+  };
+
+  EXPECT_EQ(rig.driver.Convert(), BatchResult::Finished);
+
+  EXPECT_EQ(rig.window.statuses, (std::vector<std::string>{"Converted", "Error: Invalid argument",
+                                                           "Converted", "Converted"}));
+  ASSERT_EQ(ended.size(), 4u);
+  EXPECT_EQ((std::vector<int>{ended[2], ended[3]}), (std::vector<int>{0, 3}))
+      << "the second clip waits for the first, whose name it may take";
+  EXPECT_EQ(most_at_once, 3u);
+  EXPECT_EQ(FileSizeOf(rig.OutputOf("clip")), 20000);
+  EXPECT_EQ(FileSizeOf(rig.OutputOf("clip (2)")), 10000);
+  EXPECT_EQ(FileSizeOf(rig.OutputOf("quick")), 10000);
+  EXPECT_EQ(FileSizeOf(rig.OutputOf("failing")), -1);
+  EXPECT_FALSE(rig.window.rows_progress[0].empty()) << "each running row shows its own progress";
+  EXPECT_EQ(rig.sounds.size(), 1u);
+  EXPECT_EQ(rig.statuses_at_sound, rig.window.statuses);
+  EXPECT_EQ(rig.window.progress_position, 0);
+}
+
+enum class Ending { Stop, Close };
+
+// Stop, or a close request, with three rows running: every encoder is ended, each of the three
+// reads "Stopped" and leaves no output, no further row starts, and the completion actions run
+// once.
+TEST(BatchAtOnceTest, StopOrCloseEndsEveryRunningRow) {
+  for (const Ending ending : {Ending::Stop, Ending::Close}) {
+    SCOPED_TRACE(ending == Ending::Stop ? "Stop" : "close");
+    BatchRig rig;
+    rig.PutSoundInPlace();
+    rig.window.choices.files_at_once = 3;
+    std::vector<std::string> sources;
+    for (const char* name : {"one.mp4", "two.mp4", "three.mp4", "four.mp4"}) {
+      sources.push_back(rig.AddSource(name, test_support::kEncoderThatRunsUntilEnded));
+    }
+    bool ended = false;
+    rig.window.on_pump = [&] {
+      if (ended) return;
+      for (const int row : {0, 1, 2}) {
+        if (FileSizeOf(rig.FirstPartOf(row)) != 20000) return;
+      }
+      ended = true;
+      if (ending == Ending::Stop) {
+        rig.driver.RequestStop();
+      } else {
+        rig.driver.RequestClose();
+        rig.window.terminating = true;
+      }
+    };
+
+    EXPECT_EQ(rig.driver.Convert(), BatchResult::Finished);
+
+    ASSERT_TRUE(ended);
+    EXPECT_EQ(rig.window.statuses,
+              (std::vector<std::string>{"Stopped", "Stopped", "Stopped", "Ready..."}));
+    for (std::size_t row = 0; row < 3; ++row) {
+      EXPECT_FALSE(test_support::ProcessRuns(BatchRig::EncoderProcessOf(sources[row])));
+    }
+    int row = 0;
+    for (const char* name : {"one", "two", "three", "four"}) {
+      EXPECT_EQ(FileSizeOf(rig.FirstPartOf(row++)), -1) << name;
+      EXPECT_EQ(FileSizeOf(rig.OutputOf(name)), -1) << name;
+    }
+    EXPECT_EQ(rig.sounds.size(), 1u);
+    EXPECT_EQ(rig.window.batch_running, kRanOnce);
+  }
+}
+
+struct BarCase {
+  const char* name;
+  std::vector<BatchRowProgress> rows;
+  RowProgress bar;
+};
+
+TEST(BatchBarTest, CountsTheSourceTimeOfTheWholeBatch) {
+  const BarCase cases[] = {
+      {"nothing known yet: a second a row", {{{0, 0}, false}, {{0, 0}, false}}, {2, 0}},
+      {"running rows at their positions", {{{100, 30}, false}, {{50, 50}, false}}, {150, 80}},
+      {"an ended row counts whole", {{{100, 20}, true}, {{50, 0}, false}}, {150, 100}},
+      {"unknown rows at the average of the known",
+       {{{100, 10}, false}, {{300, 0}, false}, {{0, 0}, false}},
+       {600, 10}},
+      {"an ended row of unknown length at the average",
+       {{{60, 60}, true}, {{0, 0}, true}, {{0, 0}, false}},
+       {180, 120}},
+      {"a position past the duration counts as the duration", {{{10, 12}, false}}, {10, 10}},
+  };
+  for (const BarCase& c : cases) {
+    EXPECT_EQ(BatchBar(c.rows), c.bar) << c.name;
+  }
 }
 
 struct CompletionCase {

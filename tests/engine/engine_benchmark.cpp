@@ -126,11 +126,12 @@ LookCost CostPerLook(const ScratchFolder& scratch) {
   const std::string log_path = scratch / "big.log";
   WriteBytes(log_path, log);
 
-  FakeWindow window;
+  FakeCaller window;
+  CallerThreadRow surroundings{window};
   ConversionState state;
   EngineConfig config;
   config.log_path = log_path;
-  EngineContext context{state, window, config};
+  EngineContext context{state, surroundings, config};
   ConversionRow row;
   row.log_path = log_path;
   LookAtProgress(context, row);  // the file in the cache, as it is while the encoder writes it

@@ -1,5 +1,6 @@
-// A headless main window for the engine's tests: it records what the driver shows and lets a
-// test act from inside the message pump, as a user's click would arrive.
+// The engine's caller for its tests: a headless stand-in for the main window's model that records
+// what the driver shows and lets a test act from inside the message pump, as a user's click
+// would arrive.
 #pragma once
 
 #include <functional>
@@ -15,25 +16,7 @@
 
 namespace skellivar::test_support {
 
-struct ButtonChange {
-  BatchButton button;
-  bool enabled;
-  bool operator==(const ButtonChange&) const = default;
-};
-
-struct ProgressChange {
-  char what;  // 'M' for Max, 'P' for Position
-  int value;
-  bool operator==(const ProgressChange&) const = default;
-};
-
-struct ShownMessage {
-  std::string text;
-  std::string caption;
-  bool operator==(const ShownMessage&) const = default;
-};
-
-class FakeWindow : public BatchWindow {
+class FakeCaller : public BatchCaller {
  public:
   // Rows start as the queue adds them: "Ready...".
   void AddRow(const std::string& source) {
@@ -46,53 +29,56 @@ class FakeWindow : public BatchWindow {
     if (source_error_row == row) throw std::runtime_error("The queue row cannot be read");
     return sources.at(static_cast<std::size_t>(row));
   }
+  bool RowConverted(int row) override {
+    return results.count(row) > 0 && results.at(row).state == RowState::Converted;
+  }
+  std::string OutputFolder() override { return output_folder; }
+  int PresetIndex() override { return preset; }
+  ConversionChoices Choices() override { return choices; }
+  void ShowBatchRunning(bool running) override { batch_running.push_back(running); }
   // The status is recorded as the windows show it.
-  void SetRowResult(int row, const RowResult& result) override {
+  void ShowRowResult(int row, const RowResult& result) override {
     results[row] = result;
     const std::string status = StatusText(result);
     statuses.at(static_cast<std::size_t>(row)) = status;
     if (on_status) on_status(row, status);
   }
-  std::string OutputFolderText() override { return output_folder; }
-  int PresetIndex() override { return preset; }
-  void SetProgressMax(int max) override {
-    progress_max = max;
-    progress.push_back({'M', max});
+  void ShowProgress(const RowProgress& bar) override {
+    progress_max = bar.max;
+    progress_position = bar.position;
+    progress.push_back(bar);
   }
-  void SetProgressPosition(int position) override {
-    progress_position = position;
-    progress.push_back({'P', position});
+  void ShowRowProgress(int row, const RowProgress& row_progress) override {
+    rows_progress[row].push_back(row_progress);
   }
-  void SetButtonEnabled(BatchButton button, bool enabled) override {
-    buttons[button] = enabled;
-    button_changes.push_back({button, enabled});
-  }
-  std::string ApplicationTitle() override { return "Skellivar"; }
-  void ShowMessage(const std::string& text, const std::string& caption) override {
-    messages.push_back({text, caption});
-  }
+  void ShowMessage(const std::string& text) override { messages.push_back(text); }
   void ProcessMessages() override {
     ++pumps;
     if (on_pump) on_pump();
   }
   bool ApplicationTerminating() override { return terminating; }
 
-  // The main window's state at start: Stop disabled, the rest enabled.
-  std::map<BatchButton, bool> buttons = {{BatchButton::AddFiles, true},
-                                         {BatchButton::Convert, true},
-                                         {BatchButton::ClearAll, true},
-                                         {BatchButton::Remove, true},
-                                         {BatchButton::Stop, false}};
+  // How often the bar's maximum was set to `max` (the start watch sets it once a run).
+  int TimesMaxSetTo(int max) const {
+    int times = 0;
+    for (std::size_t i = 0; i < progress.size(); ++i) {
+      if (progress[i].max == max && (i == 0 || progress[i - 1].max != max)) ++times;
+    }
+    return times;
+  }
+
   std::vector<std::string> sources;
   std::vector<std::string> statuses;
   std::map<int, RowResult> results;  // the last result reported for each row
   std::string output_folder;
   int preset = 0;
+  ConversionChoices choices;
+  std::vector<bool> batch_running;
   int progress_max = 0;
   int progress_position = 0;
-  std::vector<ProgressChange> progress;
-  std::vector<ButtonChange> button_changes;
-  std::vector<ShownMessage> messages;
+  std::vector<RowProgress> progress;                      // the progress bar, each change
+  std::map<int, std::vector<RowProgress>> rows_progress;  // each row's own, with several at once
+  std::vector<std::string> messages;
   bool terminating = false;
   int pumps = 0;
   std::optional<int> source_error_row;

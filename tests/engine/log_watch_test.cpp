@@ -19,8 +19,7 @@
 namespace skellivar {
 namespace {
 
-using test_support::FakeWindow;
-using test_support::ProgressChange;
+using test_support::FakeCaller;
 using test_support::ScratchFolder;
 using test_support::WriteBytes;
 
@@ -44,17 +43,16 @@ struct Rig {
   }
   std::vector<int> Positions() const {
     std::vector<int> positions;
-    for (const ProgressChange& change : window.progress) {
-      if (change.what == 'P') positions.push_back(change.value);
-    }
+    for (const RowProgress& change : window.progress) positions.push_back(change.position);
     return positions;
   }
 
   ScratchFolder scratch;
-  FakeWindow window;
+  FakeCaller window;
+  CallerThreadRow surroundings{window};
   ConversionState state;
   EngineConfig config;
-  EngineContext context{state, window, config};
+  EngineContext context{state, surroundings, config};
   ConversionRow row;
   int kills = 0;
   bool encoder_running = true;
@@ -81,7 +79,7 @@ TEST_P(StartWatchTest, SetsTheMaximumOrRecordsAFailureAndEndsTheEncoder) {
   rig.Watch();
   EXPECT_EQ(rig.row.failure, c.failure);
   if (c.max) {
-    EXPECT_EQ(rig.window.progress, (std::vector<ProgressChange>{{'M', *c.max}}));
+    EXPECT_EQ(rig.window.progress, (std::vector<RowProgress>{{*c.max, 0}}));
   } else {
     EXPECT_TRUE(rig.window.progress.empty());
   }

@@ -46,7 +46,6 @@ void QueueAgain(BatchRig& rig, const std::vector<std::string>& names, const std:
   rig.window.sources.clear();
   rig.window.statuses.clear();
   rig.window.results.clear();
-  rig.scripts.clear();
   for (const std::string& name : names) rig.AddSource(name, script);
 }
 
@@ -69,7 +68,7 @@ TEST_P(ExistingOutputTest, EarlierOutputIsReplacedKeptBesideOrSkipped) {
   rig.AddSource("clip.mp4", kEarlierOutput);
   ASSERT_EQ(rig.driver.Convert(), BatchResult::Finished);
   QueueAgain(rig, {"clip.mp4", "fresh.mp4"}, "");
-  rig.choices.existing_output = GetParam().choice;
+  rig.window.choices.existing_output = GetParam().choice;
 
   EXPECT_EQ(rig.driver.Convert(), BatchResult::Finished);
 
@@ -104,7 +103,7 @@ INSTANTIATE_TEST_SUITE_P(
 // one batch are numbered as ever.
 TEST(ExistingOutputTest, KeepBothCountsEveryFileOnDiskAsTaken) {
   BatchRig rig;
-  rig.choices.existing_output = ExistingOutput::KeepBoth;
+  rig.window.choices.existing_output = ExistingOutput::KeepBoth;
   WriteBytes(rig.OutputOf("clip"), "earlier");
   WriteBytes(rig.output_folder + "Converted-clip (2) part 1.avi", "earlier");
   rig.AddSource("clip.mp4");
@@ -204,7 +203,7 @@ TEST(OutputNameTest, AnotherSourcesOutputIsNeverTaken) {
     BatchRig rig;
     QueueAgain(rig, {"Holiday part 1.mp4", "Holiday part 2.mp4"}, kEarlierOutput);
     ASSERT_EQ(rig.driver.Convert(), BatchResult::Finished);
-    rig.choices.existing_output = choice;
+    rig.window.choices.existing_output = choice;
     QueueAgain(rig, {"Holiday.mp4"}, "");
 
     EXPECT_EQ(rig.driver.Convert(), BatchResult::Finished);

@@ -49,10 +49,12 @@ void MakeDetailedFilm(const RealEncoderRig& rig, const std::string& path, int mi
 }
 
 // The encoder's runs for the row: the start watch sets the bar's maximum once in each.
-int RunsOf(const FakeWindow& window) {
-  return static_cast<int>(std::count_if(
-      window.progress.begin(), window.progress.end(),
-      [](const ProgressChange& change) { return change.what == 'M' && change.value > 0; }));
+int RunsOf(const FakeCaller& window) {
+  int runs = 0;
+  for (std::size_t i = 0; i < window.progress.size(); ++i) {
+    if (window.progress[i].max > 0 && (i == 0 || window.progress[i - 1].max == 0)) ++runs;
+  }
+  return runs;
 }
 
 int Run(int minutes) {

@@ -62,7 +62,7 @@ class RealEncoderRig {
  public:
   explicit RealEncoderRig(PartLimits limits = {})
       : driver(
-            window, [] { return CompletionOptions{}; }, nullptr, QuietSeams(), Places(limits)) {
+            window, [] { return CompletionOptions{}; }, QuietSeams(), Places(limits)) {
     namespace fs = std::filesystem;
     fs::create_directories(U8Path(EncoderFolder()));
     fs::create_directories(U8Path(InputFolder()));
@@ -108,7 +108,7 @@ class RealEncoderRig {
     MakeClip(path, std::to_string(seconds));
   }
 
-  FakeWindow window;
+  FakeCaller window;
 
   // No power-off and no sound, whatever a batch is asked for.
   static EngineSeams QuietSeams() {

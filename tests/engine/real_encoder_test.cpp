@@ -212,9 +212,9 @@ TEST_P(RealEncoderPresetTest, LongSourceComesOutInPartsThatAddUp) {
   // end, and goes back to 0 when the row is done.
   std::vector<int> positions;
   int max = 0;
-  for (const test_support::ProgressChange& change : rig.window.progress) {
-    if (change.what == 'M') max = change.value;
-    if (change.what == 'P' && max > 0) positions.push_back(change.value);
+  for (const RowProgress& change : rig.window.progress) {
+    max = change.max;
+    if (max > 0) positions.push_back(change.position);
   }
   EXPECT_EQ(max, 5);
   ASSERT_GE(positions.size(), 2u);
@@ -246,9 +246,7 @@ TEST(RealEncoderTest, OutputThatOutgrowsACardIsConvertedAgainInShorterParts) {
   EXPECT_EQ(rig.window.statuses, std::vector<std::string>{"Converted"});
   EXPECT_EQ(rig.window.results[0].parts, 3);
   // The bar starts over for the second run.
-  EXPECT_EQ(std::count(rig.window.progress.begin(), rig.window.progress.end(),
-                       test_support::ProgressChange{'M', 5}),
-            2);
+  EXPECT_EQ(rig.window.TimesMaxSetTo(5), 2);
   ExpectPartsHoldTheSource(rig, PresetCase{0, 848, 48000}, 3, kPartSeconds,
                            static_cast<double>(kSmallCard), DurationOf(rig, source));
 }
@@ -269,6 +267,28 @@ TEST(RealEncoderTest, OutputThatOutgrowsACardTwiceFailsAndLeavesNoFile) {
 
 // Stop while the second part is written, in the first run or in the one that converts again: no
 // part is left.
+// Rows converted two at a time give the very files that one at a time gives.
+TEST(RealEncoderTest, TwoAtOnceGiveTheSameFilesAsOneAtATime) {
+  std::map<std::string, std::string> outputs[2];
+  for (const int at_once : {1, 2}) {
+    SCOPED_TRACE(at_once);
+    RealEncoderRig rig;
+    rig.window.choices.files_at_once = at_once;
+    for (const char* length : {"5", "0.5", "2"}) {
+      const std::string source = rig.InputFolder() + "clip " + length + ".mp4";
+      ASSERT_NO_THROW(rig.MakeClip(source, length));
+      rig.window.AddRow(source);
+    }
+    EXPECT_EQ(rig.driver.Convert(), BatchResult::Finished);
+    EXPECT_EQ(rig.window.statuses, std::vector<std::string>(3, "Converted"));
+    for (const std::string& name : NamesIn(rig.OutputFolder())) {
+      outputs[at_once - 1][name] = ReadFileText(rig.OutputFolder() + name);
+    }
+  }
+  EXPECT_EQ(outputs[0].size(), 3u);
+  EXPECT_TRUE(outputs[0] == outputs[1]) << "the outputs differ";
+}
+
 TEST(RealEncoderTest, StopLeavesNoPart) {
   for (const PartLimits limits : {PartLimits{1}, PartLimits{60, 1, kSmallCard}}) {
     SCOPED_TRACE(limits.part_seconds);

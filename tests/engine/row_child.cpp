@@ -6,7 +6,7 @@
 
 int main(int argc, char** argv) {
   if (argc != 7) return 2;
-  skellivar::test_support::FakeWindow window;
+  skellivar::test_support::FakeCaller window;
   window.output_folder = argv[2];
   window.AddRow(argv[6]);
   skellivar::EngineConfig config;
@@ -18,7 +18,7 @@ int main(int argc, char** argv) {
   seams.power_off = [](unsigned) { return false; };
   seams.play_sound = [](const std::string&) {};
   skellivar::BatchDriver driver(
-      window, [] { return skellivar::CompletionOptions{}; }, nullptr, seams, config);
+      window, [] { return skellivar::CompletionOptions{}; }, seams, config);
   driver.Convert();
   return 0;
 }

@@ -20,7 +20,7 @@
 namespace skellivar {
 namespace {
 
-using test_support::FakeWindow;
+using test_support::FakeCaller;
 
 struct RunnerRig {
   RunnerRig() {
@@ -55,10 +55,11 @@ struct RunnerRig {
   }
 
   test_support::EncoderFixture encoder;
-  FakeWindow window;
+  FakeCaller window;
+  CallerThreadRow surroundings{window};
   ConversionState state;
   EngineConfig config;
-  EngineContext context{state, window, config};
+  EngineContext context{state, surroundings, config};
   ConversionRow row;
   SupervisionSteps steps;
   std::vector<std::string> events;
@@ -179,7 +180,7 @@ TEST(RunnerTest, SupervisionEndsAsSoonAsTheEncoderHasEnded) {
   const auto end = std::chrono::steady_clock::now();
   EXPECT_EQ(rig.window.progress_max, 30);
   ASSERT_FALSE(rig.window.progress.empty());
-  EXPECT_EQ(rig.window.progress.back(), (test_support::ProgressChange{'P', 12}));
+  EXPECT_EQ(rig.window.progress.back(), (RowProgress{30, 12}));
   // At most one look a second, and the one at the end.
   const double seconds = std::chrono::duration<double>(end - start).count();
   EXPECT_LE(rig.window.progress.size() - 1, 1 + static_cast<std::size_t>(seconds));

@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdlib>
 #include <filesystem>
@@ -106,6 +107,12 @@ class SoakBatch {
 
   void Run() {
     const std::vector<PlannedRow> rows = PlanBatch(random_);
+    // Several rows at once too, but only where no encoder hangs: the kill reaches the children
+    // of this thread, and a hanging row is watched through the log of one row at a time.
+    const bool hangs = std::any_of(rows.begin(), rows.end(), [](const PlannedRow& row) {
+      return row.kind == RowKind::Hangs || row.event == Event::KillEncoder;
+    });
+    rig_.window.choices.files_at_once = hangs ? 1 : 1 + static_cast<int>(random_() % 3);
     Queue(rows);
     killed_rows_.clear();
     int row_pumps = 0;
@@ -140,8 +147,8 @@ class SoakBatch {
   void Queue(const std::vector<PlannedRow>& rows) {
     rig_.window.sources.clear();
     rig_.window.statuses.clear();
+    rig_.window.results.clear();
     rig_.window.terminating = false;
-    rig_.scripts.clear();
     sources_.clear();
     for (std::size_t i = 0; i < rows.size(); ++i) {
       const std::string folder = "d" + std::to_string(i);

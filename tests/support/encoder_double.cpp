@@ -10,6 +10,10 @@
 //                  muxer: the first part its pattern names)
 //   exit <code>    ends with that status (the status is 0 at the end of a script without it)
 //   hang           waits until it is ended
+//   await <path>   waits until a file exists at <path>
+// A script "<input>.script" beside its input (the argument after -i) comes first, for tests
+// whose encoders run side by side, each on its own script; the double then writes its process id
+// to "<input>.pid" as well.
 // Without a script it acts like a quick successful conversion: a banner, an input description
 // of 3 seconds, progress reports ending with a lone CR, 10000 bytes of output, status 0.
 #include <chrono>
@@ -186,6 +190,10 @@ std::optional<int> RunLine(std::string_view line, const std::vector<std::string>
   if (command == "exit" && number) {
     return static_cast<int>(*number);
   }
+  if (command == "await" && !rest.empty()) {
+    while (!FileExists(std::string(rest))) SleepMilliseconds(10);
+    return std::nullopt;
+  }
   if (command == "hang") {
     for (;;) {
       SleepMilliseconds(1000);
@@ -213,6 +221,11 @@ int RunScript(std::string_view script, const std::vector<std::string>& arguments
 int Run(const std::vector<std::string>& arguments) {
   WriteArguments(arguments);
   WriteFile(AppFolder() + "encoder-double-pid.txt", std::to_string(ProcessId()));
+  const std::string source = ArgumentAfter(arguments, "-i");
+  if (!source.empty() && FileExists(source + ".script")) {
+    WriteFile(source + ".pid", std::to_string(ProcessId()));
+    return RunScript(ReadFileText(source + ".script"), arguments);
+  }
   const std::string script_path = AppFolder() + "encoder-double.txt";
   if (!FileExists(script_path)) {
     return ActLikeQuickConversion(arguments);

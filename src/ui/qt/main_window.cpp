@@ -484,11 +484,6 @@ void MainWindow::ShowRowResult(int row) {
   for (int column = 0; column < queue_->columnCount(); ++column) {
     queue_->item(row, column)->setToolTip(tip);
   }
-  if (shown.result.state == RowState::Converting) {
-    ScrollToRunningRow(row);
-  } else if (row == scrolled_to_row_) {
-    scrolled_to_row_ = -1;  // the row has ended: a later batch may start it again
-  }
 }
 
 // The list with the focus marks a row as the current one, the first when none is yet, so that a
@@ -501,11 +496,8 @@ void MainWindow::ShowQueueFocus() {
   queue_->viewport()->update();
 }
 
-// Once, as the row starts: a user who scrolls the list while it runs keeps the part they chose,
-// and one who is dragging the scroll bar as it starts is not overruled either.
-void MainWindow::ScrollToRunningRow(int row) {
-  if (row == scrolled_to_row_) return;
-  scrolled_to_row_ = row;
+// A user who is dragging the scroll bar as the row starts is not overruled.
+void MainWindow::ScrollRowIntoView(int row) {
   if (queue_->verticalScrollBar()->isSliderDown()) return;
   queue_->scrollToItem(queue_->item(row, kFileColumn), QAbstractItemView::EnsureVisible);
 }

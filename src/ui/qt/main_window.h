@@ -73,6 +73,7 @@ class MainWindow : public QWidget, public MainWindowView {
   // MainWindowView
   void ShowRowsFrom(int first_row) override;
   void ShowRowResult(int row) override;
+  void ScrollRowIntoView(int row) override;
   std::string OutputFolderText() override;
   void SetOutputFolderText(const std::string& text) override;
   int PresetIndex() override;
@@ -110,7 +111,6 @@ class MainWindow : public QWidget, public MainWindowView {
   void FitOnScreen();
   void MarkAccessKeys();
   void FillColumns();
-  void ScrollToRunningRow(int row);
   void ShowQueueFocus();
   void FillOutputFolder();
   void ShowProgress();
@@ -135,7 +135,6 @@ class MainWindow : public QWidget, public MainWindowView {
   MainWindowModel model_;
   QSize designed_size_;
   std::vector<DesignRect> designed_places_;  // in the design's order, scaled to the screen
-  int scrolled_to_row_ = -1;                 // the running row last scrolled into view
   int progress_max_ = 100;
   int progress_position_ = 0;
 

@@ -648,19 +648,11 @@ int MainWindow::RowIcon(const std::string& path) {
 void MainWindow::ShowRowResult(int row) {
   HWND list = Control(MainControl::QueueList);
   SetCell(list, row, kStatusColumn, Queue().Row(row).Status());
-  if (Queue().Row(row).result.state == RowState::Converting) {
-    ScrollToRunningRow(row);
-  } else if (row == scrolled_to_row_) {
-    scrolled_to_row_ = -1;  // the row has ended: a later batch may start it again
-  }
 }
 
-// Once, as the row starts: a user who scrolls the list while it runs keeps the part they chose,
-// and one who is dragging its scroll bar as it starts (the list holds the mouse) is not
-// overruled either.
-void MainWindow::ScrollToRunningRow(int row) {
-  if (row == scrolled_to_row_) return;
-  scrolled_to_row_ = row;
+// A user who is dragging the list's scroll bar as the row starts (the list holds the mouse) is
+// not overruled.
+void MainWindow::ScrollRowIntoView(int row) {
   HWND list = Control(MainControl::QueueList);
   if (GetCapture() == list) return;
   // The tip belongs to the row under the pointer before the list moves.

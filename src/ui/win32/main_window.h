@@ -65,6 +65,7 @@ class MainWindow final : public MainWindowView {
 
   void ShowRowsFrom(int first_row) override;
   void ShowRowResult(int row) override;
+  void ScrollRowIntoView(int row) override;
   std::string OutputFolderText() override;
   void SetOutputFolderText(const std::string& text) override;
   int PresetIndex() override;
@@ -89,7 +90,6 @@ class MainWindow final : public MainWindowView {
   void RecordDesignedPlaces();
   void LayOutControls();
   void FillColumns();
-  void ScrollToRunningRow(int row);
   void RemoveSelectedRows();
   void RememberPlace();
   void CreateTooltips();
@@ -128,7 +128,6 @@ class MainWindow final : public MainWindowView {
   HWND tooltips_ = nullptr;
   HWND row_tips_ = nullptr;
   int tip_row_ = -1;                         // the row whose tip shows
-  int scrolled_to_row_ = -1;                 // the running row last scrolled into view
   bool filling_columns_ = false;             // the column widths are being set
   std::vector<DesignRect> designed_places_;  // in the design's order, scaled to the screen
   HIMAGELIST images_ = nullptr;              // owned by the list view

@@ -39,27 +39,28 @@ TEST(TextBetween, CutsOutTheTextBetweenTheFirstStartAndTheNextEnd) {
   }
 }
 
-TEST(LastLines, TakesTheNewestLinesFirstEachEndedWithCrLf) {
+TEST(LastLines, TakesTheLastLinesOldestFirst) {
   struct Case {
     std::string text;
     int count;
-    std::string expected;
+    std::vector<std::string> expected;
   };
   const Case cases[] = {
-      {"L1\r\nL2\r\nL3\r\nL4\r\nL5", 3, "L5\r\nL4\r\nL3\r\n"},
-      {"L1\r\nL2", 3, "L2\r\nL1\r\n"},
-      {"L1\rL2\rL3\r\n", 3, "L3\r\nL2\r\nL1\r\n"},
-      {"a\r\nb\r\n", 3, "b\r\na\r\n"},
-      {"only", 1, "only\r\n"},
-      {"", 3, ""},
+      {"L1\r\nL2\r\nL3\r\nL4\r\nL5", 3, {"L3", "L4", "L5"}},
+      {"L1\r\nL2", 3, {"L1", "L2"}},
+      {"L1\rL2\rL3\r\n", 3, {"L1", "L2", "L3"}},
+      {"a\r\nb\r\n", 3, {"a", "b"}},
+      {"only", 1, {"only"}},
+      {"", 3, {}},
       // Reports that the encoder separates with lone CRs come out one per line.
       {"Duration: 00:00:09\nframe=1 time=00:00:01\rframe=2 time=00:00:02\rframe=3 time=00:00:03\r",
-       2, "frame=3 time=00:00:03\r\nframe=2 time=00:00:02\r\n"},
+       2,
+       {"frame=2 time=00:00:02", "frame=3 time=00:00:03"}},
       // LF CR and CR CR are two breaks each, with an empty line between.
-      {"L1\n\rL2", 3, "L2\r\n\r\nL1\r\n"},
-      {"L1\r\rL2", 3, "L2\r\n\r\nL1\r\n"},
-      {"\r\n", 3, "\r\n"},
-      {"L1\n\nL2\n", 2, "L2\r\n\r\n"},
+      {"L1\n\rL2", 3, {"L1", "", "L2"}},
+      {"L1\r\rL2", 3, {"L1", "", "L2"}},
+      {"\r\n", 3, {""}},
+      {"L1\n\nL2\n", 2, {"", "L2"}},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(LastLines(c.text, c.count), c.expected) << c.text;
@@ -90,10 +91,9 @@ TEST(LastLines, AgreesWithAForwardReadingOfEveryMixOfBreaks) {
     for (char& c : text) c = alphabet[random() % alphabet.size()];
     const int count = 1 + static_cast<int>(random() % 4);
     const std::vector<std::string> lines = LinesReadForwards(text);
-    std::string expected;
-    for (int taken = 0; taken < count && taken < static_cast<int>(lines.size()); ++taken) {
-      expected += lines[lines.size() - 1 - static_cast<std::size_t>(taken)] + "\r\n";
-    }
+    const std::size_t taken = std::min(lines.size(), static_cast<std::size_t>(count));
+    const std::vector<std::string> expected(lines.end() - static_cast<std::ptrdiff_t>(taken),
+                                            lines.end());
     ASSERT_EQ(LastLines(text, count), expected) << "text '" << text << "' count " << count;
   }
 }

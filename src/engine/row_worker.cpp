@@ -1,0 +1,51 @@
+#include "engine/row_worker.h"
+
+#include <utility>
+
+namespace skellivar {
+
+void RowMailbox::Post(const RowNews& news) {
+  {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    news_.push_back(news);
+  }
+  arrived_.Raise();
+}
+
+std::vector<RowNews> RowMailbox::Take() {
+  arrived_.Clear();
+  const std::lock_guard<std::mutex> lock(mutex_);
+  return std::exchange(news_, {});
+}
+
+void RowMailbox::EndBatch(bool application_terminating) {
+  if (application_terminating) terminating_ = true;
+  ending_.Raise();
+}
+
+void WorkerThreadRow::ShowProgress(int row, const RowProgress& progress) {
+  mailbox_.Post({row, false, progress});
+}
+
+void WorkerThreadRow::WaitForMessages(std::int32_t milliseconds, WaitObject object) {
+  WaitForEitherObject(object, mailbox_.Ending(), milliseconds);
+}
+
+RowOnItsThread::RowOnItsThread(ConversionState& state, const EngineConfig& config,
+                               RowMailbox& mailbox)
+    : surroundings(mailbox), context{state, surroundings, config}, mailbox_(mailbox) {}
+
+RowOnItsThread::~RowOnItsThread() = default;
+
+void RowOnItsThread::Start(std::function<void(EngineContext&, ConversionRow&)> run) {
+  thread_ = std::thread([this, run = std::move(run)] {
+    run(context, row);
+    mailbox_.Post({row.index, true, {}});
+  });
+}
+
+void RowOnItsThread::Join() {
+  if (thread_.joinable()) thread_.join();
+}
+
+}  // namespace skellivar
