@@ -241,7 +241,10 @@ void BatchDriver::Impl::RunBatch() {
   produced_outputs.clear();
   choices = caller.Choices();
   const std::vector<int> rows = RowsToConvert();
-  const int at_once = FilesAtOnce(choices.files_at_once, caller.PresetIndex());
+  const int at_once =
+      choices.files_at_once == kAutomaticFilesAtOnce && config.automatic_files_at_once > 0
+          ? config.automatic_files_at_once
+          : FilesAtOnce(choices.files_at_once, caller.PresetIndex());
   if (at_once > 1) {
     ConvertAtOnce(rows, at_once);
   } else {

@@ -96,6 +96,9 @@ struct EngineConfig {
   std::string log_path;      // default: LogFilePath()
   std::string lock_path;     // default: BatchLock::DefaultPath()
   std::string state_folder;  // default: StateFolder()
+  // What Automatic gives; 0: as many as the machine's processors and memory call for. Tests fix
+  // it, so that what they see does not depend on the machine they run on.
+  int automatic_files_at_once = 0;
   // Tests write small parts with these. 0 means the default.
   int part_seconds = 0;             // default: PartSeconds() of the preset
   int worst_case_part_seconds = 0;  // default: WorstCasePartSeconds() of the preset

@@ -206,6 +206,7 @@ class ProgramRun {
     seams.config.app_folder = encoder.app_folder();
     seams.config.log_path = encoder.log_path();
     seams.config.lock_path = encoder.app_folder() + "batch.lock";
+    seams.config.automatic_files_at_once = 1;
     seams.config.state_folder = encoder.app_folder() + "state";
     seams.saved_queue = saved_queue;
     return seams;

@@ -97,6 +97,7 @@ class CliBatchTest : public ::testing::Test {
     environment.seams.config.app_folder = fixture_.app_folder();
     environment.seams.config.log_path = fixture_.log_path();
     environment.seams.config.lock_path = fixture_.app_folder() + "batch.lock";
+    environment.seams.config.automatic_files_at_once = 1;
     arguments.insert(arguments.begin(), {"--output", Out()});
     return RunCli(arguments, std::move(environment));
   }

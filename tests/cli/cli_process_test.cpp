@@ -90,8 +90,12 @@ class CliProcessTest : public ::testing::Test {
   std::string Out() const { return fixture_.app_folder() + "out" + kPathDelimiter; }
   std::string Cli() const { return fixture_.app_folder() + kCliName; }
 
+  // One file at a time unless a test asks for more (a later --jobs wins): what a test sees must not
+  // depend on the machine's processors.
   CliProcess::Launch LaunchOf(const std::vector<std::string>& arguments) const {
-    return {Cli(), arguments, "", PrivateFile("stdout.txt"), PrivateFile("stderr.txt")};
+    std::vector<std::string> with_jobs = {"--jobs", "1"};
+    with_jobs.insert(with_jobs.end(), arguments.begin(), arguments.end());
+    return {Cli(), with_jobs, "", PrivateFile("stdout.txt"), PrivateFile("stderr.txt")};
   }
   Finished Collect(CliProcess& process) const {
     Finished finished;

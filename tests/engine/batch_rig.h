@@ -124,6 +124,7 @@ class BatchRig {
     config.app_folder = encoder.app_folder();
     config.log_path = encoder.log_path();
     config.lock_path = encoder.app_folder() + "batch.lock";
+    config.automatic_files_at_once = 1;
     config.state_folder = StateFolder();
     return config;
   }

@@ -126,6 +126,7 @@ class RealEncoderRig {
     config.app_folder = AppDir();
     config.log_path = EngineLog();
     config.lock_path = scratch_ / "batch.lock";
+    config.automatic_files_at_once = 1;
     config.state_folder = StateFolder();
     return config;
   }
