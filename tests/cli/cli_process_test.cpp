@@ -288,20 +288,44 @@ TEST_F(CliProcessTest, SignalsStopTheRunningRowAndNoLaterRowStarts) {
 }
 #endif
 
-// However the program ends, its encoder goes with it and writes on into no output.
-TEST_F(CliProcessTest, KilledProgramLeavesNoEncoderRunning) {
-  fixture_.WriteScript(test_support::kEncoderThatRunsUntilEnded);
-  WriteBytes(Clips() + "a.mp4", 100);
-  CliProcess process(LaunchOf({"--output", Out(), Clips() + "a.mp4"}));
-  ASSERT_TRUE(WaitFor([&] { return test_support::FirstPartsWritten(Out(), 20000); }));
-  const std::uint32_t encoder = fixture_.LastProcessId();
-  ASSERT_TRUE(test_support::ProcessRuns(encoder));
+// However the program ends, every encoder it runs goes with it and writes on into no output:
+// with one row at a time and with several rows converting at once.
+class KilledProgramTest : public CliProcessTest, public ::testing::WithParamInterface<int> {};
+
+TEST_P(KilledProgramTest, LeavesNoEncoderRunning) {
+  const int jobs = GetParam();
+  std::vector<std::string> arguments = {"--jobs", std::to_string(jobs), "--output", Out()};
+  std::vector<std::string> sources;
+  for (int row = 0; row < jobs; ++row) {
+    const std::string source = Clips() + "clip" + std::to_string(row) + ".mp4";
+    WriteBytes(source, 100);
+    // Each row's encoder runs on its own script, which has it say its process id beside the source.
+    ASSERT_TRUE(WriteFileAtomically(source + ".script", test_support::kEncoderThatRunsUntilEnded));
+    sources.push_back(source);
+    arguments.push_back(source);
+  }
+  CliProcess process(LaunchOf(arguments));
+  ASSERT_TRUE(WaitFor([&] {
+    return test_support::FirstPartsWritten(Out(), 20000, static_cast<std::size_t>(jobs));
+  })) << "not every encoder got under way";
+  std::vector<std::uint32_t> encoders;
+  for (const std::string& source : sources) {
+    encoders.push_back(static_cast<std::uint32_t>(std::stoul(ReadFileText(source + ".pid"))));
+    ASSERT_TRUE(test_support::ProcessRuns(encoders.back())) << source;
+  }
 
   process.Kill();
 
-  EXPECT_TRUE(WaitFor([&] { return !test_support::ProcessRuns(encoder); }))
-      << "the encoder outlived it";
+  for (const std::uint32_t encoder : encoders) {
+    EXPECT_TRUE(WaitFor([&] { return !test_support::ProcessRuns(encoder); }))
+        << "the encoder " << encoder << " outlived it";
+  }
 }
+
+INSTANTIATE_TEST_SUITE_P(FilesAtOnce, KilledProgramTest, ::testing::Values(1, 2),
+                         [](const ::testing::TestParamInfo<int>& jobs) {
+                           return "Jobs" + std::to_string(jobs.param);
+                         });
 
 // Each copy ends only its own encoder: a stopped copy leaves the other's row converting.
 TEST_F(CliProcessTest, TwoCopiesWithTheirOwnTemporaryFoldersConvertSideBySide) {
