@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "encoder_fixture.h"
+#include "fake_view.h"
 #include "saved_settings_sandbox.h"
 #include "scratch.h"
 #include "system/files.h"
@@ -26,45 +27,6 @@ namespace skellivar {
 namespace {
 
 using std::chrono_literals::operator""ms;
-
-// Records what the model shows and lets a test act from inside the message pump, as a user's
-// click would arrive.
-class FakeView : public MainWindowView {
- public:
-  void ShowRowsFrom(int) override {}
-  void ShowRowResult(int row) override {
-    if (on_result) on_result(row);
-  }
-  void ScrollRowIntoView(int row) override { scrolled_to.push_back(row); }
-  std::string OutputFolderText() override { return output_folder; }
-  void SetOutputFolderText(const std::string& text) override { output_folder = text; }
-  int PresetIndex() override { return 0; }
-  void SetProgressMax(int) override {}
-  void SetProgressPosition(int) override {}
-  void SetButtonEnabled(BatchButton button, bool enabled) override {
-    button_changes.push_back({button, enabled});
-  }
-  void ShowMessage(const std::string& text, const std::string&) override {
-    messages.push_back(text);
-  }
-  void ProcessMessages() override {
-    if (on_pump) on_pump();
-  }
-  bool ApplicationTerminating() override { return false; }
-  void ShowPowerOffCountdown(int seconds_left) override { countdown.push_back(seconds_left); }
-  bool PowerOffCountdownCancelled() override { return cancel_countdown; }
-  void ClosePowerOffCountdown() override { ++countdown_closes; }
-
-  std::string output_folder;
-  std::vector<std::pair<BatchButton, bool>> button_changes;
-  std::vector<int> scrolled_to;
-  std::vector<std::string> messages;
-  std::vector<int> countdown;
-  int countdown_closes = 0;
-  bool cancel_countdown = false;
-  std::function<void()> on_pump;
-  std::function<void(int row)> on_result;
-};
 
 // A model over the view, with a private encoder double (a quick successful conversion per row)
 // and a power-off seam that only counts.
@@ -91,7 +53,7 @@ class ModelRig {
   }
 
   test_support::EncoderFixture encoder;
-  FakeView view;
+  test_support::FakeView view;
   CompletionOptions completion{.play_sound = false};
   ConversionChoices choices;
   std::vector<unsigned> power_offs;

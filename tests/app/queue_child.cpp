@@ -7,37 +7,12 @@
 #include <vector>
 
 #include "app/main_window_model.h"
-
-namespace {
-
-class HeadlessView : public skellivar::MainWindowView {
- public:
-  explicit HeadlessView(std::string output_folder) : output_folder_(std::move(output_folder)) {}
-  void ShowRowsFrom(int) override {}
-  void ShowRowResult(int) override {}
-  void ScrollRowIntoView(int) override {}
-  std::string OutputFolderText() override { return output_folder_; }
-  void SetOutputFolderText(const std::string&) override {}
-  int PresetIndex() override { return 0; }
-  void SetProgressMax(int) override {}
-  void SetProgressPosition(int) override {}
-  void SetButtonEnabled(skellivar::BatchButton, bool) override {}
-  void ShowMessage(const std::string&, const std::string&) override {}
-  void ProcessMessages() override {}
-  bool ApplicationTerminating() override { return false; }
-  void ShowPowerOffCountdown(int) override {}
-  bool PowerOffCountdownCancelled() override { return false; }
-  void ClosePowerOffCountdown() override {}
-
- private:
-  std::string output_folder_;
-};
-
-}  // namespace
+#include "fake_view.h"
 
 int main(int argc, char** argv) {
   if (argc < 8) return 2;
-  HeadlessView view(argv[2]);
+  skellivar::test_support::FakeView view;
+  view.output_folder = argv[2];
   skellivar::AppSeams seams;
   seams.engine.power_off = [](unsigned) { return false; };
   seams.engine.play_sound = [](const std::string&) {};

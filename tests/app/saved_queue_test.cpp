@@ -11,6 +11,7 @@
 
 #include "app/main_window_model.h"
 #include "encoder_fixture.h"
+#include "fake_view.h"
 #include "saved_settings_sandbox.h"
 #include "scratch.h"
 #include "system/files.h"
@@ -149,32 +150,6 @@ TEST(SavedQueueTest, AHugeFileIsSetAsideUnreadAndAQueueAtTheBoundsIsRead) {
   EXPECT_TRUE(FileExists(path + ".bad"));
 }
 
-// A view that only counts what it is asked to draw.
-class CountingView : public MainWindowView {
- public:
-  void ShowRowsFrom(int first_row) override { shown_from.push_back(first_row); }
-  void ShowRowResult(int row) override {
-    if (on_result) on_result(row);
-  }
-  void ScrollRowIntoView(int) override {}
-  std::string OutputFolderText() override { return output_folder; }
-  void SetOutputFolderText(const std::string&) override {}
-  int PresetIndex() override { return 0; }
-  void SetProgressMax(int) override {}
-  void SetProgressPosition(int) override {}
-  void SetButtonEnabled(BatchButton, bool) override {}
-  void ShowMessage(const std::string&, const std::string&) override {}
-  void ProcessMessages() override {}
-  bool ApplicationTerminating() override { return false; }
-  void ShowPowerOffCountdown(int) override {}
-  bool PowerOffCountdownCancelled() override { return false; }
-  void ClosePowerOffCountdown() override {}
-
-  std::string output_folder;
-  std::vector<int> shown_from;
-  std::function<void(int row)> on_result;
-};
-
 // One run of a window program: a model keeping its queue in `saved_queue`, converting with the
 // encoder double.
 class ProgramRun {
@@ -194,7 +169,7 @@ class ProgramRun {
     return states;
   }
 
-  CountingView view;
+  test_support::FakeView view;
   MainWindowModel model;
 
  private:
