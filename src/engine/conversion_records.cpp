@@ -156,13 +156,6 @@ std::string RowRecordText(const RowRecordFields& record) {
 }
 
 // The files the record names that exist now.
-std::vector<std::string> NamedFiles(const RowRecordFields& record) {
-  std::vector<std::string> files = TemporaryFiles(record.folder, record.token).Existing();
-  std::copy_if(record.finals.begin(), record.finals.end(), std::back_inserter(files),
-               [](const std::string& name) { return FileExists(name); });
-  return files;
-}
-
 std::string ProcessLockPath(const std::string& state_folder, const std::string& process) {
   return RecordsFolder(state_folder, kRowRecordsFolder) + process + ".lock";
 }
@@ -170,8 +163,15 @@ std::string ProcessLockPath(const std::string& state_folder, const std::string& 
 void CleanUpAfter(const std::string& record_path) {
   const std::optional<std::int64_t> recorded = LastWriteTime(record_path);
   const std::optional<RowRecordFields> record = ReadRowRecord(record_path);
+  if (record) {
+    // Named by the row's own token, so only its encoder wrote them, whatever time a file system
+    // with a coarse clock (FAT: two seconds) gives them.
+    for (const std::string& file : TemporaryFiles(record->folder, record->token).Existing()) {
+      ForceDelete(file);
+    }
+  }
   if (record && recorded) {
-    for (const std::string& file : NamedFiles(*record)) {
+    for (const std::string& file : record->finals) {
       const std::optional<std::int64_t> written = LastWriteTime(file);
       // Older than the record: an earlier batch's output, which this row had not replaced yet.
       if (written && *written >= *recorded) ForceDelete(file);

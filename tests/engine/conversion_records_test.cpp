@@ -50,7 +50,7 @@ class RecordsTest : public ::testing::Test {
 };
 
 // The earlier output the row had not replaced yet, another row's files and a file the record
-// does not name stay; what the row wrote goes, and so does the record.
+// does not name stay; what the row wrote goes, whatever time its file got, and so does the record.
 TEST_F(RecordsTest, CleanUpDeletesWhatTheRecordNamesAndNothingOlderOrElse) {
   const OutputFiles output(Folder(), "Converted-clip", RowToken(3));
   const std::string source = "in/clip\nwith a line break\t.mp4";
@@ -61,6 +61,9 @@ TEST_F(RecordsTest, CleanUpDeletesWhatTheRecordNamesAndNothingOlderOrElse) {
   MakeOlderThanRecord(output.Part(2), output);
   WriteBytes(output.Temporary().Part(1), "written");
   WriteBytes(output.Temporary().Part(2), "written");
+  // A file system with a coarse clock (FAT) can date the row's own file before its record.
+  WriteBytes(output.Temporary().Part(3), "written");
+  MakeOlderThanRecord(output.Temporary().Part(3), output);
   row_record::AddFinalNames(State(), output, output.Final(2));
   // The part it had renamed before it was cut short: newer than the record, since the record
   // keeps its first time.
@@ -73,6 +76,7 @@ TEST_F(RecordsTest, CleanUpDeletesWhatTheRecordNamesAndNothingOlderOrElse) {
 
   EXPECT_FALSE(FileExists(output.Part(1)));
   EXPECT_FALSE(FileExists(output.Temporary().Part(2)));
+  EXPECT_FALSE(FileExists(output.Temporary().Part(3)));
   EXPECT_EQ(ReadFileText(output.Plain()), "earlier output");
   EXPECT_EQ(ReadFileText(output.Part(2)), "earlier part");
   EXPECT_EQ(ReadFileText(other_row.Temporary().Part(1)), "another row's");
