@@ -390,7 +390,7 @@ TEST(RealEncoderOutputsTest, ConvertedAgainWholeTheOutputsOldPartsGo) {
   ASSERT_NO_THROW(QueueClips(rig, {{"Holiday.mp4", "2"}}));
   ASSERT_EQ(rig.driver.Convert(), BatchResult::Finished);
   const int parts = rig.window.results[0].parts;
-  ASSERT_GE(parts, 2);
+  ASSERT_GE(parts, 2) << rig.window.statuses[0];
   ASSERT_EQ(NamesIn(rig.OutputFolder()), PartNames("Converted-Holiday", parts));
   WriteBytes(rig.OutputFolder() + PartName("Converted-Holiday", 9), "not the output's");
   ASSERT_NO_THROW(QueueClips(rig, {{"Holiday.mp4", "0.5"}}));
