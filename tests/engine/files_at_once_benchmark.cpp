@@ -169,10 +169,13 @@ Figures RunThroughEngine(const RealEncoderRig& rig, const std::vector<std::strin
                          int files_at_once) {
   ConsoleOutput quiet{[](std::string_view) {}, [](std::string_view) {}, false};
   CountingWindow window(rig.OutputFolder(), kPreset, quiet, [] { return InterruptCounts{}; });
+  // Automatic as the machine gives it, not as the tests fix it.
+  EngineConfig places = rig.Places();
+  places.automatic_files_at_once = 0;
   MainWindowModel model(
       window, [] { return CompletionOptions{.play_sound = false}; },
       [files_at_once] { return ConversionChoices{.files_at_once = files_at_once}; },
-      AppSeams{RealEncoderRig::QuietSeams(), rig.Places()});
+      AppSeams{RealEncoderRig::QuietSeams(), places});
   window.Connect(model);
   window.Watch(model);
   model.AddFiles(clips);
