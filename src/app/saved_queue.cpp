@@ -50,61 +50,11 @@ std::optional<RowState> StateNamed(std::string_view name) {
   return std::nullopt;
 }
 
-void AppendEscaped(std::string& line, std::string_view field) {
-  for (const char c : field) {
-    switch (c) {
-      case '\\':
-        line += "\\\\";
-        break;
-      case '\t':
-        line += "\\t";
-        break;
-      case '\n':
-        line += "\\n";
-        break;
-      case '\r':
-        line += "\\r";
-        break;
-      default:
-        line += c;
-    }
-  }
-}
-
-std::optional<std::string> Unescaped(std::string_view field) {
-  std::string text;
-  text.reserve(field.size());
-  for (std::size_t i = 0; i < field.size(); ++i) {
-    if (field[i] != '\\') {
-      text += field[i];
-      continue;
-    }
-    if (++i == field.size()) return std::nullopt;
-    switch (field[i]) {
-      case '\\':
-        text += '\\';
-        break;
-      case 't':
-        text += '\t';
-        break;
-      case 'n':
-        text += '\n';
-        break;
-      case 'r':
-        text += '\r';
-        break;
-      default:
-        return std::nullopt;
-    }
-  }
-  return text;
-}
-
 std::string RowLine(const QueueRow& row) {
   std::string line;
   const auto field = [&line](std::string_view text) {
     if (!line.empty()) line += kFieldDelimiter;
-    AppendEscaped(line, text);
+    line += EscapedField(text);
   };
   field(row.path);
   field(row.size_text);
@@ -113,16 +63,6 @@ std::string RowLine(const QueueRow& row) {
   field(row.result.reason);
   for (const std::string& log_line : row.result.log_tail) field(log_line);
   return line;
-}
-
-std::vector<std::string_view> Split(std::string_view text, char delimiter) {
-  std::vector<std::string_view> pieces;
-  for (;;) {
-    const std::size_t end = text.find(delimiter);
-    pieces.push_back(text.substr(0, end));
-    if (end == std::string_view::npos) return pieces;
-    text.remove_prefix(end + 1);
-  }
 }
 
 std::optional<int> Parts(std::string_view digits) {
@@ -136,11 +76,11 @@ std::optional<int> Parts(std::string_view digits) {
 }
 
 std::optional<QueueRow> ParseRow(std::string_view line) {
-  const std::vector<std::string_view> raw = Split(line, kFieldDelimiter);
+  const std::vector<std::string_view> raw = SplitText(line, kFieldDelimiter);
   if (raw.size() < kFixedFields) return std::nullopt;
   std::vector<std::string> fields;
   for (const std::string_view piece : raw) {
-    std::optional<std::string> field = Unescaped(piece);
+    std::optional<std::string> field = UnescapedField(piece);
     if (!field) return std::nullopt;
     fields.push_back(std::move(*field));
   }
@@ -172,7 +112,7 @@ std::optional<std::vector<QueueRow>> ParseSavedQueue(std::string_view text) {
   // one, is a file cut short or written by someone else.
   if (text.empty() || text.back() != '\n') return std::nullopt;
   text.remove_suffix(1);
-  const std::vector<std::string_view> lines = Split(text, '\n');
+  const std::vector<std::string_view> lines = SplitText(text, '\n');
   if (lines.size() < 2 || lines.front() != kFirstLine || lines.back() != kLastLine ||
       lines.size() - 2 > kMostSavedQueueRows) {
     return std::nullopt;

@@ -28,67 +28,21 @@ constexpr const char* kHistoriesFolder = "outputs";
 constexpr std::string_view kRecordExtension = ".record";
 // Beside a record while it is written whole, before it takes the record's place.
 
-// Names may hold line breaks and tabs: a record keeps one field a line, one value a field.
-std::string Escaped(std::string_view text) {
-  std::string escaped;
-  for (char c : text) {
-    switch (c) {
-      case '\\':
-        escaped += "\\\\";
-        break;
-      case '\n':
-        escaped += "\\n";
-        break;
-      case '\r':
-        escaped += "\\r";
-        break;
-      case '\t':
-        escaped += "\\t";
-        break;
-      default:
-        escaped += c;
-    }
-  }
-  return escaped;
-}
-
-std::string Unescaped(std::string_view text) {
-  std::string plain;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if (text[i] != '\\' || i + 1 == text.size()) {
-      plain += text[i];
-      continue;
-    }
-    const char next = text[++i];
-    plain += next == 'n' ? '\n' : next == 'r' ? '\r' : next == 't' ? '\t' : next;
-  }
-  return plain;
-}
-
-std::vector<std::string> Split(std::string_view text, char separator) {
-  std::vector<std::string> pieces;
-  std::size_t start = 0;
-  for (std::size_t end = text.find(separator); end != std::string_view::npos;
-       end = text.find(separator, start)) {
-    pieces.emplace_back(text.substr(start, end - start));
-    start = end + 1;
-  }
-  pieces.emplace_back(text.substr(start));
-  return pieces;
-}
-
 // Each line as key and value, the value unescaped; the first line must be `first_line`. None for
 // a file that is not such a record.
 std::optional<std::vector<std::pair<std::string, std::string>>> ReadFields(
     const std::string& path, std::string_view first_line) {
-  const std::vector<std::string> lines = Split(ReadFileText(path), '\n');
-  if (lines.empty() || lines.front() != first_line) return std::nullopt;
+  const std::string text = ReadFileText(path);
+  const std::vector<std::string_view> lines = SplitText(text, '\n');
+  if (lines.front() != first_line) return std::nullopt;
   std::vector<std::pair<std::string, std::string>> fields;
   for (std::size_t i = 1; i < lines.size(); ++i) {
     if (lines[i].empty()) continue;
     const std::size_t blank = lines[i].find(' ');
-    if (blank == std::string::npos) return std::nullopt;
-    fields.emplace_back(lines[i].substr(0, blank), Unescaped(lines[i].substr(blank + 1)));
+    if (blank == std::string_view::npos) return std::nullopt;
+    std::optional<std::string> value = UnescapedField(lines[i].substr(blank + 1));
+    if (!value) return std::nullopt;
+    fields.emplace_back(std::string(lines[i].substr(0, blank)), std::move(*value));
   }
   return fields;
 }
@@ -110,7 +64,7 @@ bool IsUnfinishedRecord(const std::string& path) {
 }
 
 std::string Field(const std::string& key, const std::string& value) {
-  return key + " " + Escaped(value) + "\n";
+  return key + " " + EscapedField(value) + "\n";
 }
 
 // A folder of the state folder, created when missing.
@@ -292,9 +246,13 @@ OutputHistory OutputHistory::Load(const std::string& state_folder, const std::st
   }
   for (const auto& [key, value] : *fields) {
     if (key != "file") continue;
-    const std::vector<std::string> values = Split(value, '\t');
+    const std::vector<std::string_view> values = SplitText(value, '\t');
     if (values.size() != 3) continue;
-    history.entries_.push_back({Unescaped(values[0]), Unescaped(values[1]), Unescaped(values[2])});
+    std::optional<std::string> name = UnescapedField(values[0]);
+    std::optional<std::string> stem = UnescapedField(values[1]);
+    std::optional<std::string> source = UnescapedField(values[2]);
+    if (!name || !stem || !source) continue;
+    history.entries_.push_back({std::move(*name), std::move(*stem), std::move(*source)});
   }
   return history;
 }
@@ -329,8 +287,8 @@ void OutputHistory::Save() const {
   std::string text = std::string(kHistoryFirstLine) + "\n" + Field("folder", folder_);
   for (const Entry& entry : entries_) {
     if (!FileExists(folder_ + entry.name)) continue;
-    text += Field("file",
-                  Escaped(entry.name) + "\t" + Escaped(entry.stem) + "\t" + Escaped(entry.source));
+    text += Field("file", EscapedField(entry.name) + "\t" + EscapedField(entry.stem) + "\t" +
+                              EscapedField(entry.source));
   }
   WriteWhole(path_, text);
 }

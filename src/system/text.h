@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -22,6 +23,14 @@ std::string TextBetween(std::string_view text, std::string_view start, std::stri
 // Up to `count` last lines of `text`, oldest first, without their breaks. CR LF, a lone CR and a
 // lone LF each end a line; a break at the very end adds no empty line.
 std::vector<std::string> LastLines(std::string_view text, int count);
+
+// A value of the program's own line formats: backslash, tab, line feed and carriage return as
+// "\\\\", "\\t", "\\n" and "\\r", so that a field never holds a separator. None from
+// UnescapedField for a backslash that starts no such pair.
+std::string EscapedField(std::string_view text);
+std::optional<std::string> UnescapedField(std::string_view field);
+// `text` cut at every `separator`: one piece more than there are separators.
+std::vector<std::string_view> SplitText(std::string_view text, char separator);
 
 // Whole seconds of an "hh:mm:ss" clock text; the empty text gives 0. The seconds field is read
 // with the user's decimal separator after "." has been replaced by ",". Throws InvalidClockText.
