@@ -243,6 +243,12 @@ void MainWindowModel::ShowMessage(const std::string& text) {
   view_.ShowMessage(text, kApplicationTitle);
 }
 
+bool MainWindowModel::AskToGoOn(const std::string& text) {
+  return view_.AskToGoOn(text, kApplicationTitle);
+}
+
+void MainWindowModel::ShowRowDuration(int, int) {}
+
 void MainWindowModel::ProcessMessages() { view_.ProcessMessages(); }
 
 void MainWindowModel::WaitForMessages(std::int32_t milliseconds, WaitObject object) {

@@ -39,6 +39,14 @@ int RowSelectedAfterRemove(const std::vector<int>& removed, int rows_left);
 // The window's control that a batch button is.
 MainControl ControlOf(BatchButton button);
 
+// The batch's progress on the program's taskbar button (Windows) or launcher entry (Linux).
+enum class TaskbarState { Hidden, Normal, Error };
+struct TaskbarProgress {
+  TaskbarState state = TaskbarState::Hidden;
+  double fraction = 0;  // of the whole batch, 0 to 1
+  bool operator==(const TaskbarProgress&) const = default;
+};
+
 class MainWindowView {
  public:
   virtual ~MainWindowView() = default;
@@ -55,8 +63,18 @@ class MainWindowView {
   virtual void SetProgressMax(int max) = 0;
   virtual void SetProgressPosition(int position) = 0;
   virtual void SetButtonEnabled(BatchButton button, bool enabled) = 0;
+  // The line by the progress bar: the time left and the files converted; "" when idle.
+  virtual void ShowBatchStatus(const std::string& text) = 0;
+  virtual void ShowTaskbarProgress(const TaskbarProgress& progress) = 0;
+  virtual void SetWindowTitle(const std::string& title) = 0;
+  // Whether the main window is the user's active window now.
+  virtual bool WindowActive() = 0;
+  // How a batch ended, as a desktop notification; nothing when the desktop has no service for it.
+  virtual void NotifyBatchEnded(const std::string& text) = 0;
   // A modal warning with one OK button, `caption` as its title.
   virtual void ShowMessage(const std::string& text, const std::string& caption) = 0;
+  // A modal warning the user may go on past: true for Yes, false for No or a closed box.
+  virtual bool AskToGoOn(const std::string& text, const std::string& caption) = 0;
   // Handles every pending window message (or console event), then returns.
   virtual void ProcessMessages() = 0;
   // Handles the pending messages, then blocks until another one arrives, `object` is signalled
@@ -156,6 +174,8 @@ class MainWindowModel : private BatchCaller {
   void ShowProgress(const RowProgress& bar) override;
   void ShowRowProgress(int row, const RowProgress& progress) override;
   void ShowMessage(const std::string& text) override;
+  bool AskToGoOn(const std::string& text) override;
+  void ShowRowDuration(int row, int seconds) override;
   void ProcessMessages() override;
   void WaitForMessages(std::int32_t milliseconds, WaitObject object) override;
   bool ApplicationTerminating() override;

@@ -95,6 +95,23 @@ void ConsoleWindow::ShowMessage(const std::string& text, const std::string& /*ca
   output_.err(text + "\n");
 }
 
+void ConsoleWindow::ShowBatchStatus(const std::string&) {}
+
+void ConsoleWindow::ShowTaskbarProgress(const TaskbarProgress&) {}
+
+void ConsoleWindow::SetWindowTitle(const std::string&) {}
+
+// A console program never notifies the desktop.
+bool ConsoleWindow::WindowActive() { return true; }
+
+void ConsoleWindow::NotifyBatchEnded(const std::string&) {}
+
+// A script has no one to answer: the warning is printed and the batch goes on.
+bool ConsoleWindow::AskToGoOn(const std::string& text, const std::string& caption) {
+  ShowMessage(text, caption);
+  return true;
+}
+
 void ConsoleWindow::ProcessMessages() {
   if (model_ == nullptr) return;
   const InterruptCounts now = interrupts_();

@@ -46,6 +46,12 @@ class ConsoleWindow : public MainWindowView {
   void SetProgressPosition(int position) override;
   void SetButtonEnabled(BatchButton button, bool enabled) override;
   void ShowMessage(const std::string& text, const std::string& caption) override;
+  void ShowBatchStatus(const std::string& text) override;
+  void ShowTaskbarProgress(const TaskbarProgress& progress) override;
+  void SetWindowTitle(const std::string& title) override;
+  bool WindowActive() override;
+  void NotifyBatchEnded(const std::string& text) override;
+  bool AskToGoOn(const std::string& text, const std::string& caption) override;
   void ProcessMessages() override;
   void WaitForMessages(std::int32_t milliseconds, WaitObject object) override;
   bool ApplicationTerminating() override;

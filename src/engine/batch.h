@@ -70,6 +70,10 @@ class BatchCaller {
   virtual void ShowRowProgress(int row, const RowProgress& progress) = 0;
   // A warning the user must acknowledge, in a modal box with one OK button.
   virtual void ShowMessage(const std::string& text) = 0;
+  // A warning the user may go on past, in a modal Yes/No box: true to go on.
+  virtual bool AskToGoOn(const std::string& text) = 0;
+  // A row's source duration in seconds, learnt before the row runs.
+  virtual void ShowRowDuration(int row, int seconds) = 0;
   // Handles every pending window message, then returns.
   virtual void ProcessMessages() = 0;
   // Handles every pending window message, then blocks until another one arrives, `object` is

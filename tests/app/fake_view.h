@@ -29,6 +29,17 @@ class FakeView : public MainWindowView {
   void ShowMessage(const std::string& text, const std::string&) override {
     messages.push_back(text);
   }
+  void ShowBatchStatus(const std::string& text) override { batch_status.push_back(text); }
+  void ShowTaskbarProgress(const TaskbarProgress& progress) override {
+    taskbar.push_back(progress);
+  }
+  void SetWindowTitle(const std::string& title) override { titles.push_back(title); }
+  bool WindowActive() override { return window_active; }
+  void NotifyBatchEnded(const std::string& text) override { notifications.push_back(text); }
+  bool AskToGoOn(const std::string& text, const std::string&) override {
+    questions.push_back(text);
+    return go_on;
+  }
   void ProcessMessages() override {
     if (on_pump) on_pump();
   }
@@ -42,6 +53,13 @@ class FakeView : public MainWindowView {
   std::vector<std::pair<BatchButton, bool>> button_changes;
   std::vector<int> scrolled_to;
   std::vector<std::string> messages;
+  std::vector<std::string> batch_status;
+  std::vector<TaskbarProgress> taskbar;
+  std::vector<std::string> titles;
+  bool window_active = true;
+  std::vector<std::string> notifications;
+  std::vector<std::string> questions;  // asked through AskToGoOn, answered with `go_on`
+  bool go_on = true;
   std::vector<int> countdown;
   int countdown_closes = 0;
   bool cancel_countdown = false;

@@ -52,6 +52,11 @@ class FakeCaller : public BatchCaller {
     rows_progress[row].push_back(row_progress);
   }
   void ShowMessage(const std::string& text) override { messages.push_back(text); }
+  bool AskToGoOn(const std::string& text) override {
+    questions.push_back(text);
+    return go_on;
+  }
+  void ShowRowDuration(int row, int seconds) override { durations[row] = seconds; }
   void ProcessMessages() override {
     ++pumps;
     if (on_pump) on_pump();
@@ -79,6 +84,9 @@ class FakeCaller : public BatchCaller {
   std::vector<RowProgress> progress;                      // the progress bar, each change
   std::map<int, std::vector<RowProgress>> rows_progress;  // each row's own, with several at once
   std::vector<std::string> messages;
+  std::vector<std::string> questions;  // asked through AskToGoOn, answered with `go_on`
+  bool go_on = true;
+  std::map<int, int> durations;  // learnt before the rows ran
   bool terminating = false;
   int pumps = 0;
   std::optional<int> source_error_row;

@@ -701,6 +701,18 @@ void MainWindow::ShowMessage(const std::string& text, const std::string& caption
   seams_.show_message(FromUtf8(caption), FromUtf8(text), QMessageBox::Warning);
 }
 
+void MainWindow::ShowBatchStatus(const std::string&) {}
+
+void MainWindow::ShowTaskbarProgress(const TaskbarProgress&) {}
+
+void MainWindow::SetWindowTitle(const std::string& title) { setWindowTitle(FromUtf8(title)); }
+
+bool MainWindow::WindowActive() { return isActiveWindow(); }
+
+void MainWindow::NotifyBatchEnded(const std::string&) {}
+
+bool MainWindow::AskToGoOn(const std::string&, const std::string&) { return true; }
+
 void MainWindow::ProcessMessages() { QCoreApplication::processEvents(QEventLoop::AllEvents); }
 
 // Blocks in Qt's own event wait, which a click ends as at once as the outer loop would: a

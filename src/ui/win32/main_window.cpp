@@ -819,6 +819,20 @@ void MainWindow::ShowMessage(const std::string& text, const std::string& caption
               MB_OK | MB_ICONWARNING | MB_SETFOREGROUND | MB_TOPMOST);
 }
 
+void MainWindow::ShowBatchStatus(const std::string&) {}
+
+void MainWindow::ShowTaskbarProgress(const TaskbarProgress&) {}
+
+void MainWindow::SetWindowTitle(const std::string& title) {
+  SetWindowTextW(window_, Widen(title).c_str());
+}
+
+bool MainWindow::WindowActive() { return window_ != nullptr && GetForegroundWindow() == window_; }
+
+void MainWindow::NotifyBatchEnded(const std::string&) {}
+
+bool MainWindow::AskToGoOn(const std::string&, const std::string&) { return true; }
+
 void MainWindow::ProcessMessages() {
   if (!DeliverPendingMessages() && !quit_received_) {
     quit_received_ = true;
