@@ -50,7 +50,8 @@ double SecondsSince(Clock::time_point start) {
 }
 
 // The peak resident memory of every encoder this process runs, sampled by a thread of its own
-// while it lives.
+// while it lives. That thread's processor time is the benchmark's, not the engine's: it is kept,
+// to be taken out of the process's figure.
 class EncoderMemory {
  public:
   EncoderMemory()
@@ -63,13 +64,20 @@ class EncoderMemory {
             }
             std::this_thread::sleep_for(std::chrono::milliseconds(100));
           }
+          sampler_cpu_seconds_ = ThreadCpuSeconds();
         }) {}
-  ~EncoderMemory() {
-    done_ = true;
-    sampler_.join();
-  }
+  ~EncoderMemory() { Finish(); }
   EncoderMemory(const EncoderMemory&) = delete;
   EncoderMemory& operator=(const EncoderMemory&) = delete;
+
+  // Ends the sampling; returns the processor time it took, in seconds.
+  double Finish() {
+    if (sampler_.joinable()) {
+      done_ = true;
+      sampler_.join();
+    }
+    return sampler_cpu_seconds_;
+  }
 
   // The largest peak seen, in megabytes.
   double LargestMegabytes() {
@@ -83,6 +91,7 @@ class EncoderMemory {
   std::atomic<bool> done_{false};
   std::mutex mutex_;
   std::map<std::uint32_t, std::int64_t> peaks_;
+  double sampler_cpu_seconds_ = 0;
   std::thread sampler_;
 };
 
@@ -179,13 +188,14 @@ Figures RunThroughEngine(const RealEncoderRig& rig, const std::vector<std::strin
   window.Connect(model);
   window.Watch(model);
   model.AddFiles(clips);
-  EncoderMemory memory;
   const double cpu_before = ProcessCpuSeconds();
+  EncoderMemory memory;
   const Clock::time_point start = Clock::now();
   model.Convert();
   Figures figures;
   figures.wall_seconds = SecondsSince(start);
-  figures.cpu_seconds = ProcessCpuSeconds() - cpu_before;
+  const double sampling_cpu_seconds = memory.Finish();
+  figures.cpu_seconds = ProcessCpuSeconds() - cpu_before - sampling_cpu_seconds;
   figures.running_rows = window.RowSeconds() / figures.wall_seconds;
   figures.encoder_megabytes = memory.LargestMegabytes();
   for (int row = 0; row < model.Queue().Count(); ++row) {
