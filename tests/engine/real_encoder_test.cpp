@@ -265,8 +265,6 @@ TEST(RealEncoderTest, OutputThatOutgrowsACardTwiceFailsAndLeavesNoFile) {
   EXPECT_TRUE(NamesIn(rig.OutputFolder()).empty());
 }
 
-// Stop while the second part is written, in the first run or in the one that converts again: no
-// part is left.
 // Rows converted two at a time give the very files that one at a time gives.
 TEST(RealEncoderTest, TwoAtOnceGiveTheSameFilesAsOneAtATime) {
   std::map<std::string, std::string> outputs[2];
@@ -289,6 +287,8 @@ TEST(RealEncoderTest, TwoAtOnceGiveTheSameFilesAsOneAtATime) {
   EXPECT_TRUE(outputs[0] == outputs[1]) << "the outputs differ";
 }
 
+// Stop while the second part is written, in the first run or in the one that converts again: no
+// part is left.
 TEST(RealEncoderTest, StopLeavesNoPart) {
   for (const PartLimits limits : {PartLimits{1}, PartLimits{60, 1, kSmallCard}}) {
     SCOPED_TRACE(limits.part_seconds);
