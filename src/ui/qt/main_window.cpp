@@ -703,13 +703,15 @@ void MainWindow::ShowMessage(const std::string& text, const std::string& caption
 
 void MainWindow::ShowBatchStatus(const std::string&) {}
 
-void MainWindow::ShowTaskbarProgress(const TaskbarProgress&) {}
+void MainWindow::ShowTaskbarProgress(const TaskbarProgress& progress) {
+  desktop_feedback_.ShowProgress(progress);
+}
 
 void MainWindow::SetWindowTitle(const std::string& title) { setWindowTitle(FromUtf8(title)); }
 
 bool MainWindow::WindowActive() { return isActiveWindow(); }
 
-void MainWindow::NotifyBatchEnded(const std::string&) {}
+void MainWindow::NotifyBatchEnded(const std::string& text) { desktop_feedback_.Notify(text); }
 
 bool MainWindow::AskToGoOn(const std::string&, const std::string&) { return true; }
 

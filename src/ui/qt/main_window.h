@@ -11,6 +11,7 @@
 #include "app/main_window_model.h"
 #include "app/window_design.h"
 #include "system/shell.h"
+#include "ui/qt/desktop_feedback.h"
 #include "ui/qt/error_report.h"
 #include "ui/qt/file_dialogs.h"
 
@@ -138,6 +139,8 @@ class MainWindow : public QWidget, public MainWindowView {
   MainWindowSeams seams_;
   // The settings dialog when there is one; its defaults until then.
   SettingsDialog* settings_ = nullptr;
+  // Made before the model and gone after it: the model may show a batch's end as it goes.
+  DesktopFeedback desktop_feedback_;
   MainWindowModel model_;
   QSize designed_size_;
   std::vector<DesignRect> designed_places_;  // in the design's order, scaled to the screen

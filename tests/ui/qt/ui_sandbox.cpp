@@ -10,8 +10,8 @@ namespace skellivar::test_support {
 
 namespace {
 
-const char* const kPrivateVariables[] = {"HOME", "XDG_CONFIG_HOME", "XDG_RUNTIME_DIR",
-                                         "XDG_STATE_HOME"};
+const char* const kPrivateVariables[] = {"DBUS_SESSION_BUS_ADDRESS", "HOME", "XDG_CONFIG_HOME",
+                                         "XDG_RUNTIME_DIR", "XDG_STATE_HOME"};
 
 std::optional<QByteArray> Environment(const char* name) {
   const char* value = getenv(name);
@@ -31,6 +31,8 @@ UiSandbox::UiSandbox() {
   setenv("XDG_CONFIG_HOME", QFile::encodeName(ConfigHome()).constData(), 1);
   setenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime).constData(), 1);
   setenv("XDG_STATE_HOME", QFile::encodeName(StateHome()).constData(), 1);
+  const QByteArray no_bus = "unix:path=" + QFile::encodeName(runtime) + "/bus";
+  setenv("DBUS_SESSION_BUS_ADDRESS", no_bus.constData(), 1);
 }
 
 UiSandbox::~UiSandbox() {

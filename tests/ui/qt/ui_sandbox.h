@@ -1,5 +1,7 @@
-// Keeps a test away from the user's own settings, folders, log and lock: for its lifetime HOME,
-// XDG_CONFIG_HOME, XDG_STATE_HOME and XDG_RUNTIME_DIR point into a private temporary folder.
+// Keeps a test away from the user's own settings, folders, log, lock and desktop: for its lifetime
+// HOME, XDG_CONFIG_HOME, XDG_STATE_HOME and XDG_RUNTIME_DIR point into a private temporary folder,
+// and the session bus at a socket there that nothing listens on (a process keeps the session bus
+// it first reached: the first window a test program makes must find none).
 #pragma once
 
 #include <QByteArray>
