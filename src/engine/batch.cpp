@@ -48,6 +48,9 @@ std::string ErrorText(const std::exception_ptr& error) {
   }
 }
 
+// Its output exists, and the user keeps such outputs as they are.
+bool Skipped(const ConversionRow& row) { return !row.output && row.failure.empty(); }
+
 RowResult ResultWithState(RowState state) { return RowResult{state, {}, {}, 0}; }
 
 RowResult FailedResult(ConversionRow& row) {
@@ -285,7 +288,6 @@ void BatchDriver::Impl::ConvertRow(int index) {
 // On the caller's thread: the row's source and output names, fixed as it starts.
 void BatchDriver::Impl::StartRow(EngineContext& context, ConversionRow& row) {
   try {
-    SetRowResult(row, ResultWithState(RowState::Converting));
     context.StartRun(row);
     row.source = caller.RowSourcePath(row.index);
     if (!FileExists(row.source) && !DirectoryExists(row.source)) {
@@ -295,6 +297,14 @@ void BatchDriver::Impl::StartRow(EngineContext& context, ConversionRow& row) {
     if (!IsRegularFile(row.source)) row.RecordFailure(kNotAFile);
     row.output = OutputFilesFor(row);
     row.preset = caller.PresetIndex();
+  } catch (...) {
+    row.RecordFailure(ErrorText(std::current_exception()));
+  }
+  // A skipped row never converts: "Converting..." would show, and the console would print, a
+  // conversion that does not happen.
+  if (Skipped(row)) return;
+  try {
+    SetRowResult(row, ResultWithState(RowState::Converting));
   } catch (...) {
     row.RecordFailure(ErrorText(std::current_exception()));
   }
@@ -501,7 +511,7 @@ std::int64_t BatchDriver::Impl::LargestPart() const {
 // good file. Only what this row's encoder wrote is judged and, when it is not kept, deleted: an
 // earlier batch's output stays until a kept one replaces it.
 void BatchDriver::Impl::SettleRowResult(ConversionRow& row) {
-  if (!row.output && row.failure.empty()) {
+  if (Skipped(row)) {
     SetRowResult(row, ResultWithState(RowState::Skipped));
     return;
   }
