@@ -213,13 +213,17 @@ BatchResult BatchDriver::Impl::Convert() {
     return BatchResult::OtherCopyConverting;
   }
   const KeepAwake keep_awake;
-  // A state folder that cannot be used fails each row that needs it, with its reason.
+  // Without its records a crashed row's files would stay and another output's parts could be
+  // taken for this one's: the user is told once, before anything is converted.
   std::optional<BatchLock> own_records;
   try {
     const std::string state_folder = StateFolderOf(config);
     own_records = HoldRowRecords(state_folder);
     CleanUpInterruptedRows(state_folder);
   } catch (...) {
+    caller.ShowMessage(NoStateFolderMessage(config.state_folder.empty() ? StateFolderPath()
+                                                                        : config.state_folder));
+    return BatchResult::NoStateFolder;
   }
   RunBatch();
   return BatchResult::Finished;
@@ -621,6 +625,11 @@ void BatchDriver::Impl::FinishBatch() {
     }
   } catch (...) {
   }
+}
+
+std::string NoStateFolderMessage(const std::string& folder) {
+  return "Skellivar keeps the records of its conversions in the folder " + folder +
+         ", but it cannot write there. Nothing was converted.";
 }
 
 void BatchCaller::WaitForMessages(std::int32_t milliseconds, WaitObject object) {
