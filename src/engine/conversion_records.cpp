@@ -204,8 +204,8 @@ BatchLock HoldRowRecords(const std::string& state_folder) {
 }
 
 std::vector<std::string> CleanUpInterruptedRows(const std::string& state_folder) {
-  // The copies whose records are free to clear, locked while they are cleared.
-  // Their lock files go with these locks, once their records are cleared.
+  // The copies whose records are free to clear, locked while they are cleared; their lock files
+  // go with these locks.
   std::map<std::string, std::optional<BatchLock>> ended_copies;
   const auto copy_ended = [&](const std::string& token) {
     const std::string process = token.substr(0, token.find('-'));
