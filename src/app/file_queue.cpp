@@ -18,8 +18,18 @@ constexpr std::array<const char*, 18> kVideoExtensions = {
     "rm",  "rmvb", "webm", "vob", "wmv", "divx", "3gp2", "amv", "ogv",
 };
 
-std::vector<std::string> VideoFilesUnder(const std::string& folder) {
-  std::vector<std::string> files = FilesUnder(folder);
+// `going_on` is told the video files found in this folder so far.
+std::vector<std::string> VideoFilesUnder(const std::string& folder,
+                                         const FolderWalkProgress& going_on) {
+  std::size_t looked_at = 0;
+  int videos = 0;
+  const auto counted = [&](const std::vector<std::string>& found) {
+    for (; looked_at < found.size(); ++looked_at) {
+      if (IsVideoFileName(found[looked_at])) ++videos;
+    }
+    return going_on(videos);
+  };
+  std::vector<std::string> files = going_on ? FilesUnder(folder, counted) : FilesUnder(folder);
   std::erase_if(files, [](const std::string& path) { return !IsVideoFileName(path); });
   std::sort(files.begin(), files.end());
   return files;
@@ -74,11 +84,20 @@ bool IsVideoFileName(const std::string& path) {
                      [&](const char* known) { return EqualIgnoringAsciiCase(extension, known); });
 }
 
-std::vector<std::string> DroppedFiles(const std::vector<std::string>& dropped) {
+std::vector<std::string> DroppedFiles(const std::vector<std::string>& dropped,
+                                      const FolderWalkProgress& going_on) {
   std::vector<std::string> files;
+  bool ended = false;
   for (const std::string& path : dropped) {
+    if (ended) break;
     if (DirectoryExists(path)) {
-      const std::vector<std::string> inside = VideoFilesUnder(path);
+      const int before = static_cast<int>(files.size());
+      const FolderWalkProgress counted = [&](int videos) {
+        ended = !going_on(before + videos);
+        return !ended;
+      };
+      const std::vector<std::string> inside =
+          VideoFilesUnder(path, going_on ? counted : FolderWalkProgress{});
       files.insert(files.end(), inside.begin(), inside.end());
     } else if (FileExists(path)) {
       files.push_back(path);

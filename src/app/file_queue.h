@@ -29,7 +29,11 @@ bool IsVideoFileName(const std::string& path);
 // What a drop onto the queue (or a folder picked through Add) adds, in order: a file as it is, a
 // folder as the video files in it and in its subfolders, sorted by path. Anything else is left
 // out.
-std::vector<std::string> DroppedFiles(const std::vector<std::string>& dropped);
+// `going_on`, when given, is told often how many video files the folders have given so far; the
+// walk ends at once when it returns false, with what it had found.
+using FolderWalkProgress = std::function<bool(int videos_found)>;
+std::vector<std::string> DroppedFiles(const std::vector<std::string>& dropped,
+                                      const FolderWalkProgress& going_on = {});
 
 struct QueueRow {
   std::string path;

@@ -17,12 +17,18 @@ namespace {
 
 // How often the countdown looks at the clock and the window.
 constexpr int kCountdownPollMilliseconds = 20;
+// How often a long folder walk shows its count and handles the window's messages.
+constexpr std::chrono::milliseconds kFolderWalkRedraw{50};
 
 }  // namespace
 
 std::string PowerOffCountdownText(int seconds_left) {
   return "The computer will power off in " + std::to_string(seconds_left) +
          (seconds_left == 1 ? " second." : " seconds.");
+}
+
+std::string FolderWalkText(int videos_found) {
+  return "Looking for videos... " + std::to_string(videos_found) + " found";
 }
 
 std::string FailureLogText(const QueueRow& row) {
@@ -73,7 +79,9 @@ MainWindowModel::MainWindowModel(MainWindowView& view,
       saved_queue_(seams.saved_queue.empty() ? std::nullopt
                                              : std::optional<SavedQueue>(seams.saved_queue)),
       choices_(std::move(choices)),
-      countdown_(seams.power_off_countdown) {
+      countdown_(seams.power_off_countdown),
+      clock_(seams.clock ? std::move(seams.clock)
+                         : [] { return std::chrono::steady_clock::now(); }) {
   // A present user gets the chance to keep the machine on; an absent one still sees it off.
   EngineSeams engine = std::move(seams.engine);
   auto power_off = engine.power_off ? std::move(engine.power_off) : PowerOffComputer;
@@ -109,7 +117,47 @@ void MainWindowModel::AddFiles(const std::vector<std::string>& paths) {
 }
 
 void MainWindowModel::AddDropped(const std::vector<std::string>& paths) {
-  AddFiles(DroppedFiles(paths));
+  folder_walk_ = FolderWalk{clock_(), std::nullopt, buttons_enabled_};
+  // However the walk ends, the window is as it was before.
+  struct WalkEnded {
+    MainWindowModel& model;
+    ~WalkEnded() { model.EndFolderWalk(); }
+  };
+  std::vector<std::string> files;
+  {
+    const WalkEnded walk_ended{*this};
+    files =
+        DroppedFiles(paths, [this](int videos_found) { return FolderWalkGoesOn(videos_found); });
+  }
+  if (!close_pending_) AddFiles(files);
+}
+
+void MainWindowModel::EndFolderWalk() {
+  const FolderWalk walk = *std::exchange(folder_walk_, std::nullopt);
+  if (!walk.shown) return;
+  view_.ShowBatchStatus("");
+  for (std::size_t button = 0; button < walk.buttons_before.size(); ++button) {
+    SetButtonEnabled(static_cast<BatchButton>(button), walk.buttons_before[button]);
+  }
+}
+
+// The buttons that would change the queue wait while the window's messages are handled: the walk
+// adds to the queue as it was.
+bool MainWindowModel::FolderWalkGoesOn(int videos_found) {
+  FolderWalk& walk = *folder_walk_;
+  const auto now = clock_();
+  if (now - walk.started < kQuietFolderWalk) return true;
+  if (walk.shown && now - *walk.shown < kFolderWalkRedraw) return !close_pending_;
+  if (!walk.shown) {
+    for (BatchButton button : {BatchButton::AddFiles, BatchButton::Convert, BatchButton::ClearAll,
+                               BatchButton::Remove, BatchButton::Stop}) {
+      SetButtonEnabled(button, false);
+    }
+  }
+  walk.shown = now;
+  view_.ShowBatchStatus(FolderWalkText(videos_found));
+  view_.ProcessMessages();
+  return !close_pending_;
 }
 
 void MainWindowModel::AddOpenedFiles(const std::vector<std::string>& paths) {
@@ -182,13 +230,15 @@ std::optional<std::string> MainWindowModel::FolderToOpen() {
 
 bool MainWindowModel::RequestClose() {
   driver_->RequestClose();
-  if (!driver_->Running()) return true;
+  if (!driver_->Running() && !folder_walk_) return true;
   // The running row and the completion actions are finished first.
   close_pending_ = true;
   return false;
 }
 
-bool MainWindowModel::ClosePending() const { return close_pending_ && !driver_->Running(); }
+bool MainWindowModel::ClosePending() const {
+  return close_pending_ && !driver_->Running() && !folder_walk_;
+}
 
 int MainWindowModel::RowCount() { return queue_.Count(); }
 

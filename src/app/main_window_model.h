@@ -6,6 +6,7 @@
 
 #include <array>
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -26,6 +27,12 @@ inline constexpr std::chrono::milliseconds kPowerOffCountdown = std::chrono::sec
 
 // "The computer will power off in 42 seconds." (1: "second").
 std::string PowerOffCountdownText(int seconds_left);
+
+// How long a folder walk may take before it shows how far it has come and keeps the window
+// alive: a walk of a slow disk or a huge tree must not look hung.
+inline constexpr std::chrono::milliseconds kQuietFolderWalk = std::chrono::seconds(1);
+// The line by the progress bar while a long folder walk runs: "Looking for videos... 1234 found".
+std::string FolderWalkText(int videos_found);
 
 // The text of a failed row's log window: the full status, then the encoder's last lines.
 std::string FailureLogText(const QueueRow& row);
@@ -100,6 +107,8 @@ struct AppSeams {
   // The file that keeps the queue between runs (SavedQueuePath); empty: the queue lives in
   // memory only, as the console program's does.
   std::string saved_queue = {};
+  // The time as the model reads it; empty: the steady clock.
+  std::function<std::chrono::steady_clock::time_point()> clock = {};
 };
 
 // The model is the batch's caller: the driver sees the queue, the view and the user's choices
@@ -124,7 +133,9 @@ class MainWindowModel : private BatchCaller {
   // Add: appends the files not queued yet, in the order given.
   void AddFiles(const std::vector<std::string>& paths);
   // A drop onto the queue, or folders picked through Add: files as they are, folders as the video
-  // files in them and their subfolders.
+  // files in them and their subfolders. A walk longer than kQuietFolderWalk shows the videos
+  // found so far by the progress bar and handles the window's messages; Add, Convert, Clear All
+  // and Remove wait for it, and a close request ends it with nothing added.
   void AddDropped(const std::vector<std::string>& paths);
   // Files the program was asked to open (its command line, or a later start's): added as Add
   // adds them. Add is off while a batch runs, so these wait and are added when it has ended.
@@ -182,6 +193,9 @@ class MainWindowModel : private BatchCaller {
 
   void SetButtonEnabled(BatchButton button, bool enabled);
   bool CountDownToPowerOff();
+  // Asked by a folder walk as it goes: false once the window is to close.
+  bool FolderWalkGoesOn(int videos_found);
+  void EndFolderWalk();
 
   MainWindowView& view_;
   std::optional<SavedQueue> saved_queue_;
@@ -193,6 +207,15 @@ class MainWindowModel : private BatchCaller {
   std::array<bool, 5> buttons_enabled_{true, true, true, true, false};
   bool close_pending_ = false;
   std::vector<std::string> opened_during_batch_;
+  std::function<std::chrono::steady_clock::time_point()> clock_;
+  // While a folder walk runs: when it started, and when it last showed its count (none before it
+  // has shown one); the buttons as they were before it turned them off.
+  struct FolderWalk {
+    std::chrono::steady_clock::time_point started;
+    std::optional<std::chrono::steady_clock::time_point> shown;
+    std::array<bool, 5> buttons_before{};
+  };
+  std::optional<FolderWalk> folder_walk_;
 };
 
 }  // namespace skellivar

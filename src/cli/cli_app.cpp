@@ -46,6 +46,7 @@ int ExitStatus(BatchResult result, const FileQueue& queue) {
       return queue.AllConverted() ? kExitAllConverted : kExitSomeNotConverted;
     case BatchResult::NoFiles:
     case BatchResult::NoDestination:
+    case BatchResult::NoStateFolder:
       return kExitUsage;
     case BatchResult::OtherCopyConverting:
       return kExitOtherCopy;

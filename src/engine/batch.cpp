@@ -48,6 +48,9 @@ std::string ErrorText(const std::exception_ptr& error) {
   }
 }
 
+// Its output exists, and the user keeps such outputs as they are.
+bool Skipped(const ConversionRow& row) { return !row.output && row.failure.empty(); }
+
 RowResult ResultWithState(RowState state) { return RowResult{state, {}, {}, 0}; }
 
 RowResult FailedResult(ConversionRow& row) {
@@ -210,13 +213,17 @@ BatchResult BatchDriver::Impl::Convert() {
     return BatchResult::OtherCopyConverting;
   }
   const KeepAwake keep_awake;
-  // A state folder that cannot be used fails each row that needs it, with its reason.
+  // Without its records a crashed row's files would stay and another output's parts could be
+  // taken for this one's: the user is told once, before anything is converted.
   std::optional<BatchLock> own_records;
   try {
     const std::string state_folder = StateFolderOf(config);
     own_records = HoldRowRecords(state_folder);
     CleanUpInterruptedRows(state_folder);
   } catch (...) {
+    caller.ShowMessage(NoStateFolderMessage(config.state_folder.empty() ? StateFolderPath()
+                                                                        : config.state_folder));
+    return BatchResult::NoStateFolder;
   }
   RunBatch();
   return BatchResult::Finished;
@@ -285,7 +292,6 @@ void BatchDriver::Impl::ConvertRow(int index) {
 // On the caller's thread: the row's source and output names, fixed as it starts.
 void BatchDriver::Impl::StartRow(EngineContext& context, ConversionRow& row) {
   try {
-    SetRowResult(row, ResultWithState(RowState::Converting));
     context.StartRun(row);
     row.source = caller.RowSourcePath(row.index);
     if (!FileExists(row.source) && !DirectoryExists(row.source)) {
@@ -295,6 +301,14 @@ void BatchDriver::Impl::StartRow(EngineContext& context, ConversionRow& row) {
     if (!IsRegularFile(row.source)) row.RecordFailure(kNotAFile);
     row.output = OutputFilesFor(row);
     row.preset = caller.PresetIndex();
+  } catch (...) {
+    row.RecordFailure(ErrorText(std::current_exception()));
+  }
+  // A skipped row never converts: "Converting..." would show, and the console would print, a
+  // conversion that does not happen.
+  if (Skipped(row)) return;
+  try {
+    SetRowResult(row, ResultWithState(RowState::Converting));
   } catch (...) {
     row.RecordFailure(ErrorText(std::current_exception()));
   }
@@ -501,7 +515,7 @@ std::int64_t BatchDriver::Impl::LargestPart() const {
 // good file. Only what this row's encoder wrote is judged and, when it is not kept, deleted: an
 // earlier batch's output stays until a kept one replaces it.
 void BatchDriver::Impl::SettleRowResult(ConversionRow& row) {
-  if (!row.output && row.failure.empty()) {
+  if (Skipped(row)) {
     SetRowResult(row, ResultWithState(RowState::Skipped));
     return;
   }
@@ -611,6 +625,11 @@ void BatchDriver::Impl::FinishBatch() {
     }
   } catch (...) {
   }
+}
+
+std::string NoStateFolderMessage(const std::string& folder) {
+  return "Skellivar keeps the records of its conversions in the folder " + folder +
+         ", but it cannot write there. Nothing was converted.";
 }
 
 void BatchCaller::WaitForMessages(std::int32_t milliseconds, WaitObject object) {

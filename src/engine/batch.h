@@ -119,12 +119,15 @@ enum class BatchResult {
   NoDestination,        // "The destination folder does not exist!" was shown
   AlreadyRunning,       // a batch of this copy is still ending: ignored
   OtherCopyConverting,  // another copy of the program holds the batch lock; kOtherCopyMessage shown
+  NoStateFolder,        // the records of conversions cannot be kept; NoStateFolderMessage shown
 };
 
 inline constexpr const char* kNoFilesMessage = "There are no files to convert!";
 inline constexpr const char* kNoDestinationMessage = "The destination folder does not exist!";
 inline constexpr const char* kOtherCopyMessage =
     "Another copy of Skellivar is converting files. Please wait until it has finished.";
+// The folder where the records of conversions are kept cannot be created or written to.
+std::string NoStateFolderMessage(const std::string& folder);
 
 class BatchDriver {
  public:

@@ -26,6 +26,8 @@ constexpr std::string_view kHistoryFirstLine = "Skellivar output history 1";
 constexpr const char* kRowRecordsFolder = "converting";
 constexpr const char* kHistoriesFolder = "outputs";
 constexpr std::string_view kRecordExtension = ".record";
+// A copy's lock on its row records: <process>.lock.
+constexpr std::string_view kLockExtension = ".lock";
 // Beside a record while it is written whole, before it takes the record's place.
 
 // Each line as key and value, the value unescaped; the first line must be `first_line`. None for
@@ -111,7 +113,7 @@ std::string RowRecordText(const RowRecordFields& record) {
 
 // The files the record names that exist now.
 std::string ProcessLockPath(const std::string& state_folder, const std::string& process) {
-  return RecordsFolder(state_folder, kRowRecordsFolder) + process + ".lock";
+  return RecordsFolder(state_folder, kRowRecordsFolder) + process + std::string(kLockExtension);
 }
 
 void CleanUpAfter(const std::string& record_path) {
@@ -192,24 +194,36 @@ void End(const std::string& state_folder, const OutputFiles& output) {
 }  // namespace row_record
 
 BatchLock HoldRowRecords(const std::string& state_folder) {
+  RecordsFolder(state_folder, kHistoriesFolder);
   std::optional<BatchLock> lock =
       BatchLock::TryAcquire(ProcessLockPath(state_folder, ProcessToken()));
   if (!lock) throw std::runtime_error("Cannot lock the records in " + state_folder);
+  // Nobody needs it once this copy converts no more.
+  lock->DeleteFileOnRelease();
   return std::move(*lock);
 }
 
 std::vector<std::string> CleanUpInterruptedRows(const std::string& state_folder) {
-  // The copies whose records are free to clear, locked while they are cleared.
+  // The copies whose records are free to clear, locked while they are cleared; their lock files
+  // go with these locks.
   std::map<std::string, std::optional<BatchLock>> ended_copies;
   const auto copy_ended = [&](const std::string& token) {
     const std::string process = token.substr(0, token.find('-'));
     auto [copy, is_new] = ended_copies.try_emplace(process);
-    if (is_new) copy->second = BatchLock::TryAcquire(ProcessLockPath(state_folder, process));
+    if (is_new) {
+      copy->second = BatchLock::TryAcquire(ProcessLockPath(state_folder, process));
+      if (copy->second) copy->second->DeleteFileOnRelease();
+    }
     return copy->second.has_value();
   };
   std::vector<std::string> sources;
   for (const std::string& path : FilesIn(RecordsFolder(state_folder, kRowRecordsFolder))) {
     const std::string name = path.substr(path.find_last_of("\\/") + 1);
+    // A copy that ended without a record left behind still left its lock file.
+    if (name.ends_with(kLockExtension)) {
+      copy_ended(name.substr(0, name.size() - kLockExtension.size()));
+      continue;
+    }
     const bool unfinished = IsUnfinishedRecord(path);
     if (!path.ends_with(kRecordExtension) && !unfinished) continue;
     if (!copy_ended(name.substr(0, name.find('.')))) continue;

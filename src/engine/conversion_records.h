@@ -41,14 +41,15 @@ void End(const std::string& state_folder, const OutputFiles& output);
 // Marks the row records of this copy as in use for as long as the lock is held: copies of the
 // program with temporary folders of their own hold batch locks of their own, but share the state
 // folder, and no copy's clean-up may take another's converting rows for leftovers. Hold it from
-// before the first record is written. Throws std::runtime_error when it cannot be taken.
+// before the first record is written. The lock's file goes as the lock is released. Throws
+// std::runtime_error when the state folder cannot hold records or the lock cannot be taken.
 BatchLock HoldRowRecords(const std::string& state_folder);
 
 // For every row record left behind by a copy of the program that ended while the row converted:
 // deletes the files it names (the row's temporary files and the final names it recorded) that are
 // not older than the record, and no other file; then the record goes.
-// Records of a copy that holds them (HoldRowRecords) are left alone. Returns the sources of the
-// rows it found converting.
+// Records of a copy that holds them (HoldRowRecords) are left alone; the lock files of copies
+// that hold them no more go. Returns the sources of the rows it found converting.
 std::vector<std::string> CleanUpInterruptedRows(const std::string& state_folder);
 
 // The same at a program's start: only when no copy of the program holds the batch lock (at

@@ -8,10 +8,28 @@
 
 namespace skellivar {
 
+namespace {
+
+// Whether the file's last holder deleted it between our open and our lock: a file marked for
+// deletion goes once its last handle is closed.
+bool DeletePending(HANDLE file) {
+  FILE_STANDARD_INFO info{};
+  return GetFileInformationByHandleEx(file, FileStandardInfo, &info, sizeof(info)) &&
+         info.DeletePending;
+}
+
+}  // namespace
+
 struct BatchLock::Impl {
   HANDLE file = INVALID_HANDLE_VALUE;
+  bool delete_file = false;
   ~Impl() {
     if (file != INVALID_HANDLE_VALUE) {
+      if (delete_file) {
+        FILE_DISPOSITION_INFO disposition{};
+        disposition.DeleteFile = TRUE;
+        SetFileInformationByHandle(file, FileDispositionInfo, &disposition, sizeof(disposition));
+      }
       CloseHandle(file);  // releases the lock with it
     }
   }
@@ -19,11 +37,11 @@ struct BatchLock::Impl {
 
 std::string BatchLock::DefaultPath() { return TempFolder() + "skellivar.lock"; }
 
-// The file is never deleted: removing it while another copy waits to open it would let two
-// copies lock two different files.
+// A file is deleted only by its holder, before it lets go.
 std::optional<BatchLock> BatchLock::TryAcquire(const std::string& path) {
   auto impl = std::make_unique<Impl>();
-  impl->file = CreateFileW(Widen(path).c_str(), GENERIC_READ | GENERIC_WRITE,
+  // A file marked for deletion cannot be opened again: while it lingers, its path counts as held.
+  impl->file = CreateFileW(Widen(path).c_str(), GENERIC_READ | GENERIC_WRITE | DELETE,
                            FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                            OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (impl->file == INVALID_HANDLE_VALUE) {
@@ -31,11 +49,14 @@ std::optional<BatchLock> BatchLock::TryAcquire(const std::string& path) {
   }
   OVERLAPPED whole_file{};
   if (!LockFileEx(impl->file, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, MAXDWORD,
-                  MAXDWORD, &whole_file)) {
+                  MAXDWORD, &whole_file) ||
+      DeletePending(impl->file)) {
     return std::nullopt;
   }
   return BatchLock(std::move(impl));
 }
+
+void BatchLock::DeleteFileOnRelease() { impl_->delete_file = true; }
 
 BatchLock::BatchLock(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
 BatchLock::BatchLock(BatchLock&&) noexcept = default;

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -37,7 +38,11 @@ bool IsRegularFile(const std::string& path);
 std::vector<std::string> FilesIn(const std::string& folder);
 // The paths of the files inside the folder and all of its subfolders, in no particular order;
 // links to folders are not followed, so that a link back up cannot make it endless.
-std::vector<std::string> FilesUnder(const std::string& folder);
+// `going_on`, when given, is asked after each entry of a folder the walk reads, with the files
+// found so far: a long walk can tell how far it has come, and ends at once when it returns false.
+std::vector<std::string> FilesUnder(
+    const std::string& folder,
+    const std::function<bool(const std::vector<std::string>& found)>& going_on = {});
 // Gives the file `from` the path `to`, replacing a file there (even a read-only one); true when it
 // worked. Both paths lie in one folder.
 bool RenameReplacing(const std::string& from, const std::string& to);

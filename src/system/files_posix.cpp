@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <functional>
 #include <limits>
 #include <string>
 #include <vector>
@@ -116,9 +117,13 @@ std::vector<std::string> FilesIn(const std::string& folder) {
 
 namespace {
 
-void CollectFilesUnder(const std::string& folder, std::vector<std::string>& files) {
+using WalkGoingOn = std::function<bool(const std::vector<std::string>&)>;
+
+// False when `going_on` ended the walk.
+bool CollectFilesUnder(const std::string& folder, std::vector<std::string>& files,
+                       const WalkGoingOn& going_on) {
   DIR* listing = opendir(folder.c_str());
-  if (listing == nullptr) return;
+  if (listing == nullptr) return true;
   const std::string prefix = folder.empty() || folder.back() == '/' ? folder : folder + '/';
   std::vector<std::string> subfolders;
   while (const dirent* entry = readdir(listing)) {
@@ -132,16 +137,23 @@ void CollectFilesUnder(const std::string& folder, std::vector<std::string>& file
     } else if (FileExists(path)) {  // a link to a file counts, a link to a folder does not
       files.push_back(path);
     }
+    if (going_on && !going_on(files)) {
+      closedir(listing);
+      return false;
+    }
   }
   closedir(listing);
-  for (const std::string& subfolder : subfolders) CollectFilesUnder(subfolder, files);
+  for (const std::string& subfolder : subfolders) {
+    if (!CollectFilesUnder(subfolder, files, going_on)) return false;
+  }
+  return true;
 }
 
 }  // namespace
 
-std::vector<std::string> FilesUnder(const std::string& folder) {
+std::vector<std::string> FilesUnder(const std::string& folder, const WalkGoingOn& going_on) {
   std::vector<std::string> files;
-  CollectFilesUnder(folder, files);
+  CollectFilesUnder(folder, files, going_on);
   return files;
 }
 

@@ -1,6 +1,7 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <functional>
 #include <limits>
 #include <string>
 #include <vector>
@@ -169,12 +170,16 @@ std::vector<std::string> FilesIn(const std::string& folder) {
 
 namespace {
 
-void CollectFilesUnder(const std::string& folder, std::vector<std::string>& files) {
-  if (folder.empty()) return;
+using WalkGoingOn = std::function<bool(const std::vector<std::string>&)>;
+
+// False when `going_on` ended the walk.
+bool CollectFilesUnder(const std::string& folder, std::vector<std::string>& files,
+                       const WalkGoingOn& going_on) {
+  if (folder.empty()) return true;
   const std::string prefix = IsPathDelimiter(folder.back()) ? folder : folder + '\\';
   WIN32_FIND_DATAW found{};
   const HANDLE search = FindFirstFileW(Widen(prefix + "*").c_str(), &found);
-  if (search == INVALID_HANDLE_VALUE) return;
+  if (search == INVALID_HANDLE_VALUE) return true;
   std::vector<std::string> subfolders;
   do {
     const std::wstring name = found.cFileName;
@@ -185,16 +190,23 @@ void CollectFilesUnder(const std::string& folder, std::vector<std::string>& file
     } else if ((attributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0) {  // a junction or a link
       subfolders.push_back(prefix + Narrow(name));
     }
+    if (going_on && !going_on(files)) {
+      FindClose(search);
+      return false;
+    }
   } while (FindNextFileW(search, &found));
   FindClose(search);
-  for (const std::string& subfolder : subfolders) CollectFilesUnder(subfolder, files);
+  for (const std::string& subfolder : subfolders) {
+    if (!CollectFilesUnder(subfolder, files, going_on)) return false;
+  }
+  return true;
 }
 
 }  // namespace
 
-std::vector<std::string> FilesUnder(const std::string& folder) {
+std::vector<std::string> FilesUnder(const std::string& folder, const WalkGoingOn& going_on) {
   std::vector<std::string> files;
-  CollectFilesUnder(folder, files);
+  CollectFilesUnder(folder, files, going_on);
   return files;
 }
 

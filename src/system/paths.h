@@ -28,6 +28,9 @@ std::string LogFilePath();
 // (when absolute), else ~/.local/state/skellivar, made with mode 0700; Windows:
 // %LOCALAPPDATA%\Skellivar. Throws std::runtime_error when it cannot be created.
 std::string StateFolder();
+// The folder StateFolder() gives, without a trailing delimiter, whether or not it exists; empty
+// on Windows when %LOCALAPPDATA% is not set.
+std::string StateFolderPath();
 
 // The user's Videos folder (Windows: the shell's CSIDL_MYVIDEO; Linux: the XDG videos folder
 // of user-dirs.dirs, else ~/Videos), with a trailing delimiter; empty when there is none.

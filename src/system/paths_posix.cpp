@@ -104,10 +104,23 @@ std::string TempFolder() {
 
 std::string LogFilePath() { return TempFolder() + "conversion_output1.txt"; }
 
-std::string StateFolder() {
+namespace {
+
+std::string StateBaseFolder() {
   std::string base = EnvironmentValue("XDG_STATE_HOME");
   if (base.empty() || base.front() != '/') base = HomeFolder() + "/.local/state";
-  const std::string folder = IncludeTrailingPathDelimiter(base) + "skellivar";
+  return base;
+}
+
+}  // namespace
+
+std::string StateFolderPath() {
+  return IncludeTrailingPathDelimiter(StateBaseFolder()) + "skellivar";
+}
+
+std::string StateFolder() {
+  const std::string base = StateBaseFolder();
+  const std::string folder = StateFolderPath();
   // Only the folder of our own is made private; the base may be shared as the user set it up.
   if (!ForceDirectories(base) || (mkdir(folder.c_str(), S_IRWXU) != 0 && errno != EEXIST)) {
     throw std::runtime_error("Cannot create the folder " + folder + ".");

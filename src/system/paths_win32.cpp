@@ -68,12 +68,16 @@ std::string TempFolder() {
 std::string LogFilePath() { return TempFolder() + "conversion_output1.txt"; }
 
 // From the environment, as the system sets it at logon, so that a test can point it elsewhere.
-std::string StateFolder() {
+std::string StateFolderPath() {
   const std::string base = Narrow(WindowsText([](wchar_t* buffer, DWORD size) {
     return GetEnvironmentVariableW(L"LOCALAPPDATA", buffer, size);
   }));
-  if (base.empty()) throw std::runtime_error("The local application data folder is not set.");
-  const std::string folder = IncludeTrailingPathDelimiter(base) + "Skellivar";
+  return base.empty() ? "" : IncludeTrailingPathDelimiter(base) + "Skellivar";
+}
+
+std::string StateFolder() {
+  const std::string folder = StateFolderPath();
+  if (folder.empty()) throw std::runtime_error("The local application data folder is not set.");
   if (!ForceDirectories(folder))
     throw std::runtime_error("Cannot create the folder " + folder + ".");
   return IncludeTrailingPathDelimiter(folder);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -104,6 +105,34 @@ TEST(DroppedFilesTest, AFolderGivesTheVideoFilesInItAndItsSubfoldersByPath) {
             (std::vector<std::string>{base + "notes.txt", base + "a.mkv", base + "b.MP4",
                                       base + "inner.mp4", inner + "c.mp4", deeper + "d.webm"}));
   EXPECT_EQ(DroppedFiles({inner}), (std::vector<std::string>{inner + "c.mp4", deeper + "d.webm"}));
+}
+
+// The walk tells the videos found so far across every dropped folder, never counting a file
+// that is no video, and ends as soon as it is told to, with what it had.
+TEST(DroppedFilesTest, TheWalkTellsTheVideosFoundSoFarAndEndsWhenTold) {
+  const test_support::ScratchFolder scratch;
+  const std::filesystem::path& folder = scratch.path();
+  std::filesystem::create_directories(folder / "one" / "deeper");
+  std::filesystem::create_directories(folder / "two");
+  for (const char* name : {"one/a.mp4", "one/notes.txt", "one/deeper/b.mkv", "one/deeper/c.avi",
+                           "two/d.mov", "two/e.txt"}) {
+    std::ofstream(folder / name) << "x";
+  }
+  const std::vector<std::string> dropped = {(folder / "one").string(), (folder / "two").string()};
+  std::vector<int> told;
+  const std::vector<std::string> all = DroppedFiles(dropped, [&](int videos) {
+    told.push_back(videos);
+    return true;
+  });
+  EXPECT_EQ(all.size(), 4u);
+  ASSERT_FALSE(told.empty());
+  EXPECT_TRUE(std::is_sorted(told.begin(), told.end()));
+  EXPECT_EQ(told.back(), 4);
+
+  int asked = 0;
+  const std::vector<std::string> first = DroppedFiles(dropped, [&](int) { return ++asked < 2; });
+  EXPECT_EQ(asked, 2);
+  EXPECT_LT(first.size(), all.size());
 }
 
 // Removed and cleared paths can be queued again; every change, and only a change, is told.

@@ -52,11 +52,26 @@ class ModelRig {
     return states;
   }
 
+  // A folder tree of `videos` video files (and as many that are none) in `name`.
+  std::string Tree(const std::string& name, int videos) const {
+    const std::string root = encoder.app_folder() + name + kPathDelimiter;
+    for (int i = 0; i < videos; ++i) {
+      const std::string sub = root + "sub" + std::to_string(i % 3) + kPathDelimiter;
+      ForceDirectories(sub);
+      test_support::WriteBytes(sub + "clip" + std::to_string(i) + ".mp4", "x");
+      test_support::WriteBytes(sub + "notes" + std::to_string(i) + ".txt", "x");
+    }
+    return root;
+  }
+
   test_support::EncoderFixture encoder;
   test_support::FakeView view;
   CompletionOptions completion{.play_sound = false};
   ConversionChoices choices;
   std::vector<unsigned> power_offs;
+  // The model's clock moves on by `tick` each time it is read; it stands still by default.
+  std::chrono::steady_clock::time_point now{};
+  std::chrono::milliseconds tick{0};
   MainWindowModel model;
 
  private:
@@ -72,6 +87,7 @@ class ModelRig {
     seams.config.lock_path = encoder.app_folder() + "batch.lock";
     seams.config.automatic_files_at_once = 1;
     seams.power_off_countdown = countdown;
+    seams.clock = [this] { return now += tick; };
     return seams;
   }
 };
@@ -275,6 +291,67 @@ TEST(MainWindowModelTest, DropsAndTheFocusFollowTheBatchButtons) {
   EXPECT_FALSE(rig.model.ButtonEnabled(BatchButton::Stop));
   EXPECT_EQ(rig.model.FocusAfterDisabling(BatchButton::Stop), MainControl::ConvertButton);
   EXPECT_EQ(rig.model.FocusAfterDisabling(BatchButton::Convert), MainControl::QueueList);
+}
+
+// A walk quicker than a second shows nothing and leaves the buttons and the window's messages
+// alone; a longer one shows its count by the progress bar and handles the window's messages,
+// with the buttons that would change the queue off, until it has added its files.
+TEST(FolderWalkTest, OnlyALongWalkShowsItsCountWithTheQueueButtonsOff) {
+  {
+    ModelRig rig;
+    const std::string tree = rig.Tree("tree", 6);
+    int pumps = 0;
+    rig.view.on_pump = [&] { ++pumps; };
+    rig.model.AddDropped({tree});
+    EXPECT_EQ(rig.model.Queue().Count(), 6);
+    EXPECT_TRUE(rig.view.batch_status.empty());
+    EXPECT_TRUE(rig.view.button_changes.empty());
+    EXPECT_EQ(pumps, 0);
+  }
+  ModelRig rig;
+  const std::string tree = rig.Tree("tree", 6);
+  rig.tick = kQuietFolderWalk / 2;
+  std::vector<bool> drop_accepted_while_pumping;
+  rig.view.on_pump = [&] { drop_accepted_while_pumping.push_back(rig.model.AcceptsDrop()); };
+
+  rig.model.AddDropped({tree});
+
+  EXPECT_EQ(rig.model.Queue().Count(), 6);
+  ASSERT_GE(rig.view.batch_status.size(), 2u);
+  EXPECT_EQ(rig.view.batch_status.back(), "");
+  EXPECT_EQ(rig.view.batch_status[rig.view.batch_status.size() - 2],
+            "Looking for videos... 6 found");
+  EXPECT_FALSE(drop_accepted_while_pumping.empty());
+  EXPECT_EQ(
+      std::count(drop_accepted_while_pumping.begin(), drop_accepted_while_pumping.end(), true), 0);
+  for (BatchButton button :
+       {BatchButton::AddFiles, BatchButton::Convert, BatchButton::ClearAll, BatchButton::Remove}) {
+    EXPECT_TRUE(rig.model.ButtonEnabled(button));
+  }
+  EXPECT_FALSE(rig.model.ButtonEnabled(BatchButton::Stop));
+}
+
+// A close asked for during a long walk ends it with nothing added; the window closes once the
+// walk has returned, never under it.
+TEST(FolderWalkTest, CloseDuringALongWalkEndsItWithNothingAdded) {
+  ModelRig rig;
+  const std::string tree = rig.Tree("tree", 6);
+  rig.tick = kQuietFolderWalk;
+  std::optional<bool> closed_at_once;
+  bool pending_during_walk = true;
+  rig.view.on_pump = [&] {
+    if (closed_at_once) return;
+    closed_at_once = rig.model.RequestClose();
+    pending_during_walk = rig.model.ClosePending();
+  };
+
+  rig.model.AddDropped({tree});
+
+  EXPECT_EQ(closed_at_once, false);
+  EXPECT_FALSE(pending_during_walk);
+  EXPECT_TRUE(rig.model.ClosePending());
+  EXPECT_EQ(rig.model.Queue().Count(), 0);
+  EXPECT_TRUE(rig.model.RequestClose());
 }
 
 }  // namespace

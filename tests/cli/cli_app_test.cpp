@@ -8,6 +8,7 @@
 
 #include "cli_test_files.h"
 #include "encoder_fixture.h"
+#include "engine/batch.h"
 #include "system/files.h"
 #include "system/paths.h"
 #include "system/power.h"
@@ -98,6 +99,7 @@ class CliBatchTest : public ::testing::Test {
     environment.seams.config.log_path = fixture_.log_path();
     environment.seams.config.lock_path = fixture_.app_folder() + "batch.lock";
     environment.seams.config.automatic_files_at_once = 1;
+    environment.seams.config.state_folder = state_folder_;
     arguments.insert(arguments.begin(), {"--output", Out()});
     return RunCli(arguments, std::move(environment));
   }
@@ -107,7 +109,32 @@ class CliBatchTest : public ::testing::Test {
   std::vector<unsigned> power_off_flags_;
   int countdown_ms_ = 0;
   std::vector<std::string> sounds_;
+  std::string state_folder_ = fixture_.app_folder() + "state";
 };
+
+// A row skipped for its existing output prints its skipped line alone: it never converts.
+TEST_F(CliBatchTest, ASkippedRowPrintsOnlyItsSkippedLine) {
+  WriteBytes(Clips() + "a.mp4", 100);
+  ASSERT_EQ(Run({Clips() + "a.mp4"}), kExitAllConverted) << captured_.err;
+  captured_.out.clear();
+
+  Run({"--existing", "skip", Clips() + "a.mp4"});
+
+  EXPECT_EQ(captured_.out, Clips() + "a.mp4: Skipped: already converted\n");
+}
+
+// Without a state folder to keep its records in, nothing converts and the set-up is blamed.
+TEST_F(CliBatchTest, AStateFolderThatCannotBeWrittenConvertsNothing) {
+  WriteBytes(Clips() + "a.mp4", 100);
+  WriteBytes(state_folder_, "a file where the folder should be");
+
+  EXPECT_EQ(Run({Clips() + "a.mp4"}), kExitUsage);
+
+  EXPECT_NE((captured_.out + captured_.err).find(NoStateFolderMessage(state_folder_)),
+            std::string::npos)
+      << captured_.out << captured_.err;
+  EXPECT_TRUE(FilesIn(Out()).empty());
+}
 
 TEST_F(CliBatchTest, CompletionActionsRunOnlyWhenTheirFlagsAskForThem) {
   WriteBytes(Clips() + "a.mp4", 100);

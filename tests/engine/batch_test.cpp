@@ -29,6 +29,7 @@ namespace {
 using test_support::BatchRig;
 using test_support::kDescribesInput;
 using test_support::kReportsProgress;
+using test_support::WriteBytes;
 
 // The caller is told once that the batch runs, and once that it has ended.
 const std::vector<bool> kRanOnce = {true, false};
@@ -56,6 +57,34 @@ TEST(BatchGuardTest, EmptyQueueOrMissingFolderShowsItsWarningAndChangesNothing) 
     EXPECT_TRUE(rig.window.batch_running.empty());
     EXPECT_EQ(rig.window.statuses, std::vector<std::string>{"Ready..."});
     EXPECT_TRUE(rig.sounds.empty());
+  }
+}
+
+// The records are kept in the state folder, in "converting" and "outputs": when any of these is
+// a file, no record can be written, and no batch starts until it can.
+TEST(BatchGuardTest, StateFolderThatCannotHoldRecordsIsToldAndNothingChanges) {
+  for (const char* blocked : {"", "converting", "outputs"}) {
+    SCOPED_TRACE(blocked);
+    BatchRig rig;
+    rig.AddSource("a.mp4");
+    const std::string obstacle =
+        *blocked == '\0' ? rig.StateFolder() : rig.StateFolder() + kPathDelimiter + blocked;
+    if (*blocked != '\0') ForceDirectories(rig.StateFolder());
+    WriteBytes(obstacle, "in the way");
+
+    EXPECT_EQ(rig.driver.Convert(), BatchResult::NoStateFolder);
+    EXPECT_EQ(rig.window.messages,
+              std::vector<std::string>{"Skellivar keeps the records of its conversions in the "
+                                       "folder " +
+                                       rig.StateFolder() +
+                                       ", but it cannot write there. Nothing was converted."});
+    EXPECT_TRUE(rig.window.batch_running.empty());
+    EXPECT_EQ(rig.window.statuses, std::vector<std::string>{"Ready..."});
+    EXPECT_TRUE(FilesIn(rig.output_folder).empty());
+
+    ForceDelete(obstacle);
+    EXPECT_EQ(rig.driver.Convert(), BatchResult::Finished);
+    EXPECT_EQ(rig.window.statuses, std::vector<std::string>{"Converted"});
   }
 }
 

@@ -131,6 +131,26 @@ TEST_F(RecordsTest, CleanUpLeavesTheRowsOfACopyThatHoldsItsRecords) {
   EXPECT_FALSE(FileExists(output.Temporary().Part(1)));
 }
 
+// Each batch holds its records under a lock file named after its process; the file goes with the
+// lock, and a copy that ended without letting go has its file cleared by the next clean-up, while
+// a copy that still converts keeps its own.
+TEST_F(RecordsTest, LockFilesOfCopiesThatAreGoneAreCleared) {
+  const std::string converting = State() + kPathDelimiter + "converting" + kPathDelimiter;
+  { const BatchLock own = HoldRowRecords(State()); }
+  EXPECT_TRUE(FilesIn(converting).empty());
+
+  const std::string gone = converting + "999999991.lock";
+  const std::string live = converting + "999999992.lock";
+  WriteBytes(gone, "");
+  const std::optional<BatchLock> live_copy = BatchLock::TryAcquire(live);
+  ASSERT_TRUE(live_copy.has_value());
+  {
+    const BatchLock own = HoldRowRecords(State());
+    CleanUpInterruptedRows(State());
+  }
+  EXPECT_EQ(FilesIn(converting), std::vector<std::string>{live});
+}
+
 // At a program's start the clean-up waits for no one: while another copy converts it leaves that
 // copy's rows alone.
 TEST_F(RecordsTest, CleanUpAtStartLeavesAConvertingCopysRows) {

@@ -55,7 +55,8 @@ struct ChoiceCase {
   ExistingOutput choice;
   std::vector<std::string> statuses;
   std::set<std::string> names;
-  std::int64_t plain_size;  // of "Converted-clip.avi" afterwards
+  std::int64_t plain_size;              // of "Converted-clip.avi" afterwards
+  std::vector<std::string> clip_shown;  // every status the earlier output's row showed
 };
 
 void PrintTo(const ChoiceCase& c, std::ostream* out) { *out << static_cast<int>(c.choice); }
@@ -69,10 +70,15 @@ TEST_P(ExistingOutputTest, EarlierOutputIsReplacedKeptBesideOrSkipped) {
   ASSERT_EQ(rig.driver.Convert(), BatchResult::Finished);
   QueueAgain(rig, {"clip.mp4", "fresh.mp4"}, "");
   rig.window.choices.existing_output = GetParam().choice;
+  std::vector<std::string> clip_shown;
+  rig.window.on_status = [&](int row, const std::string& status) {
+    if (row == 0) clip_shown.push_back(status);
+  };
 
   EXPECT_EQ(rig.driver.Convert(), BatchResult::Finished);
 
   EXPECT_EQ(rig.window.statuses, GetParam().statuses);
+  EXPECT_EQ(clip_shown, GetParam().clip_shown);
   EXPECT_EQ(NamesIn(rig.output_folder), GetParam().names);
   EXPECT_EQ(FileSizeOf(rig.OutputOf("clip")), GetParam().plain_size);
   EXPECT_EQ(FileSizeOf(rig.OutputOf("fresh")), 10000);
@@ -83,16 +89,19 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(ChoiceCase{ExistingOutput::Replace,
                                  {"Converted", "Converted"},
                                  {"Converted-clip.avi", "Converted-fresh.avi"},
-                                 10000},
+                                 10000,
+                                 {"Converting...", "Converted"}},
                       ChoiceCase{
                           ExistingOutput::KeepBoth,
                           {"Converted", "Converted"},
                           {"Converted-clip.avi", "Converted-clip (2).avi", "Converted-fresh.avi"},
-                          6000},
+                          6000,
+                          {"Converting...", "Converted"}},
                       ChoiceCase{ExistingOutput::Skip,
                                  {"Skipped: already converted", "Converted"},
                                  {"Converted-clip.avi", "Converted-fresh.avi"},
-                                 6000}),
+                                 6000,
+                                 {"Skipped: already converted"}}),
     [](const auto& param_info) {
       return std::string(param_info.param.choice == ExistingOutput::Replace    ? "Replace"
                          : param_info.param.choice == ExistingOutput::KeepBoth ? "KeepBoth"

@@ -436,6 +436,8 @@ void MainWindow::AddFolder() {
   const QString picked = seams_.pick_folder_to_add(this, QString());
   if (picked.isEmpty()) return;
   ReportErrors([&] { model_.AddDropped({picked.toStdString()}); });
+  // A close asked for during a long folder walk has ended it.
+  if (model_.ClosePending()) close();
 }
 
 void MainWindow::RemoveSelectedRows() {
@@ -576,6 +578,9 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
       const std::vector<std::string> paths = LocalPaths(*drop->mimeData());
       ReportErrors([&] { model_.AddDropped(paths); });
       drop->acceptProposedAction();
+      // A close asked for during a long folder walk has ended it; the drop ends first.
+      if (model_.ClosePending())
+        QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
       return true;
     }
     default:

@@ -688,6 +688,7 @@ void MainWindow::AddDroppedFiles(HDROP drop) {
   std::vector<std::string> paths = DroppedPaths(drop);
   DragFinish(drop);
   if (model_->AcceptsDrop()) model_->AddDropped(paths);
+  CloseIfPending();
 }
 
 void MainWindow::AddFolderClick() {
@@ -695,6 +696,13 @@ void MainWindow::AddFolderClick() {
   if (const std::optional<std::string> folder = seams_.pick_folder_to_add(window_)) {
     model_->AddDropped({*folder});
   }
+  CloseIfPending();
+}
+
+// A close that came while a long folder walk handled the window's messages has ended the walk,
+// and takes effect now.
+void MainWindow::CloseIfPending() {
+  if (model_->ClosePending()) PostMessageW(window_, WM_CLOSE, 0, 0);
 }
 
 void MainWindow::AddOpenedFiles(const std::vector<std::string>& paths) {

@@ -118,6 +118,7 @@ class MainWindow final : public MainWindowView {
   std::vector<int> SelectedRows() const;
   void AddDroppedFiles(HDROP drop);
   void AddFolderClick();
+  void CloseIfPending();
   void ShowRowLog(int row);
   void ConvertClick();
   void BrowseClick();

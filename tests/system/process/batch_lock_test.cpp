@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "scratch.h"
+#include "system/files.h"
 
 namespace skellivar {
 namespace {
@@ -21,6 +22,22 @@ TEST(BatchLock, IsHeldByOneHolderUntilItLetsGo) {
   EXPECT_FALSE(BatchLock::TryAcquire(path));
 
   moved.reset();
+  EXPECT_TRUE(BatchLock::TryAcquire(path));
+}
+
+// A lock of one process's own leaves no file behind, and its path is free at once.
+TEST(BatchLock, ThatDeletesItsFileLeavesNoneOnceReleased) {
+  const test_support::ScratchFolder folder;
+  const std::string path = folder / "1234.lock";
+
+  auto own = BatchLock::TryAcquire(path);
+  ASSERT_TRUE(own);
+  own->DeleteFileOnRelease();
+  EXPECT_FALSE(BatchLock::TryAcquire(path));
+  EXPECT_TRUE(FileExists(path));
+
+  own.reset();
+  EXPECT_FALSE(FileExists(path));
   EXPECT_TRUE(BatchLock::TryAcquire(path));
 }
 

@@ -12,8 +12,11 @@
 #include <QScreen>
 #include <QScrollBar>
 #include <QTest>
+#include <QTimer>
 #include <QUrl>
 #include <cctype>
+#include <chrono>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -552,6 +555,31 @@ TEST_F(MainWindowTest, AddFolderQueuesTheVideoFilesOfAFolderTree) {
   EXPECT_FALSE(add_folder->isEnabled());
   rig.Window().SetButtonEnabled(BatchButton::AddFiles, true);
   EXPECT_TRUE(add_folder->isEnabled());
+}
+
+// A long folder walk keeps the window alive with the queue's buttons off; a close asked for
+// meanwhile ends the walk with nothing added, and the window closes once the walk has returned.
+TEST_F(MainWindowTest, CloseDuringALongFolderWalkClosesTheWindowOnceTheWalkReturns) {
+  const QString tree = sandbox.Scratch() + QStringLiteral("tree");
+  ASSERT_TRUE(QDir().mkpath(tree + QStringLiteral("/one/two")));
+  for (const char* name : {"z.mp4", "one/b.mkv", "one/two/c.webm"}) {
+    QFile file(tree + QLatin1Char('/') + QLatin1String(name));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly)) << name;
+  }
+  rig.Window().show();
+  rig.clock_tick = std::chrono::seconds(1);
+  std::optional<bool> add_on_during_walk;
+  QTimer::singleShot(0, &rig.Window(), [&] {
+    add_on_during_walk = rig.Button("AddButton")->isEnabled();
+    WindowRig::SaveScreenshot(rig.Window(), QStringLiteral("folder-walk"));
+    rig.Window().close();
+  });
+
+  rig.AddFolderThroughDialog(tree);
+
+  EXPECT_EQ(add_on_during_walk, false);
+  EXPECT_FALSE(rig.Window().isVisible());
+  EXPECT_EQ(rig.Queue()->rowCount(), 0);
 }
 
 // What a later start hands over (or the program's own command line) is queued as Add queues it.

@@ -53,6 +53,7 @@ MainWindowSeams WindowRig::Seams() {
   };
   seams.app.config = config_;
   seams.app.power_off_countdown = std::chrono::milliseconds(300);
+  seams.app.clock = [this] { return clock_now_ += clock_tick; };
   return seams;
 }
 

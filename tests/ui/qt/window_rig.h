@@ -10,6 +10,7 @@
 #include <QPushButton>
 #include <QStringList>
 #include <QTableWidget>
+#include <chrono>
 #include <deque>
 #include <memory>
 #include <ostream>
@@ -76,6 +77,8 @@ class WindowRig {
   // The completion actions in order: "power-off", "sound", with " (window gone)" appended
   // when the main window was no longer shown at that moment.
   std::vector<std::string> events;
+  // The model's clock moves on by this much each time it is read; it stands still by default.
+  std::chrono::milliseconds clock_tick{0};
 
  private:
   std::string Event(const std::string& what) const;
@@ -86,6 +89,7 @@ class WindowRig {
   std::deque<QString> folder_picks_;
   std::unique_ptr<MainWindow> window_;
   std::unique_ptr<SettingsDialog> settings_;
+  std::chrono::steady_clock::time_point clock_now_;
 };
 
 }  // namespace skellivar::test_support

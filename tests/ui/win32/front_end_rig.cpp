@@ -48,6 +48,7 @@ MainWindowSeams FrontEndRig::Seams() {
   seams.app.config.lock_path = encoder.app_folder() + "skellivar.lock";
   seams.app.config.automatic_files_at_once = 1;
   seams.app.power_off_countdown = power_off_countdown;
+  seams.app.clock = [this] { return clock_now_ += clock_tick; };
   return seams;
 }
 

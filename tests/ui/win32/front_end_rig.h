@@ -54,6 +54,8 @@ class FrontEndRig {
   std::vector<unsigned> power_offs;
   // How long the power-off countdown lasts; a test that lets it run out sets a short one.
   std::chrono::milliseconds power_off_countdown{2000};
+  // The model's clock moves on by this much each time it is read; it stands still by default.
+  std::chrono::milliseconds clock_tick{0};
 
   EncoderFixture encoder;
 
@@ -61,6 +63,7 @@ class FrontEndRig {
   MainWindowSeams Seams();
   SavedSettingsSandbox settings_;
   bool com_ready_;
+  std::chrono::steady_clock::time_point clock_now_;
 };
 
 inline HWND Item(const MainWindow& window, MainControl control) { return window.Control(control); }

@@ -8,6 +8,7 @@
 #include <shellapi.h>
 #include <shlobj.h>
 
+#include <chrono>
 #include <cstring>
 #include <ostream>
 #include <string>
@@ -208,6 +209,28 @@ TEST_F(QueueRowsTest, AddFolderQueuesTheVideoFilesOfAFolderTree) {
   EXPECT_FALSE(IsWindowEnabled(Item(*window, MainControl::AddFolderButton)));
   window->SetButtonEnabled(BatchButton::AddFiles, true);
   EXPECT_TRUE(IsWindowEnabled(Item(*window, MainControl::AddFolderButton)));
+}
+
+// A close that comes while a long folder walk handles the window's messages ends the walk with
+// nothing added; the window closes once the walk has returned, never under it.
+TEST_F(QueueRowsTest, CloseDuringALongFolderWalkClosesTheWindowOnceTheWalkReturns) {
+  rig.clock_tick = std::chrono::seconds(1);
+  auto window = rig.Start();
+  HWND main = window->Handle();
+  const std::string tree = rig.Scratch() + "tree\\";
+  ForceDirectories(tree + "one\\two");
+  for (const char* name : {"z.mp4", "one\\b.mkv", "one\\two\\c.webm"}) {
+    rig.AddSource("tree\\" + std::string(name));
+  }
+  rig.folder_to_pick = tree;
+  PostMessageW(main, WM_CLOSE, 0, 0);
+
+  Click(Item(*window, MainControl::AddFolderButton));
+
+  EXPECT_TRUE(IsWindow(main));
+  EXPECT_EQ(window->Queue().Count(), 0);
+  EXPECT_TRUE(PumpUntil([&] { return !IsWindow(main); }, 10000));
+  EXPECT_TRUE(TakeQuitMessage());
 }
 
 // The queue outlives the program: the next start shows it, statuses included, a row that was
