@@ -210,6 +210,25 @@ std::vector<std::string> FilesUnder(const std::string& folder, const WalkGoingOn
   return files;
 }
 
+namespace {
+
+// Windows refuses to replace a file that anyone has open, even to read it for a moment (a virus
+// scanner, an indexer, a backup): such a move is tried again, often, for about half a second.
+bool MoveOverHeldFile(const std::wstring& from, const std::wstring& to, DWORD flags) {
+  constexpr ULONGLONG kPatienceMs = 500;
+  const ULONGLONG start = GetTickCount64();
+  for (;;) {
+    if (MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | flags)) return true;
+    const DWORD error = GetLastError();
+    if ((error != ERROR_ACCESS_DENIED && error != ERROR_SHARING_VIOLATION) ||
+        GetTickCount64() - start > kPatienceMs)
+      return false;
+    Sleep(1);
+  }
+}
+
+}  // namespace
+
 bool RenameReplacing(const std::string& from, const std::string& to) {
   const std::wstring target = Widen(to);
   // A read-only file refuses to be replaced until its attributes are cleared.
@@ -217,7 +236,7 @@ bool RenameReplacing(const std::string& from, const std::string& to) {
   if (attributes != kNoAttributes && (attributes & FILE_ATTRIBUTE_READONLY) != 0) {
     SetFileAttributesW(target.c_str(), attributes & ~DWORD{FILE_ATTRIBUTE_READONLY});
   }
-  return MoveFileExW(Widen(from).c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING) != 0;
+  return MoveOverHeldFile(Widen(from), target, 0);
 }
 
 std::string TemporaryNameFor(const std::string& path) { return path + ".new"; }
@@ -247,8 +266,7 @@ bool WriteFileAtomically(const std::string& path, const std::string& bytes) {
   // an empty file under the old name.
   const bool written = WriteAll(file, bytes) && FlushFileBuffers(file) != 0;
   CloseHandle(file);
-  if (!written || MoveFileExW(temporary.c_str(), Widen(path).c_str(),
-                              MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) == 0) {
+  if (!written || !MoveOverHeldFile(temporary, Widen(path), MOVEFILE_WRITE_THROUGH)) {
     DeleteFileW(temporary.c_str());
     return false;
   }

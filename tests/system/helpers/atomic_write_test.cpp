@@ -2,9 +2,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <string>
+#include <thread>
 
 #include "scratch.h"
 #include "system/files.h"
@@ -43,6 +45,29 @@ TEST(WriteFileAtomically, FailsIntoAMissingFolderAndLeavesTheOldFileWhenItCannot
   std::filesystem::create_directory(U8Path(TemporaryNameFor(file)));
   EXPECT_FALSE(WriteFileAtomically(file, "new"));
   EXPECT_EQ(ReadFileText(file), "old");
+}
+
+// Someone else reading the file now and then (a virus scanner, an indexer, a test that watches
+// it) makes no write fail: Windows refuses to replace a file while any reader has it open.
+TEST(WriteFileAtomically, AReaderThatLooksAtTheFileMakesNoWriteFail) {
+  ScratchFolder scratch;
+  const std::string file = scratch / "queue.txt";
+  ASSERT_TRUE(WriteFileAtomically(file, "0"));
+  std::atomic<bool> writing{true};
+  std::thread reader([&] {
+    while (writing) {
+      ReadFileText(file);
+      std::this_thread::sleep_for(1ms);
+    }
+  });
+  int failed = 0;
+  for (int write = 1; write <= 200; ++write) {
+    if (!WriteFileAtomically(file, std::to_string(write))) ++failed;
+  }
+  writing = false;
+  reader.join();
+  EXPECT_EQ(failed, 0);
+  EXPECT_EQ(ReadFileText(file), "200");
 }
 
 // Each write of the helper is one letter repeated kWriteSize times: anything else is a cut or
