@@ -272,6 +272,11 @@ MainWindow::MainWindow(MainWindowSeams seams)
     seams_.pick_folder_to_add = [](HWND owner) { return PickFolder(owner, L"Add a folder", ""); };
   }
   if (!seams_.open_in_shell) seams_.open_in_shell = OpenInShell;
+  if (!seams_.desktop_feedback) {
+    seams_.desktop_feedback = [](HWND window) -> std::unique_ptr<DesktopFeedback> {
+      return std::make_unique<ShellFeedback>(window);
+    };
+  }
 
   HINSTANCE instance = GetModuleHandleW(nullptr);
   RegisterWindowClassOnce(kMainWindowClass, RouteToOwner<MainWindow>,
@@ -282,6 +287,11 @@ MainWindow::MainWindow(MainWindowSeams seams)
   CreateWindowExW(kMainExStyle, kMainWindowClass, Widen(kMainWindowCaption).c_str(), kMainStyle, 0,
                   0, designed.cx, designed.cy, nullptr, nullptr, instance, this);
   if (!window_) throw std::runtime_error("The main window cannot be created.");
+  // The taskbar says when the window's button is there to take progress; a program started as
+  // administrator (at the end of its installer) must let that message in from the shell.
+  taskbar_button_created_ = RegisterWindowMessageW(L"TaskbarButtonCreated");
+  ChangeWindowMessageFilterEx(window_, taskbar_button_created_, MSGFLT_ALLOW, nullptr);
+  feedback_ = seams_.desktop_feedback(window_);
 
   icon_ = CreateProgramIcon(GetSystemMetrics(SM_CXICON));
   small_icon_ = CreateProgramIcon(GetSystemMetrics(SM_CXSMICON));
@@ -829,7 +839,9 @@ void MainWindow::ShowMessage(const std::string& text, const std::string& caption
 
 void MainWindow::ShowBatchStatus(const std::string&) {}
 
-void MainWindow::ShowTaskbarProgress(const TaskbarProgress&) {}
+void MainWindow::ShowTaskbarProgress(const TaskbarProgress& progress) {
+  if (feedback_) feedback_->ShowTaskbarProgress(progress);
+}
 
 void MainWindow::SetWindowTitle(const std::string& title) {
   SetWindowTextW(window_, Widen(title).c_str());
@@ -837,7 +849,9 @@ void MainWindow::SetWindowTitle(const std::string& title) {
 
 bool MainWindow::WindowActive() { return window_ != nullptr && GetForegroundWindow() == window_; }
 
-void MainWindow::NotifyBatchEnded(const std::string&) {}
+void MainWindow::NotifyBatchEnded(const std::string& text) {
+  if (feedback_) feedback_->NotifyBatchEnded(text);
+}
 
 bool MainWindow::AskToGoOn(const std::string&, const std::string&) { return true; }
 
@@ -972,6 +986,10 @@ LRESULT MainWindow::OnQueueNotify(const NMHDR& header) {
 }
 
 LRESULT MainWindow::OnMessage(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
+  if (message == taskbar_button_created_ && taskbar_button_created_ != 0) {
+    if (feedback_) feedback_->TaskbarButtonCreated();
+    return 0;
+  }
   switch (message) {
     case WM_COMMAND:
       OnCommand(LOWORD(wparam), HIWORD(wparam));
@@ -1026,6 +1044,8 @@ LRESULT MainWindow::OnMessage(HWND window, UINT message, WPARAM wparam, LPARAM l
       OnClose();
       return 0;
     case WM_DESTROY:
+      // The balloon's icon and the button's progress go with the window.
+      feedback_.reset();
       if (!destroying_) PostQuitMessage(0);
       return 0;
     case WM_NCDESTROY:

@@ -20,6 +20,7 @@
 #include "system/shell.h"
 #include "ui/win32/countdown_window.h"
 #include "ui/win32/design_scale.h"
+#include "ui/win32/desktop_feedback.h"
 #include "ui/win32/log_window.h"
 #include "ui/win32/settings_dialog.h"
 #include "ui/win32/window_object.h"
@@ -38,6 +39,8 @@ struct MainWindowSeams {
   std::function<std::optional<std::string>(HWND owner)> pick_folder;         // the folder dialog
   std::function<std::optional<std::string>(HWND owner)> pick_folder_to_add;  // Add Folder's
   ShellOpener open_in_shell;                                                 // OpenInShell
+  // The taskbar button and the notification area: ShellFeedback on the window.
+  std::function<std::unique_ptr<DesktopFeedback>(HWND window)> desktop_feedback;
   AppSeams app;
 };
 
@@ -145,6 +148,9 @@ class MainWindow final : public MainWindowView {
   std::unique_ptr<MainWindowModel> model_;
   std::unique_ptr<LogWindow> log_window_;
   std::unique_ptr<CountdownWindow> countdown_;
+  // The batch's progress and end on the desktop, while the window exists.
+  std::unique_ptr<DesktopFeedback> feedback_;
+  UINT taskbar_button_created_ = 0;  // the taskbar's registered message
   bool quit_received_ = false;
   bool close_requested_ = false;  // the window goes once the batch has ended
   bool destroying_ = false;

@@ -4,6 +4,7 @@
 #include <objbase.h>
 
 #include <fstream>
+#include <memory>
 
 #include "system/files.h"
 #include "system/paths.h"
@@ -11,6 +12,27 @@
 #include "ui/win32/program_start.h"
 
 namespace skellivar::test_support {
+
+namespace {
+
+class RecordedFeedback final : public DesktopFeedback {
+ public:
+  explicit RecordedFeedback(DesktopCalls& calls) : calls_(calls) {}
+  ~RecordedFeedback() override { calls_.dropped = true; }
+  RecordedFeedback(const RecordedFeedback&) = delete;
+  RecordedFeedback& operator=(const RecordedFeedback&) = delete;
+
+  void TaskbarButtonCreated() override { ++calls_.buttons_created; }
+  void ShowTaskbarProgress(const TaskbarProgress& progress) override {
+    calls_.progress.push_back(progress);
+  }
+  void NotifyBatchEnded(const std::string& text) override { calls_.notifications.push_back(text); }
+
+ private:
+  DesktopCalls& calls_;
+};
+
+}  // namespace
 
 FrontEndRig::FrontEndRig()
     : com_ready_(SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED))) {
@@ -38,6 +60,11 @@ MainWindowSeams FrontEndRig::Seams() {
     seams.pick_folder_to_add = seams.pick_folder;
   }
   seams.open_in_shell = [this](const std::string& target) { opened.push_back(target); };
+  if (!real_desktop_feedback) {
+    seams.desktop_feedback = [this](HWND) -> std::unique_ptr<DesktopFeedback> {
+      return std::make_unique<RecordedFeedback>(desktop);
+    };
+  }
   seams.app.engine.play_sound = [this](const std::string& wav) { sounds_played.push_back(wav); };
   seams.app.engine.power_off = [this](unsigned flags) {
     power_offs.push_back(flags);

@@ -25,6 +25,14 @@ inline constexpr const char* kHangsAfterDescribingInput =
     "err Input #0, mov,mp4, from 'in.mp4':\\n  Duration: 00:00:03.00, start: 0.000000, "
     "bitrate: 1000 kb/s\\n\nhang\n";
 
+// What the window told the desktop (its taskbar button, the notification area), in order.
+struct DesktopCalls {
+  int buttons_created = 0;
+  std::vector<TaskbarProgress> progress;
+  std::vector<std::string> notifications;
+  bool dropped = false;  // the window let go of its feedback
+};
+
 class FrontEndRig {
  public:
   FrontEndRig();
@@ -52,6 +60,9 @@ class FrontEndRig {
   std::vector<std::string> opened;
   std::vector<std::string> sounds_played;
   std::vector<unsigned> power_offs;
+  // The taskbar and the notification area are only recorded, unless a test wants the real shell.
+  bool real_desktop_feedback = false;
+  DesktopCalls desktop;
   // How long the power-off countdown lasts; a test that lets it run out sets a short one.
   std::chrono::milliseconds power_off_countdown{2000};
   // The model's clock moves on by this much each time it is read; it stands still by default.
