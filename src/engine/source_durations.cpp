@@ -73,9 +73,12 @@ class Probes {
         bound_ms_(context.config.duration_probe_bound_ms > 0
                       ? context.config.duration_probe_bound_ms
                       : kDurationProbeBoundMs) {}
-  // The probes still running are ended as they go, by ChildProcess itself.
+  // Their logs go with them; one still running after an error is ended by ChildProcess itself.
   ~Probes() {
-    for (const Probe& probe : running_) ForceDelete(probe.log_path);
+    std::vector<std::string> logs;
+    for (const Probe& probe : running_) logs.push_back(probe.log_path);
+    running_.clear();
+    for (const std::string& log : logs) ForceDelete(log);
   }
   Probes(const Probes&) = delete;
   Probes& operator=(const Probes&) = delete;
@@ -105,11 +108,13 @@ class Probes {
         continue;
       }
       it->encoder.End(context_.Pump());
-      // An encoder that hung after describing the source has still told its duration.
-      durations[it->place] = DurationInLog(it->log_path);
-      ForceDelete(it->log_path);
       const std::size_t place = it->place;
+      const std::string log_path = it->log_path;
+      // Gone with its handles, the log can be deleted on Windows too.
       it = running_.erase(it);
+      // An encoder that hung after describing the source has still told its duration.
+      durations[place] = DurationInLog(log_path);
+      ForceDelete(log_path);
       settled = true;
       if (durations[place]) learnt(place, *durations[place]);
     }
