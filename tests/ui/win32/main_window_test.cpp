@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <ostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/brand.h"
@@ -716,6 +717,32 @@ INSTANTIATE_TEST_SUITE_P(Warnings, ConvertWarningTest,
                                            WarningCase{"MissingFolder", true, false,
                                                        kNoDestinationMessage}),
                          [](const auto& test) { return std::string(test.param.name); });
+
+// The question before a batch that will not fit: a warning box under the title with Yes and No,
+// No the default, answered by the button pressed; the window takes no command meanwhile.
+TEST_F(MainWindowTest, AsksWhetherToGoOnInAYesNoBox) {
+  auto window = rig.Start();
+  const std::string text = "The converted files need about 7.2 GB, but the folder has 3.9 GB free.";
+  for (const auto& [button, expected] : {std::pair{IDYES, true}, std::pair{IDNO, false}}) {
+    std::string shown;
+    bool no_is_default = false;
+    bool window_enabled = true;
+    HWND answered = nullptr;
+    Ticker ticker([&, pressed = button](unsigned) {
+      HWND box = FindThreadDialog(kApplicationTitle);
+      if (!box || box == answered) return;
+      answered = box;
+      shown = MessageText(box);
+      no_is_default = LOWORD(SendMessageW(box, DM_GETDEFID, 0, 0)) == IDNO;
+      window_enabled = IsWindowEnabled(window->Handle()) != FALSE;
+      PostMessageW(box, WM_COMMAND, pressed, 0);
+    });
+    EXPECT_EQ(window->AskToGoOn(text, kApplicationTitle), expected);
+    EXPECT_EQ(shown, text);
+    EXPECT_TRUE(no_is_default);
+    EXPECT_FALSE(window_enabled);
+  }
+}
 
 TEST_F(MainWindowTest, BrowseRemembersThePickForTheNextStartAndOpenShowsIt) {
   auto window = rig.Start();
