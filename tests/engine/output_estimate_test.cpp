@@ -164,7 +164,8 @@ TEST_P(OutputFitRequestTest, EndsTheBatchBeforeItConverts) {
   test_support::WriteBytes(hanging + ".describe", "hang\n");
   rig.AddSource("quick.mp4");
   rig.window.on_pump = [&] {
-    if (!FileExists(hanging + ".describe.pid")) return;
+    // Once its process id is written whole: the file is there a moment before.
+    if (ReadFileText(hanging + ".describe.pid").empty()) return;
     if (GetParam() == Request::Stop) {
       rig.driver.RequestStop();
     } else {
