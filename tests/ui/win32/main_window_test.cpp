@@ -733,7 +733,11 @@ TEST_F(MainWindowTest, AsksWhetherToGoOnInAYesNoBox) {
       if (!box || box == answered) return;
       answered = box;
       shown = MessageText(box);
-      no_is_default = LOWORD(SendMessageW(box, DM_GETDEFID, 0, 0)) == IDNO;
+      // The default button holds the focus and is drawn as the default (Wine's message box
+      // answers DM_GETDEFID with IDOK whatever its buttons).
+      HWND no = GetDlgItem(box, IDNO);
+      no_is_default =
+          GetFocus() == no && (GetWindowLongW(no, GWL_STYLE) & BS_TYPEMASK) == BS_DEFPUSHBUTTON;
       window_enabled = IsWindowEnabled(window->Handle()) != FALSE;
       PostMessageW(box, WM_COMMAND, pressed, 0);
     });
