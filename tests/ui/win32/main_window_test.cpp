@@ -332,7 +332,8 @@ TEST_F(MainWindowTest, ConvertRunsEveryRowWithTheChosenPreset) {
       seen_running = true;
       while_running = States(*window);
     }
-    largest_max = std::max(largest_max, ProgressMax(*window));
+    // Until a row starts (the batch first learns the sources' durations) the bar keeps its range.
+    if (seen_running) largest_max = std::max(largest_max, ProgressMax(*window));
   });
   Click(Item(*window, MainControl::ConvertButton));
 
