@@ -17,6 +17,7 @@
 #include "engine/engine_context.h"
 #include "engine/failure.h"
 #include "engine/files_at_once.h"
+#include "engine/output_estimate.h"
 #include "engine/output_files.h"
 #include "engine/progress.h"
 #include "engine/row_worker.h"
@@ -248,6 +249,8 @@ void BatchDriver::Impl::RunBatch() {
   produced_outputs.clear();
   choices = caller.Choices();
   const std::vector<int> rows = RowsToConvert();
+  // No and Stop alike end the batch before any row has changed, with no completion action.
+  if (!OutputFitsOrUserGoesOn(caller, caller_context, rows)) return;
   const int at_once =
       choices.files_at_once == kAutomaticFilesAtOnce && config.automatic_files_at_once > 0
           ? config.automatic_files_at_once

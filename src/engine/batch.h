@@ -111,6 +111,9 @@ struct EngineConfig {
   double encoder_start_bound_seconds = kEncoderStartBoundSeconds;
   // How long an encoder that has told its failure may write nothing before it counts as hung.
   std::int32_t failed_encoder_silence_ms = 0;  // default: 30 s
+  // How long the encoder may take to describe a source before the batch starts; 0: the default
+  // (kDurationProbeBoundMs, engine/source_durations.h).
+  std::int32_t duration_probe_bound_ms = 0;
 };
 
 enum class BatchResult {

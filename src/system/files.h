@@ -29,6 +29,10 @@ std::int64_t WrittenSize(const std::string& path);
 // ReadFileText does.
 std::string ReadFileTail(const std::string& path, std::int64_t max_bytes);
 
+// The bytes this user may still write on the file system that holds `folder` (quotas and space
+// kept for the system left out), or -1 when the system cannot tell.
+std::int64_t FreeSpaceOf(const std::string& folder);
+
 bool FileExists(const std::string& path);       // an existing file, not a folder
 bool DirectoryExists(const std::string& path);  // an existing folder (a link to one counts)
 // An existing plain file of data (a link to one counts): not a folder, pipe, socket or device.

@@ -2,8 +2,10 @@
 #include <fcntl.h>
 #include <stdio.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <functional>
 #include <limits>
@@ -39,6 +41,16 @@ std::int64_t FileSizeOf(const std::string& path) {
   struct stat info {};
   if (path.empty() || stat(path.c_str(), &info) != 0) return -1;
   return static_cast<std::int64_t>(info.st_size);
+}
+
+std::int64_t FreeSpaceOf(const std::string& folder) {
+  struct statvfs info {};
+  if (folder.empty() || statvfs(folder.c_str(), &info) != 0) return -1;
+  // f_bavail, not f_bfree: the blocks kept for the superuser are no room for this program.
+  const unsigned long long bytes = static_cast<unsigned long long>(info.f_bavail) *
+                                   static_cast<unsigned long long>(info.f_frsize);
+  return static_cast<std::int64_t>(
+      std::min<unsigned long long>(bytes, std::numeric_limits<std::int64_t>::max()));
 }
 
 namespace {

@@ -123,6 +123,16 @@ std::int64_t WrittenSize(const std::string& path) {
   return known ? static_cast<std::int64_t>(size.QuadPart) : -1;
 }
 
+std::int64_t FreeSpaceOf(const std::string& folder) {
+  ULARGE_INTEGER available{};
+  // The caller's share: a disk quota counts, as the outputs will be written under this user.
+  if (folder.empty() || !GetDiskFreeSpaceExW(Widen(folder).c_str(), &available, nullptr, nullptr)) {
+    return -1;
+  }
+  return static_cast<std::int64_t>(
+      std::min<ULONGLONG>(available.QuadPart, std::numeric_limits<std::int64_t>::max()));
+}
+
 bool FileExists(const std::string& path) {
   const DWORD attributes = AttributesOf(path);
   return attributes != kNoAttributes && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;

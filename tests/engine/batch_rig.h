@@ -31,6 +31,7 @@ inline constexpr const char* kReportsProgress =
 struct BatchRigBounds {
   double encoder_start_bound_seconds = kEncoderStartBoundSeconds;
   std::int32_t failed_encoder_silence_ms = 0;  // 0: as the program waits
+  std::int32_t duration_probe_bound_ms = 0;    // 0: as the program waits
 };
 
 class BatchRig {
@@ -121,6 +122,7 @@ class BatchRig {
     EngineConfig config;
     config.encoder_start_bound_seconds = bounds.encoder_start_bound_seconds;
     config.failed_encoder_silence_ms = bounds.failed_encoder_silence_ms;
+    config.duration_probe_bound_ms = bounds.duration_probe_bound_ms;
     config.app_folder = encoder.app_folder();
     config.log_path = encoder.log_path();
     config.lock_path = encoder.app_folder() + "batch.lock";

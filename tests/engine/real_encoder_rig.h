@@ -128,6 +128,9 @@ class RealEncoderRig {
     config.lock_path = scratch_ / "batch.lock";
     config.automatic_files_at_once = 1;
     config.state_folder = StateFolder();
+    // A loaded machine (Wine, sanitizers, tests side by side) may take longer than the program's
+    // bound to describe a source; what the tests ask of the description is its duration.
+    config.duration_probe_bound_ms = 60'000;
     return config;
   }
 

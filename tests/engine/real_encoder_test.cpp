@@ -18,7 +18,9 @@
 
 #include "busy_processes.h"
 #include "engine/encoder_args.h"
+#include "engine/engine_context.h"
 #include "engine/output_files.h"
+#include "engine/source_durations.h"
 #include "real_encoder_rig.h"
 #include "system/files.h"
 
@@ -737,6 +739,39 @@ TEST(RealEncoderVerdictTest, SameRowsEveryTimeBesideBusyProcesses) {
     ++outputs;
   }
   EXPECT_EQ(outputs, 2u * kRuns);
+}
+
+// Before a batch converts, the encoder describes each source given alone: the whole seconds of
+// each clip (more of them than are described at once), nothing for a file that is no video or
+// is missing, and no describing log left behind.
+TEST(RealEncoderTest, DescribesEachSourceForItsDuration) {
+  RealEncoderRig rig;
+  std::vector<std::string> sources;
+  for (const char* length : {"2", "5", "0.5", "1", "20"}) {
+    sources.push_back(rig.InputFolder() + "clip-" + length + ".mp4");
+    RealEncoderRig::MakeClip(sources.back(), length);
+  }
+  sources.push_back(rig.InputFolder() + "notes.mp4");
+  WriteBytes(sources.back(), "not a video at all");
+  sources.push_back(rig.InputFolder() + "missing.mp4");
+  ConversionState state;
+  CallerThreadRow surroundings(rig.window);
+  const EngineConfig config = rig.Places();
+  EngineContext context{state, surroundings, config};
+  std::map<std::size_t, int> learnt;
+
+  const std::vector<std::optional<int>> durations =
+      LearnSourceDurations(context, sources, rig.OutputFolder(),
+                           [&learnt](std::size_t place, int seconds) { learnt[place] = seconds; });
+
+  EXPECT_EQ(durations,
+            (std::vector<std::optional<int>>{2, 5, 0, 1, 20, std::nullopt, std::nullopt}));
+  EXPECT_EQ(learnt, (std::map<std::size_t, int>{{0, 2}, {1, 5}, {2, 0}, {3, 1}, {4, 20}}));
+  const std::string log = rig.EngineLog();
+  const std::string stem = log.substr(0, log.rfind('.'));
+  for (int slot = 1; slot <= kDurationProbesAtOnce; ++slot) {
+    EXPECT_FALSE(FileExists(stem + "-describe-" + std::to_string(slot) + ".txt")) << slot;
+  }
 }
 
 }  // namespace

@@ -16,6 +16,11 @@
 // to "<input>.pid" as well.
 // Without a script it acts like a quick successful conversion: a banner, an input description
 // of 3 seconds, progress reports ending with a lone CR, 10000 bytes of output, status 0.
+// Asked only to describe its input ("-i <input>" last, no output), as a batch asks before it
+// converts, it leaves the arguments and process id files alone, which tell of conversions: it
+// follows the script "<input>.describe" beside the input when there is one (writing its process
+// id to "<input>.describe.pid"), and otherwise describes an input of 3 seconds and ends with the
+// status 1 that the encoder gives a run without an output.
 #include <chrono>
 #include <cstdio>
 #include <optional>
@@ -218,7 +223,26 @@ int RunScript(std::string_view script, const std::vector<std::string>& arguments
   return 0;
 }
 
+bool AskedToDescribeOnly(const std::vector<std::string>& arguments) {
+  return arguments.size() >= 2 && arguments[arguments.size() - 2] == "-i";
+}
+
+int Describe(const std::string& source) {
+  if (FileExists(source + ".describe")) {
+    WriteFile(source + ".describe.pid", std::to_string(ProcessId()));
+    return RunScript(ReadFileText(source + ".describe"), {});
+  }
+  Write(stderr, "Input #0, mov,mp4,m4a,3gp,3g2,mj2, from '" + source +
+                    "':\n"
+                    "  Duration: 00:00:03.00, start: 0.000000, bitrate: 1000 kb/s\n"
+                    "  Stream #0:0: Video: h264, yuv420p, 320x240, 24 fps\n"
+                    "  Stream #0:1: Audio: aac, 48000 Hz, stereo\n"
+                    "At least one output file must be specified\n");
+  return 1;
+}
+
 int Run(const std::vector<std::string>& arguments) {
+  if (AskedToDescribeOnly(arguments)) return Describe(arguments.back());
   WriteArguments(arguments);
   WriteFile(AppFolder() + "encoder-double-pid.txt", std::to_string(ProcessId()));
   const std::string source = ArgumentAfter(arguments, "-i");

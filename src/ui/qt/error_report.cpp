@@ -9,6 +9,12 @@ void ShowMessageBox(const QString& caption, const QString& text, QMessageBox::Ic
   box.exec();
 }
 
+bool AskYesNo(const QString& caption, const QString& text) {
+  QMessageBox box(QMessageBox::Warning, caption, text, QMessageBox::Yes | QMessageBox::No);
+  box.setDefaultButton(QMessageBox::No);
+  return box.exec() == QMessageBox::Yes;
+}
+
 QString ErrorReportText(const std::exception& error) {
   QString text = QString::fromUtf8(error.what());
   if (!text.endsWith(u'.')) text += u'.';

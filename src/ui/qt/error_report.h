@@ -16,6 +16,12 @@ using MessageBoxShower =
 
 void ShowMessageBox(const QString& caption, const QString& text, QMessageBox::Icon icon);
 
+// Shows a modal warning with Yes and No and no owner window: true for Yes. No is the default
+// button, and Escape or closing the box answers No. Tests replace it.
+using QuestionAsker = std::function<bool(const QString& caption, const QString& text)>;
+
+bool AskYesNo(const QString& caption, const QString& text);
+
 // The error's text, ending with a full stop.
 QString ErrorReportText(const std::exception& error);
 

@@ -718,7 +718,9 @@ bool MainWindow::WindowActive() { return isActiveWindow(); }
 
 void MainWindow::NotifyBatchEnded(const std::string& text) { desktop_feedback_.Notify(text); }
 
-bool MainWindow::AskToGoOn(const std::string&, const std::string&) { return true; }
+bool MainWindow::AskToGoOn(const std::string& text, const std::string& caption) {
+  return seams_.ask_to_go_on(FromUtf8(caption), FromUtf8(text));
+}
 
 void MainWindow::ProcessMessages() { QCoreApplication::processEvents(QEventLoop::AllEvents); }
 

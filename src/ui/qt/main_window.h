@@ -27,14 +27,15 @@ namespace skellivar::qt {
 
 class SettingsDialog;
 
-// What tests replace: the dialogs, the desktop's opener, the message boxes, and what lies below
-// the window (power-off, sound, places, the countdown's length).
+// What tests replace: the dialogs, the desktop's opener, the message boxes and the Yes/No
+// question, and what lies below the window (power-off, sound, places, the countdown's length).
 struct MainWindowSeams {
   FilePicker pick_video_files = PickVideoFiles;
   FolderPicker pick_folder = PickFolder;
   FolderPicker pick_folder_to_add = PickFolderToAdd;
   ShellOpener open_in_shell = OpenInShell;
   MessageBoxShower show_message = ShowMessageBox;
+  QuestionAsker ask_to_go_on = AskYesNo;
   AppSeams app;
 };
 

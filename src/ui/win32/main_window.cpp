@@ -853,7 +853,13 @@ void MainWindow::NotifyBatchEnded(const std::string& text) {
   if (feedback_) feedback_->NotifyBatchEnded(text);
 }
 
-bool MainWindow::AskToGoOn(const std::string&, const std::string&) { return true; }
+// No is the default: Enter pressed out of habit keeps a batch that will not fit from starting.
+// Task-modal, so that no command reaches the window before the answer.
+bool MainWindow::AskToGoOn(const std::string& text, const std::string& caption) {
+  return MessageBoxW(nullptr, Widen(text).c_str(), Widen(caption).c_str(),
+                     MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2 | MB_TASKMODAL | MB_SETFOREGROUND |
+                         MB_TOPMOST) == IDYES;
+}
 
 void MainWindow::ProcessMessages() {
   if (!DeliverPendingMessages() && !quit_received_) {

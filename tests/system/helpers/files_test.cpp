@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 
@@ -99,6 +101,19 @@ TEST(ForceDirectories, CreatesEveryMissingParent) {
   const std::string file = scratch / "file";
   WriteBytes(file, "x");
   EXPECT_FALSE(ForceDirectories(file + "/below"));
+}
+
+// What the tests' own file system has free, as the standard library also reads it (the two looks
+// may differ by what other programs write meanwhile); nothing for a folder that is not there.
+TEST(FreeSpaceOf, GivesTheFolderFileSystemsFreeBytesOrMinusOne) {
+  ScratchFolder scratch;
+  const std::int64_t free_space = FreeSpaceOf(scratch / "");
+  const auto available =
+      static_cast<std::int64_t>(std::filesystem::space(scratch.path()).available);
+  EXPECT_GT(free_space, 0);
+  EXPECT_LT(std::llabs(free_space - available), std::int64_t{1} << 30);
+  EXPECT_EQ(FreeSpaceOf(scratch / "missing"), -1);
+  EXPECT_EQ(FreeSpaceOf(""), -1);
 }
 
 }  // namespace

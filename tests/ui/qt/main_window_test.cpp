@@ -18,6 +18,7 @@
 #include <chrono>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/brand.h"
@@ -618,6 +619,41 @@ TEST_F(MainWindowTest, ConvertWarnsOfAnEmptyQueueAndOfAMissingFolderUnderTheTitl
   EXPECT_EQ(rig.Column(kStatus), QStringList({"Ready..."}));
   EXPECT_TRUE(rig.Button("ConvertButton")->isEnabled());
   EXPECT_FALSE(rig.Button("StopButton")->isEnabled());
+}
+
+// The question before a batch that will not fit goes through the window's seam under the title,
+// and its answer decides.
+TEST_F(MainWindowTest, AsksWhetherToGoOnUnderTheTitle) {
+  const std::string text = "The converted files need about 7.2 GB, but the folder has 3.9 GB free.";
+  rig.go_on = false;
+  EXPECT_FALSE(rig.Window().AskToGoOn(text, "Skellivar"));
+  rig.go_on = true;
+  EXPECT_TRUE(rig.Window().AskToGoOn(text, "Skellivar"));
+  const ShownBox asked{"Skellivar", QString::fromStdString(text), QMessageBox::Warning};
+  EXPECT_EQ(rig.questions, (std::vector<ShownBox>{asked, asked}));
+}
+
+// The box itself: a warning offering Yes and No, No the default, answered by the button pressed.
+TEST(YesNoBoxTest, AnswersWithThePressedButton) {
+  for (const auto& [button, expected] :
+       {std::pair{QMessageBox::Yes, true}, std::pair{QMessageBox::No, false}}) {
+    QMessageBox* answered = nullptr;
+    ShownBox shown;
+    bool no_is_default = false;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&, pressed = button] {
+      auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+      if (box == nullptr || box == answered) return;
+      answered = box;
+      shown = {box->windowTitle(), box->text(), box->icon()};
+      no_is_default = box->defaultButton() == box->button(QMessageBox::No);
+      box->button(pressed)->click();
+    });
+    poll.start(10);
+    EXPECT_EQ(AskYesNo(QStringLiteral("Skellivar"), QStringLiteral("Go on?")), expected);
+    EXPECT_EQ(shown, (ShownBox{"Skellivar", "Go on?", QMessageBox::Warning}));
+    EXPECT_TRUE(no_is_default);
+  }
 }
 
 TEST_F(MainWindowTest, ProgressPastTheEndShowsAFullBarAndNoLengthAnEmptyOne) {

@@ -42,6 +42,10 @@ MainWindowSeams WindowRig::Seams() {
   seams.show_message = [this](const QString& caption, const QString& text, QMessageBox::Icon icon) {
     boxes.push_back({caption, text, icon});
   };
+  seams.ask_to_go_on = [this](const QString& caption, const QString& text) {
+    questions.push_back({caption, text, QMessageBox::Warning});
+    return go_on;
+  };
   seams.app.engine.power_off = [this](unsigned flags) {
     power_offs.push_back(flags);
     events.push_back(Event("power-off"));

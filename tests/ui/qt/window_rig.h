@@ -71,6 +71,9 @@ class WindowRig {
   static void SaveScreenshot(QWidget& widget, const QString& name);
 
   std::vector<ShownBox> boxes;
+  // The Yes/No questions asked, each answered with `go_on`.
+  std::vector<ShownBox> questions;
+  bool go_on = true;
   std::vector<std::string> opened;
   std::vector<unsigned> power_offs;
   std::vector<std::string> sounds;

@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <ostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/brand.h"
@@ -331,7 +332,8 @@ TEST_F(MainWindowTest, ConvertRunsEveryRowWithTheChosenPreset) {
       seen_running = true;
       while_running = States(*window);
     }
-    largest_max = std::max(largest_max, ProgressMax(*window));
+    // Until a row starts (the batch first learns the sources' durations) the bar keeps its range.
+    if (seen_running) largest_max = std::max(largest_max, ProgressMax(*window));
   });
   Click(Item(*window, MainControl::ConvertButton));
 
@@ -716,6 +718,36 @@ INSTANTIATE_TEST_SUITE_P(Warnings, ConvertWarningTest,
                                            WarningCase{"MissingFolder", true, false,
                                                        kNoDestinationMessage}),
                          [](const auto& test) { return std::string(test.param.name); });
+
+// The question before a batch that will not fit: a warning box under the title with Yes and No,
+// No the default, answered by the button pressed; the window takes no command meanwhile.
+TEST_F(MainWindowTest, AsksWhetherToGoOnInAYesNoBox) {
+  auto window = rig.Start();
+  const std::string text = "The converted files need about 7.2 GB, but the folder has 3.9 GB free.";
+  for (const auto& [button, expected] : {std::pair{IDYES, true}, std::pair{IDNO, false}}) {
+    std::string shown;
+    bool no_is_default = false;
+    bool window_enabled = true;
+    HWND answered = nullptr;
+    Ticker ticker([&, pressed = button](unsigned) {
+      HWND box = FindThreadDialog(kApplicationTitle);
+      if (!box || box == answered) return;
+      answered = box;
+      shown = MessageText(box);
+      // The default button holds the focus and is drawn as the default (Wine's message box
+      // answers DM_GETDEFID with IDOK whatever its buttons).
+      HWND no = GetDlgItem(box, IDNO);
+      no_is_default =
+          GetFocus() == no && (GetWindowLongW(no, GWL_STYLE) & BS_TYPEMASK) == BS_DEFPUSHBUTTON;
+      window_enabled = IsWindowEnabled(window->Handle()) != FALSE;
+      PostMessageW(box, WM_COMMAND, pressed, 0);
+    });
+    EXPECT_EQ(window->AskToGoOn(text, kApplicationTitle), expected);
+    EXPECT_EQ(shown, text);
+    EXPECT_TRUE(no_is_default);
+    EXPECT_FALSE(window_enabled);
+  }
+}
 
 TEST_F(MainWindowTest, BrowseRemembersThePickForTheNextStartAndOpenShowsIt) {
   auto window = rig.Start();

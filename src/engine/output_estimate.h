@@ -1,0 +1,36 @@
+// Whether a batch's outputs will fit where they go, asked as Convert is pressed: Wii users often
+// convert straight onto an SD card. The outputs' size is estimated from the sources' durations
+// at the preset's nominal rate, the rate the parts are cut by; ordinary films stay close to it.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/batch.h"
+#include "engine/engine_context.h"
+
+namespace skellivar {
+
+// The bytes outputs of sources of these durations (whole seconds) take at the preset's nominal
+// rate.
+std::int64_t EstimatedOutputSize(const std::vector<int>& seconds, int preset);
+
+// "The converted files need about 7.2 GB, but the folder has 3.9 GB free." when `needed` exceeds
+// `free_space`, nothing when it does not or the free space is not known (-1). Sizes as the queue
+// shows them (SizeToText, with `decimal_separator`), to a tenth of their unit: the need rounded
+// up and the free space down, so that the two figures never read as fitting.
+std::optional<std::string> NoRoomWarning(std::int64_t needed, std::int64_t free_space,
+                                         std::string_view decimal_separator);
+
+// As a batch starts: learns the durations of its rows (telling each one through
+// ShowRowDuration) and, when their outputs will not fit in the free space of the output folder,
+// asks the user through AskToGoOn whether to convert anyway. False when the batch must not
+// convert: the user said No, or Stop, a close request or the application's end came while the
+// durations were being learnt. An estimate that cannot be made keeps no one from converting.
+bool OutputFitsOrUserGoesOn(BatchCaller& caller, EngineContext& context,
+                            const std::vector<int>& rows);
+
+}  // namespace skellivar

@@ -1,0 +1,168 @@
+#include "engine/source_durations.h"
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "engine/log_reading.h"
+#include "system/files.h"
+#include "system/paths.h"
+#include "system/process.h"
+#include "system/text.h"
+#include "system/wait.h"
+
+namespace skellivar {
+
+namespace {
+
+// How long the window thread waits before it looks again at the probes other than the oldest,
+// whose end alone wakes it.
+constexpr std::int32_t kProbeLookStepMs = 50;
+
+struct Probe {
+  std::size_t place;
+  int slot;
+  std::string log_path;
+  std::uint32_t started;
+  ChildProcess encoder;
+};
+
+// "conversion_output1-describe-2.txt" beside "conversion_output1.txt": the batch's own log stays
+// as the last conversion left it.
+std::string ProbeLogPath(const std::string& log, int slot) {
+  const std::size_t name = log.find_last_of("/\\");
+  const std::size_t dot = log.rfind('.');
+  const std::size_t at =
+      dot == std::string::npos || (name != std::string::npos && dot < name) ? log.size() : dot;
+  return log.substr(0, at) + "-describe-" + std::to_string(slot + 1) + log.substr(at);
+}
+
+int FreeSlot(const std::vector<Probe>& running) {
+  int slot = 0;
+  while (std::any_of(running.begin(), running.end(),
+                     [slot](const Probe& probe) { return probe.slot == slot; })) {
+    ++slot;
+  }
+  return slot;
+}
+
+// As the start watch reads it: "N/A", an empty or unreadable clock is no duration.
+std::optional<int> DurationInLog(const std::string& log_path) {
+  const std::optional<std::string> text = InputDurationText(ReadFileText(log_path));
+  if (!text) return std::nullopt;
+  const std::string clock = CutAtFirstDot(*text);
+  if (clock.empty()) return std::nullopt;
+  try {
+    return ClockToSeconds(clock);
+  } catch (const InvalidClockText&) {
+    return std::nullopt;
+  }
+}
+
+std::uint32_t ElapsedMs(const Probe& probe) { return TickCount() - probe.started; }
+
+class Probes {
+ public:
+  Probes(EngineContext& context, const std::string& working_folder)
+      : context_(context),
+        working_folder_(working_folder),
+        bound_ms_(context.config.duration_probe_bound_ms > 0
+                      ? context.config.duration_probe_bound_ms
+                      : kDurationProbeBoundMs) {}
+  // Their logs go with them; one still running after an error is ended by ChildProcess itself.
+  ~Probes() {
+    std::vector<std::string> logs;
+    for (const Probe& probe : running_) logs.push_back(probe.log_path);
+    running_.clear();
+    for (const std::string& log : logs) ForceDelete(log);
+  }
+  Probes(const Probes&) = delete;
+  Probes& operator=(const Probes&) = delete;
+
+  // A source the encoder cannot be started for is left unknown: its row's own run tells why.
+  void Start(std::size_t place, const std::string& source) {
+    const int slot = FreeSlot(running_);
+    ChildProcess::Launch launch;
+    launch.executable = context_.EncoderFolder() + kEncoderFileName;
+    launch.arguments = {"-hide_banner", "-i", source};
+    launch.working_folder = working_folder_;
+    launch.log_path = ProbeLogPath(context_.DefaultLogPath(), slot);
+    std::optional<ChildProcess> encoder = ChildProcess::Start(launch);
+    if (!encoder) return;
+    running_.push_back({place, slot, launch.log_path, TickCount(), std::move(*encoder)});
+  }
+
+  std::size_t Running() const { return running_.size(); }
+
+  // Reads the log of every probe that has ended or outlasted the bound, which is ended first.
+  // True when one was.
+  bool Settle(const DurationLearnt& learnt, std::vector<std::optional<int>>& durations) {
+    bool settled = false;
+    for (auto it = running_.begin(); it != running_.end();) {
+      if (it->encoder.Running() && ElapsedMs(*it) < static_cast<std::uint32_t>(bound_ms_)) {
+        ++it;
+        continue;
+      }
+      it->encoder.End(context_.Pump());
+      const std::size_t place = it->place;
+      const std::string log_path = it->log_path;
+      // Gone with its handles, the log can be deleted on Windows too.
+      it = running_.erase(it);
+      // An encoder that hung after describing the source has still told its duration.
+      durations[place] = DurationInLog(log_path);
+      ForceDelete(log_path);
+      settled = true;
+      if (durations[place]) learnt(place, *durations[place]);
+    }
+    return settled;
+  }
+
+  // Keeps the window alive until the oldest probe ends, its bound passes or a short step has
+  // gone by, whichever comes first.
+  void Wait() {
+    const Probe& oldest = running_.front();
+    const std::int64_t left = bound_ms_ - static_cast<std::int64_t>(ElapsedMs(oldest));
+    const std::int32_t step =
+        static_cast<std::int32_t>(std::clamp<std::int64_t>(left, 1, kProbeLookStepMs));
+    context_.surroundings.WaitForMessages(step, oldest.encoder.EndedSignal());
+  }
+
+  void EndAll() {
+    for (Probe& probe : running_) probe.encoder.End(context_.Pump());
+  }
+
+ private:
+  EngineContext& context_;
+  std::string working_folder_;
+  std::int32_t bound_ms_;
+  std::vector<Probe> running_;
+};
+
+}  // namespace
+
+std::vector<std::optional<int>> LearnSourceDurations(EngineContext& context,
+                                                     const std::vector<std::string>& sources,
+                                                     const std::string& working_folder,
+                                                     const DurationLearnt& learnt) {
+  std::vector<std::optional<int>> durations(sources.size());
+  Probes probes(context, working_folder);
+  std::size_t next = 0;
+  while (!context.BatchIsEnding()) {
+    while (next < sources.size() &&
+           probes.Running() < static_cast<std::size_t>(kDurationProbesAtOnce)) {
+      // A pipe or a device would keep the encoder waiting for input that may never come.
+      if (IsRegularFile(sources[next])) probes.Start(next, sources[next]);
+      ++next;
+    }
+    if (probes.Running() == 0) break;
+    if (!probes.Settle(learnt, durations)) probes.Wait();
+  }
+  probes.EndAll();
+  return durations;
+}
+
+}  // namespace skellivar

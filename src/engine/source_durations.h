@@ -1,0 +1,40 @@
+// The sources' durations learnt before a batch converts them: the encoder describes each source
+// given alone, with no output (it writes the description, then ends with a failure status since
+// there is nothing to write), a few at a time, each bounded, on the window thread with the
+// window kept alive.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/engine_context.h"
+
+namespace skellivar {
+
+// Describing a source takes the encoder a fraction of a second; more at once would only compete
+// for the disk the sources are read from.
+inline constexpr int kDurationProbesAtOnce = 4;
+// A source that takes longer than this to describe (a slow network share, a file the encoder
+// searches through) is left unknown rather than holding up the batch's start.
+inline constexpr std::int32_t kDurationProbeBoundMs = 5000;
+
+// Told each duration as it is learnt: the source's place in the list, whole seconds.
+using DurationLearnt = std::function<void(std::size_t place, int seconds)>;
+
+// The whole seconds of each source's duration, as the encoder of `context` describes it (the
+// fraction cut, as the progress bar counts); nullopt for a source that is no regular file, that
+// the encoder does not describe with a readable duration, or whose description outlasts the
+// bound (context.config.duration_probe_bound_ms, else kDurationProbeBoundMs): that encoder is
+// ended through its own handle. The encoders run in `working_folder` and write their logs beside
+// the batch's log, removed once read. Stop, a close request or the application's end ends the
+// encoders still running and returns what was learnt so far.
+std::vector<std::optional<int>> LearnSourceDurations(EngineContext& context,
+                                                     const std::vector<std::string>& sources,
+                                                     const std::string& working_folder,
+                                                     const DurationLearnt& learnt);
+
+}  // namespace skellivar

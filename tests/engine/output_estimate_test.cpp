@@ -1,0 +1,192 @@
+// Whether a batch's outputs fit: the estimate and its warning, and the durations the driver learns
+// from the encoder double before the batch converts.
+#include "engine/output_estimate.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "batch_rig.h"
+#include "encoder_fixture.h"
+#include "system/files.h"
+
+namespace skellivar {
+namespace {
+
+using test_support::BatchRig;
+using test_support::BatchRigBounds;
+
+constexpr std::int64_t kMiB = 1 << 20;
+constexpr std::int64_t kGiB = std::int64_t{1} << 30;
+
+struct FitCase {
+  const char* name;
+  std::vector<int> seconds;
+  int preset;
+  std::int64_t free_space;
+  std::optional<std::string> warning;  // with "." as the decimal separator
+};
+
+std::ostream& operator<<(std::ostream& out, const FitCase& c) { return out << c.name; }
+
+// Preset 0 writes 1,479,500 bytes a second, preset 1 1,240,576 and preset 2 813,900.
+const FitCase kFitCases[] = {
+    {"nothing to convert fits anywhere", {}, 0, 0, std::nullopt},
+    {"exactly the free space fits", {10}, 0, 14'795'000, std::nullopt},
+    {"a byte more does not",
+     {10},
+     0,
+     14'794'999,
+     "The converted files need about 14.2 MB, but the folder has 14.1 MB free."},
+    {"an evening's films on a small card",
+     {3600, 2600},
+     1,
+     3 * kGiB + 95 * kGiB / 100,
+     "The converted files need about 7.2 GB, but the folder has 3.9 GB free."},
+    {"the same films on a large card", {3600, 2600}, 1, 8 * kGiB, std::nullopt},
+    {"the high quality preset outgrows what the others fit",
+     {1000},
+     0,
+     1'400'000'000,
+     "The converted files need about 1.4 GB, but the folder has 1.3 GB free."},
+    {"the standard preset fits there", {1000}, 1, 1'400'000'000, std::nullopt},
+    {"the low quality preset too", {1000}, 2, 1'400'000'000, std::nullopt},
+    {"short clips in megabytes",
+     {60, 60, 60},
+     2,
+     100 * kMiB,
+     "The converted files need about 139.8 MB, but the folder has 100 MB free."},
+    {"a full folder",
+     {1},
+     2,
+     0,
+     "The converted files need about 794.9 KB, but the folder has 0 bytes free."},
+    {"free space not known", {100000}, 0, -1, std::nullopt},
+};
+
+class OutputFitTest : public ::testing::TestWithParam<FitCase> {};
+
+TEST_P(OutputFitTest, WarnsOnlyWhenTheEstimateExceedsTheFreeSpace) {
+  const FitCase& c = GetParam();
+  const std::int64_t needed = EstimatedOutputSize(c.seconds, c.preset);
+  EXPECT_EQ(NoRoomWarning(needed, c.free_space, "."), c.warning);
+  std::optional<std::string> with_comma = c.warning;
+  if (with_comma) {
+    for (char& ch : *with_comma) {
+      if (ch == '.' && &ch != &with_comma->back()) ch = ',';
+    }
+  }
+  EXPECT_EQ(NoRoomWarning(needed, c.free_space, ","), with_comma);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, OutputFitTest, ::testing::ValuesIn(kFitCases));
+
+// Figures rounded to a tenth read in the unit of the rounded size (1024 MB is "1 GB"), the need
+// rounded up and the free space down.
+TEST(OutputFitTest, FiguresCrossingAUnitReadInTheNextOne) {
+  EXPECT_EQ(NoRoomWarning(kGiB - 1, kGiB - 1000, "."),
+            "The converted files need about 1 GB, but the folder has 1023.9 MB free.");
+  EXPECT_EQ(NoRoomWarning(2 * kGiB + 1, 2 * kGiB, "."),
+            "The converted files need about 2.1 GB, but the folder has 2 GB free.");
+}
+
+// A script line that ends the double's description of its input at once with a failure.
+constexpr const char* kDescribesNothing =
+    "err Invalid data found when processing input\\n\nexit 1\n";
+
+TEST(OutputFitBatchTest, DurationsAreLearntBeforeAnyRowRuns) {
+  BatchRig rig;
+  rig.AddSource("a.mp4");
+  rig.window.AddRow(rig.input_folder + "missing.mp4");
+  const std::string unreadable = rig.AddSource("b.mp4");
+  test_support::WriteBytes(unreadable + ".describe", kDescribesNothing);
+  rig.AddSource("c.mp4");
+  std::map<int, int> durations_at_first_start;
+  rig.window.on_status = [&](int, const std::string& status) {
+    if (status == "Converting..." && durations_at_first_start.empty()) {
+      durations_at_first_start = rig.window.durations;
+    }
+  };
+
+  EXPECT_EQ(rig.driver.Convert(), BatchResult::Finished);
+
+  const std::map<int, int> expected = {{0, 3}, {3, 3}};
+  EXPECT_EQ(durations_at_first_start, expected);
+  EXPECT_EQ(rig.window.durations, expected);
+  EXPECT_TRUE(rig.window.questions.empty());
+  EXPECT_EQ(rig.window.statuses[0], "Converted");
+}
+
+// A source whose description hangs holds the batch up for the bound only: its encoder is ended
+// and the batch converts with what was learnt.
+TEST(OutputFitBatchTest, ADescriptionThatHangsIsEndedAtTheBound) {
+  BatchRigBounds bounds;
+  bounds.duration_probe_bound_ms = 300;
+  BatchRig rig(bounds);
+  const std::string hanging = rig.AddSource("hangs.mp4");
+  test_support::WriteBytes(hanging + ".describe", "hang\n");
+  rig.AddSource("quick.mp4");
+
+  EXPECT_EQ(rig.driver.Convert(), BatchResult::Finished);
+
+  // The quick source's duration is not asked for: under load its encoder may outlast so short a
+  // bound too.
+  EXPECT_EQ(rig.window.durations.count(0), 0u);
+  // One ended before it got to write its process id has gone all the same.
+  const std::string pid = ReadFileText(hanging + ".describe.pid");
+  if (!pid.empty()) {
+    EXPECT_FALSE(test_support::ProcessRuns(static_cast<std::uint32_t>(std::stoul(pid))));
+  }
+  EXPECT_GT(rig.window.pumps, 0);
+  EXPECT_EQ(rig.window.statuses, (std::vector<std::string>{"Converted", "Converted"}));
+}
+
+enum class Request { Stop, Close };
+
+class OutputFitRequestTest : public ::testing::TestWithParam<Request> {};
+
+// Stop or a close request while the sources are being described ends the batch before any row
+// has changed, without the completion actions.
+TEST_P(OutputFitRequestTest, EndsTheBatchBeforeItConverts) {
+  // A bound that cannot pass first: the request alone ends the description.
+  BatchRigBounds bounds;
+  bounds.duration_probe_bound_ms = 3'600'000;
+  BatchRig rig(bounds);
+  rig.completion.play_sound = true;
+  rig.completion.power_off = true;
+  rig.PutSoundInPlace();
+  const std::string hanging = rig.AddSource("hangs.mp4");
+  test_support::WriteBytes(hanging + ".describe", "hang\n");
+  rig.AddSource("quick.mp4");
+  rig.window.on_pump = [&] {
+    // Once its process id is written whole: the file is there a moment before.
+    if (ReadFileText(hanging + ".describe.pid").empty()) return;
+    if (GetParam() == Request::Stop) {
+      rig.driver.RequestStop();
+    } else {
+      rig.driver.RequestClose();
+    }
+  };
+
+  EXPECT_EQ(rig.driver.Convert(), BatchResult::Finished);
+
+  EXPECT_EQ(rig.window.statuses, (std::vector<std::string>{"Ready...", "Ready..."}));
+  EXPECT_TRUE(rig.window.questions.empty());
+  EXPECT_EQ(rig.window.batch_running, (std::vector<bool>{true, false}));
+  EXPECT_TRUE(rig.sounds.empty());
+  EXPECT_TRUE(rig.power_offs.empty());
+  const std::string pid = ReadFileText(hanging + ".describe.pid");
+  EXPECT_FALSE(test_support::ProcessRuns(static_cast<std::uint32_t>(std::stoul(pid))));
+  EXPECT_FALSE(FileExists(rig.OutputOf("quick")));
+}
+
+INSTANTIATE_TEST_SUITE_P(Requests, OutputFitRequestTest,
+                         ::testing::Values(Request::Stop, Request::Close));
+
+}  // namespace
+}  // namespace skellivar
