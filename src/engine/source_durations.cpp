@@ -1,6 +1,7 @@
 #include "engine/source_durations.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -150,10 +151,13 @@ std::vector<std::optional<int>> LearnSourceDurations(EngineContext& context,
                                                      const DurationLearnt& learnt) {
   std::vector<std::optional<int>> durations(sources.size());
   Probes probes(context, working_folder);
+  const auto stop_starting =
+      std::chrono::steady_clock::now() + std::chrono::milliseconds(kDurationProbingBudgetMs);
   std::size_t next = 0;
   while (!context.BatchIsEnding()) {
     while (next < sources.size() &&
-           probes.Running() < static_cast<std::size_t>(kDurationProbesAtOnce)) {
+           probes.Running() < static_cast<std::size_t>(kDurationProbesAtOnce) &&
+           std::chrono::steady_clock::now() < stop_starting) {
       // A pipe or a device would keep the encoder waiting for input that may never come.
       if (IsRegularFile(sources[next])) probes.Start(next, sources[next]);
       ++next;

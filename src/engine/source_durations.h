@@ -22,6 +22,10 @@ inline constexpr int kDurationProbesAtOnce = 4;
 // searches through) is left unknown rather than holding up the batch's start.
 inline constexpr std::int32_t kDurationProbeBoundMs = 5000;
 
+// A long queue is described for this long at most: the sources not reached by then stay unknown,
+// and the batch starts.
+inline constexpr std::int32_t kDurationProbingBudgetMs = 10000;
+
 // Told each duration as it is learnt: the source's place in the list, whole seconds.
 using DurationLearnt = std::function<void(std::size_t place, int seconds)>;
 
@@ -31,7 +35,8 @@ using DurationLearnt = std::function<void(std::size_t place, int seconds)>;
 // bound (context.config.duration_probe_bound_ms, else kDurationProbeBoundMs): that encoder is
 // ended through its own handle. The encoders run in `working_folder` and write their logs beside
 // the batch's log, removed once read. Stop, a close request or the application's end ends the
-// encoders still running and returns what was learnt so far.
+// encoders still running and returns what was learnt so far. No further source is started once
+// kDurationProbingBudgetMs have passed.
 std::vector<std::optional<int>> LearnSourceDurations(EngineContext& context,
                                                      const std::vector<std::string>& sources,
                                                      const std::string& working_folder,
