@@ -148,7 +148,6 @@ struct BatchDriver::Impl {
 
   BatchResult Convert();
   void RunBatch();
-  std::vector<int> RowsToConvert();
   void ConvertRow(int index);
   void StartRow(EngineContext& context, ConversionRow& row);
   void EndRow(EngineContext& context, ConversionRow& row);
@@ -240,7 +239,7 @@ void BatchDriver::Impl::RunBatch() {
   state.close_requested = false;
   produced_outputs.clear();
   choices = caller.Choices();
-  const std::vector<int> rows = RowsToConvert();
+  const std::vector<int> rows = RowsToConvert(caller);
   const int at_once =
       choices.files_at_once == kAutomaticFilesAtOnce && config.automatic_files_at_once > 0
           ? config.automatic_files_at_once
@@ -257,7 +256,7 @@ void BatchDriver::Impl::RunBatch() {
 }
 
 // What is not done yet, in queue order; when everything is, all of it again.
-std::vector<int> BatchDriver::Impl::RowsToConvert() {
+std::vector<int> RowsToConvert(BatchCaller& caller) {
   const int count = caller.RowCount();
   std::vector<int> rows;
   for (int row = 0; row < count; ++row) {
