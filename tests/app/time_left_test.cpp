@@ -123,10 +123,14 @@ TEST(BatchTimeLeftTest, EstimatesAsTheRowsTell) {
     }
     const std::optional<double> row0 = batch.RowSecondsLeft(0);
     ASSERT_EQ(row0.has_value(), c.row0_left.has_value());
-    if (row0) EXPECT_NEAR(*row0, *c.row0_left, 1e-9);
+    if (row0) {
+      EXPECT_NEAR(*row0, *c.row0_left, 1e-9);
+    }
     const std::optional<double> whole = batch.SecondsLeft();
     ASSERT_EQ(whole.has_value(), c.batch_left.has_value());
-    if (whole) EXPECT_NEAR(*whole, *c.batch_left, 1e-9);
+    if (whole) {
+      EXPECT_NEAR(*whole, *c.batch_left, 1e-9);
+    }
     EXPECT_NEAR(batch.Fraction(), c.fraction, 0.01);
   }
 }
