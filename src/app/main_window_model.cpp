@@ -39,9 +39,14 @@ std::string FailureLogTitle(const QueueRow& row) {
 
 std::string RowTip(const QueueRow& row) {
   std::string tip = row.path;
-  if (const std::string detail = RowTipText(row.result); !detail.empty()) tip += "\n" + detail;
+  // Appended piecewise: GCC 12 warns falsely on "literal" + string here.
+  if (const std::string detail = RowTipText(row.result); !detail.empty()) {
+    tip += '\n';
+    tip += detail;
+  }
   if (row.took && row.result.state == RowState::Converted) {
-    tip += "\n" + ConversionTimeText(*row.took, DecimalSeparator());
+    tip += '\n';
+    tip += ConversionTimeText(*row.took, DecimalSeparator());
   }
   return tip;
 }
@@ -142,6 +147,8 @@ void MainWindowModel::ClearAll() {
 }
 
 BatchResult MainWindowModel::Convert() {
+  // Durations a batch that never started learnt must not count for rows since moved.
+  if (!batch_) durations_learnt_.clear();
   const BatchResult result = driver_->Convert();
   // A Convert pressed again while a stopped batch is still ending returns before that batch.
   if (!driver_->Running() && !opened_during_batch_.empty()) {

@@ -24,7 +24,7 @@ double Smoothed(std::optional<double> shown, double shown_at, double raw, double
 bool HasEnded(RowState state) { return state != RowState::Ready && state != RowState::Converting; }
 
 std::string Plural(int count, const char* one, const char* many) {
-  return std::to_string(count) + " " + (count == 1 ? one : many);
+  return std::to_string(count).append(" ").append(count == 1 ? one : many);
 }
 
 std::string Decimal(double value, const std::string& separator) {
@@ -199,87 +199,102 @@ std::optional<ConversionTime> BatchTimeLeft::TimeTaken(int row) const {
   return ConversionTime{*found.ended - *found.started, static_cast<double>(found.duration)};
 }
 
+// Texts are appended piecewise: GCC 12 warns falsely on "literal" + string.
 std::string TimeLeftText(double seconds) {
   const long minutes = std::lround(seconds / 60);
   if (seconds < 60 || minutes < 1) return "Less than a minute left";
-  if (minutes < 60) return "About " + std::to_string(minutes) + " min left";
-  const long rest = minutes % 60;
-  return "About " + std::to_string(minutes / 60) + " h" +
-         (rest > 0 ? " " + std::to_string(rest) + " min" : std::string()) + " left";
+  std::string text = "About ";
+  if (minutes < 60) {
+    text.append(std::to_string(minutes)).append(" min");
+  } else {
+    text.append(std::to_string(minutes / 60)).append(" h");
+    if (minutes % 60 > 0) text.append(" ").append(std::to_string(minutes % 60)).append(" min");
+  }
+  return text.append(" left");
 }
 
 std::string DurationText(double seconds) {
   const long whole = std::max(std::lround(seconds), 0L);
-  if (whole < 60) return std::to_string(whole) + " s";
-  if (whole < 3600) {
-    const long rest = whole % 60;
-    return std::to_string(whole / 60) + " min" +
-           (rest > 0 ? " " + std::to_string(rest) + " s" : std::string());
+  std::string text;
+  if (whole < 60) {
+    text.append(std::to_string(whole)).append(" s");
+  } else if (whole < 3600) {
+    text.append(std::to_string(whole / 60)).append(" min");
+    if (whole % 60 > 0) text.append(" ").append(std::to_string(whole % 60)).append(" s");
+  } else {
+    text.append(std::to_string(whole / 3600)).append(" h");
+    if (whole / 60 % 60 > 0)
+      text.append(" ").append(std::to_string(whole / 60 % 60)).append(" min");
   }
-  const long minutes = whole / 60 % 60;
-  return std::to_string(whole / 3600) + " h" +
-         (minutes > 0 ? " " + std::to_string(minutes) + " min" : std::string());
+  return text;
 }
 
 std::string SpeedText(double source_seconds, double wall_seconds,
                       const std::string& decimal_separator) {
   const double speed = source_seconds / std::max(wall_seconds, 0.1);
-  return Decimal(speed, decimal_separator) + "\u00d7 real time";
+  return Decimal(speed, decimal_separator).append("\u00d7 real time");
 }
 
 std::string ConversionTimeText(const ConversionTime& time, const std::string& decimal_separator) {
-  std::string text = "Converted in " + DurationText(time.wall_seconds);
+  std::string text = "Converted in ";
+  text.append(DurationText(time.wall_seconds));
   if (time.source_seconds > 0) {
-    text += ", " + SpeedText(time.source_seconds, time.wall_seconds, decimal_separator);
+    text.append(", ").append(SpeedText(time.source_seconds, time.wall_seconds, decimal_separator));
   }
   return text;
 }
 
 std::string BatchStatusText(const BatchTimeLeft& batch) {
-  std::string text = std::to_string(batch.RowsEnded(RowState::Converted)) + " of " +
-                     Plural(batch.Rows(), "file", "files") + " converted";
-  if (const int failed = batch.RowsEnded(RowState::Failed); failed > 0) {
-    text += " \u00b7 " + std::to_string(failed) + " failed";
-  }
+  std::string text;
   if (const std::optional<double> left = batch.SecondsLeft()) {
-    text = TimeLeftText(*left) + " \u00b7 " + text;
+    text.append(TimeLeftText(*left)).append(" \u00b7 ");
   }
+  text.append(std::to_string(batch.RowsEnded(RowState::Converted)))
+      .append(" of ")
+      .append(Plural(batch.Rows(), "file", "files"))
+      .append(" converted");
   return text;
 }
 
 std::string BatchTitle(const BatchTimeLeft& batch) {
   const int percent = static_cast<int>(std::floor(batch.Fraction() * 100));
-  return std::to_string(percent) + "% - " + kMainWindowCaption;
+  return std::to_string(percent).append("% - ").append(kMainWindowCaption);
 }
 
 std::string BatchEndText(const BatchTimeLeft& batch, bool stopped) {
   const int converted = batch.RowsEnded(RowState::Converted);
+  std::string text;
   if (stopped) {
-    return "Stopped after " + std::to_string(converted) + " of " +
-           Plural(batch.Rows(), "file", "files");
+    return text.append("Stopped after ")
+        .append(std::to_string(converted))
+        .append(" of ")
+        .append(Plural(batch.Rows(), "file", "files"));
   }
-  std::string text = Plural(converted, "file", "files") + " converted";
+  text.append(Plural(converted, "file", "files")).append(" converted");
   if (const int failed = batch.RowsEnded(RowState::Failed); failed > 0) {
-    text += ", " + std::to_string(failed) + " failed";
+    text.append(", ").append(std::to_string(failed)).append(" failed");
   }
   if (const int skipped = batch.RowsEnded(RowState::Skipped); skipped > 0) {
-    text += ", " + std::to_string(skipped) + " skipped";
+    text.append(", ").append(std::to_string(skipped)).append(" skipped");
   }
   return text;
 }
 
 std::string BatchSummaryText(const BatchTimeLeft& batch, double now,
                              const std::string& decimal_separator) {
-  std::string text = "Converted " + std::to_string(batch.RowsEnded(RowState::Converted)) +
-                     ", failed " + std::to_string(batch.RowsEnded(RowState::Failed)) +
-                     ", stopped " + std::to_string(batch.RowsEnded(RowState::Stopped));
+  std::string text = "Converted ";
+  text.append(std::to_string(batch.RowsEnded(RowState::Converted)))
+      .append(", failed ")
+      .append(std::to_string(batch.RowsEnded(RowState::Failed)))
+      .append(", stopped ")
+      .append(std::to_string(batch.RowsEnded(RowState::Stopped)));
   if (const int skipped = batch.RowsEnded(RowState::Skipped); skipped > 0) {
-    text += ", skipped " + std::to_string(skipped);
+    text.append(", skipped ").append(std::to_string(skipped));
   }
   const double wall = now - batch.Started();
-  text += " in " + DurationText(wall);
+  text.append(" in ").append(DurationText(wall));
   if (const double source = batch.SourceSecondsConverted(); source > 0) {
-    text += ", " + SpeedText(source, wall, decimal_separator) + " on average";
+    text.append(", ").append(SpeedText(source, wall, decimal_separator)).append(" on average");
   }
   return text;
 }

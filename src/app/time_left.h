@@ -96,8 +96,9 @@ std::string SpeedText(double source_seconds, double wall_seconds,
 // "Converted in 1 min 12 s, 3.1× real time"; the speed is left out while the duration is unknown.
 std::string ConversionTimeText(const ConversionTime& time, const std::string& decimal_separator);
 
-// The line by the progress bar: "About 12 min left · 3 of 20 files converted", with " · 1 failed"
-// when rows have failed, and without the time left while there is none.
+// The line by the progress bar: "About 12 min left · 3 of 20 files converted", without the time
+// left while there is none. Failed rows tell themselves in the queue, and the taskbar's state: the
+// line stays short enough for its place beside Stop.
 std::string BatchStatusText(const BatchTimeLeft& batch);
 // The title during a batch: "42% - Skellivar v1.0".
 std::string BatchTitle(const BatchTimeLeft& batch);

@@ -26,7 +26,7 @@ std::string ProgressLine(int position, int max, const std::string& time_left) {
   std::string line = "  [" + std::string(static_cast<std::size_t>(filled), '#') +
                      std::string(static_cast<std::size_t>(kBarWidth - filled), '.') + "] " +
                      Clock(position) + " / " + Clock(max);
-  if (!time_left.empty()) line += "  " + time_left;
+  if (!time_left.empty()) line.append("  ").append(time_left);
   return line;
 }
 

@@ -146,8 +146,7 @@ TEST(BatchTimeLeftTest, TextsOfTheLineTheTitleTheTipAndTheEnd) {
   batch.RowEnded(1, RowState::Failed, 111);
   batch.RowStarted(2, 111);
   batch.RowProgressed(2, {60, 30}, 121);
-  EXPECT_EQ(BatchStatusText(batch),
-            "Less than a minute left \u00b7 1 of 3 files converted \u00b7 1 failed");
+  EXPECT_EQ(BatchStatusText(batch), "Less than a minute left \u00b7 1 of 3 files converted");
   EXPECT_EQ(BatchTitle(batch), "83% - Skellivar v1.0");
   EXPECT_EQ(BatchEndText(batch, true), "Stopped after 1 of 3 files");
   batch.RowEnded(2, RowState::Converted, 131);
