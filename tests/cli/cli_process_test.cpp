@@ -354,14 +354,19 @@ TEST_F(CliProcessTest, TwoCopiesWithTheirOwnTemporaryFoldersConvertSideBySide) {
   second_launch.stdout_path = PrivateFile("stdout2.txt");
   second_launch.stderr_path = PrivateFile("stderr2.txt");
   CliProcess second(second_launch);
+  const auto second_out = [this] {
+    std::string out = ReadLines(PrivateFile("stdout2.txt"));
+    TakeSummary(out);
+    return out;
+  };
   ASSERT_TRUE(WaitFor([&] { return test_support::FirstPartsWritten(Out(), 20000, 2); }));
 #ifndef _WIN32
   second.SendInterrupt();
   EXPECT_EQ(second.Wait(kRunTimeout), std::optional<int>(1));
-  EXPECT_EQ(ReadLines(PrivateFile("stdout2.txt")), b + ": Converting...\n" + b + ": Stopped\n");
+  EXPECT_EQ(second_out(), b + ": Converting...\n" + b + ": Stopped\n");
 #else
   EXPECT_EQ(second.Wait(kRunTimeout), std::optional<int>(0));
-  EXPECT_EQ(ReadLines(PrivateFile("stdout2.txt")), b + ": Converting...\n" + b + ": Converted\n");
+  EXPECT_EQ(second_out(), b + ": Converting...\n" + b + ": Converted\n");
 #endif
   const Finished finished = Collect(first);
   EXPECT_EQ(finished.status, 0) << finished.err;
