@@ -596,12 +596,14 @@ TEST_F(MainWindowTest, TheLineBesideStopTellsTheTimeLeftAndTheTitleThePercentage
     }
     shown = Text(line);
     title = Text(main);
+    // A loaded machine's X server may still be drawing the title's and the line's change.
+    PumpFor(500);
     SaveScreenshot(main, "main-window-time-left");
     const RECT frame = WindowPlace(main);
     const DesignScale scale = DesignScale::OfScreen();
     SetWindowPos(main, nullptr, 0, 0, frame.right - frame.left + scale(300),
                  frame.bottom - frame.top + scale(100), SWP_NOZORDER | SWP_NOMOVE);
-    PumpFor(100);
+    PumpFor(500);
     SaveScreenshot(main, "main-window-time-left-enlarged");
     SetWindowPos(main, nullptr, 0, 0, frame.right - frame.left, frame.bottom - frame.top,
                  SWP_NOZORDER | SWP_NOMOVE);
