@@ -601,12 +601,13 @@ TEST_F(MainWindowTest, TheLineBesideStopTellsTheTimeLeftAndTheTitleThePercentage
     SaveScreenshot(main, "main-window-time-left");
     const RECT frame = WindowPlace(main);
     const DesignScale scale = DesignScale::OfScreen();
+    // At the screen's corner: the picture is what the screen shows, and the larger window fits.
     SetWindowPos(main, nullptr, 0, 0, frame.right - frame.left + scale(300),
-                 frame.bottom - frame.top + scale(100), SWP_NOZORDER | SWP_NOMOVE);
+                 frame.bottom - frame.top + scale(100), SWP_NOZORDER);
     PumpFor(500);
     SaveScreenshot(main, "main-window-time-left-enlarged");
-    SetWindowPos(main, nullptr, 0, 0, frame.right - frame.left, frame.bottom - frame.top,
-                 SWP_NOZORDER | SWP_NOMOVE);
+    SetWindowPos(main, nullptr, frame.left, frame.top, frame.right - frame.left,
+                 frame.bottom - frame.top, SWP_NOZORDER);
     Click(Item(*window, MainControl::StopButton));
   });
   Click(Item(*window, MainControl::ConvertButton));
