@@ -163,10 +163,12 @@ bool FileQueue::Contains(const std::string& path) const {
   return keys_.contains(FilePathKey(path));
 }
 
-void FileQueue::SetResult(int row, const RowResult& result) {
+void FileQueue::SetResult(int row, const RowResult& result,
+                          const std::optional<ConversionTime>& took) {
   QueueRow& changed = rows_.at(static_cast<std::size_t>(row));
-  if (changed.result == result) return;
+  if (changed.result == result && changed.took == took) return;
   changed.result = result;
+  changed.took = took;
   Changed();
 }
 

@@ -3,11 +3,13 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <span>
 #include <string>
 #include <unordered_set>
 #include <vector>
 
+#include "app/time_left.h"
 #include "engine/batch.h"
 
 namespace skellivar {
@@ -39,6 +41,8 @@ struct QueueRow {
   std::string path;
   std::string size_text;  // the size when the row was added
   RowResult result;
+  // Converted in the batch this program ran last: what it took (not kept between runs).
+  std::optional<ConversionTime> took = std::nullopt;
   std::string Status() const { return StatusText(result); }
 };
 
@@ -57,7 +61,9 @@ class FileQueue {
   int Count() const { return static_cast<int>(rows_.size()); }
   const QueueRow& Row(int row) const;
   bool Contains(const std::string& path) const;
-  void SetResult(int row, const RowResult& result);
+  // A new result replaces what the row took with `took`.
+  void SetResult(int row, const RowResult& result,
+                 const std::optional<ConversionTime>& took = std::nullopt);
   // True when every row was converted (an empty queue too).
   bool AllConverted() const;
   // Called after every change of the rows or of a row's result.

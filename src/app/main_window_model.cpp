@@ -8,6 +8,7 @@
 #include "system/files.h"
 #include "system/paths.h"
 #include "system/power.h"
+#include "system/regional.h"
 #include "system/text.h"
 #include "system/wait.h"
 
@@ -43,8 +44,17 @@ std::string FailureLogTitle(const QueueRow& row) {
 }
 
 std::string RowTip(const QueueRow& row) {
-  const std::string detail = RowTipText(row.result);
-  return detail.empty() ? row.path : row.path + "\n" + detail;
+  std::string tip = row.path;
+  // Appended piecewise: GCC 12 warns falsely on "literal" + string here.
+  if (const std::string detail = RowTipText(row.result); !detail.empty()) {
+    tip += '\n';
+    tip += detail;
+  }
+  if (row.took && row.result.state == RowState::Converted) {
+    tip += '\n';
+    tip += ConversionTimeText(*row.took, DecimalSeparator());
+  }
+  return tip;
 }
 
 int RowSelectedAfterRemove(const std::vector<int>& removed, int rows_left) {
@@ -86,6 +96,9 @@ MainWindowModel::MainWindowModel(MainWindowView& view,
   EngineSeams engine = std::move(seams.engine);
   auto power_off = engine.power_off ? std::move(engine.power_off) : PowerOffComputer;
   engine.power_off = [this, power_off = std::move(power_off)](unsigned flags) {
+    // The countdown tells the user how the batch ended: no notification besides it.
+    countdown_follows_ = true;
+    EndBatchFeedback();
     return CountDownToPowerOff() && power_off(flags);
   };
   BatchCaller& caller = *this;
@@ -180,6 +193,8 @@ void MainWindowModel::ClearAll() {
 }
 
 BatchResult MainWindowModel::Convert() {
+  // Durations a batch that never started learnt must not count for rows since moved.
+  if (!batch_) durations_learnt_.clear();
   const BatchResult result = driver_->Convert();
   // A Convert pressed again while a stopped batch is still ending returns before that batch.
   if (!driver_->Running() && !opened_during_batch_.empty()) {
@@ -191,6 +206,7 @@ BatchResult MainWindowModel::Convert() {
 // The stopping batch still ends its rows inside the message processing; Add and Convert are
 // back at once.
 void MainWindowModel::Stop() {
+  if (batch_) stop_pressed_ = true;
   driver_->RequestStop();
   SetButtonEnabled(BatchButton::AddFiles, true);
   SetButtonEnabled(BatchButton::Convert, true);
@@ -240,6 +256,11 @@ bool MainWindowModel::ClosePending() const {
   return close_pending_ && !driver_->Running() && !folder_walk_;
 }
 
+std::string MainWindowModel::BatchTimeLeftText() const {
+  if (!batch_ || !batch_->SecondsLeft()) return {};
+  return TimeLeftText(*batch_->SecondsLeft());
+}
+
 int MainWindowModel::RowCount() { return queue_.Count(); }
 
 std::string MainWindowModel::RowSourcePath(int row) { return queue_.Row(row).path; }
@@ -260,16 +281,35 @@ void MainWindowModel::ShowBatchRunning(bool running) {
     SetButtonEnabled(button, !running);
   }
   SetButtonEnabled(BatchButton::Stop, running);
+  if (running) {
+    StartBatchFeedback();
+  } else {
+    EndBatchFeedback();
+  }
 }
 
 // A row is scrolled into view once, as it starts: a user who scrolls the list while it runs
 // keeps the part they chose.
 void MainWindowModel::ShowRowResult(int row, const RowResult& result) {
-  const bool starts =
-      result.state == RowState::Converting && queue_.Row(row).result.state != RowState::Converting;
-  queue_.SetResult(row, result);
+  const bool was_converting = queue_.Row(row).result.state == RowState::Converting;
+  const bool starts = result.state == RowState::Converting && !was_converting;
+  std::optional<ConversionTime> took;
+  if (batch_ && starts) batch_->RowStarted(row, Now());
+  if (batch_ && was_converting && result.state != RowState::Converting) {
+    batch_->RowEnded(row, result.state, Now());
+    took = batch_->TimeTaken(row);
+  }
+  queue_.SetResult(row, result, took);
   view_.ShowRowResult(row);
-  if (starts) view_.ScrollRowIntoView(row);
+  if (starts) {
+    view_.ScrollRowIntoView(row);
+    int converting = 0;
+    for (int queued = 0; queued < queue_.Count(); ++queued) {
+      if (queue_.Row(queued).result.state == RowState::Converting) ++converting;
+    }
+    if (converting > 1) several_at_once_ = true;
+  }
+  ShowBatchFeedback();
 }
 
 void MainWindowModel::ShowProgress(const RowProgress& bar) {
@@ -277,10 +317,17 @@ void MainWindowModel::ShowProgress(const RowProgress& bar) {
   view_.SetProgressPosition(bar.position);
 }
 
-// Shown in the row's status, in whole percents, redrawn only as that number changes.
+// Counted towards the time left; while several rows run at once, also shown in the row's status,
+// in whole percents, redrawn only as that number changes (with one at a time the bar is the
+// row's).
 void MainWindowModel::ShowRowProgress(int row, const RowProgress& progress) {
   RowResult result = queue_.Row(row).result;
   if (result.state != RowState::Converting) return;
+  if (batch_) {
+    batch_->RowProgressed(row, progress, Now());
+    ShowBatchFeedback();
+  }
+  if (!several_at_once_) return;
   const long long position = std::clamp(progress.position, 0, std::max(progress.max, 0));
   const int percent = progress.max > 0 ? static_cast<int>(position * 100 / progress.max) : 0;
   if (percent == result.percent) return;
@@ -297,7 +344,13 @@ bool MainWindowModel::AskToGoOn(const std::string& text) {
   return view_.AskToGoOn(text, kApplicationTitle);
 }
 
-void MainWindowModel::ShowRowDuration(int, int) {}
+void MainWindowModel::ShowRowDuration(int row, int seconds) {
+  if (batch_) {
+    batch_->KnowDuration(row, seconds);
+  } else {
+    durations_learnt_.emplace_back(row, seconds);
+  }
+}
 
 void MainWindowModel::ProcessMessages() { view_.ProcessMessages(); }
 
@@ -310,6 +363,69 @@ bool MainWindowModel::ApplicationTerminating() { return view_.ApplicationTermina
 void MainWindowModel::SetButtonEnabled(BatchButton button, bool enabled) {
   buttons_enabled_[static_cast<std::size_t>(button)] = enabled;
   view_.SetButtonEnabled(button, enabled);
+}
+
+double MainWindowModel::Now() const {
+  return std::chrono::duration<double>(clock_().time_since_epoch()).count();
+}
+
+void MainWindowModel::StartBatchFeedback() {
+  batch_.emplace(RowsToConvert(*this), Now());
+  for (const auto& [row, seconds] : durations_learnt_) batch_->KnowDuration(row, seconds);
+  durations_learnt_.clear();
+  several_at_once_ = false;
+  stop_pressed_ = false;
+  countdown_follows_ = false;
+  ShowBatchFeedback();
+}
+
+// The line by the bar, the title and the taskbar follow the batch as a whole, whatever the bar
+// shows.
+void MainWindowModel::ShowBatchFeedback() {
+  if (!batch_) return;
+  if (std::string status = BatchStatusText(*batch_); status != shown_status_) {
+    shown_status_ = std::move(status);
+    view_.ShowBatchStatus(shown_status_);
+  }
+  if (std::string title = BatchTitle(*batch_); title != shown_title_) {
+    shown_title_ = std::move(title);
+    view_.SetWindowTitle(shown_title_);
+  }
+  const bool failed = batch_->RowsEnded(RowState::Failed) > 0;
+  ShowTaskbar({failed ? TaskbarState::Error : TaskbarState::Normal, batch_->Fraction()});
+}
+
+// Once per batch, as its rows have ended: before the power-off countdown when one follows.
+// A user at the window sees how it ended; one who is not hears of it unless the window is
+// closing or the countdown tells.
+void MainWindowModel::EndBatchFeedback() {
+  durations_learnt_.clear();
+  if (!batch_) return;
+  const bool stopped = stop_pressed_ || batch_->RowsEnded(RowState::Stopped) > 0;
+  // A batch that the user called off before its first row (No to the warning that the outputs
+  // may not fit, or Stop while the sources were described) has nothing to tell.
+  int rows_ended = 0;
+  for (const RowState state : {RowState::Converted, RowState::Failed, RowState::Stopped,
+                               RowState::Skipped, RowState::Interrupted}) {
+    rows_ended += batch_->RowsEnded(state);
+  }
+  const std::string ended = rows_ended > 0 ? BatchEndText(*batch_, stopped) : "";
+  last_summary_ = rows_ended > 0 ? BatchSummaryText(*batch_, Now(), DecimalSeparator()) : "";
+  batch_.reset();
+  shown_status_.clear();
+  view_.ShowBatchStatus(shown_status_);
+  shown_title_ = kMainWindowCaption;
+  view_.SetWindowTitle(shown_title_);
+  ShowTaskbar({TaskbarState::Hidden, 0});
+  if (!ended.empty() && !countdown_follows_ && !close_pending_ && !view_.WindowActive()) {
+    view_.NotifyBatchEnded(ended);
+  }
+}
+
+void MainWindowModel::ShowTaskbar(const TaskbarProgress& progress) {
+  if (shown_taskbar_ == progress) return;
+  shown_taskbar_ = progress;
+  view_.ShowTaskbarProgress(progress);
 }
 
 bool MainWindowModel::CountDownToPowerOff() {

@@ -14,6 +14,7 @@
 
 #include "app/file_queue.h"
 #include "app/saved_queue.h"
+#include "app/time_left.h"
 #include "app/window_design.h"
 #include "engine/batch.h"
 
@@ -107,7 +108,7 @@ struct AppSeams {
   // The file that keeps the queue between runs (SavedQueuePath); empty: the queue lives in
   // memory only, as the console program's does.
   std::string saved_queue = {};
-  // The time as the model reads it; empty: the steady clock.
+  // What the time left and a row's time are measured by; empty: the steady clock.
   std::function<std::chrono::steady_clock::time_point()> clock = {};
 };
 
@@ -172,6 +173,12 @@ class MainWindowModel : private BatchCaller {
   bool RequestClose();
   bool ClosePending() const;
 
+  // While a batch runs: "About 12 min left", or "" while there is no estimate.
+  std::string BatchTimeLeftText() const;
+  // Once a batch has ended: its summary line ("Converted 18, failed 1, stopped 0 in 12 min 5 s,
+  // 3.1× real time on average"); "" before the first batch.
+  const std::string& LastBatchSummary() const { return last_summary_; }
+
  private:
   // What the batch asks and shows.
   int RowCount() override;
@@ -196,6 +203,11 @@ class MainWindowModel : private BatchCaller {
   // Asked by a folder walk as it goes: false once the window is to close.
   bool FolderWalkGoesOn(int videos_found);
   void EndFolderWalk();
+  double Now() const;
+  void StartBatchFeedback();
+  void ShowBatchFeedback();
+  void EndBatchFeedback();
+  void ShowTaskbar(const TaskbarProgress& progress);
 
   MainWindowView& view_;
   std::optional<SavedQueue> saved_queue_;
@@ -216,6 +228,19 @@ class MainWindowModel : private BatchCaller {
     std::array<bool, 5> buttons_before{};
   };
   std::optional<FolderWalk> folder_walk_;
+  // The running batch's time left; none between batches.
+  std::optional<BatchTimeLeft> batch_;
+  // Durations learnt before the batch's rows ran, until the batch takes them.
+  std::vector<std::pair<int, int>> durations_learnt_;
+  // Whether two rows have converted at the same time in this batch: each then shows its percent.
+  bool several_at_once_ = false;
+  bool stop_pressed_ = false;
+  bool countdown_follows_ = false;
+  // What the view shows now, so that an unchanged text or bar is not sent again.
+  std::string shown_status_;
+  std::string shown_title_;
+  std::optional<TaskbarProgress> shown_taskbar_;
+  std::string last_summary_;
 };
 
 }  // namespace skellivar

@@ -13,7 +13,7 @@ namespace {
 
 using enum ControlKind;
 
-constexpr std::array<MainControlDesign, 24> kMainWindow = {{
+constexpr std::array<MainControlDesign, 25> kMainWindow = {{
     {MainControl::Banner,
      "Banner",
      Picture,
@@ -161,6 +161,15 @@ constexpr std::array<MainControlDesign, 24> kMainWindow = {{
      Button,
      {160, 540, 136, 28},
      "Stop",
+     "",
+     TextLook::Normal},
+    // Between Stop and Settings, as tall as the buttons, its line centred on theirs; it takes
+    // the width a wider window gives.
+    {MainControl::BatchStatusLabel,
+     "BatchStatusLabel",
+     Label,
+     {306, 540, 263, 28},
+     "",
      "",
      TextLook::Normal},
     {MainControl::SettingsButton,
@@ -313,6 +322,7 @@ Anchoring AnchoringOf(MainControl control) {
     case MainControl::PresetList:
     case MainControl::PresetSeparator:
     case MainControl::ProgressBar:
+    case MainControl::BatchStatusLabel:
       return {false, true, below_queue, false};
     case MainControl::SocialBadge:
     case MainControl::WebsiteLink:

@@ -69,6 +69,7 @@ enum class MainControl {
   ProgressBar,
   ConvertButton,
   StopButton,
+  BatchStatusLabel,  // the time left and the files converted, while a batch runs
   SettingsButton,
 };
 

@@ -81,7 +81,11 @@ int ConvertFiles(const CliOptions& options, CliEnvironment& environment) {
       [&options] { return options.choices; }, std::move(environment.seams));
   window.Connect(model);
   model.AddFiles(AbsolutePaths(options.files));
-  return ExitStatus(model.Convert(), model.Queue());
+  const BatchResult result = model.Convert();
+  if (result == BatchResult::Finished && !model.LastBatchSummary().empty()) {
+    output.out(model.LastBatchSummary() + "\n");
+  }
+  return ExitStatus(result, model.Queue());
 }
 
 }  // namespace

@@ -20,12 +20,14 @@ std::string Clock(int seconds) {
 
 }  // namespace
 
-std::string ProgressLine(int position, int max) {
+std::string ProgressLine(int position, int max, const std::string& time_left) {
   const long long done = std::clamp(position, 0, max);
   const int filled = max > 0 ? static_cast<int>(done * kBarWidth / max) : 0;
-  return "  [" + std::string(static_cast<std::size_t>(filled), '#') +
-         std::string(static_cast<std::size_t>(kBarWidth - filled), '.') + "] " + Clock(position) +
-         " / " + Clock(max);
+  std::string line = "  [" + std::string(static_cast<std::size_t>(filled), '#') +
+                     std::string(static_cast<std::size_t>(kBarWidth - filled), '.') + "] " +
+                     Clock(position) + " / " + Clock(max);
+  if (!time_left.empty()) line.append("  ").append(time_left);
+  return line;
 }
 
 ConsoleWindow::ConsoleWindow(std::string output_folder, int preset, ConsoleOutput output,
@@ -95,7 +97,8 @@ void ConsoleWindow::ShowMessage(const std::string& text, const std::string& /*ca
   output_.err(text + "\n");
 }
 
-void ConsoleWindow::ShowBatchStatus(const std::string&) {}
+// The progress line shows the time left alone: the files converted are the lines above it.
+void ConsoleWindow::ShowBatchStatus(const std::string&) { DrawProgress(); }
 
 void ConsoleWindow::ShowTaskbarProgress(const TaskbarProgress&) {}
 
@@ -169,7 +172,8 @@ unsigned ConsoleWindow::InterruptsSoFar() {
 
 void ConsoleWindow::DrawProgress() {
   if (!output_.out_is_terminal || running_rows_.empty() || progress_max_ <= 0) return;
-  DrawLiveLine(ProgressLine(progress_position_, progress_max_));
+  DrawLiveLine(ProgressLine(progress_position_, progress_max_,
+                            model_ != nullptr ? model_->BatchTimeLeftText() : std::string()));
 }
 
 void ConsoleWindow::DrawLiveLine(std::string line) {

@@ -85,7 +85,7 @@ class ConsoleWindow : public MainWindowView {
 };
 
 // The progress line: a bar and the media time against the duration (the source time of the
-// whole batch while several rows run at once).
-std::string ProgressLine(int position, int max);
+// whole batch while several rows run at once), then the batch's time left when there is one.
+std::string ProgressLine(int position, int max, const std::string& time_left = {});
 
 }  // namespace skellivar

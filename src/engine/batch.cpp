@@ -152,7 +152,6 @@ struct BatchDriver::Impl {
 
   BatchResult Convert();
   void RunBatch();
-  std::vector<int> RowsToConvert();
   void ConvertRow(int index);
   void StartRow(EngineContext& context, ConversionRow& row);
   void EndRow(EngineContext& context, ConversionRow& row);
@@ -248,7 +247,7 @@ void BatchDriver::Impl::RunBatch() {
   state.close_requested = false;
   produced_outputs.clear();
   choices = caller.Choices();
-  const std::vector<int> rows = RowsToConvert();
+  const std::vector<int> rows = RowsToConvert(caller);
   // No and Stop alike end the batch before any row has changed, with no completion action.
   if (!OutputFitsOrUserGoesOn(caller, caller_context, rows)) return;
   const int at_once =
@@ -267,7 +266,7 @@ void BatchDriver::Impl::RunBatch() {
 }
 
 // What is not done yet, in queue order; when everything is, all of it again.
-std::vector<int> BatchDriver::Impl::RowsToConvert() {
+std::vector<int> RowsToConvert(BatchCaller& caller) {
   const int count = caller.RowCount();
   std::vector<int> rows;
   for (int row = 0; row < count; ++row) {

@@ -66,7 +66,7 @@ class BatchCaller {
   // The progress bar: with one row at a time, the running row's media time against its
   // duration; with several, the batch's source time converted against its whole.
   virtual void ShowProgress(const RowProgress& bar) = 0;
-  // With several rows at once only: one running row's progress.
+  // One running row's progress, whether it runs alone or beside others.
   virtual void ShowRowProgress(int row, const RowProgress& progress) = 0;
   // A warning the user must acknowledge, in a modal box with one OK button.
   virtual void ShowMessage(const std::string& text) = 0;
@@ -131,6 +131,10 @@ inline constexpr const char* kOtherCopyMessage =
     "Another copy of Skellivar is converting files. Please wait until it has finished.";
 // The folder where the records of conversions are kept cannot be created or written to.
 std::string NoStateFolderMessage(const std::string& folder);
+
+// The rows a batch converts: those not converted yet, in queue order; all of them again when
+// every row is.
+std::vector<int> RowsToConvert(BatchCaller& caller);
 
 class BatchDriver {
  public:

@@ -34,7 +34,8 @@ std::string EngineContext::LockPath() const {
   return config.lock_path.empty() ? BatchLock::DefaultPath() : config.lock_path;
 }
 
-void CallerThreadRow::ShowProgress(int /*row*/, const RowProgress& progress) {
+void CallerThreadRow::ShowProgress(int row, const RowProgress& progress) {
+  caller_.ShowRowProgress(row, progress);
   caller_.ShowProgress(progress);
 }
 

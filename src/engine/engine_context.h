@@ -32,8 +32,8 @@ class RowSurroundings {
   virtual bool ApplicationTerminating() = 0;
 };
 
-// A row run on the caller's own thread, one at a time: its progress is the progress bar, and its
-// waits keep the window alive.
+// A row run on the caller's own thread, one at a time: its progress is the progress bar as well as
+// its own, and its waits keep the window alive.
 class CallerThreadRow : public RowSurroundings {
  public:
   explicit CallerThreadRow(BatchCaller& caller) : caller_(caller) {}

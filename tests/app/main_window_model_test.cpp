@@ -69,9 +69,10 @@ class ModelRig {
   CompletionOptions completion{.play_sound = false};
   ConversionChoices choices;
   std::vector<unsigned> power_offs;
-  // The model's clock moves on by `tick` each time it is read; it stands still by default.
+  // The model's clock moves on by `tick` each time it is read: by default every look finds two
+  // seconds gone, so that the first seconds of a row pass quickly.
   std::chrono::steady_clock::time_point now{};
-  std::chrono::milliseconds tick{0};
+  std::chrono::milliseconds tick{std::chrono::seconds(2)};
   MainWindowModel model;
 
  private:
@@ -153,6 +154,88 @@ TEST(MainWindowModelTest, RowsRunningAtOnceShowTheirPercentInTheStatus) {
   EXPECT_NE(std::find(statuses.begin(), statuses.end(), "Converting... 0%"), statuses.end());
   EXPECT_NE(std::find(statuses.begin(), statuses.end(), "Converting... 100%"), statuses.end());
   EXPECT_EQ(rig.view.scrolled_to, (std::vector<int>{0, 1}));
+}
+
+// The line by the bar, the title and the taskbar follow the whole batch, whether its rows run one
+// at a time or side by side: the taskbar's fraction never falls back as the next row starts, and
+// turns to the error state once a row has failed. At the end all three are back to idle, and a
+// converted row's tip tells what it took.
+TEST(MainWindowModelTest, TheBatchsFeedbackFollowsTheWholeBatch) {
+  for (const int at_once : {1, 2}) {
+    SCOPED_TRACE(at_once);
+    ModelRig rig;
+    rig.choices.files_at_once = at_once;
+    rig.model.AddFiles(
+        {rig.Source("one.mp4"), rig.encoder.app_folder() + "gone.mp4", rig.Source("two.mp4")});
+
+    EXPECT_EQ(rig.model.Convert(), BatchResult::Finished);
+
+    const std::vector<std::string>& status = rig.view.batch_status;
+    ASSERT_GE(status.size(), 3U);
+    EXPECT_EQ(status.front(), "0 of 3 files converted");
+    EXPECT_TRUE(std::any_of(status.begin(), status.end(), [](const std::string& line) {
+      return line.find(" left \u00b7 ") != std::string::npos;
+    })) << "the time left was never shown";
+    const std::string last = status[status.size() - 2];
+    EXPECT_NE(last.find(" left \u00b7 2 of 3 files converted"), std::string::npos) << last;
+    EXPECT_EQ(status.back(), "");
+
+    const std::vector<TaskbarProgress>& taskbar = rig.view.taskbar;
+    ASSERT_GE(taskbar.size(), 3U);
+    EXPECT_EQ(taskbar.front(), (TaskbarProgress{TaskbarState::Normal, 0}));
+    for (std::size_t i = 1; i + 1 < taskbar.size(); ++i) {
+      EXPECT_GE(taskbar[i].fraction, taskbar[i - 1].fraction) << i;
+      if (taskbar[i - 1].state == TaskbarState::Error) {
+        EXPECT_EQ(taskbar[i].state, TaskbarState::Error) << i;
+      }
+    }
+    EXPECT_EQ(taskbar[taskbar.size() - 2], (TaskbarProgress{TaskbarState::Error, 1}));
+    EXPECT_EQ(taskbar.back(), (TaskbarProgress{TaskbarState::Hidden, 0}));
+
+    EXPECT_EQ(rig.view.titles.front(), "0% - Skellivar v1.0");
+    EXPECT_EQ(rig.view.titles[rig.view.titles.size() - 2], "100% - Skellivar v1.0");
+    EXPECT_EQ(rig.view.titles.back(), "Skellivar v1.0");
+
+    const std::string tip = RowTip(rig.model.Queue().Row(0));
+    EXPECT_EQ(tip.rfind(rig.model.Queue().Row(0).path + "\nConverted in ", 0), 0U) << tip;
+    EXPECT_NE(tip.find("\u00d7 real time"), std::string::npos) << tip;
+    EXPECT_EQ(RowTip(rig.model.Queue().Row(1)),
+              rig.model.Queue().Row(1).path + "\nError: Cannot find the file");
+  }
+}
+
+// How a batch ended is a desktop notification only for a user who is elsewhere, and not when
+// the power-off countdown tells it instead.
+TEST(MainWindowModelTest, TheEndIsNotifiedOnlyToAUserWhoIsElsewhere) {
+  const struct {
+    const char* name;
+    bool active;
+    bool power_off;
+    bool stop;
+    std::vector<std::string> notifications;
+  } cases[] = {
+      {"at the window", true, false, false, {}},
+      {"elsewhere", false, false, false, {"2 files converted"}},
+      {"elsewhere, stopped", false, false, true, {"Stopped after 0 of 2 files"}},
+      {"elsewhere, with a power-off countdown", false, true, false, {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ModelRig rig(100ms);
+    rig.view.window_active = c.active;
+    rig.completion.power_off = c.power_off;
+    rig.view.cancel_countdown = true;
+    if (c.stop) rig.encoder.WriteScript(test_support::kEncoderThatRunsUntilEnded);
+    rig.model.AddFiles({rig.Source("one.mp4"), rig.Source("two.mp4")});
+    rig.view.on_result = [&](int row) {
+      if (c.stop && rig.model.Queue().Row(row).result.state == RowState::Converting) {
+        rig.model.Stop();
+      }
+    };
+    EXPECT_EQ(rig.model.Convert(), BatchResult::Finished);
+    EXPECT_EQ(rig.view.notifications, c.notifications);
+    EXPECT_EQ(rig.view.batch_status.back(), "") << "idle again, whoever was told";
+  }
 }
 
 TEST(MainWindowModelTest, CloseWithoutABatchClosesAtOnce) {
@@ -300,6 +383,7 @@ TEST(FolderWalkTest, OnlyALongWalkShowsItsCountWithTheQueueButtonsOff) {
   {
     ModelRig rig;
     const std::string tree = rig.Tree("tree", 6);
+    rig.tick = std::chrono::milliseconds(0);
     int pumps = 0;
     rig.view.on_pump = [&] { ++pumps; };
     rig.model.AddDropped({tree});

@@ -100,8 +100,11 @@ class CliBatchTest : public ::testing::Test {
     environment.seams.config.lock_path = fixture_.app_folder() + "batch.lock";
     environment.seams.config.automatic_files_at_once = 1;
     environment.seams.config.state_folder = state_folder_;
+    environment.output.out_is_terminal = terminal_;
     arguments.insert(arguments.begin(), {"--output", Out()});
-    return RunCli(arguments, std::move(environment));
+    const int status = RunCli(arguments, std::move(environment));
+    summary_ = test_support::TakeSummary(captured_.out);
+    return status;
   }
 
   test_support::EncoderFixture fixture_;
@@ -110,6 +113,8 @@ class CliBatchTest : public ::testing::Test {
   int countdown_ms_ = 0;
   std::vector<std::string> sounds_;
   std::string state_folder_ = fixture_.app_folder() + "state";
+  bool terminal_ = false;
+  std::string summary_;  // the batch's last line, taken off captured_.out
 };
 
 // A row skipped for its existing output prints its skipped line alone: it never converts.
@@ -182,10 +187,33 @@ TEST_F(CliBatchTest, InterruptsEndTheRunningRowAsStoppedAndStartNoOtherRow) {
     EXPECT_EQ(Run({"--sound", Clips() + "a.mp4", Clips() + "b.mp4"}, interrupts),
               kExitSomeNotConverted);
     EXPECT_EQ(captured_.out, Clips() + "a.mp4: Converting...\n" + Clips() + "a.mp4: Stopped\n");
+    EXPECT_EQ(summary_.rfind("Converted 0, failed 0, stopped 1 in ", 0), 0U) << summary_;
     EXPECT_TRUE(test_support::FirstPartsBeingWritten(Out()).empty());
     EXPECT_EQ(sounds_.size(), 1U) << "the completion actions still run";
     sounds_.clear();
   }
+}
+
+// On a terminal the progress line tells the batch's time left once the row has run a few
+// seconds; the batch ends with one line of what it converted, in how long, at what speed.
+TEST_F(CliBatchTest, TheProgressLineTellsTheTimeLeftAndTheBatchEndsWithItsSummary) {
+  fixture_.WriteScript(test_support::TenMinutesAtTenTimesRealTime());
+  WriteBytes(Clips() + "a.mp4", 100);
+  WriteBytes(Clips() + "b.mp4", 100);
+  terminal_ = true;
+  const auto interrupts = [&] {
+    return InterruptCounts{captured_.out.find(" left") != std::string::npos ? 1U : 0U, 0};
+  };
+
+  EXPECT_EQ(Run({Clips() + "a.mp4", Clips() + "b.mp4"}, interrupts), kExitSomeNotConverted);
+
+  // Two rows of ten minutes at ten times real time: about two minutes.
+  const std::size_t shown = captured_.out.find(" / 00:10:00  About ");
+  ASSERT_NE(shown, std::string::npos) << captured_.out;
+  const std::string left = captured_.out.substr(shown + 19, 10);
+  EXPECT_TRUE(left == "1 min left" || left == "2 min left" || left == "3 min left") << left;
+  EXPECT_EQ(summary_.rfind("Converted 0, failed 0, stopped 1 in ", 0), 0U) << summary_;
+  EXPECT_NE(summary_.find("\u00d7 real time on average"), std::string::npos) << summary_;
 }
 
 // Ctrl+C during the countdown keeps the machine on; without it the machine goes off.

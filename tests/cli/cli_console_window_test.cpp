@@ -85,6 +85,8 @@ TEST(ConsoleWindowTest, OnATerminalTheRunningRowShowsItsProgressInPlace) {
 TEST(ConsoleWindowTest, ProgressBeyondTheDurationFillsTheBarAndShowsTheTime) {
   EXPECT_EQ(ProgressLine(125, 120), "  [" + std::string(30, '#') + "] 00:02:05 / 00:02:00");
   EXPECT_EQ(ProgressLine(-3, 120), "  [" + std::string(30, '.') + "] 00:00:00 / 00:02:00");
+  EXPECT_EQ(ProgressLine(60, 600, "About 2 min left"),
+            "  [###" + std::string(27, '.') + "] 00:01:00 / 00:10:00  About 2 min left");
 }
 
 TEST(ConsoleWindowTest, MessagesGoToStandardErrorAndClearTheProgressLineFirst) {

@@ -34,6 +34,7 @@ using namespace std::chrono_literals;
 using test_support::CliProcess;
 using test_support::FsPath;
 using test_support::ReadLines;
+using test_support::TakeSummary;
 using test_support::WriteBytes;
 
 #ifdef _WIN32
@@ -55,8 +56,9 @@ bool WaitFor(const std::function<bool()>& done) {
 
 struct Finished {
   int status = -1;
-  std::string out;
+  std::string out;  // without the summary line
   std::string err;
+  std::string summary;  // the batch's last line
 };
 
 class CliProcessTest : public ::testing::Test {
@@ -103,6 +105,7 @@ class CliProcessTest : public ::testing::Test {
     EXPECT_TRUE(status.has_value()) << "skellivar-cli did not end";
     finished.status = status.value_or(-1);
     finished.out = ReadLines(PrivateFile("stdout.txt"));
+    finished.summary = TakeSummary(finished.out);
     finished.err = ReadLines(PrivateFile("stderr.txt"));
     return finished;
   }
@@ -148,6 +151,8 @@ TEST_F(CliProcessTest, BatchPrintsEveryStatusAndExitsWithOneWhenARowFailed) {
                               gone + ": Converting...\n" + gone +
                               ": Error: Cannot find the file\n" +  //
                               b + ": Converting...\n" + b + ": Converted\n");
+  EXPECT_EQ(finished.summary.rfind("Converted 2, failed 1, stopped 0 in ", 0), 0U)
+      << finished.summary;
   EXPECT_EQ(finished.err, "");
   EXPECT_EQ(FileSizeOf(Out() + "Converted-a.avi"), 10000);
   EXPECT_EQ(FileSizeOf(Out() + "Converted-b.avi"), 10000);
@@ -349,14 +354,19 @@ TEST_F(CliProcessTest, TwoCopiesWithTheirOwnTemporaryFoldersConvertSideBySide) {
   second_launch.stdout_path = PrivateFile("stdout2.txt");
   second_launch.stderr_path = PrivateFile("stderr2.txt");
   CliProcess second(second_launch);
+  const auto second_out = [this] {
+    std::string out = ReadLines(PrivateFile("stdout2.txt"));
+    TakeSummary(out);
+    return out;
+  };
   ASSERT_TRUE(WaitFor([&] { return test_support::FirstPartsWritten(Out(), 20000, 2); }));
 #ifndef _WIN32
   second.SendInterrupt();
   EXPECT_EQ(second.Wait(kRunTimeout), std::optional<int>(1));
-  EXPECT_EQ(ReadLines(PrivateFile("stdout2.txt")), b + ": Converting...\n" + b + ": Stopped\n");
+  EXPECT_EQ(second_out(), b + ": Converting...\n" + b + ": Stopped\n");
 #else
   EXPECT_EQ(second.Wait(kRunTimeout), std::optional<int>(0));
-  EXPECT_EQ(ReadLines(PrivateFile("stdout2.txt")), b + ": Converting...\n" + b + ": Converted\n");
+  EXPECT_EQ(second_out(), b + ": Converting...\n" + b + ": Converted\n");
 #endif
   const Finished finished = Collect(first);
   EXPECT_EQ(finished.status, 0) << finished.err;

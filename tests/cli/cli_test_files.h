@@ -28,4 +28,16 @@ inline std::string ReadLines(const std::string& path) {
   return lines;
 }
 
+// Takes the batch's summary line, the last the program prints, off `out` and returns it without
+// its line end; "" when the output ends with another line.
+inline std::string TakeSummary(std::string& out) {
+  const std::size_t before = out.size() >= 2 ? out.rfind('\n', out.size() - 2) : std::string::npos;
+  const std::size_t start = before == std::string::npos ? 0 : before + 1;
+  if (out.compare(start, 10, "Converted ") != 0) return {};
+  std::string line = out.substr(start);
+  out.erase(start);
+  if (!line.empty() && line.back() == '\n') line.pop_back();
+  return line;
+}
+
 }  // namespace skellivar::test_support

@@ -130,7 +130,10 @@ TEST(BatchTest, ConvertsEveryRowWithTheChosenPresetAndEndsWithTheSound) {
   }
   EXPECT_EQ(seen, expected);
   EXPECT_EQ(rig.window.progress_position, 0);
-  EXPECT_TRUE(rig.window.rows_progress.empty()) << "one row at a time: the bar is the row's";
+  // One row at a time: the bar is the row's, and the row tells the same as its own progress.
+  std::vector<RowProgress> told = rig.window.rows_progress[0];
+  told.insert(told.end(), rig.window.rows_progress[1].begin(), rig.window.rows_progress[1].end());
+  EXPECT_EQ(told, rig.window.progress);
   EXPECT_EQ(rig.window.batch_running, kRanOnce);
   EXPECT_EQ(second_convert, BatchResult::AlreadyRunning);
   EXPECT_TRUE(rig.window.messages.empty());

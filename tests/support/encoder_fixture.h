@@ -27,6 +27,18 @@ inline constexpr const char* kEncoderThatRunsUntilEnded =
     "output 20000\n"
     "hang\n";
 
+// A script for the encoder double: an input of ten minutes converted at ten times real time, one
+// report a second for 20 seconds; then it runs until it is ended.
+inline std::string TenMinutesAtTenTimesRealTime() {
+  std::string script =
+      "err Input #0, mov,mp4, from 'in.mp4':\\n  Duration: 00:10:00.00, start: 0.000000\\n\n";
+  for (int second = 1; second <= 20; ++second) {
+    script += "err frame=  240 fps=240 q=2.0 size=  2560kB time=00:0" + std::to_string(second / 6) +
+              ":" + std::to_string(second % 6) + "0.00 bitrate=1.0kbits/s\\r\nsleep 1000\n";
+  }
+  return script + "output 20000\nhang\n";
+}
+
 class EncoderFixture {
  public:
   // Throws std::runtime_error when the folder or the copy cannot be made.

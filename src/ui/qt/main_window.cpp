@@ -706,7 +706,9 @@ void MainWindow::ShowMessage(const std::string& text, const std::string& caption
   seams_.show_message(FromUtf8(caption), FromUtf8(text), QMessageBox::Warning);
 }
 
-void MainWindow::ShowBatchStatus(const std::string&) {}
+void MainWindow::ShowBatchStatus(const std::string& text) {
+  static_cast<QLabel*>(Control(MainControl::BatchStatusLabel))->setText(FromUtf8(text));
+}
 
 void MainWindow::ShowTaskbarProgress(const TaskbarProgress& progress) {
   desktop_feedback_.ShowProgress(progress);

@@ -98,6 +98,10 @@ Win32Control Win32ControlOf(const MainControlDesign& design) {
     case ControlKind::Panel:
       break;
   }
+  // Its one line sits level with the buttons' captions; one too long for its place ends in "...".
+  if (design.id == MainControl::BatchStatusLabel) {
+    return {WC_STATICW, SS_LEFT | SS_NOPREFIX | SS_CENTERIMAGE | SS_ENDELLIPSIS, 0};
+  }
   return {WC_STATICW, IsKeyedLabel(design.id) ? DWORD{SS_LEFT} : DWORD{SS_LEFT | SS_NOPREFIX}, 0};
 }
 
@@ -837,7 +841,9 @@ void MainWindow::ShowMessage(const std::string& text, const std::string& caption
               MB_OK | MB_ICONWARNING | MB_SETFOREGROUND | MB_TOPMOST);
 }
 
-void MainWindow::ShowBatchStatus(const std::string&) {}
+void MainWindow::ShowBatchStatus(const std::string& text) {
+  SetWindowTextW(Control(MainControl::BatchStatusLabel), Widen(text).c_str());
+}
 
 void MainWindow::ShowTaskbarProgress(const TaskbarProgress& progress) {
   if (feedback_) feedback_->ShowTaskbarProgress(progress);

@@ -8,6 +8,7 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QRegularExpression>
 #include <QScrollBar>
 #include <QTest>
 #include <QTextBlock>
@@ -275,6 +276,37 @@ TEST_F(BatchTest, TheRunningRowIsScrolledIntoView) {
   });
   ASSERT_TRUE(seen_running.count(11)) << "the last row was never seen running";
   EXPECT_EQ(seen_running_in_view, seen_running);
+}
+
+// Once the row has run a few seconds, the line beside Stop tells the batch's time left and the
+// files converted, and the title its percentage; both are back to idle when the batch ends.
+TEST_F(BatchTest, TheLineBesideStopTellsTheTimeLeftAndTheTitleThePercentage) {
+  encoder.WriteScript(TenMinutesAtTenTimesRealTime());
+  rig.AddThroughDialog({sandbox.MakeFile("one.mp4"), sandbox.MakeFile("two.mp4")});
+  auto* line = rig.Window().findChild<QLabel*>(QStringLiteral("BatchStatusLabel"));
+  ASSERT_NE(line, nullptr);
+  QString shown;
+  QString title;
+  ConvertWhile([&] {
+    if (!shown.isEmpty() || !line->text().contains(QLatin1String("left"))) return;
+    shown = line->text();
+    title = rig.Window().windowTitle();
+    WindowRig::SaveScreenshot(rig.Window(), QStringLiteral("main-window-time-left"));
+    const QSize designed = rig.Window().size();
+    rig.Window().resize(designed + QSize(300, 100));
+    WindowRig::SaveScreenshot(rig.Window(), QStringLiteral("main-window-time-left-enlarged"));
+    rig.Window().resize(designed);
+    rig.Button("StopButton")->click();
+  });
+  // Two rows of ten minutes at ten times real time: about two minutes.
+  EXPECT_TRUE(
+      QRegularExpression(QStringLiteral("^About [1-3] min left \u00b7 0 of 2 files converted$"))
+          .match(shown)
+          .hasMatch())
+      << shown.toStdString();
+  EXPECT_TRUE(title.endsWith(QLatin1String("% - Skellivar v1.0"))) << title.toStdString();
+  EXPECT_EQ(line->text(), QString());
+  EXPECT_EQ(rig.Window().windowTitle(), QStringLiteral("Skellivar v1.0"));
 }
 
 // With power-off ticked the batch's end counts down first; Cancel keeps the machine on.

@@ -580,6 +580,51 @@ TEST_F(MainWindowTest, StopEndsTheRunningRowAndLeavesTheOthersQueued) {
   EXPECT_EQ(rig.power_offs, std::vector<unsigned>{kPowerOffFlags});
 }
 
+// Once the row has run a few seconds, the line beside Stop tells the batch's time left and the
+// files converted, and the title its percentage; both are back to idle when the batch ends.
+TEST_F(MainWindowTest, TheLineBesideStopTellsTheTimeLeftAndTheTitleThePercentage) {
+  auto window = rig.Start();
+  HWND main = window->Handle();
+  rig.files_to_pick = {rig.AddSource("one.mp4"), rig.AddSource("two.mp4")};
+  Click(Item(*window, MainControl::AddButton));
+  SetText(Item(*window, MainControl::OutputFolderBox), rig.OutputFolder());
+  rig.encoder.WriteScript(TenMinutesAtTenTimesRealTime());
+  HWND line = Item(*window, MainControl::BatchStatusLabel);
+  std::string shown;
+  std::string title;
+  Ticker ticker([&](unsigned elapsed) {
+    if (!shown.empty() || (Text(line).find("left") == std::string::npos && elapsed < 60000)) {
+      return;
+    }
+    shown = Text(line);
+    title = Text(main);
+    // A loaded machine's X server may still be drawing the title's and the line's change.
+    PumpFor(500);
+    SaveScreenshot(main, "main-window-time-left");
+    const RECT frame = WindowPlace(main);
+    const DesignScale scale = DesignScale::OfScreen();
+    // At the screen's corner: the picture is what the screen shows, and the larger window fits.
+    SetWindowPos(main, nullptr, 0, 0, frame.right - frame.left + scale(300),
+                 frame.bottom - frame.top + scale(100), SWP_NOZORDER);
+    PumpFor(500);
+    SaveScreenshot(main, "main-window-time-left-enlarged");
+    SetWindowPos(main, nullptr, frame.left, frame.top, frame.right - frame.left,
+                 frame.bottom - frame.top, SWP_NOZORDER);
+    Click(Item(*window, MainControl::StopButton));
+  });
+  Click(Item(*window, MainControl::ConvertButton));
+
+  // Two rows of ten minutes at ten times real time: about two minutes.
+  const std::string separator = "\u00b7";
+  EXPECT_TRUE(shown == "About 1 min left " + separator + " 0 of 2 files converted" ||
+              shown == "About 2 min left " + separator + " 0 of 2 files converted" ||
+              shown == "About 3 min left " + separator + " 0 of 2 files converted")
+      << shown;
+  EXPECT_NE(title.find("% - Skellivar v1.0"), std::string::npos) << title;
+  EXPECT_EQ(Text(line), "");
+  EXPECT_EQ(Text(main), kMainWindowCaption);
+}
+
 struct CloseCase {
   const char* name;
   UINT message;
