@@ -198,8 +198,10 @@ TEST_F(CliBatchTest, InterruptsEndTheRunningRowAsStoppedAndStartNoOtherRow) {
 // seconds; the batch ends with one line of what it converted, in how long, at what speed.
 TEST_F(CliBatchTest, TheProgressLineTellsTheTimeLeftAndTheBatchEndsWithItsSummary) {
   fixture_.WriteScript(test_support::TenMinutesAtTenTimesRealTime());
-  WriteBytes(Clips() + "a.mp4", 100);
-  WriteBytes(Clips() + "b.mp4", 100);
+  for (const char* name : {"a.mp4", "b.mp4"}) {
+    WriteBytes(Clips() + name, 100);
+    WriteBytes(Clips() + name + ".describe", test_support::kDescribedAsTenMinutes);
+  }
   terminal_ = true;
   const auto interrupts = [&] {
     return InterruptCounts{captured_.out.find(" left") != std::string::npos ? 1U : 0U, 0};

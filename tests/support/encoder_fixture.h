@@ -39,6 +39,12 @@ inline std::string TenMinutesAtTenTimesRealTime() {
   return script + "output 20000\nhang\n";
 }
 
+// A batch has its sources described before it converts them: this describes a source as the
+// script above does, ten minutes long. Written beside the source as "<source>.describe".
+inline constexpr const char* kDescribedAsTenMinutes =
+    "err Input #0, mov,mp4, from 'in.mp4':\\n  Duration: 00:10:00.00, start: 0.000000\\n\n"
+    "exit 1\n";
+
 class EncoderFixture {
  public:
   // Throws std::runtime_error when the folder or the copy cannot be made.

@@ -282,7 +282,13 @@ TEST_F(BatchTest, TheRunningRowIsScrolledIntoView) {
 // files converted, and the title its percentage; both are back to idle when the batch ends.
 TEST_F(BatchTest, TheLineBesideStopTellsTheTimeLeftAndTheTitleThePercentage) {
   encoder.WriteScript(TenMinutesAtTenTimesRealTime());
-  rig.AddThroughDialog({sandbox.MakeFile("one.mp4"), sandbox.MakeFile("two.mp4")});
+  const QStringList sources = {sandbox.MakeFile("one.mp4"), sandbox.MakeFile("two.mp4")};
+  for (const QString& source : sources) {
+    QFile described(source + QStringLiteral(".describe"));
+    ASSERT_TRUE(described.open(QIODevice::WriteOnly));
+    described.write(test_support::kDescribedAsTenMinutes);
+  }
+  rig.AddThroughDialog(sources);
   auto* line = rig.Window().findChild<QLabel*>(QStringLiteral("BatchStatusLabel"));
   ASSERT_NE(line, nullptr);
   QString shown;

@@ -57,7 +57,9 @@ MainWindowSeams WindowRig::Seams() {
   };
   seams.app.config = config_;
   seams.app.power_off_countdown = std::chrono::milliseconds(300);
-  seams.app.clock = [this] { return clock_now_ += clock_tick; };
+  seams.app.clock = [this] {
+    return clock_tick ? clock_now_ += *clock_tick : std::chrono::steady_clock::now();
+  };
   return seams;
 }
 

@@ -11,6 +11,7 @@
 #include <QStringList>
 #include <QTableWidget>
 #include <chrono>
+#include <optional>
 #include <deque>
 #include <memory>
 #include <ostream>
@@ -80,8 +81,9 @@ class WindowRig {
   // The completion actions in order: "power-off", "sound", with " (window gone)" appended
   // when the main window was no longer shown at that moment.
   std::vector<std::string> events;
-  // The model's clock moves on by this much each time it is read; it stands still by default.
-  std::chrono::milliseconds clock_tick{0};
+  // Once set, the model's clock moves on by this much each time it is read (0: it stands still);
+  // until then it is the real one.
+  std::optional<std::chrono::milliseconds> clock_tick;
 
  private:
   std::string Event(const std::string& what) const;

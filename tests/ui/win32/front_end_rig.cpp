@@ -75,7 +75,9 @@ MainWindowSeams FrontEndRig::Seams() {
   seams.app.config.lock_path = encoder.app_folder() + "skellivar.lock";
   seams.app.config.automatic_files_at_once = 1;
   seams.app.power_off_countdown = power_off_countdown;
-  seams.app.clock = [this] { return clock_now_ += clock_tick; };
+  seams.app.clock = [this] {
+    return clock_tick ? clock_now_ += *clock_tick : std::chrono::steady_clock::now();
+  };
   return seams;
 }
 

@@ -65,8 +65,9 @@ class FrontEndRig {
   DesktopCalls desktop;
   // How long the power-off countdown lasts; a test that lets it run out sets a short one.
   std::chrono::milliseconds power_off_countdown{2000};
-  // The model's clock moves on by this much each time it is read; it stands still by default.
-  std::chrono::milliseconds clock_tick{0};
+  // Once set, the model's clock moves on by this much each time it is read (0: it stands still);
+  // until then it is the real one.
+  std::optional<std::chrono::milliseconds> clock_tick;
 
   EncoderFixture encoder;
 

@@ -586,6 +586,9 @@ TEST_F(MainWindowTest, TheLineBesideStopTellsTheTimeLeftAndTheTitleThePercentage
   auto window = rig.Start();
   HWND main = window->Handle();
   rig.files_to_pick = {rig.AddSource("one.mp4"), rig.AddSource("two.mp4")};
+  for (const std::string& source : rig.files_to_pick) {
+    test_support::WriteBytes(source + ".describe", test_support::kDescribedAsTenMinutes);
+  }
   Click(Item(*window, MainControl::AddButton));
   SetText(Item(*window, MainControl::OutputFolderBox), rig.OutputFolder());
   rig.encoder.WriteScript(TenMinutesAtTenTimesRealTime());
