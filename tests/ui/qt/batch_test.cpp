@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDialog>
 #include <QDir>
 #include <QFile>
@@ -313,6 +314,36 @@ TEST_F(BatchTest, TheLineBesideStopTellsTheTimeLeftAndTheTitleThePercentage) {
   EXPECT_TRUE(title.endsWith(QLatin1String("% - Skellivar v1.0"))) << title.toStdString();
   EXPECT_EQ(line->text(), QString());
   EXPECT_EQ(rig.Window().windowTitle(), QStringLiteral("Skellivar v1.0"));
+}
+
+// Two files at once: each running row tells its own progress in its status, the line the
+// batch's time left; Stop ends both and starts no further row.
+TEST_F(BatchTest, TwoRowsAtOnceEachTellTheirOwnProgress) {
+  encoder.WriteScript(TenMinutesAtTenTimesRealTime());
+  QStringList sources;
+  for (const char* name : {"one.mp4", "two.mp4", "three.mp4"}) {
+    sources.append(sandbox.MakeFile(name));
+    QFile described(sources.back() + QStringLiteral(".describe"));
+    ASSERT_TRUE(described.open(QIODevice::WriteOnly));
+    described.write(test_support::kDescribedAsTenMinutes);
+  }
+  rig.Settings().findChild<QComboBox*>(QStringLiteral("FilesAtOnceList"))->setCurrentIndex(2);
+  rig.AddThroughDialog(sources);
+  auto* line = rig.Window().findChild<QLabel*>(QStringLiteral("BatchStatusLabel"));
+  ASSERT_NE(line, nullptr);
+  const QRegularExpression running(QStringLiteral("^Converting\\.\\.\\. [1-9][0-9]?%$"));
+  QStringList seen;
+  ConvertWhile([&] {
+    if (!seen.isEmpty() || !running.match(Status(0)).hasMatch() ||
+        !running.match(Status(1)).hasMatch() || !line->text().contains(QLatin1String("left")))
+      return;
+    seen = rig.Column(kStatus);
+    WindowRig::SaveScreenshot(rig.Window(), QStringLiteral("main-window-two-rows-at-once"));
+    rig.Button("StopButton")->click();
+  });
+  ASSERT_FALSE(seen.isEmpty());
+  EXPECT_EQ(seen[2], QStringLiteral("Ready..."));
+  EXPECT_EQ(rig.Column(kStatus), QStringList({"Stopped", "Stopped", "Ready..."}));
 }
 
 // With power-off ticked the batch's end counts down first; Cancel keeps the machine on.

@@ -628,6 +628,47 @@ TEST_F(MainWindowTest, TheLineBesideStopTellsTheTimeLeftAndTheTitleThePercentage
   EXPECT_EQ(Text(main), kMainWindowCaption);
 }
 
+// Two files at once: each running row tells its own progress in its status, the line the
+// batch's time left; Stop ends both and starts no further row.
+TEST_F(MainWindowTest, TwoRowsAtOnceEachTellTheirOwnProgress) {
+  StoreFilesAtOnce(2);
+  auto window = rig.Start();
+  rig.files_to_pick = {rig.AddSource("one.mp4"), rig.AddSource("two.mp4"),
+                       rig.AddSource("three.mp4")};
+  for (const std::string& source : rig.files_to_pick) {
+    test_support::WriteBytes(source + ".describe", test_support::kDescribedAsTenMinutes);
+  }
+  Click(Item(*window, MainControl::AddButton));
+  SetText(Item(*window, MainControl::OutputFolderBox), rig.OutputFolder());
+  rig.encoder.WriteScript(TenMinutesAtTenTimesRealTime());
+  const auto shows_its_percent = [&](int row) {
+    const std::string status = Status(*window, row);
+    return status.rfind("Converting... ", 0) == 0 && status.back() == '%' &&
+           status != "Converting... 0%";
+  };
+  std::vector<std::string> seen;
+  Ticker ticker([&](unsigned elapsed) {
+    if (!seen.empty()) return;
+    const bool ready =
+        shows_its_percent(0) && shows_its_percent(1) &&
+        Text(Item(*window, MainControl::BatchStatusLabel)).find("left") != std::string::npos;
+    if (!ready && elapsed < 60000) return;
+    for (int row = 0; row < 3; ++row) seen.push_back(Status(*window, row));
+    PumpFor(500);
+    SaveScreenshot(window->Handle(), "main-window-two-rows-at-once");
+    Click(Item(*window, MainControl::StopButton));
+  });
+  Click(Item(*window, MainControl::ConvertButton));
+
+  ASSERT_EQ(seen.size(), 3u);
+  EXPECT_NE(seen[0].find('%'), std::string::npos) << seen[0];
+  EXPECT_NE(seen[1].find('%'), std::string::npos) << seen[1];
+  EXPECT_EQ(seen[2], "Ready...");
+  EXPECT_EQ(Status(*window, 0), "Stopped");
+  EXPECT_EQ(Status(*window, 1), "Stopped");
+  EXPECT_EQ(Status(*window, 2), "Ready...");
+}
+
 struct CloseCase {
   const char* name;
   UINT message;
