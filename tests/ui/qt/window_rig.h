@@ -11,9 +11,9 @@
 #include <QStringList>
 #include <QTableWidget>
 #include <chrono>
-#include <optional>
 #include <deque>
 #include <memory>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
