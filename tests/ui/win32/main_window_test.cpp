@@ -9,6 +9,8 @@
 #include <array>
 #include <cctype>
 #include <cstdlib>
+#include <cstring>
+#include <functional>
 #include <ostream>
 #include <string>
 #include <utility>
@@ -102,6 +104,36 @@ std::string HintOf(HWND main, HWND control) {
       },
       reinterpret_cast<LPARAM>(&search));
   return search.hint;
+}
+
+// How many pixels of `control`'s place in the screenshot of `main` at `path` differ from what the
+// control drew, as the window's own device context holds it.
+int PixelsPicturedOtherwise(const std::string& path, HWND main, HWND control) {
+  const std::string file = ReadFileText(path);
+  BITMAPFILEHEADER header{};
+  BITMAPINFOHEADER info{};
+  if (file.size() < sizeof header + sizeof info) return -1;
+  std::memcpy(&header, file.data(), sizeof header);
+  std::memcpy(&info, file.data() + sizeof header, sizeof info);
+  const std::size_t row_bytes = (static_cast<std::size_t>(info.biWidth) * 3 + 3) & ~std::size_t{3};
+  const RECT frame = WindowPlace(main);
+  const RECT place = WindowPlace(control);
+  HDC drawn = GetDC(main);
+  int differing = 0;
+  for (LONG y = place.top; y < place.bottom; ++y) {
+    for (LONG x = place.left; x < place.right; ++x) {
+      const std::size_t row = static_cast<std::size_t>(info.biHeight - 1 - (y - frame.top));
+      const auto* blue_green_red =
+          reinterpret_cast<const unsigned char*>(file.data() + header.bfOffBits + row * row_bytes +
+                                                 static_cast<std::size_t>(x - frame.left) * 3);
+      POINT at{x, y};
+      ScreenToClient(main, &at);
+      const COLORREF pixel = GetPixel(drawn, at.x, at.y);
+      if (RGB(blue_green_red[2], blue_green_red[1], blue_green_red[0]) != pixel) ++differing;
+    }
+  }
+  ReleaseDC(main, drawn);
+  return differing;
 }
 
 class MainWindowTest : public ::testing::Test {
@@ -626,6 +658,47 @@ TEST_F(MainWindowTest, TheLineBesideStopTellsTheTimeLeftAndTheTitleThePercentage
   EXPECT_NE(title.find("% - Skellivar v1.0"), std::string::npos) << title;
   EXPECT_EQ(Text(line), "");
   EXPECT_EQ(Text(main), kMainWindowCaption);
+}
+
+// The pictures are what the window is judged by: each shows the bottom row as it is drawn, Settings
+// beside the line included, idle and while a batch tells its time left, cut short or not, at the
+// designed size and larger.
+TEST_F(MainWindowTest, ScreenshotsShowTheBottomRowAsItIsDrawn) {
+  auto window = rig.Start();
+  HWND main = window->Handle();
+  const DesignScale scale = DesignScale::OfScreen();
+  const std::string time_left = "About 1 min left \u00b7 0 of 3 files converted";
+  const std::vector<std::pair<std::string, std::function<void()>>> states = {
+      {"idle", [] {}},
+      {"time-left",
+       [&] {
+         window->ShowBatchStatus(time_left);
+         window->SetWindowTitle("6% - Skellivar v1.0");
+       }},
+      {"cut-short", [&] { window->ShowBatchStatus(time_left + " " + time_left); }},
+      {"enlarged",
+       [&] {
+         // At the screen's corner, where the larger window fits.
+         const RECT frame = WindowPlace(main);
+         SetWindowPos(main, nullptr, 0, 0, frame.right - frame.left + scale(300),
+                      frame.bottom - frame.top + scale(100), SWP_NOZORDER);
+       }},
+  };
+  for (const auto& [name, enter] : states) {
+    enter();
+    // As in a batch, whose pictures are taken while the window goes on with its messages.
+    PumpFor(300);
+    const std::string path = SaveScreenshot(main, "main-window-bottom-row-" + name);
+    ASSERT_NE(path, "") << name;
+    EXPECT_LT(WindowPlace(Item(*window, MainControl::BatchStatusLabel)).right,
+              WindowPlace(Item(*window, MainControl::SettingsButton)).left)
+        << name;
+    for (const MainControl control :
+         {MainControl::StopButton, MainControl::BatchStatusLabel, MainControl::SettingsButton}) {
+      EXPECT_EQ(PixelsPicturedOtherwise(path, main, Item(*window, control)), 0)
+          << name << ": " << DesignOf(control).name;
+    }
+  }
 }
 
 // Two files at once: each running row tells its own progress in its status, the line the

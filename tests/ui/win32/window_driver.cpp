@@ -4,9 +4,11 @@
 #include <gtest/gtest.h>
 #include <tlhelp32.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <vector>
 
 #include "system/paths.h"
 #include "system/text.h"
@@ -184,40 +186,111 @@ RECT WindowPlace(HWND window) {
   return place;
 }
 
-std::string SaveScreenshot(HWND window, const std::string& name) {
-  SetWindowPos(window, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
-  RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
-  GdiFlush();
-  Sleep(100);  // the X server draws what Wine has sent it
-  RECT place = WindowPlace(window);
-  const int width = place.right - place.left;
-  const int height = place.bottom - place.top;
+namespace {
+
+// A 24-bit picture, its rows bottom-up as a BMP file stores them.
+struct Picture {
+  BITMAPINFOHEADER header{};
+  std::vector<char> rows;
+};
+
+BITMAPINFOHEADER PictureHeader(int width, int height) {
+  BITMAPINFOHEADER header{};
+  header.biSize = sizeof(BITMAPINFOHEADER);
+  header.biWidth = width;
+  header.biHeight = height;
+  header.biPlanes = 1;
+  header.biBitCount = 24;
+  header.biCompression = BI_RGB;
+  const std::size_t row_bytes = (static_cast<std::size_t>(width) * 3 + 3) & ~std::size_t{3};
+  header.biSizeImage = static_cast<DWORD>(row_bytes * static_cast<std::size_t>(height));
+  return header;
+}
+
+Picture Grab(HDC source, const RECT& area) {
+  Picture picture;
+  const int width = area.right - area.left;
+  const int height = area.bottom - area.top;
+  picture.header = PictureHeader(width, height);
   BITMAPINFO info{};
-  info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-  info.bmiHeader.biWidth = width;
-  info.bmiHeader.biHeight = height;  // bottom-up, as a BMP file stores its rows
-  info.bmiHeader.biPlanes = 1;
-  info.bmiHeader.biBitCount = 24;
-  info.bmiHeader.biCompression = BI_RGB;
+  info.bmiHeader = picture.header;
   void* bits = nullptr;
-  HDC screen = GetDC(nullptr);
-  HBITMAP picture = CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-  HDC memory = CreateCompatibleDC(screen);
-  HGDIOBJ old = SelectObject(memory, picture);
-  // What the screen shows at the window's place: Wine's PrintWindow leaves out the controls.
-  BitBlt(memory, 0, 0, width, height, screen, place.left, place.top, SRCCOPY);
+  HBITMAP bitmap = CreateDIBSection(source, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+  if (!bits) return picture;
+  HDC memory = CreateCompatibleDC(source);
+  HGDIOBJ old = SelectObject(memory, bitmap);
+  BitBlt(memory, 0, 0, width, height, source, area.left, area.top, SRCCOPY);
   GdiFlush();
   SelectObject(memory, old);
   DeleteDC(memory);
+  const char* first = static_cast<const char*>(bits);
+  picture.rows.assign(first, first + picture.header.biSizeImage);
+  DeleteObject(bitmap);
+  return picture;
+}
+
+// Wine hands what a window draws on to the X server when its thread waits for messages, and at
+// times in between: right after a repaint the screen may still lack what the last controls drew.
+// Parts another window covers (a tip under the pointer) are left out of the comparison.
+bool ScreenShowsClientArea(HWND window) {
+  RECT client;
+  GetClientRect(window, &client);
+  POINT origin{0, 0};
+  ClientToScreen(window, &origin);
+  HDC own = GetDC(window);
+  HRGN uncovered = CreateRectRgn(0, 0, client.right, client.bottom);
+  for (HWND above = GetWindow(window, GW_HWNDPREV); above; above = GetWindow(above, GW_HWNDPREV)) {
+    if (!IsWindowVisible(above)) continue;
+    RECT place = WindowPlace(above);
+    OffsetRect(&place, -origin.x, -origin.y);
+    HRGN covered = CreateRectRgnIndirect(&place);
+    CombineRgn(uncovered, uncovered, covered, RGN_DIFF);
+    DeleteObject(covered);
+  }
+  BITMAPINFO info{};
+  info.bmiHeader = PictureHeader(client.right, client.bottom);
+  void* bits = nullptr;
+  HBITMAP difference = CreateDIBSection(own, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+  bool same = false;
+  if (bits) {
+    HDC screen = GetDC(nullptr);
+    HDC memory = CreateCompatibleDC(own);
+    HGDIOBJ old = SelectObject(memory, difference);
+    PatBlt(memory, 0, 0, client.right, client.bottom, BLACKNESS);
+    SelectClipRgn(memory, uncovered);
+    // Black where the screen shows what the window drew.
+    BitBlt(memory, 0, 0, client.right, client.bottom, screen, origin.x, origin.y, SRCCOPY);
+    BitBlt(memory, 0, 0, client.right, client.bottom, own, 0, 0, SRCINVERT);
+    GdiFlush();
+    const auto* first = static_cast<const unsigned char*>(bits);
+    const auto* last = first + info.bmiHeader.biSizeImage;
+    same = std::all_of(first, last, [](unsigned char byte) { return byte == 0; });
+    SelectObject(memory, old);
+    DeleteDC(memory);
+    ReleaseDC(nullptr, screen);
+    DeleteObject(difference);
+  }
+  DeleteObject(uncovered);
+  ReleaseDC(window, own);
+  return same;
+}
+
+}  // namespace
+
+std::string SaveScreenshot(HWND window, const std::string& name) {
+  SetWindowPos(window, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+  RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+  // A window that never comes to show just what it drew is pictured as it is after the wait.
+  PumpUntil([window] { return ScreenShowsClientArea(window); }, 2000);
+  // What the screen shows at the window's place: Wine's PrintWindow leaves out the controls.
+  HDC screen = GetDC(nullptr);
+  const Picture picture = Grab(screen, WindowPlace(window));
   ReleaseDC(nullptr, screen);
 
-  const std::size_t row_bytes = (static_cast<std::size_t>(width) * 3 + 3) & ~std::size_t{3};
-  const std::size_t image_bytes = row_bytes * static_cast<std::size_t>(height);
   BITMAPFILEHEADER file{};
   file.bfType = 0x4D42;  // "BM"
   file.bfOffBits = sizeof(BITMAPFILEHEADER) + sizeof(BITMAPINFOHEADER);
-  file.bfSize = static_cast<DWORD>(file.bfOffBits + image_bytes);
-  info.bmiHeader.biSizeImage = static_cast<DWORD>(image_bytes);
+  file.bfSize = static_cast<DWORD>(file.bfOffBits + picture.rows.size());
 
   std::filesystem::path folder =
       std::filesystem::path(Widen(AppFolder())).parent_path().parent_path() / L"screenshots";
@@ -225,14 +298,13 @@ std::string SaveScreenshot(HWND window, const std::string& name) {
   std::filesystem::create_directories(folder, ignored);
   std::filesystem::path path = folder / (Widen(name) + L".bmp");
   bool written = false;
-  if (bits) {
+  if (!picture.rows.empty()) {
     std::ofstream out(path, std::ios::binary);
     out.write(reinterpret_cast<const char*>(&file), sizeof file);
-    out.write(reinterpret_cast<const char*>(&info.bmiHeader), sizeof info.bmiHeader);
-    out.write(static_cast<const char*>(bits), static_cast<std::streamsize>(image_bytes));
+    out.write(reinterpret_cast<const char*>(&picture.header), sizeof picture.header);
+    out.write(picture.rows.data(), static_cast<std::streamsize>(picture.rows.size()));
     written = out.good();
   }
-  DeleteObject(picture);
   return written ? Narrow(path.wstring()) : std::string();
 }
 

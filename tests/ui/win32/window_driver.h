@@ -63,7 +63,8 @@ SIZE ClientSize(HWND window);
 RECT WindowPlace(HWND window);
 
 // Writes what `window` shows, frame included, as a 24-bit BMP file under the build folder
-// (<build>/screenshots/<name>.bmp); returns the path, or "" when it could not.
+// (<build>/screenshots/<name>.bmp), once the screen shows what it drew (its messages are delivered
+// meanwhile); returns the path, or "" when it could not.
 std::string SaveScreenshot(HWND window, const std::string& name);
 
 }  // namespace skellivar::test_support
