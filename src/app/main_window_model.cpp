@@ -404,11 +404,7 @@ void MainWindowModel::EndBatchFeedback() {
   const bool stopped = stop_pressed_ || batch_->RowsEnded(RowState::Stopped) > 0;
   // A batch that the user called off before its first row (No to the warning that the outputs
   // may not fit, or Stop while the sources were described) has nothing to tell.
-  int rows_ended = 0;
-  for (const RowState state : {RowState::Converted, RowState::Failed, RowState::Stopped,
-                               RowState::Skipped, RowState::Interrupted}) {
-    rows_ended += batch_->RowsEnded(state);
-  }
+  const int rows_ended = batch_->RowsEnded();
   const std::string ended = rows_ended > 0 ? BatchEndText(*batch_, stopped) : "";
   last_summary_ = rows_ended > 0 ? BatchSummaryText(*batch_, Now(), DecimalSeparator()) : "";
   batch_.reset();

@@ -191,6 +191,11 @@ int BatchTimeLeft::RowsEnded(RowState state) const {
   }));
 }
 
+int BatchTimeLeft::RowsEnded() const {
+  return static_cast<int>(std::count_if(
+      rows_.begin(), rows_.end(), [](const auto& entry) { return HasEnded(entry.second.state); }));
+}
+
 std::optional<ConversionTime> BatchTimeLeft::TimeTaken(int row) const {
   const auto it = rows_.find(row);
   if (it == rows_.end()) return std::nullopt;

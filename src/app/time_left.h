@@ -59,6 +59,8 @@ class BatchTimeLeft {
   double Fraction() const;
   int Rows() const { return static_cast<int>(rows_.size()); }
   int RowsEnded(RowState state) const;
+  // The rows that have ended, however.
+  int RowsEnded() const;
   // A converted row's time; none for any other row.
   std::optional<ConversionTime> TimeTaken(int row) const;
   // The batch's source time converted so far (ended rows and running ones), in seconds.
