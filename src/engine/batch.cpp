@@ -155,7 +155,8 @@ struct BatchDriver::Impl {
   void ConvertRow(int index);
   void StartRow(EngineContext& context, ConversionRow& row);
   void EndRow(EngineContext& context, ConversionRow& row);
-  void ConvertAtOnce(const std::vector<int>& rows, int at_once);
+  void ConvertAtOnce(const std::vector<int>& rows,
+                     const std::vector<std::optional<int>>& learnt_durations, int at_once);
   bool NamedLikeARunningRow(int index, const std::vector<RunningRow>& on_threads);
   void StartOnItsThread(RowMailbox& mailbox, int index, std::size_t place,
                         std::vector<RunningRow>& on_threads);
@@ -249,13 +250,14 @@ void BatchDriver::Impl::RunBatch() {
   choices = caller.Choices();
   const std::vector<int> rows = RowsToConvert(caller);
   // No and Stop alike end the batch before any row has changed, with no completion action.
-  if (!OutputFitsOrUserGoesOn(caller, caller_context, rows)) return;
+  const BatchOutlook outlook = CheckRoomForOutputs(caller, caller_context, rows);
+  if (!outlook.convert) return;
   const int at_once =
       choices.files_at_once == kAutomaticFilesAtOnce && config.automatic_files_at_once > 0
           ? config.automatic_files_at_once
           : FilesAtOnce(choices.files_at_once, caller.PresetIndex());
   if (at_once > 1) {
-    ConvertAtOnce(rows, at_once);
+    ConvertAtOnce(rows, outlook.durations, at_once);
   } else {
     for (int row : rows) {
       if (state.close_requested || state.stop_requested) break;
@@ -335,10 +337,15 @@ void BatchDriver::Impl::EndRow(EngineContext& context, ConversionRow& row) {
 // keeps the window alive, shows what the rows tell and judges each row once it has ended. A row
 // whose output could take a running row's name waits until that row has ended, so that the names
 // are those a batch of one row at a time gives.
-void BatchDriver::Impl::ConvertAtOnce(const std::vector<int>& rows, int at_once) {
+void BatchDriver::Impl::ConvertAtOnce(const std::vector<int>& rows,
+                                      const std::vector<std::optional<int>>& learnt_durations,
+                                      int at_once) {
   RowMailbox row_mailbox;
   mailbox = &row_mailbox;
   std::vector<BatchRowProgress> bar(rows.size());
+  for (std::size_t place = 0; place < bar.size() && place < learnt_durations.size(); ++place) {
+    bar[place].learnt_duration = learnt_durations[place].value_or(0);
+  }
   std::vector<RunningRow> on_threads;
   // However the loop is left, no row's thread outlives it: an error ends them as Stop does.
   struct RowsEnded {

@@ -56,18 +56,20 @@ std::optional<std::string> NoRoomWarning(std::int64_t needed, std::int64_t free_
          SizeToText(ToTenthOfUnit(free_space, Rounding::Down), decimal_separator) + " free.";
 }
 
-bool OutputFitsOrUserGoesOn(BatchCaller& caller, EngineContext& context,
-                            const std::vector<int>& rows) {
+BatchOutlook CheckRoomForOutputs(BatchCaller& caller, EngineContext& context,
+                                 const std::vector<int>& rows) {
+  BatchOutlook outlook;
+  outlook.durations.resize(rows.size());
   std::optional<std::string> warning;
   try {
     std::vector<std::string> sources;
     for (int row : rows) sources.push_back(caller.RowSourcePath(row));
     const std::string folder = caller.OutputFolder();
-    const std::vector<std::optional<int>> durations = LearnSourceDurations(
+    outlook.durations = LearnSourceDurations(
         context, sources, folder,
         [&](std::size_t place, int seconds) { caller.ShowRowDuration(rows[place], seconds); });
     std::vector<int> known;
-    for (const std::optional<int>& duration : durations) {
+    for (const std::optional<int>& duration : outlook.durations) {
       if (duration) known.push_back(*duration);
     }
     warning = NoRoomWarning(EstimatedOutputSize(known, caller.PresetIndex()), FreeSpaceOf(folder),
@@ -75,10 +77,11 @@ bool OutputFitsOrUserGoesOn(BatchCaller& caller, EngineContext& context,
   } catch (...) {
     // Without an estimate the batch converts as it always has.
   }
-  if (context.BatchIsEnding()) return false;
+  if (context.BatchIsEnding()) return outlook;
   const bool go_on = !warning || caller.AskToGoOn(*warning);
   // The box handles the window's messages too: a close request may have come meanwhile.
-  return go_on && !context.BatchIsEnding();
+  outlook.convert = go_on && !context.BatchIsEnding();
+  return outlook;
 }
 
 }  // namespace skellivar

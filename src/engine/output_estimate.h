@@ -25,12 +25,19 @@ std::int64_t EstimatedOutputSize(const std::vector<int>& seconds, int preset);
 std::optional<std::string> NoRoomWarning(std::int64_t needed, std::int64_t free_space,
                                          std::string_view decimal_separator);
 
+// What the start of a batch found out: whether it converts, and the durations learnt, by the
+// row's place in the rows looked at (nullopt where none was learnt).
+struct BatchOutlook {
+  bool convert = false;
+  std::vector<std::optional<int>> durations;
+};
+
 // As a batch starts: learns the durations of its rows (telling each one through
 // ShowRowDuration) and, when their outputs will not fit in the free space of the output folder,
-// asks the user through AskToGoOn whether to convert anyway. False when the batch must not
-// convert: the user said No, or Stop, a close request or the application's end came while the
-// durations were being learnt. An estimate that cannot be made keeps no one from converting.
-bool OutputFitsOrUserGoesOn(BatchCaller& caller, EngineContext& context,
-                            const std::vector<int>& rows);
+// asks the user through AskToGoOn whether to convert anyway. Does not convert when the user said
+// No, or Stop, a close request or the application's end came while the durations were being
+// learnt. An estimate that cannot be made keeps no one from converting.
+BatchOutlook CheckRoomForOutputs(BatchCaller& caller, EngineContext& context,
+                                 const std::vector<int>& rows);
 
 }  // namespace skellivar

@@ -84,12 +84,21 @@ void ShowMediaTime(EngineContext& context, ConversionRow& row, const std::string
 
 }  // namespace
 
+namespace {
+
+// The row's duration as far as it is known: its log's, else the one learnt before; 0 for none.
+int KnownDuration(const BatchRowProgress& row) {
+  return row.progress.max > 0 ? row.progress.max : std::max(row.learnt_duration, 0);
+}
+
+}  // namespace
+
 RowProgress BatchBar(const std::vector<BatchRowProgress>& rows) {
   double known_seconds = 0;
   int known = 0;
   for (const BatchRowProgress& row : rows) {
-    if (row.progress.max > 0) {
-      known_seconds += row.progress.max;
+    if (KnownDuration(row) > 0) {
+      known_seconds += KnownDuration(row);
       ++known;
     }
   }
@@ -97,7 +106,7 @@ RowProgress BatchBar(const std::vector<BatchRowProgress>& rows) {
   double total = 0;
   double done = 0;
   for (const BatchRowProgress& row : rows) {
-    const double length = row.progress.max > 0 ? row.progress.max : average;
+    const double length = KnownDuration(row) > 0 ? KnownDuration(row) : average;
     total += length;
     done +=
         row.ended ? length : std::clamp(static_cast<double>(row.progress.position), 0.0, length);

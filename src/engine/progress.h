@@ -8,15 +8,17 @@
 namespace skellivar {
 
 // One row of a batch as the batch's progress bar counts it: its own progress (a max of 0 while
-// its duration is not known), and whether it has ended.
+// its log has not told its duration), whether it has ended, and the duration learnt before the
+// batch started, if any (0 when none), which counts until the row's log tells its own.
 struct BatchRowProgress {
   RowProgress progress;
   bool ended = false;
+  int learnt_duration = 0;
 };
 
 // The bar over a batch of several rows at once: the source time converted by the ended and the
 // running rows against the whole batch's, in seconds. An ended row counts whole; a row whose
-// duration is not known yet counts at the average of the known ones (one second while none is).
+// duration is not known counts at the average of the known ones (one second while none is).
 RowProgress BatchBar(const std::vector<BatchRowProgress>& rows);
 
 // Waits about a second, then moves the progress position to the newest report's media time.

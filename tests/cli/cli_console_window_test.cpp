@@ -67,13 +67,11 @@ TEST(ConsoleWindowTest, OnATerminalTheRunningRowShowsItsProgressInPlace) {
   window.SetProgressMax(0);  // duration not known yet: nothing to draw
   EXPECT_EQ(captured.out, "/clips/a.mp4: Converting...\n");
 
-  window.SetProgressMax(3725);
+  window.SetProgressMax(3725);  // drawn with the position that follows, not the old one
   window.SetProgressPosition(1862);
   window.SetProgressPosition(1862);  // unchanged: not drawn again
   const std::string half = "  [" + std::string(14, '#') + std::string(16, '.') + "] ";
-  EXPECT_EQ(captured.out.substr(captured.out.find('\r')), "\r  [" + std::string(30, '.') +
-                                                              "] 00:00:00 / 01:02:05" + "\r" +
-                                                              half + "00:31:02 / 01:02:05");
+  EXPECT_EQ(captured.out.substr(captured.out.find('\r')), "\r" + half + "00:31:02 / 01:02:05");
 
   captured.out.clear();
   shown.Report(RowState::Converted);
@@ -95,6 +93,7 @@ TEST(ConsoleWindowTest, MessagesGoToStandardErrorAndClearTheProgressLineFirst) {
   ConsoleWindow& window = shown.window;
   shown.Report(RowState::Converting);
   window.SetProgressMax(10);
+  window.SetProgressPosition(0);
   captured.out.clear();
   window.ShowMessage("The destination folder does not exist!", "Skellivar");
 

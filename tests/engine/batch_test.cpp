@@ -495,6 +495,19 @@ TEST(BatchAtOnceTest, RowsEndInAnyOrderEachWithItsOwnStatusAndName) {
   EXPECT_EQ(rig.window.progress_position, 0);
 }
 
+// The durations learnt as the batch starts count from its first moment: the bar does not grow
+// or shrink as the rows' logs tell theirs.
+TEST(BatchAtOnceTest, TheBarIsAsLongAsTheLearntDurationsFromTheStart) {
+  BatchRig rig;
+  rig.window.choices.files_at_once = 2;
+  for (const char* name : {"a.mp4", "b.mp4", "c.mp4"}) rig.AddSource(name);
+
+  EXPECT_EQ(rig.driver.Convert(), BatchResult::Finished);
+
+  ASSERT_FALSE(rig.window.progress.empty());
+  for (const RowProgress& bar : rig.window.progress) EXPECT_EQ(bar.max, 9) << bar.position;
+}
+
 enum class Ending { Stop, Close };
 
 // Stop, or a close request, with three rows running: every encoder is ended, each of the three
@@ -561,6 +574,10 @@ TEST(BatchBarTest, CountsTheSourceTimeOfTheWholeBatch) {
        {{{60, 60}, true}, {{0, 0}, true}, {{0, 0}, false}},
        {180, 120}},
       {"a position past the duration counts as the duration", {{{10, 12}, false}}, {10, 10}},
+      {"a duration learnt before the batch counts, and sets the average",
+       {{{0, 0}, false, 100}, {{0, 0}, false, 0}},
+       {200, 0}},
+      {"the row's log overrides the duration learnt before", {{{80, 40}, false, 100}}, {80, 40}},
   };
   for (const BarCase& c : cases) {
     EXPECT_EQ(BatchBar(c.rows), c.bar) << c.name;
