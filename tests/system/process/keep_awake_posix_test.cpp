@@ -4,70 +4,25 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <systemd/sd-bus.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <chrono>
-#include <fstream>
 #include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "environment_posix.h"
+#include "private_bus_posix.h"
 #include "scratch.h"
 #include "system/keep_awake.h"
-
-extern char** environ;
 
 namespace skellivar {
 namespace {
 
 using namespace std::chrono_literals;
-
-// A message bus daemon in a private folder, ended by the test that started it.
-class PrivateBus {
- public:
-  explicit PrivateBus(const test_support::ScratchFolder& scratch)
-      : socket_(scratch / "bus"), config_(scratch / "bus.conf") {
-    std::ofstream(config_) << "<busconfig>\n"
-                              "  <listen>unix:path="
-                           << socket_
-                           << "</listen>\n"
-                              "  <auth>EXTERNAL</auth>\n"
-                              "  <policy context=\"default\">\n"
-                              "    <allow send_destination=\"*\"/>\n"
-                              "    <allow receive_sender=\"*\"/>\n"
-                              "    <allow own=\"*\"/>\n"
-                              "  </policy>\n"
-                              "</busconfig>\n";
-    std::string program = "dbus-daemon";
-    std::string config_option = "--config-file=" + config_;
-    std::string no_fork = "--nofork";
-    char* argv[] = {program.data(), config_option.data(), no_fork.data(), nullptr};
-    if (posix_spawnp(&daemon_, "dbus-daemon", nullptr, nullptr, argv, environ) != 0) daemon_ = 0;
-  }
-  ~PrivateBus() {
-    if (daemon_ == 0) return;
-    kill(daemon_, SIGTERM);
-    waitpid(daemon_, nullptr, 0);
-  }
-  PrivateBus(const PrivateBus&) = delete;
-  PrivateBus& operator=(const PrivateBus&) = delete;
-
-  // Whether the daemon listens: its socket appears once it does.
-  bool Ready() const { return daemon_ != 0 && test_support::WaitForFile(socket_, 30s); }
-  std::string Address() const { return "unix:path=" + socket_; }
-
- private:
-  std::string socket_;
-  std::string config_;
-  pid_t daemon_ = 0;
-};
 
 // The login manager's Inhibit on the private bus: each request gets the writing end of a pipe of
 // its own, whose reading end tells when every copy of the descriptor has been closed.
@@ -154,10 +109,10 @@ class LoginManagerDouble {
 
 class KeepAwakeTest : public ::testing::Test {
  protected:
-  void SetUp() override { ASSERT_TRUE(bus_.Ready()) << "dbus-daemon did not start"; }
+  void SetUp() override { ASSERT_FALSE(bus_.Address().empty()) << "dbus-daemon did not start"; }
 
   test_support::ScratchFolder scratch_;
-  PrivateBus bus_{scratch_};
+  test_support::PrivateBus bus_{test_support::Utf8(scratch_.path())};
   // The program's system bus is the private one for the whole test.
   test_support::ScopedEnvironment system_bus_{"DBUS_SYSTEM_BUS_ADDRESS", bus_.Address()};
 };

@@ -9,7 +9,6 @@
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDBusVirtualObject>
-#include <QFile>
 #include <QObject>
 #include <QProcess>
 #include <QProcessEnvironment>
@@ -19,6 +18,7 @@
 #include <ostream>
 #include <vector>
 
+#include "private_bus_posix.h"
 #include "scratch.h"
 #include "test_child.h"
 #include "ui_sandbox.h"
@@ -30,52 +30,6 @@ namespace {
 constexpr int kDeadlineMs = 60'000;
 const QString kEntryUri = QStringLiteral("application://org.example.skellivar.desktop");
 const QString kEntryPath = QStringLiteral("/org/example/skellivar/LauncherEntry");
-
-// A message bus daemon of the test's own, listening in `folder`, ended by the test. It offers no
-// services to start: a notification service is there only when the test puts one there.
-class PrivateSessionBus {
- public:
-  explicit PrivateSessionBus(const QString& folder) {
-    const QString config = folder + QStringLiteral("bus.conf");
-    QFile file(config);
-    if (!file.open(QIODevice::WriteOnly)) return;
-    file.write(
-        "<busconfig>\n"
-        "  <type>session</type>\n"
-        "  <listen>unix:dir=" +
-        QFile::encodeName(folder) +
-        "</listen>\n"
-        "  <auth>EXTERNAL</auth>\n"
-        "  <policy context=\"default\">\n"
-        "    <allow send_destination=\"*\"/>\n"
-        "    <allow receive_sender=\"*\"/>\n"
-        "    <allow own=\"*\"/>\n"
-        "  </policy>\n"
-        "</busconfig>\n");
-    file.close();
-    daemon_.start(QStringLiteral("dbus-daemon"),
-                  {QStringLiteral("--config-file=") + config, QStringLiteral("--nofork"),
-                   QStringLiteral("--print-address")});
-    while (!daemon_.canReadLine() && daemon_.waitForReadyRead(kDeadlineMs)) {
-    }
-    if (daemon_.canReadLine()) address_ = QString::fromUtf8(daemon_.readLine()).trimmed();
-  }
-  ~PrivateSessionBus() {
-    if (daemon_.state() == QProcess::NotRunning) return;
-    daemon_.terminate();
-    if (!daemon_.waitForFinished(kDeadlineMs)) daemon_.kill();
-    daemon_.waitForFinished(kDeadlineMs);
-  }
-  PrivateSessionBus(const PrivateSessionBus&) = delete;
-  PrivateSessionBus& operator=(const PrivateSessionBus&) = delete;
-
-  // Empty when the daemon did not start.
-  const QString& Address() const { return address_; }
-
- private:
-  QProcess daemon_;
-  QString address_;
-};
 
 // A connection of the test's own to the private bus, closed with it.
 class BusConnection {
@@ -219,9 +173,9 @@ class DesktopDouble : public QObject {
 
 class DesktopFeedbackTest : public ::testing::Test {
  protected:
-  void SetUp() override { ASSERT_FALSE(bus_.Address().isEmpty()) << "dbus-daemon did not start"; }
+  void SetUp() override { ASSERT_FALSE(bus_.Address().empty()) << "dbus-daemon did not start"; }
 
-  const QString& Address() const { return bus_.Address(); }
+  QString Address() const { return QString::fromStdString(bus_.Address()); }
 
   // The window program with `bus_address` as its session bus (none when nullopt); its exit
   // status and what it wrote on its error output.
@@ -245,7 +199,7 @@ class DesktopFeedbackTest : public ::testing::Test {
   }
 
   UiSandbox sandbox_;
-  PrivateSessionBus bus_{sandbox_.Scratch()};
+  PrivateBus bus_{sandbox_.Scratch().toStdString()};
 };
 
 TEST_F(DesktopFeedbackTest, TheLauncherEntryShowsTheBatchOnceForEachChange) {
