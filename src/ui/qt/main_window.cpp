@@ -36,6 +36,7 @@
 #include "ui/qt/artwork.h"
 #include "ui/qt/clickable_label.h"
 #include "ui/qt/design_scale.h"
+#include "ui/qt/elided_label.h"
 #include "ui/qt/file_icons.h"
 #include "ui/qt/settings_dialog.h"
 
@@ -216,8 +217,12 @@ QWidget* MainWindow::BuildControl(const MainControlDesign& design) {
       control = new QLabel(this);
       break;
     case ControlKind::Label:
-      control = new QLabel(text, this);
-      sized_to_text = true;
+      if (design.id == MainControl::BatchStatusLabel) {
+        control = new ElidedLabel(this);
+      } else {
+        control = new QLabel(text, this);
+        sized_to_text = true;
+      }
       break;
     case ControlKind::Link: {
       auto* link = new ClickableLabel(this);

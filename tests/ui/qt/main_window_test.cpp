@@ -30,6 +30,7 @@
 #include "system/text.h"
 #include "ui/qt/artwork.h"
 #include "ui/qt/design_scale.h"
+#include "ui/qt/elided_label.h"
 #include "ui_sandbox.h"
 #include "window_rig.h"
 
@@ -673,6 +674,20 @@ TEST_F(MainWindowTest, ProgressPastTheEndShowsAFullBarAndNoLengthAnEmptyOne) {
   EXPECT_EQ(window.ProgressMax(), 0);
   EXPECT_GT(rig.Progress()->maximum(), rig.Progress()->minimum());
   EXPECT_EQ(rig.Progress()->value(), 0);
+}
+
+// The line beside Stop ends a text too long for its place in "…", and shows a short one whole.
+TEST_F(MainWindowTest, TheBatchLineEndsATextTooLongForItsPlaceInAnEllipsis) {
+  auto* line = rig.Window().findChild<ElidedLabel*>(QStringLiteral("BatchStatusLabel"));
+  ASSERT_NE(line, nullptr);
+  const std::string long_text = "About 12 h 45 min left \u00b7 12345 of 67890 files converted";
+  rig.Window().ShowBatchStatus(long_text);
+  EXPECT_EQ(line->text(), QString::fromStdString(long_text));
+  EXPECT_TRUE(line->ShownText().endsWith(QChar(0x2026))) << line->ShownText().toStdString();
+  EXPECT_LE(line->fontMetrics().horizontalAdvance(line->ShownText()), line->contentsRect().width());
+
+  rig.Window().ShowBatchStatus("3 of 20 files converted");
+  EXPECT_EQ(line->ShownText(), QStringLiteral("3 of 20 files converted"));
 }
 
 TEST_F(MainWindowTest, ClosingWhileIdleEndsAtOnce) {
