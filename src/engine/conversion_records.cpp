@@ -239,9 +239,12 @@ std::vector<std::string> CleanUpInterruptedRows(const std::string& state_folder)
   return sources;
 }
 
+std::string BatchLockPathOf(const EngineConfig& config) {
+  return config.lock_path.empty() ? BatchLock::DefaultPath() : config.lock_path;
+}
+
 std::vector<std::string> CleanUpInterruptedRowsWhenIdle(const EngineConfig& config) {
-  const std::optional<BatchLock> lock =
-      BatchLock::TryAcquire(config.lock_path.empty() ? BatchLock::DefaultPath() : config.lock_path);
+  const std::optional<BatchLock> lock = BatchLock::TryAcquire(BatchLockPathOf(config));
   if (!lock) return {};
   return CleanUpInterruptedRows(StateFolderOf(config));
 }

@@ -21,6 +21,9 @@ struct EngineConfig;
 // when it cannot be).
 std::string StateFolderOf(const EngineConfig& config);
 
+// `config.lock_path`, else BatchLock::DefaultPath(): the lock one batch at a time holds.
+std::string BatchLockPathOf(const EngineConfig& config);
+
 // The record of one row while it converts, named after the row's token. Written whole or not at
 // all: a crash while it is written leaves the old record or the new one.
 namespace row_record {

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "system/batch_lock.h"
+#include "engine/conversion_records.h"
 #include "system/files.h"
 #include "system/paths.h"
 #include "system/text.h"
@@ -30,9 +30,7 @@ std::string EngineContext::DefaultLogPath() const {
   return config.log_path.empty() ? LogFilePath() : config.log_path;
 }
 
-std::string EngineContext::LockPath() const {
-  return config.lock_path.empty() ? BatchLock::DefaultPath() : config.lock_path;
-}
+std::string EngineContext::LockPath() const { return BatchLockPathOf(config); }
 
 void CallerThreadRow::ShowProgress(int row, const RowProgress& progress) {
   caller_.ShowRowProgress(row, progress);
