@@ -1041,14 +1041,7 @@ LRESULT MainWindow::OnMessage(HWND window, UINT message, WPARAM wparam, LPARAM l
       return 0;
     }
     case WM_NEXTDLGCTL:
-      // A label's access key, as a dialog's own procedure handles it: the focus goes to the
-      // label (lparam set), then on to the control after it.
-      if (lparam) {
-        SetFocus(reinterpret_cast<HWND>(wparam));
-      } else {
-        HWND next = GetNextDlgTabItem(window_, GetFocus(), wparam != 0);
-        if (next) SetFocus(next);
-      }
+      MoveFocusAsDialogsDo(window_, wparam, lparam);
       return 0;
     case WM_COPYDATA:
       return TakeHandOver(*reinterpret_cast<const COPYDATASTRUCT*>(lparam)) ? TRUE : FALSE;

@@ -44,6 +44,14 @@ void WaitForMessageOrObject(DWORD milliseconds, HANDLE object) {
                               MWMO_INPUTAVAILABLE);
 }
 
+void MoveFocusAsDialogsDo(HWND window, WPARAM wparam, LPARAM lparam) {
+  if (lparam) {
+    SetFocus(reinterpret_cast<HWND>(wparam));
+  } else if (HWND next = GetNextDlgTabItem(window, GetFocus(), wparam != 0)) {
+    SetFocus(next);
+  }
+}
+
 int RunMessageLoop() {
   MSG msg;
   BOOL got;

@@ -21,6 +21,11 @@ bool DeliverPendingMessages();
 // nullptr) or `milliseconds` have passed; delivers nothing itself.
 void WaitForMessageOrObject(DWORD milliseconds, HANDLE object);
 
+// WM_NEXTDLGCTL in a window of the program's own, as a dialog's procedure handles it: a label's
+// access key sends it, and the focus goes to the label (lparam set), then on to the control after
+// it.
+void MoveFocusAsDialogsDo(HWND window, WPARAM wparam, LPARAM lparam);
+
 // Until WM_QUIT; returns its exit code.
 int RunMessageLoop();
 

@@ -288,13 +288,8 @@ LRESULT SettingsDialog::OnMessage(HWND window, UINT message, WPARAM wparam, LPAR
       SetBkColor(reinterpret_cast<HDC>(wparam), RGB(255, 255, 255));
       return reinterpret_cast<LRESULT>(GetStockObject(WHITE_BRUSH));
     case WM_NEXTDLGCTL:
-      // A label's access key, as a dialog's own procedure handles it: the focus goes to the
-      // label (lparam set), then on to the control after it, its list.
-      if (lparam) {
-        SetFocus(reinterpret_cast<HWND>(wparam));
-      } else if (HWND next = GetNextDlgTabItem(window_, GetFocus(), wparam != 0)) {
-        SetFocus(next);
-      }
+      // A label's access key: on to its list.
+      MoveFocusAsDialogsDo(window_, wparam, lparam);
       return 0;
     case WM_CLOSE:
       // The close button and Alt+F4 close it like OK; the object lives on, hidden.
