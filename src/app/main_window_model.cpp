@@ -193,8 +193,6 @@ void MainWindowModel::ClearAll() {
 }
 
 BatchResult MainWindowModel::Convert() {
-  // Durations a batch that never started learnt must not count for rows since moved.
-  if (!batch_) durations_learnt_.clear();
   const BatchResult result = driver_->Convert();
   // A Convert pressed again while a stopped batch is still ending returns before that batch.
   if (!driver_->Running() && !opened_during_batch_.empty()) {
@@ -345,11 +343,7 @@ bool MainWindowModel::AskToGoOn(const std::string& text) {
 }
 
 void MainWindowModel::ShowRowDuration(int row, int seconds) {
-  if (batch_) {
-    batch_->KnowDuration(row, seconds);
-  } else {
-    durations_learnt_.emplace_back(row, seconds);
-  }
+  if (batch_) batch_->KnowDuration(row, seconds);
 }
 
 void MainWindowModel::ProcessMessages() { view_.ProcessMessages(); }
@@ -371,8 +365,6 @@ double MainWindowModel::Now() const {
 
 void MainWindowModel::StartBatchFeedback() {
   batch_.emplace(RowsToConvert(*this), Now());
-  for (const auto& [row, seconds] : durations_learnt_) batch_->KnowDuration(row, seconds);
-  durations_learnt_.clear();
   several_at_once_ = false;
   stop_pressed_ = false;
   countdown_follows_ = false;
@@ -399,7 +391,6 @@ void MainWindowModel::ShowBatchFeedback() {
 // A user at the window sees how it ended; one who is not hears of it unless the window is
 // closing or the countdown tells.
 void MainWindowModel::EndBatchFeedback() {
-  durations_learnt_.clear();
   if (!batch_) return;
   const bool stopped = stop_pressed_ || batch_->RowsEnded(RowState::Stopped) > 0;
   // A batch that the user called off before its first row (No to the warning that the outputs

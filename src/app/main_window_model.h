@@ -230,8 +230,6 @@ class MainWindowModel : private BatchCaller {
   std::optional<FolderWalk> folder_walk_;
   // The running batch's time left; none between batches.
   std::optional<BatchTimeLeft> batch_;
-  // Durations learnt before the batch's rows ran, until the batch takes them.
-  std::vector<std::pair<int, int>> durations_learnt_;
   // Whether two rows have converted at the same time in this batch: each then shows its percent.
   bool several_at_once_ = false;
   bool stop_pressed_ = false;

@@ -72,7 +72,8 @@ class BatchCaller {
   virtual void ShowMessage(const std::string& text) = 0;
   // A warning the user may go on past, in a modal Yes/No box: true to go on.
   virtual bool AskToGoOn(const std::string& text) = 0;
-  // A row's source duration in seconds, learnt before the row runs.
+  // A row's source duration in seconds, learnt as the batch starts (after ShowBatchRunning(true))
+  // and before the row runs.
   virtual void ShowRowDuration(int row, int seconds) = 0;
   // Handles every pending window message, then returns.
   virtual void ProcessMessages() = 0;
