@@ -44,9 +44,8 @@ std::vector<std::string> FilesIn(const std::string& folder);
 // links to folders are not followed, so that a link back up cannot make it endless.
 // `going_on`, when given, is asked after each entry of a folder the walk reads, with the files
 // found so far: a long walk can tell how far it has come, and ends at once when it returns false.
-std::vector<std::string> FilesUnder(
-    const std::string& folder,
-    const std::function<bool(const std::vector<std::string>& found)>& going_on = {});
+using WalkGoingOn = std::function<bool(const std::vector<std::string>& found)>;
+std::vector<std::string> FilesUnder(const std::string& folder, const WalkGoingOn& going_on = {});
 // Gives the file `from` the path `to`, replacing a file there (even a read-only one); true when it
 // worked. Both paths lie in one folder.
 bool RenameReplacing(const std::string& from, const std::string& to);

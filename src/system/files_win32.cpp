@@ -180,8 +180,6 @@ std::vector<std::string> FilesIn(const std::string& folder) {
 
 namespace {
 
-using WalkGoingOn = std::function<bool(const std::vector<std::string>&)>;
-
 // False when `going_on` ended the walk.
 bool CollectFilesUnder(const std::string& folder, std::vector<std::string>& files,
                        const WalkGoingOn& going_on) {
