@@ -70,6 +70,7 @@ void BatchTimeLeft::RowStarted(int row, double now) {
   Row* found = Find(row);
   if (found == nullptr) return;
   found->started = now;
+  if (!converting_since_) converting_since_ = now;
   found->ended.reset();
   found->position = 0;
   found->state = RowState::Converting;
@@ -124,11 +125,12 @@ double BatchTimeLeft::AverageDuration() const {
   return count > 0 ? known / count : 0;
 }
 
-// The source time still to convert over the batch's speed so far, which counts every row that
-// ran at the same time; never less than a running row's own time left. A row whose duration is
-// unknown counts at the average of the known ones.
+// The source time still to convert over the batch's speed since its first row started, which
+// counts every row that ran at the same time; never less than a running row's own time left. A
+// row whose duration is unknown counts at the average of the known ones.
 std::optional<double> BatchTimeLeft::RawBatchLeft(double now) const {
-  const double running = now - started_;
+  if (!converting_since_) return std::nullopt;
+  const double running = now - *converting_since_;
   const double average = AverageDuration();
   if (running < kSecondsBeforeTimeLeft || average <= 0) return std::nullopt;
   double still = 0;
@@ -163,9 +165,21 @@ double BatchTimeLeft::SourceSecondsConverted() const {
   return done;
 }
 
+// Smoothing only holds back a rise: the shown time is never above what the speed so far gives,
+// so an early guess made before the speed settles cannot linger.
+void BatchTimeLeft::SmoothedEstimate::NoMoreThan(std::optional<double> raw) {
+  if (value && raw && *value > *raw) value = raw;
+}
+
 void BatchTimeLeft::Update(double now) {
-  for (auto& [index, row] : rows_) row.left.Take(RawRowLeft(row, now), now);
-  batch_left_.Take(RawBatchLeft(now), now);
+  for (auto& [index, row] : rows_) {
+    const std::optional<double> raw = RawRowLeft(row, now);
+    row.left.Take(raw, now);
+    row.left.NoMoreThan(raw);
+  }
+  const std::optional<double> raw = RawBatchLeft(now);
+  batch_left_.Take(raw, now);
+  batch_left_.NoMoreThan(raw);
 }
 
 // As the progress bar of several rows at once counts it; by rows while no duration is known.

@@ -37,6 +37,7 @@ class BatchTimeLeft {
     std::optional<double> base;  // what `value` was moved from, as it stood at `base_at`
     double base_at = 0;
     void Take(std::optional<double> raw, double now);
+    void NoMoreThan(std::optional<double> raw);
   };
 
  public:
@@ -85,6 +86,9 @@ class BatchTimeLeft {
 
   std::map<int, Row> rows_;
   double started_;
+  // When the first row started: the batch's speed counts from there, not from the time its
+  // sources took to be described.
+  std::optional<double> converting_since_;
   SmoothedEstimate batch_left_;
 };
 

@@ -48,13 +48,30 @@ const Case kCases[] = {
      40.0 / 60},
     // At twice the speed the first ten seconds leave 20 s; then the row slows to real time,
     // which alone would say 30 s. The shown time moves towards it, a part of the way.
-    {"a speed change is followed smoothly",
+    {"a slower speed is followed smoothly",
      1,
      {},
      {Started(0, 0), Reached(0, 10, 20, 60), Reached(0, 20, 30, 60)},
      10 + (1 - std::exp(-1.0)) * (20 - 10),
      10 + (1 - std::exp(-1.0)) * (20 - 10),
      0.5},
+    // The row speeds up to four times real time: the shown time drops to what that speed gives
+    // at once, never held above it by an earlier, slower guess.
+    {"a faster speed is shown at once",
+     1,
+     {},
+     {Started(0, 0), Reached(0, 10, 10, 60), Reached(0, 20, 40, 60)},
+     10,
+     10,
+     40.0 / 60},
+    // Describing the sources took 20 s before the first row started: the speed counts from there.
+    {"the speed counts from the first row's start",
+     1,
+     {},
+     {Started(0, 20), Reached(0, 30, 20, 60)},
+     20,
+     20,
+     20.0 / 60},
     {"an unknown duration has none", 1, {}, {Started(0, 0), Reached(0, 10, 20, 0)}, {}, {}, 0},
     // Row 1's duration is not known: it counts at the average of the known ones (60 s).
     {"an unknown duration counts at the known average",
