@@ -13,9 +13,11 @@ namespace skellivar {
 
 namespace {
 
-constexpr std::array<const char*, 18> kVideoExtensions = {
-    "mov", "avi",  "mpeg", "mpg", "mp4", "mkv",  "asf",  "3gp", "flv",
-    "rm",  "rmvb", "webm", "vob", "wmv", "divx", "3gp2", "amv", "ogv",
+// After the usual downloads and disc files, what cameras, phones and TV recordings write:
+// AVCHD's .mts/.m2ts, MPEG transport streams, MXF, and the .mod/.tod of older camcorders.
+constexpr std::array<const char*, 26> kVideoExtensions = {
+    "mov", "avi",  "mpeg", "mpg", "mp4", "mkv", "asf", "3gp",  "flv", "rm",  "rmvb", "webm", "vob",
+    "wmv", "divx", "3gp2", "amv", "ogv", "m4v", "mts", "m2ts", "ts",  "mxf", "mod",  "tod",  "m2v",
 };
 
 // `going_on` is told the video files found in this folder so far.
@@ -72,6 +74,14 @@ std::string StatusDetail(const RowResult& result) {
 }
 
 std::span<const char* const> VideoFileExtensions() { return kVideoExtensions; }
+
+std::vector<FileFilter> AddFilesFilters() {
+  FileFilter videos{"Video Files", {}};
+  for (const char* extension : kVideoExtensions) {
+    videos.patterns.push_back(std::string("*.").append(extension));
+  }
+  return {videos, {"All Files", {"*"}}};
+}
 
 bool IsVideoFileName(const std::string& path) {
   const std::size_t dot = path.find_last_of('.');

@@ -28,6 +28,15 @@ std::string StatusDetail(const RowResult& result);
 std::span<const char* const> VideoFileExtensions();
 bool IsVideoFileName(const std::string& path);
 
+// A choice of the Add dialog's file types: its name and its patterns ("*.mp4", "*").
+struct FileFilter {
+  std::string name;
+  std::vector<std::string> patterns;
+};
+// The Add dialog's choices, the first shown first: the video files, then every file, for the
+// file whose kind the extensions miss (the encoder reads more than they name).
+std::vector<FileFilter> AddFilesFilters();
+
 // What a drop onto the queue (or a folder picked through Add) adds, in order: a file as it is, a
 // folder as the video files in it and in its subfolders, sorted by path. Anything else is left
 // out.

@@ -86,13 +86,30 @@ TEST(FileQueueTest, RemoveKeepsTheOthersInOrderAndAllConvertedReadsResults) {
   EXPECT_FALSE(queue.AllConverted());
 }
 
+// What cameras, phones and recorders write counts as video, whatever its letter case; the Add
+// dialog offers those first and every file after.
+TEST(VideoFileNamesTest, CameraAndPhoneFilesAreVideosAndEveryFileCanBePicked) {
+  for (const char* name : {"00001.MTS", "00002.m2ts", "clip.m4v", "rec.ts", "cam.MXF", "MOV001.MOD",
+                           "MOV002.TOD", "film.mkv"}) {
+    EXPECT_TRUE(IsVideoFileName(name)) << name;
+  }
+  for (const char* name : {"song.m4a", "notes.txt", "mts", "folder.mp4/readme"}) {
+    EXPECT_FALSE(IsVideoFileName(name)) << name;
+  }
+  const std::vector<FileFilter> filters = AddFilesFilters();
+  ASSERT_EQ(filters.size(), 2u);
+  EXPECT_EQ(filters[0].name, "Video Files");
+  EXPECT_EQ(filters[0].patterns.size(), VideoFileExtensions().size());
+  EXPECT_EQ(filters[1].patterns, std::vector<std::string>{"*"});
+}
+
 // Every level of the tree, sorted by the whole path; a link back up is not followed.
 TEST(DroppedFilesTest, AFolderGivesTheVideoFilesInItAndItsSubfoldersByPath) {
   const test_support::ScratchFolder scratch;
   const std::filesystem::path& folder = scratch.path();
   std::filesystem::create_directories(folder / "inner" / "deeper");
   for (const char* name : {"b.MP4", "a.mkv", "notes.txt", "noext", "inner.mp4", "inner/c.mp4",
-                           "inner/deeper/d.webm", "inner/deeper/e.txt"}) {
+                           "inner/deeper/d.webm", "inner/deeper/e.txt", "inner/deeper/f.MTS"}) {
     std::ofstream(folder / name) << "x";
   }
 #ifndef _WIN32
@@ -103,8 +120,10 @@ TEST(DroppedFilesTest, AFolderGivesTheVideoFilesInItAndItsSubfoldersByPath) {
   const std::string deeper = inner + "deeper" + kPathDelimiter;
   EXPECT_EQ(DroppedFiles({base + "notes.txt", folder.string(), base + "missing.mp4"}),
             (std::vector<std::string>{base + "notes.txt", base + "a.mkv", base + "b.MP4",
-                                      base + "inner.mp4", inner + "c.mp4", deeper + "d.webm"}));
-  EXPECT_EQ(DroppedFiles({inner}), (std::vector<std::string>{inner + "c.mp4", deeper + "d.webm"}));
+                                      base + "inner.mp4", inner + "c.mp4", deeper + "d.webm",
+                                      deeper + "f.MTS"}));
+  EXPECT_EQ(DroppedFiles({inner}),
+            (std::vector<std::string>{inner + "c.mp4", deeper + "d.webm", deeper + "f.MTS"}));
 }
 
 // The walk tells the videos found so far across every dropped folder, never counting a file

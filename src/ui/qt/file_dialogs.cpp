@@ -7,14 +7,18 @@
 namespace skellivar::qt {
 
 QString VideoFileFilter() {
-  QStringList patterns;
-  for (const char* extension : VideoFileExtensions()) {
-    patterns.append(QLatin1String("*.") + QLatin1String(extension));
+  QStringList filters;
+  for (const FileFilter& filter : AddFilesFilters()) {
+    QStringList patterns;
+    for (const std::string& pattern : filter.patterns)
+      patterns.append(QString::fromStdString(pattern));
+    for (const std::string& pattern : filter.patterns) {
+      if (pattern != "*") patterns.append(QString::fromStdString(pattern).toUpper());
+    }
+    filters.append(QString::fromStdString(filter.name) + QLatin1String(" (") + patterns.join(u' ') +
+                   u')');
   }
-  for (const char* extension : VideoFileExtensions()) {
-    patterns.append(QLatin1String("*.") + QString::fromLatin1(extension).toUpper());
-  }
-  return QLatin1String("Video Files (") + patterns.join(u' ') + u')';
+  return filters.join(QLatin1String(";;"));
 }
 
 QStringList PickVideoFiles(QWidget* owner) {

@@ -15,8 +15,8 @@ using FilePicker = std::function<QStringList(QWidget* owner)>;
 // The "..." dialog, opened on `start_folder`: the picked folder; empty when cancelled.
 using FolderPicker = std::function<QString(QWidget* owner, const QString& start_folder)>;
 
-// "Video Files" with the eighteen name patterns, each in lower and in upper case: file dialogs
-// on Linux match names with their letter case, and cameras write names like CLIP0001.MP4.
+// The Add dialog's choices in Qt's form, each video pattern in lower and in upper case: file
+// dialogs on Linux match names with their letter case, and cameras write names like CLIP0001.MP4.
 QString VideoFileFilter();
 
 // Existing files only, several at once, no title or start folder of our own.

@@ -115,10 +115,13 @@ std::optional<std::string> ShowFolderDialog(IFileOpenDialog& dialog, HWND owner,
 }  // namespace
 
 std::wstring VideoFilesFilter() {
-  std::wstring filter = L"Video Files";
-  filter += L'\0';
-  for (const char* extension : VideoFileExtensions()) filter += L"*." + Widen(extension) + L";";
-  filter += L'\0';
+  std::wstring filter;
+  for (const FileFilter& choice : AddFilesFilters()) {
+    filter += Widen(choice.name);
+    filter += L'\0';
+    for (const std::string& pattern : choice.patterns) filter += Widen(pattern) + L";";
+    filter += L'\0';
+  }
   filter += L'\0';
   return filter;
 }

@@ -10,8 +10,8 @@
 
 namespace skellivar {
 
-// The open dialog's only filter entry: "Video Files" with a name pattern for each video file
-// extension, as the dialog takes it (NUL-separated, ending with an empty item).
+// The open dialog's choices ("Video Files", "All Files") as the dialog takes them
+// (NUL-separated, ending with an empty item).
 std::wstring VideoFilesFilter();
 
 // The files the user picked, full paths in the dialog's order; empty when cancelled.

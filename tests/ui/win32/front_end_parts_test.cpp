@@ -93,7 +93,7 @@ TEST_F(RealDialogTest, AddOffersOnlyVideoFilesAndQueuesWhatIsPicked) {
   Click(Item(*window, MainControl::AddButton));
 
   EXPECT_EQ(filter, "Video Files");
-  EXPECT_EQ(filters, 1);
+  EXPECT_EQ(filters, 2);  // and "All Files"
   EXPECT_TRUE(owned);
   EXPECT_EQ(QueuedPaths(*window), std::vector<std::string>{source});
 }
