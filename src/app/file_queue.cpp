@@ -73,6 +73,13 @@ std::string StatusDetail(const RowResult& result) {
   return tip.empty() ? StatusText(result) : tip;
 }
 
+std::string ConvertAgainQuestion(int files) {
+  if (files == 1) return "The file is already converted. Convert it again?";
+  return std::string("All ")
+      .append(std::to_string(files))
+      .append(" files are already converted. Convert them again?");
+}
+
 std::span<const char* const> VideoFileExtensions() { return kVideoExtensions; }
 
 std::vector<FileFilter> AddFilesFilters() {

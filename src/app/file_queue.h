@@ -23,6 +23,9 @@ std::string RowTipText(const RowResult& result);
 // The status with what its tip adds: the tip where the row has one, else the status text.
 std::string StatusDetail(const RowResult& result);
 
+// "All 16 files are already converted. Convert them again?"
+std::string ConvertAgainQuestion(int files);
+
 // The extensions (lower case, without the dot) that the Add dialog offers and that a dropped
 // folder contributes; the dialogs offer them in upper case as well.
 std::span<const char* const> VideoFileExtensions();

@@ -192,7 +192,14 @@ void MainWindowModel::ClearAll() {
   view_.ShowRowsFrom(0);
 }
 
+// A queue that is all converted converts whole again, replacing what it made: not without a word.
+bool MainWindowModel::ConvertAgainAgreed() {
+  if (driver_->Running() || queue_.Count() == 0 || !queue_.AllConverted()) return true;
+  return AskToGoOn(ConvertAgainQuestion(queue_.Count()));
+}
+
 BatchResult MainWindowModel::Convert() {
+  if (!ConvertAgainAgreed()) return BatchResult::Declined;
   const BatchResult result = driver_->Convert();
   // A Convert pressed again while a stopped batch is still ending returns before that batch.
   if (!driver_->Running() && !opened_during_batch_.empty()) {

@@ -144,7 +144,8 @@ class MainWindowModel : private BatchCaller {
   void RemoveRows(const std::vector<int>& rows);
   void ClearAll();
 
-  // Convert: returns when the batch has ended (after the power-off countdown, if any).
+  // Convert: returns when the batch has ended (after the power-off countdown, if any). A queue
+  // that is all converted is converted again only if the user says yes.
   BatchResult Convert();
   void Stop();
   bool BatchRunning() const;
@@ -180,6 +181,7 @@ class MainWindowModel : private BatchCaller {
   const std::string& LastBatchSummary() const { return last_summary_; }
 
  private:
+  bool ConvertAgainAgreed();
   // What the batch asks and shows.
   int RowCount() override;
   std::string RowSourcePath(int row) override;

@@ -51,6 +51,7 @@ int ExitStatus(BatchResult result, const FileQueue& queue) {
     case BatchResult::OtherCopyConverting:
       return kExitOtherCopy;
     case BatchResult::AlreadyRunning:
+    case BatchResult::Declined:
       break;
   }
   return kExitSomeNotConverted;

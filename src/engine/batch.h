@@ -124,6 +124,7 @@ enum class BatchResult {
   AlreadyRunning,       // a batch of this copy is still ending: ignored
   OtherCopyConverting,  // another copy of the program holds the batch lock; kOtherCopyMessage shown
   NoStateFolder,        // the records of conversions cannot be kept; NoStateFolderMessage shown
+  Declined,             // the caller's user said no to converting again what was converted
 };
 
 inline constexpr const char* kNoFilesMessage = "There are no files to convert!";

@@ -93,6 +93,28 @@ class ModelRig {
   }
 };
 
+// Convert on a queue that is all converted asks first: no converts nothing, yes converts all again.
+TEST(MainWindowModelTest, ConvertingAConvertedQueueAgainAsksFirst) {
+  ModelRig rig;
+  rig.model.AddFiles({rig.Source("a.mp4"), rig.Source("b.mp4")});
+  ASSERT_EQ(rig.model.Convert(), BatchResult::Finished);
+  ASSERT_EQ(rig.States(), (std::vector<RowState>{RowState::Converted, RowState::Converted}));
+  EXPECT_TRUE(rig.view.questions.empty());
+
+  rig.view.go_on = false;
+  const std::size_t titles = rig.view.titles.size();
+  EXPECT_EQ(rig.model.Convert(), BatchResult::Declined);
+  EXPECT_EQ(rig.view.questions,
+            std::vector<std::string>{"All 2 files are already converted. Convert them again?"});
+  EXPECT_EQ(rig.view.titles.size(), titles);  // no batch ran
+
+  rig.view.go_on = true;
+  EXPECT_EQ(rig.model.Convert(), BatchResult::Finished);
+  EXPECT_EQ(rig.view.questions.size(), 2u);
+  EXPECT_GT(rig.view.titles.size(), titles);
+  EXPECT_EQ(ConvertAgainQuestion(1), "The file is already converted. Convert it again?");
+}
+
 // A batch turns everything but Stop off, and back on however it ends; Stop hands Add and Convert
 // back at once, while the stopped row is still ending.
 TEST(MainWindowModelTest, ABatchTurnsTheButtonsOffAndStopTurnsAddAndConvertBackOn) {
