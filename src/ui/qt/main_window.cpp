@@ -428,17 +428,13 @@ void MainWindow::FillOutputFolder() {
 // --- Queue ---------------------------------------------------------------------------------
 
 void MainWindow::AddFiles() {
-  ReportErrors([this] {
-    std::vector<std::string> paths;
-    for (const QString& path : seams_.pick_video_files(this)) paths.push_back(PathBytes(path));
-    model_.AddFiles(paths);
-  });
+  ReportErrors([this] { model_.AddFiles(seams_.pick_video_files(this)); });
 }
 
 void MainWindow::AddFolder() {
-  const QString picked = seams_.pick_folder_to_add(this, QString());
-  if (picked.isEmpty()) return;
-  ReportErrors([&] { model_.AddDropped({PathBytes(picked)}); });
+  const std::optional<std::string> picked = seams_.pick_folder_to_add(this, std::string());
+  if (!picked) return;
+  ReportErrors([&] { model_.AddDropped({*picked}); });
   // A close asked for during a long folder walk has ended it.
   if (model_.ClosePending()) close();
 }
@@ -594,9 +590,9 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
 // --- Output folder -------------------------------------------------------------------------
 
 void MainWindow::BrowseForOutputFolder() {
-  const QString picked = seams_.pick_folder(this, PathText(model_.BrowseStartFolder()));
-  if (picked.isEmpty()) return;
-  ReportErrors([&] { model_.TakePickedFolder(PathBytes(picked)); });
+  const std::optional<std::string> picked = seams_.pick_folder(this, model_.BrowseStartFolder());
+  if (!picked) return;
+  ReportErrors([&] { model_.TakePickedFolder(*picked); });
 }
 
 void MainWindow::OpenOutputFolder() {

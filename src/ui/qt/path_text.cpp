@@ -22,6 +22,11 @@ std::optional<std::string> LocalFilePath(const QUrl& url) {
   return local;
 }
 
+QUrl PathUrl(const std::string& path) {
+  if (path.empty()) return QUrl();
+  return QUrl::fromEncoded("file://" + QByteArray::fromStdString(path).toPercentEncoding("/"));
+}
+
 std::vector<std::string> FilesToOpen(int argc, const char* const* argv) {
   std::vector<std::string> files;
   for (int i = 1; i < argc; ++i) {

@@ -147,10 +147,31 @@ TEST_F(ByteNamesTest, ADroppedFolderWhoseNameIsNotUtf8IsWalked) {
   ExpectConverted(source, "byte-name-dropped-folder");
 }
 
+TEST_F(ByteNamesTest, AFileAddedThroughTheDialogIsConverted) {
+  const std::string source = PutClipAt(Scratch() + "in/" + kSource);
+  rig.AddPathsThroughDialog({source});
+  ExpectConverted(source, "byte-name-added");
+}
+
 TEST_F(ByteNamesTest, AddFolderWalksToAFileWhoseNameIsNotUtf8) {
   const std::string source = PutClipAt(Scratch() + "holiday/" + kSource);
   rig.AddFolderThroughDialog(sandbox.Scratch() + QStringLiteral("holiday"));
   ExpectConverted(source, "byte-name-added-folder");
+}
+
+// The box shows the folder with U+FFFD; the output goes to the folder its bytes name.
+TEST_F(ByteNamesTest, AnOutputFolderWhoseNameIsNotUtf8GetsTheOutput) {
+  const std::string source = PutClipAt(Scratch() + "in/clip.mp4");
+  const std::string folder = Scratch() + "sorti\xe9/";
+  fs::create_directories(folder);
+  rig.BrowseToPathThroughDialog(folder);
+  EXPECT_TRUE(rig.OutputBox()->text().contains(QChar::ReplacementCharacter));
+  rig.AddPathsThroughDialog({source});
+
+  rig.Button("ConvertButton")->click();
+  EXPECT_EQ(rig.Column(kStatus), QStringList{QStringLiteral("Converted")})
+      << ReadFileText(Scratch() + "log.txt");
+  EXPECT_GT(FileSizeOf(folder + "Converted-clip.avi"), kPlayableBytes);
 }
 
 // A later start hands its files over as main() wires it: the bytes cross the socket unchanged.
@@ -210,6 +231,15 @@ TEST(LocalFilePathTest, TakesTheBytesOfTheUrlsPath) {
     SCOPED_TRACE(one.url);
     EXPECT_EQ(LocalFilePath(QUrl::fromEncoded(one.url)), one.path);
   }
+}
+
+// A dialog opened on a folder is given its URL: the same bytes come back from it.
+TEST(LocalFilePathTest, APathsUrlGivesBackItsBytes) {
+  for (const std::string path : {"/videos/caf\xe9.mp4", "/a b/100%/#?.mp4", "/\xff\xfe/"}) {
+    SCOPED_TRACE(path);
+    EXPECT_EQ(LocalFilePath(PathUrl(path)), path);
+  }
+  EXPECT_EQ(LocalFilePath(PathUrl("")), std::nullopt);
 }
 
 }  // namespace
