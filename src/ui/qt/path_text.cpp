@@ -1,16 +1,18 @@
 #include "ui/qt/path_text.h"
 
 #include <QByteArray>
+#include <QFile>
 #include <QUrl>
 #include <filesystem>
 
 namespace skellivar::qt {
 
+// Qt's own file-name coding, so that a path given to Qt names what a QFile of the text would open.
 QString PathText(const std::string& path) {
-  return QString::fromUtf8(path.data(), static_cast<qsizetype>(path.size()));
+  return QFile::decodeName(QByteArray::fromStdString(path));
 }
 
-std::string PathBytes(const QString& text) { return text.toStdString(); }
+std::string PathBytes(const QString& text) { return QFile::encodeName(text).toStdString(); }
 
 std::optional<std::string> LocalFilePath(const QUrl& url) {
   if (!url.isLocalFile()) return std::nullopt;
