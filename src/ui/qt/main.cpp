@@ -1,31 +1,17 @@
 // The Linux program: one main window and its settings dialog, both alive for the whole run.
 // `skellivar clip.mp4 holiday.mkv` queues the files, in this copy or in the one already running.
 #include <QApplication>
-#include <QFileInfo>
-#include <QStringList>
+#include <string>
+#include <vector>
 
 #include "app/brand.h"
 #include "ui/qt/artwork.h"
 #include "ui/qt/file_icons.h"
 #include "ui/qt/main_window.h"
+#include "ui/qt/path_text.h"
 #include "ui/qt/settings_dialog.h"
 #include "ui/qt/single_instance.h"
 #include "ui/qt/termination_signals.h"
-
-namespace {
-
-// The files named on the command line (Qt's own options already taken out), made absolute here:
-// the running copy that may receive them has a working folder of its own.
-QStringList FilesToOpen() {
-  QStringList files;
-  const QStringList arguments = QCoreApplication::arguments();
-  for (qsizetype i = 1; i < arguments.size(); ++i) {
-    files.append(QFileInfo(arguments[i]).absoluteFilePath());
-  }
-  return files;
-}
-
-}  // namespace
 
 int main(int argc, char** argv) {
   using namespace skellivar::qt;
@@ -33,7 +19,9 @@ int main(int argc, char** argv) {
   QApplication::setApplicationName(QLatin1String(skellivar::kApplicationTitle));
   // The installed desktop entry: the desktop groups the windows under it and shows its icon.
   QGuiApplication::setDesktopFileName(QLatin1String(skellivar::kDesktopFileId));
-  const QStringList files = FilesToOpen();
+  // Read from argv, not QCoreApplication::arguments(): their text loses bytes that are not UTF-8.
+  // QApplication has taken its own options out of argv.
+  const std::vector<std::string> files = FilesToOpen(argc, argv);
 
   const QString meeting_point = SingleInstance::DefaultSocketPath();
   SingleInstance instance(meeting_point);
@@ -48,7 +36,7 @@ int main(int argc, char** argv) {
   SettingsDialog settings(&main_window, ShowMessageBox);
   main_window.AttachSettings(&settings);
   QObject::connect(&instance, &SingleInstance::WakeRequested, &main_window,
-                   [&main_window](const QStringList& handed_over) {
+                   [&main_window](const std::vector<std::string>& handed_over) {
                      main_window.AddOpenedFiles(handed_over);
                      main_window.BringToFront();
                    });

@@ -38,6 +38,7 @@
 #include "ui/qt/design_scale.h"
 #include "ui/qt/elided_label.h"
 #include "ui/qt/file_icons.h"
+#include "ui/qt/path_text.h"
 #include "ui/qt/settings_dialog.h"
 
 namespace skellivar::qt {
@@ -126,7 +127,7 @@ MainWindowSeams KeepingTheQueue(MainWindowSeams seams) {
 std::vector<std::string> LocalPaths(const QMimeData& data) {
   std::vector<std::string> paths;
   for (const QUrl& url : data.urls()) {
-    if (url.isLocalFile()) paths.push_back(url.toLocalFile().toStdString());
+    if (std::optional<std::string> path = LocalFilePath(url)) paths.push_back(std::move(*path));
   }
   return paths;
 }
@@ -157,11 +158,8 @@ void MainWindow::BringToFront() {
   activateWindow();
 }
 
-void MainWindow::AddOpenedFiles(const QStringList& paths) {
-  std::vector<std::string> files;
-  files.reserve(static_cast<std::size_t>(paths.size()));
-  for (const QString& path : paths) files.push_back(path.toStdString());
-  ReportErrors([&] { model_.AddOpenedFiles(files); });
+void MainWindow::AddOpenedFiles(const std::vector<std::string>& paths) {
+  ReportErrors([&] { model_.AddOpenedFiles(paths); });
 }
 
 QWidget* MainWindow::Control(MainControl control) const {
@@ -430,17 +428,13 @@ void MainWindow::FillOutputFolder() {
 // --- Queue ---------------------------------------------------------------------------------
 
 void MainWindow::AddFiles() {
-  ReportErrors([this] {
-    std::vector<std::string> paths;
-    for (const QString& path : seams_.pick_video_files(this)) paths.push_back(path.toStdString());
-    model_.AddFiles(paths);
-  });
+  ReportErrors([this] { model_.AddFiles(seams_.pick_video_files(this)); });
 }
 
 void MainWindow::AddFolder() {
-  const QString picked = seams_.pick_folder_to_add(this, QString());
-  if (picked.isEmpty()) return;
-  ReportErrors([&] { model_.AddDropped({picked.toStdString()}); });
+  const std::optional<std::string> picked = seams_.pick_folder_to_add(this, std::string());
+  if (!picked) return;
+  ReportErrors([&] { model_.AddDropped({*picked}); });
   // A close asked for during a long folder walk has ended it.
   if (model_.ClosePending()) close();
 }
@@ -472,7 +466,7 @@ void MainWindow::ShowRowsFrom(int first_row) {
 
 void MainWindow::ShowRow(int row) {
   const QueueRow& shown = model_.Queue().Row(row);
-  const QString path = FromUtf8(shown.path);
+  const QString path = PathText(shown.path);
   QTableWidgetItem* file_cell = MakeCell(path);
   file_cell->setIcon(FileTypeIcon(path, *style()));
   queue_->setItem(row, kFileColumn, file_cell);
@@ -596,9 +590,9 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
 // --- Output folder -------------------------------------------------------------------------
 
 void MainWindow::BrowseForOutputFolder() {
-  const QString picked = seams_.pick_folder(this, FromUtf8(model_.BrowseStartFolder()));
-  if (picked.isEmpty()) return;
-  ReportErrors([&] { model_.TakePickedFolder(picked.toStdString()); });
+  const std::optional<std::string> picked = seams_.pick_folder(this, model_.BrowseStartFolder());
+  if (!picked) return;
+  ReportErrors([&] { model_.TakePickedFolder(*picked); });
 }
 
 void MainWindow::OpenOutputFolder() {
@@ -674,10 +668,16 @@ void MainWindow::ShowProgress() {
 
 // --- MainWindowView ------------------------------------------------------------------------
 
-std::string MainWindow::OutputFolderText() { return output_folder_->text().toStdString(); }
+// The box shows the folder as text; while that text stands as it was shown, the folder is the
+// bytes it was shown for, so that a folder whose name is not UTF-8 still names itself.
+std::string MainWindow::OutputFolderText() {
+  const QString text = output_folder_->text();
+  return text == PathText(output_folder_bytes_) ? output_folder_bytes_ : PathBytes(text);
+}
 
 void MainWindow::SetOutputFolderText(const std::string& text) {
-  output_folder_->setText(FromUtf8(text));
+  output_folder_bytes_ = text;
+  output_folder_->setText(PathText(text));
 }
 
 int MainWindow::PresetIndex() { return preset_->currentIndex(); }

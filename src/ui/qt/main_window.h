@@ -3,9 +3,9 @@
 #pragma once
 
 #include <QPointer>
-#include <QStringList>
 #include <QWidget>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "app/main_window_model.h"
@@ -52,9 +52,9 @@ class MainWindow : public QWidget, public MainWindowView {
   void AttachSettings(SettingsDialog* settings);
   // A second start of the program asks for this.
   void BringToFront();
-  // Files the program was asked to open (absolute paths): queued as Add queues them, once the
-  // running batch has ended if there is one.
-  void AddOpenedFiles(const QStringList& paths);
+  // Files the program was asked to open (absolute paths, as bytes): queued as Add queues them,
+  // once the running batch has ended if there is one.
+  void AddOpenedFiles(const std::vector<std::string>& paths);
   // The program was asked to end (SIGTERM, SIGHUP): the running row stops as Stop stops it, and
   // the program quits once the batch has ended.
   void EndProgram();
@@ -150,6 +150,8 @@ class MainWindow : public QWidget, public MainWindowView {
 
   QTableWidget* queue_ = nullptr;
   QLineEdit* output_folder_ = nullptr;
+  // The folder the box was last filled with, as bytes (see OutputFolderText).
+  std::string output_folder_bytes_;
   QComboBox* preset_ = nullptr;
   QProgressBar* progress_bar_ = nullptr;
   QPointer<QDialog> log_window_;

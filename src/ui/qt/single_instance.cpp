@@ -2,9 +2,7 @@
 
 #include <QByteArray>
 #include <QDeadlineTimer>
-#include <QFileInfo>
 #include <QLocalSocket>
-#include <QStringDecoder>
 #include <QTimer>
 #include <QtEndian>
 #include <algorithm>
@@ -13,7 +11,9 @@
 #include <string_view>
 #include <utility>
 
+#include "system/files.h"
 #include "system/paths.h"
+#include "ui/qt/path_text.h"
 
 namespace skellivar::qt {
 
@@ -30,10 +30,10 @@ constexpr qsizetype kMostCallers = 8;
 // What Qt reads from one caller ahead of the reading below.
 constexpr qint64 kReadAhead = 64 * 1024;
 
-QByteArray HandOverMessage(const QStringList& files) {
+QByteArray HandOverMessage(const std::vector<std::string>& files) {
   QByteArray body;
-  for (const QString& file : files) {
-    body += file.toUtf8();
+  for (const std::string& file : files) {
+    body.append(file.data(), static_cast<qsizetype>(file.size()));
     body += '\0';
   }
   QByteArray message(kLengthBytes, '\0');
@@ -47,22 +47,12 @@ std::optional<std::size_t> AnnouncedLength(const QByteArray& received) {
   return qFromBigEndian<quint32>(received.constData());
 }
 
-bool IsUtf8(std::string_view bytes) {
-  QStringDecoder decoder(QStringDecoder::Utf8);
-  [[maybe_unused]] const QString decoded =
-      decoder.decode(QByteArrayView(bytes.data(), static_cast<qsizetype>(bytes.size())));
-  return !decoder.hasError();
-}
-
-// An absolute path without control characters that names one file: text that is not UTF-8 would
-// name some other file once it has been through the window's text.
+// An absolute path without control characters. Its bytes need not be UTF-8: the window keeps
+// them as they are.
 bool IsPathShaped(std::string_view path) {
   if (path.empty() || path.size() > kLongestPath || path.front() != '/') return false;
-  if (std::any_of(path.begin(), path.end(),
-                  [](char c) { return static_cast<unsigned char>(c) < ' '; })) {
-    return false;
-  }
-  return IsUtf8(path);
+  return std::none_of(path.begin(), path.end(),
+                      [](char c) { return static_cast<unsigned char>(c) < ' '; });
 }
 
 // Everything the caller has sent has been read, and no more than the message holds.
@@ -73,7 +63,7 @@ struct HandOver {
 
 }  // namespace
 
-std::optional<QStringList> HandedOverFiles(const QByteArray& message) {
+std::optional<std::vector<std::string>> HandedOverFiles(const QByteArray& message) {
   const std::optional<std::size_t> length = AnnouncedLength(message);
   if (!length || *length > kLargestHandOver ||
       static_cast<std::size_t>(message.size() - kLengthBytes) != *length) {
@@ -81,15 +71,15 @@ std::optional<QStringList> HandedOverFiles(const QByteArray& message) {
   }
   const std::string_view text(message.constData() + kLengthBytes, *length);
   if (!text.empty() && text.back() != '\0') return std::nullopt;
-  QStringList files;
+  std::vector<std::string> files;
   std::size_t count = 0;
   for (std::size_t start = 0; start < text.size();) {
     const std::size_t end = text.find('\0', start);
     const std::string_view path = text.substr(start, end - start);
     if (++count > kMostHandedOverFiles || !IsPathShaped(path)) return std::nullopt;
-    const QString file = QString::fromUtf8(path.data(), static_cast<qsizetype>(path.size()));
+    std::string file(path);
     // Gone since the other start named it: there is nothing left to convert.
-    if (QFileInfo::exists(file)) files.append(file);
+    if (FileExists(file) || DirectoryExists(file)) files.push_back(std::move(file));
     start = end + 1;
   }
   return files;
@@ -97,7 +87,7 @@ std::optional<QStringList> HandedOverFiles(const QByteArray& message) {
 
 QString SingleInstance::DefaultSocketPath() {
   try {
-    return QString::fromStdString(TempFolder()) + QStringLiteral("skellivar-window");
+    return PathText(TempFolder()) + QStringLiteral("skellivar-window");
   } catch (const std::exception&) {
     // No private folder to meet in: better two copies than a name others could take.
     return QString();
@@ -141,7 +131,7 @@ void SingleInstance::Answer(QLocalSocket* caller) {
       if (caller->bytesAvailable() == 0) return;
       received += caller->read(whole - received.size());
     }
-    const std::optional<QStringList> files = HandedOverFiles(received);
+    const std::optional<std::vector<std::string>> files = HandedOverFiles(received);
     if (!files || caller->bytesAvailable() > 0 || released_) return caller->abort();
     hand_over->answered = true;
     give_up->stop();
@@ -154,7 +144,7 @@ void SingleInstance::Answer(QLocalSocket* caller) {
   if (caller->bytesAvailable() > 0) read_message();
 }
 
-bool SingleInstance::WakeRunningCopy(const QStringList& files) {
+bool SingleInstance::WakeRunningCopy(const std::vector<std::string>& files) {
   const QDeadlineTimer deadline(answer_timeout_);
   QLocalSocket socket;
   socket.connectToServer(socket_path_);

@@ -2,7 +2,8 @@
 // shows its window and queues them, and ends.
 //
 // The hand-over is a message on a local socket: the length of what follows as four bytes (most
-// significant first), then the files' absolute paths in UTF-8, each ended by a null. Any program
+// significant first), then the files' absolute paths as their bytes, each ended by a null (a Linux
+// file name need not be UTF-8, and the running copy must name the very same file). Any program
 // of the user can connect, so the running copy takes nothing from it but a bounded list of
 // absolute paths, reads it as it arrives without ever waiting for it, and refuses the whole
 // message when any of it is not such a list.
@@ -11,10 +12,11 @@
 #include <QLocalServer>
 #include <QObject>
 #include <QString>
-#include <QStringList>
 #include <chrono>
 #include <cstddef>
 #include <optional>
+#include <string>
+#include <vector>
 
 class QLocalSocket;
 
@@ -25,10 +27,9 @@ inline constexpr std::size_t kLargestHandOver = std::size_t{2} << 20;
 inline constexpr std::size_t kMostHandedOverFiles = 65536;
 
 // The files a whole hand-over message names (its length prefix included): nothing when it is
-// not a list of at most kMostHandedOverFiles absolute, valid UTF-8 paths without control
-// characters, or when it is longer than its prefix says. Paths that name nothing (any more) are
-// left out.
-std::optional<QStringList> HandedOverFiles(const QByteArray& message);
+// not a list of at most kMostHandedOverFiles absolute paths without control characters, or when
+// it is longer than its prefix says. Paths that name nothing (any more) are left out.
+std::optional<std::vector<std::string>> HandedOverFiles(const QByteArray& message);
 
 class SingleInstance : public QObject {
   Q_OBJECT
@@ -48,7 +49,7 @@ class SingleInstance : public QObject {
   // Hands `files` (absolute paths) to the copy holding the name and asks it to show its window.
   // True only when that copy acknowledged them: a copy that is ending may still accept the
   // connection, but it never acknowledges, and then this start must run itself.
-  bool WakeRunningCopy(const QStringList& files = {});
+  bool WakeRunningCopy(const std::vector<std::string>& files = {});
   // Takes the name for this copy (a name left by a copy that ended without cleaning up is
   // cleared first); false when it cannot be taken.
   bool Claim();
@@ -58,7 +59,7 @@ class SingleInstance : public QObject {
 
  signals:
   // Another start asked this copy to show its window and to queue `files`.
-  void WakeRequested(const QStringList& files);
+  void WakeRequested(const std::vector<std::string>& files);
 
  private:
   void Answer(QLocalSocket* caller);

@@ -501,7 +501,7 @@ TEST_F(MainWindowTest, TheNextStartShowsTheQueueTheLastOneLeft) {
   EXPECT_EQ(rig.Column(kSize), QStringList({"2 KB", "100 bytes"}));
   EXPECT_EQ(rig.Column(kStatus), QStringList({"Converted", "Interrupted"}));
   EXPECT_TRUE(rig.boxes.empty());
-  rig.Window().AddOpenedFiles({running, sandbox.MakeFile("new.webm")});
+  rig.Window().AddOpenedFiles({running.toStdString(), sandbox.MakeFile("new.webm").toStdString()});
   rig.Exit();
   rig.Start();
   EXPECT_EQ(rig.Column(kStatus), QStringList({"Converted", "Interrupted", "Ready..."}));
@@ -588,8 +588,8 @@ TEST_F(MainWindowTest, CloseDuringALongFolderWalkClosesTheWindowOnceTheWalkRetur
 TEST_F(MainWindowTest, OpenedFilesJoinTheQueueOnce) {
   const QString clip = sandbox.MakeFile("clip.mp4");
   const QString holiday = sandbox.MakeFile("holiday.mkv");
-  rig.Window().AddOpenedFiles({clip, holiday, clip});
-  rig.Window().AddOpenedFiles({holiday});
+  rig.Window().AddOpenedFiles({clip.toStdString(), holiday.toStdString(), clip.toStdString()});
+  rig.Window().AddOpenedFiles({holiday.toStdString()});
   EXPECT_EQ(rig.Column(kFile), QStringList({clip, holiday}));
 }
 

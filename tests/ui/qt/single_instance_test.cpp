@@ -19,6 +19,7 @@
 #include <optional>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "ui_sandbox.h"
 
@@ -31,7 +32,7 @@ using std::chrono_literals::operator""ms;
 
 // Another start of the program, in a thread of its own as it would be in a process of its own,
 // so that the copy on this thread can answer it. True when the running copy took its files.
-std::future<bool> StartAnotherCopy(const QString& name, const QStringList& files) {
+std::future<bool> StartAnotherCopy(const QString& name, const std::vector<std::string>& files) {
   return std::async(std::launch::async, [name, files] {
     SingleInstance later(name, 2000ms);
     return later.WakeRunningCopy(files);
@@ -48,14 +49,19 @@ bool AnswerOf(std::future<bool>& start) {
 
 struct Received {
   int wakes = 0;
-  QStringList files;
+  std::vector<std::string> files;
 };
 
 void Record(SingleInstance& copy, Received& received) {
-  QObject::connect(&copy, &SingleInstance::WakeRequested, [&received](const QStringList& files) {
-    ++received.wakes;
-    received.files += files;
-  });
+  QObject::connect(&copy, &SingleInstance::WakeRequested,
+                   [&received](const std::vector<std::string>& files) {
+                     ++received.wakes;
+                     received.files.insert(received.files.end(), files.begin(), files.end());
+                   });
+}
+
+std::string Made(const UiSandbox& sandbox, const QString& name) {
+  return sandbox.MakeFile(name).toStdString();
 }
 
 void WaitForWakes(const Received& received, int wakes) {
@@ -94,8 +100,8 @@ TEST(SingleInstanceTest, ASecondStartHandsItsFilesToTheFirstCopy) {
   Received received;
   Record(first, received);
 
-  const QStringList files = {sandbox.MakeFile(QStringLiteral("clip one.mp4")),
-                             sandbox.MakeFile(QStringLiteral("holiday – été.mkv"))};
+  const std::vector<std::string> files = {Made(sandbox, QStringLiteral("clip one.mp4")),
+                                          Made(sandbox, QStringLiteral("holiday – été.mkv"))};
   std::future<bool> second = StartAnotherCopy(name, files);
   EXPECT_TRUE(AnswerOf(second));
   std::future<bool> third = StartAnotherCopy(name, {});
@@ -126,17 +132,17 @@ TEST(SingleInstanceTest, AHandOverToACopyGoingAwayEndsWithOneRunningCopy) {
   ASSERT_TRUE(ending->Listening());
 
   SingleInstance second(name, 300ms);
-  EXPECT_FALSE(second.WakeRunningCopy({QStringLiteral("/videos/clip.mp4")}));
+  EXPECT_FALSE(second.WakeRunningCopy({"/videos/clip.mp4"}));
   ASSERT_TRUE(second.Claim());
   ending.reset();
   Received received;
   Record(second, received);
 
-  const QString later = sandbox.MakeFile(QStringLiteral("later.avi"));
+  const std::string later = Made(sandbox, QStringLiteral("later.avi"));
   std::future<bool> third = StartAnotherCopy(name, {later});
   EXPECT_TRUE(AnswerOf(third)) << "the second start is now the running copy";
   WaitForWakes(received, 1);
-  EXPECT_EQ(received.files, QStringList{later});
+  EXPECT_EQ(received.files, std::vector<std::string>{later});
 }
 
 // A copy whose window is closing lets go of the name at once: the next start runs as the new copy
@@ -150,7 +156,7 @@ TEST(SingleInstanceTest, ACopyThatIsClosingLetsTheNextStartRun) {
   Record(closing, received);
   closing.Release();
 
-  std::future<bool> next = StartAnotherCopy(name, {QStringLiteral("/videos/clip.mp4")});
+  std::future<bool> next = StartAnotherCopy(name, {"/videos/clip.mp4"});
   EXPECT_FALSE(AnswerOf(next));
   SingleInstance next_copy(name, 500ms);
   EXPECT_TRUE(next_copy.Claim());
@@ -165,9 +171,9 @@ QByteArray Message(const QByteArray& paths, std::optional<quint32> length = std:
   return message + paths;
 }
 
-QByteArray Paths(const QStringList& files) {
+QByteArray Paths(const std::vector<std::string>& files) {
   QByteArray paths;
-  for (const QString& file : files) paths += file.toUtf8() + '\0';
+  for (const std::string& file : files) paths += QByteArray::fromStdString(file) + '\0';
   return paths;
 }
 
@@ -226,12 +232,10 @@ TEST(SingleInstanceTest, AMessageThatIsNotABoundedListOfAbsolutePathsQueuesNothi
       {"random bytes", RandomBytes(4096, 18)},
       {"a length far past the bound", Message(clip + '\0', 100'000'000)},
       {"more paths than the bound", Message(QByteArray(kLargestHandOver + 1, '/'))},
-      {"too many files",
-       Message(Paths(QStringList(kMostHandedOverFiles + 1, QStringLiteral("/"))))},
-      {"a relative path", Message(Paths({QStringLiteral("clip.mp4")}))},
+      {"too many files", Message(Paths(std::vector<std::string>(kMostHandedOverFiles + 1, "/")))},
+      {"a relative path", Message(Paths({"clip.mp4"}))},
       {"a line break", Message(clip + "\n" + '\0')},
       {"a carriage return", Message(clip + '\0' + clip + "\r" + '\0')},
-      {"not UTF-8", Message(clip + "\xff" + '\0')},
       {"an empty path", Message(clip + '\0' + '\0')},
       {"a path without its null", Message(clip)},
       {"bytes after the message", Message(clip + '\0') + "/x"},
@@ -244,10 +248,10 @@ TEST(SingleInstanceTest, AMessageThatIsNotABoundedListOfAbsolutePathsQueuesNothi
   }
   EXPECT_EQ(received.wakes, 0);
 
-  std::future<bool> valid = StartAnotherCopy(name, {QString::fromUtf8(clip)});
+  std::future<bool> valid = StartAnotherCopy(name, {clip.toStdString()});
   EXPECT_TRUE(AnswerOf(valid)) << "a start after them is still served";
   WaitForWakes(received, 1);
-  EXPECT_EQ(received.files, QStringList{QString::fromUtf8(clip)});
+  EXPECT_EQ(received.files, std::vector<std::string>{clip.toStdString()});
 }
 
 // A hand-over is read as it arrives: a caller that has sent part of a long message and then
@@ -265,11 +269,11 @@ TEST(SingleInstanceTest, ACallerThatStopsHalfWayHoldsNothingUp) {
 
   bool timer_ran = false;
   QTimer::singleShot(0, [&timer_ran] { timer_ran = true; });
-  const QString clip = sandbox.MakeFile(QStringLiteral("clip.mp4"));
+  const std::string clip = Made(sandbox, QStringLiteral("clip.mp4"));
   std::future<bool> next = StartAnotherCopy(name, {clip});
   EXPECT_TRUE(AnswerOf(next));
   EXPECT_TRUE(timer_ran);
-  EXPECT_EQ(received.files, QStringList{clip});
+  EXPECT_EQ(received.files, std::vector<std::string>{clip});
 
   release.set_value();
   EXPECT_FALSE(AnswerOf(stalled)) << "the unfinished message is never acknowledged";
@@ -284,13 +288,13 @@ TEST(SingleInstanceTest, FilesThatNoLongerExistAreLeftOut) {
   ASSERT_TRUE(copy.Claim());
   Received received;
   Record(copy, received);
-  const QString clip = sandbox.MakeFile(QStringLiteral("clip.mp4"));
+  const std::string clip = Made(sandbox, QStringLiteral("clip.mp4"));
 
-  std::future<bool> start =
-      StartAnotherCopy(name, {sandbox.Scratch() + QStringLiteral("gone.mp4"), clip});
+  std::future<bool> start = StartAnotherCopy(
+      name, {(sandbox.Scratch() + QStringLiteral("gone.mp4")).toStdString(), clip});
   EXPECT_TRUE(AnswerOf(start));
   WaitForWakes(received, 1);
-  EXPECT_EQ(received.files, QStringList{clip});
+  EXPECT_EQ(received.files, std::vector<std::string>{clip});
 }
 
 }  // namespace

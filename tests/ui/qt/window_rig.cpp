@@ -26,14 +26,14 @@ std::string WindowRig::Event(const std::string& what) const {
 MainWindowSeams WindowRig::Seams() {
   MainWindowSeams seams;
   seams.pick_video_files = [this](QWidget*) {
-    if (file_picks_.empty()) return QStringList();
-    QStringList picked = file_picks_.front();
+    if (file_picks_.empty()) return std::vector<std::string>();
+    std::vector<std::string> picked = file_picks_.front();
     file_picks_.pop_front();
     return picked;
   };
-  seams.pick_folder = [this](QWidget*, const QString&) {
-    if (folder_picks_.empty()) return QString();
-    QString picked = folder_picks_.front();
+  seams.pick_folder = [this](QWidget*, const std::string&) {
+    if (folder_picks_.empty()) return std::optional<std::string>();
+    std::optional<std::string> picked = folder_picks_.front();
     folder_picks_.pop_front();
     return picked;
   };
@@ -83,8 +83,18 @@ QPushButton* WindowRig::Button(const char* name) {
   return button;
 }
 
+namespace {
+
+// A dialog's answer of `folder` as text: "" is a cancelled dialog.
+std::optional<std::string> FolderAnswer(const QString& folder) {
+  if (folder.isEmpty()) return std::nullopt;
+  return folder.toStdString();
+}
+
+}  // namespace
+
 void WindowRig::AddFolderThroughDialog(const QString& folder) {
-  folder_picks_.push_back(folder);
+  folder_picks_.push_back(FolderAnswer(folder));
   Button("AddFolderButton")->click();
 }
 
@@ -94,11 +104,22 @@ QComboBox* WindowRig::Presets() { return window_->findChild<QComboBox*>("PresetL
 QProgressBar* WindowRig::Progress() { return window_->findChild<QProgressBar*>("ProgressBar"); }
 
 void WindowRig::AddThroughDialog(const QStringList& paths) {
+  std::vector<std::string> picked;
+  for (const QString& path : paths) picked.push_back(path.toStdString());
+  AddPathsThroughDialog(picked);
+}
+
+void WindowRig::AddPathsThroughDialog(const std::vector<std::string>& paths) {
   file_picks_.push_back(paths);
   Button("AddButton")->click();
 }
 
 void WindowRig::BrowseThroughDialog(const QString& folder) {
+  folder_picks_.push_back(FolderAnswer(folder));
+  Button("BrowseButton")->click();
+}
+
+void WindowRig::BrowseToPathThroughDialog(const std::string& folder) {
   folder_picks_.push_back(folder);
   Button("BrowseButton")->click();
 }

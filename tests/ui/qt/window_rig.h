@@ -62,10 +62,13 @@ class WindowRig {
 
   // Clicks Add; its dialog answers with `paths`.
   void AddThroughDialog(const QStringList& paths);
+  // The same with paths as the file system's bytes, which need not be UTF-8.
+  void AddPathsThroughDialog(const std::vector<std::string>& paths);
   // Clicks Add Folder; its dialog answers with `folder` ("" = cancelled).
   void AddFolderThroughDialog(const QString& folder);
   // Clicks "..."; its dialog answers with `folder` ("" = cancelled).
   void BrowseThroughDialog(const QString& folder);
+  void BrowseToPathThroughDialog(const std::string& folder);
   // The texts of one column of the queue, top to bottom.
   QStringList Column(int column);
   // Saves a picture of `widget` in the build's screenshot folder.
@@ -90,8 +93,8 @@ class WindowRig {
   MainWindowSeams Seams();
 
   EngineConfig config_;
-  std::deque<QStringList> file_picks_;
-  std::deque<QString> folder_picks_;
+  std::deque<std::vector<std::string>> file_picks_;
+  std::deque<std::optional<std::string>> folder_picks_;
   std::unique_ptr<MainWindow> window_;
   std::unique_ptr<SettingsDialog> settings_;
   std::chrono::steady_clock::time_point clock_now_;
