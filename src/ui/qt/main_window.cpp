@@ -93,6 +93,8 @@ class WholeRowDelegate : public QStyledItemDelegate {
   void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override {
     QStyledItemDelegate::initStyleOption(option, index);
     option->state &= ~QStyle::State_HasFocus;
+    // A status is read from its start ("Error: Invalid data..."); the tip holds the rest.
+    if (index.column() == kStatusColumn) option->textElideMode = Qt::ElideRight;
   }
 
  private:
