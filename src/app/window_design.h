@@ -176,7 +176,8 @@ std::span<const char* const> ListEntries(SettingsControl list);
 
 // --- The failure log window --------------------------------------------------------------------
 
-// Its text area and Close button, in the client area of this size.
+// Its text area, and its Copy and Close buttons side by side at the bottom right, in the client
+// area of this size. Copy puts the whole log on the clipboard, for a bug report.
 inline constexpr int kLogClientWidth = 640;
 inline constexpr int kLogClientHeight = 300;
 inline constexpr int kLogMargin = 10;

@@ -1,12 +1,15 @@
 #include "ui/qt/main_window.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDialog>
 #include <QDropEvent>
+#include <QFontDatabase>
 #include <QFrame>
 #include <QGuiApplication>
+#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
@@ -523,12 +526,28 @@ void MainWindow::ShowFailureLog(int row) {
     text->setObjectName(QStringLiteral("FailureLogText"));
     text->setReadOnly(true);
     text->setLineWrapMode(QPlainTextEdit::NoWrap);
+    // The encoder aligns its stream descriptions in columns.
+    QFont fixed = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    fixed.setPointSize(font().pointSize());
+    text->setFont(fixed);
     layout->addWidget(text);
+    auto* buttons = new QHBoxLayout;
+    buttons->setSpacing(scale(kLogMargin));
+    buttons->addStretch();
+    auto* copy = new QPushButton(QStringLiteral("&Copy"), log_window_);
+    copy->setObjectName(QStringLiteral("CopyButton"));
+    copy->setAutoDefault(false);
+    copy->setFixedSize(scale(kLogButtonWidth), scale(kLogButtonHeight));
+    connect(copy, &QPushButton::clicked, log_window_,
+            [text] { QGuiApplication::clipboard()->setText(text->toPlainText()); });
+    buttons->addWidget(copy);
     auto* close = new QPushButton(QStringLiteral("Close"), log_window_);
     close->setObjectName(QStringLiteral("CloseButton"));
+    close->setDefault(true);
     close->setFixedSize(scale(kLogButtonWidth), scale(kLogButtonHeight));
     connect(close, &QPushButton::clicked, log_window_, &QDialog::close);
-    layout->addWidget(close, 0, Qt::AlignRight);
+    buttons->addWidget(close);
+    layout->addLayout(buttons);
   }
   log_window_->setWindowTitle(FromUtf8(FailureLogTitle(shown)));
   auto* text = log_window_->findChild<QPlainTextEdit*>();

@@ -63,12 +63,16 @@ void LogWindow::CreateControls() {
       WS_EX_CLIENTEDGE,
       {scale_(kMargin), scale_(kMargin), scale_(kClientWidth - 2 * kMargin), scale_(text_height)},
       kLogText, text_font_.get());
+  const int button_top = kClientHeight - kMargin - kButtonHeight;
+  HWND copy = CreateChildControl(window_, WC_BUTTONW, L"&Copy", WS_TABSTOP | BS_PUSHBUTTON, 0,
+                                 {scale_(kClientWidth - 2 * (kMargin + kButtonWidth)),
+                                  scale_(button_top), scale_(kButtonWidth), scale_(kButtonHeight)},
+                                 kLogCopyButton, button_font_.get());
   HWND close = CreateChildControl(window_, WC_BUTTONW, L"Close", WS_TABSTOP | BS_DEFPUSHBUTTON, 0,
                                   {scale_(kClientWidth - kMargin - kButtonWidth),
-                                   scale_(kClientHeight - kMargin - kButtonHeight),
-                                   scale_(kButtonWidth), scale_(kButtonHeight)},
+                                   scale_(button_top), scale_(kButtonWidth), scale_(kButtonHeight)},
                                   kLogCloseButton, button_font_.get());
-  if (!text || !close) throw std::runtime_error("The log window cannot be created.");
+  if (!text || !copy || !close) throw std::runtime_error("The log window cannot be created.");
 }
 
 void LogWindow::Show(const std::string& caption, const std::string& lines) {
@@ -91,6 +95,18 @@ void LogWindow::Show(const std::string& caption, const std::string& lines) {
   SendMessageW(text, EM_SCROLLCARET, 0, 0);
 }
 
+// The edit control copies its selection itself: the whole text is selected for it, and the caret
+// put back where it was.
+void LogWindow::CopyAll() {
+  HWND text = GetDlgItem(window_, kLogText);
+  DWORD start = 0;
+  DWORD end = 0;
+  SendMessageW(text, EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
+  SendMessageW(text, EM_SETSEL, 0, -1);
+  SendMessageW(text, WM_COPY, 0, 0);
+  SendMessageW(text, EM_SETSEL, start, static_cast<LPARAM>(end));
+}
+
 void LogWindow::Hide() {
   ShowWindow(window_, SW_HIDE);
   SetActiveWindow(owner_);
@@ -99,6 +115,10 @@ void LogWindow::Hide() {
 LRESULT LogWindow::OnMessage(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
   switch (message) {
     case WM_COMMAND:
+      if (LOWORD(wparam) == kLogCopyButton) {
+        CopyAll();
+        return 0;
+      }
       // The button, Enter on it and Escape (IDCANCEL) close the window.
       if (LOWORD(wparam) == kLogCloseButton || LOWORD(wparam) == IDCANCEL ||
           LOWORD(wparam) == IDOK) {

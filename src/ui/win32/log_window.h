@@ -15,6 +15,7 @@ namespace skellivar {
 enum LogControlId : int {
   kLogText = 301,
   kLogCloseButton,
+  kLogCopyButton,
 };
 
 class LogWindow {
@@ -34,6 +35,7 @@ class LogWindow {
   friend LRESULT CALLBACK RouteToOwner(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
   LRESULT OnMessage(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
   void CreateControls();
+  void CopyAll();
   void Hide();
 
   HWND owner_;

@@ -2,13 +2,17 @@
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
+#include <QClipboard>
 #include <QComboBox>
 #include <QDialog>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QFontInfo>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QRegularExpression>
 #include <QScrollBar>
 #include <QTest>
@@ -253,7 +257,12 @@ TEST_F(BatchTest, AFailedRowTellsItsWholeStatusAndItsLogLines) {
   const QRect last_line = shown->cursorRect(QTextCursor(shown->document()->lastBlock()));
   EXPECT_LE(last_line.bottom(), shown->viewport()->height());
   EXPECT_EQ(shown->font().pointSize(), rig.Window().font().pointSize());
+  EXPECT_TRUE(QFontInfo(shown->font()).fixedPitch());
   WindowRig::SaveScreenshot(*log, QStringLiteral("failure-log-window"));
+  // Copy puts the whole log on the clipboard, whatever is selected.
+  QGuiApplication::clipboard()->clear();
+  log->findChild<QPushButton*>(QStringLiteral("CopyButton"))->click();
+  EXPECT_EQ(QGuiApplication::clipboard()->text(), text);
   log->close();
 }
 

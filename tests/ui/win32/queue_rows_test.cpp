@@ -63,6 +63,19 @@ std::string LogText(const MainWindow& window) {
   return Text(GetDlgItem(window.LogWindowHandle(), kLogText));
 }
 
+std::string ClipboardText(HWND owner) {
+  if (!OpenClipboard(owner)) return {};
+  std::string text;
+  if (HANDLE data = GetClipboardData(CF_UNICODETEXT)) {
+    if (const auto* wide = static_cast<const wchar_t*>(GlobalLock(data))) {
+      text = Narrow(wide);
+      GlobalUnlock(data);
+    }
+  }
+  CloseClipboard();
+  return text;
+}
+
 // A drop as the shell hands it over: the paths after a DROPFILES header, wide, each ending with a
 // NUL and the list with one more.
 HDROP MakeDrop(const std::vector<std::string>& paths) {
@@ -140,6 +153,9 @@ TEST_F(QueueRowsTest, AFailedRowTipsItsWholeStatusAndShowsItsLogOnDoubleClickOrE
   EXPECT_LE(static_cast<short>(HIWORD(at)), text_area.bottom);
   EXPECT_GE(static_cast<short>(LOWORD(at)), 0) << "scrolled sideways";
   EXPECT_NE(SaveScreenshot(log, "log-window"), "");
+  // Copy puts the whole log on the clipboard.
+  Click(GetDlgItem(log, kLogCopyButton));
+  EXPECT_EQ(ClipboardText(log), Text(log_text));
 
   Click(GetDlgItem(log, kLogCloseButton));
   EXPECT_FALSE(IsWindowVisible(log));
