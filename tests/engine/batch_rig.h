@@ -25,6 +25,9 @@ inline constexpr const char* kDescribesInput =
     "bitrate: 1000 kb/s\\n";
 inline constexpr const char* kReportsProgress =
     "err frame=   24 fps=0.0 q=2.0 size=   256kB time=00:00:01.00 bitrate=2097.2kbits/s\\r";
+// The last report of an encoder that got to the end of the 3-second input.
+inline constexpr const char* kReportsWholeInput =
+    "err frame=   72 fps=0.0 q=2.0 size=   768kB time=00:00:03.00 bitrate=2097.2kbits/s\\r";
 
 // Shorter bounds than the program's let tests of an encoder that never writes, that hangs after
 // telling its failure, or whose log stands still, end sooner.

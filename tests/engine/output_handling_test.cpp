@@ -27,6 +27,7 @@ namespace {
 using test_support::BatchRig;
 using test_support::kDescribesInput;
 using test_support::kReportsProgress;
+using test_support::kReportsWholeInput;
 using test_support::WriteBytes;
 
 std::set<std::string> NamesIn(const std::string& folder) {
@@ -50,9 +51,6 @@ void QueueAgain(BatchRig& rig, const std::vector<std::string>& names, const std:
 }
 
 const std::string kEarlierOutput = Script({kDescribesInput, "output 6000"});
-// The last report of an encoder that got to the end of the 3-second input.
-constexpr const char* kReportsWholeInput =
-    "err frame=   72 fps=0.0 q=2.0 size=   768kB time=00:00:03.00 bitrate=2097.2kbits/s\\r";
 // A failure that the encoder tells but goes on after, to the input's end.
 constexpr const char* kTellsInvalidArgument =
     "err Error initializing output stream: Invalid argument\\n";

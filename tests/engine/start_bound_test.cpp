@@ -99,8 +99,7 @@ TEST(HungEncoderTest, EncoderThatKeepsWritingIsNotEnded) {
   for (int report = 0; report < 3 * kBoundMs / 100; ++report) {
     script += std::string(kReportsProgress) + "\nsleep 100\n";
   }
-  rig.AddSource("slow.mp4", script + "err frame=   72 fps=24 q=2.0 size=   768kB " +
-                                "time=00:00:03.00 bitrate=2097.2kbits/s\\r\noutput 20000\n");
+  rig.AddSource("slow.mp4", script + test_support::kReportsWholeInput + "\noutput 20000\n");
 
   EXPECT_EQ(rig.driver.Convert(), BatchResult::Finished);
 
