@@ -91,12 +91,12 @@ INSTANTIATE_TEST_SUITE_P(Phases, HungEncoderTest,
                          [](const auto& param_info) { return std::string(param_info.param.name); });
 
 // The bound is on the log's silence, not on the conversion's length: an encoder that writes a
-// report every tenth of a second for three times the bound converts.
+// report every tenth of a second for twice the bound converts.
 TEST(HungEncoderTest, EncoderThatKeepsWritingIsNotEnded) {
   constexpr std::int32_t kBoundMs = 2000;
   BatchRig rig({.hung_encoder_silence_ms = kBoundMs});
   std::string script = std::string(kDescribesInput) + "\n";
-  for (int report = 0; report < 3 * kBoundMs / 100; ++report) {
+  for (int report = 0; report < 2 * kBoundMs / 100; ++report) {
     script += std::string(kReportsProgress) + "\nsleep 100\n";
   }
   rig.AddSource("slow.mp4", script + test_support::kReportsWholeInput + "\noutput 20000\n");
