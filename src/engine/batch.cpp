@@ -51,8 +51,8 @@ std::string ErrorText(const std::exception_ptr& error) {
   }
 }
 
-// The encoder's last report may stand a frame or a sound packet short of the input's end; an
-// output that ends more than this before it was cut short.
+// The encoder's furthest report may stand a frame or a sound packet short of the input's end; an
+// output that ends further short than this was cut short.
 constexpr std::int64_t kLargestWholeOutputShortfallMs = 1000;
 
 // Whether the log shows the encoder got to the end of its input. Neither time known, it did not.
