@@ -17,6 +17,8 @@
 #include "engine/engine_context.h"
 #include "engine/failure.h"
 #include "engine/files_at_once.h"
+#include "engine/log_reading.h"
+#include "engine/log_view.h"
 #include "engine/output_estimate.h"
 #include "engine/output_files.h"
 #include "engine/progress.h"
@@ -47,6 +49,18 @@ std::string ErrorText(const std::exception_ptr& error) {
   } catch (...) {
     return "Unexpected error";
   }
+}
+
+// The encoder's furthest report may stand a frame or a sound packet short of the input's end; an
+// output that ends further short than this was cut short.
+constexpr std::int64_t kLargestWholeOutputShortfallMs = 1000;
+
+// Whether the log shows the encoder got to the end of its input. Neither time known, it did not.
+bool ShowsWholeOutput(const LogView& log) {
+  const std::optional<std::int64_t> duration =
+      log.duration ? ClockMilliseconds(*log.duration) : std::nullopt;
+  return duration && log.encoded_ms &&
+         *duration - *log.encoded_ms <= kLargestWholeOutputShortfallMs;
 }
 
 // Its output exists, and the user keeps such outputs as they are.
@@ -562,6 +576,9 @@ void BatchDriver::Impl::SettleRowResult(ConversionRow& row) {
     return;
   }
   if (row.failure.empty()) row.RecordFailure(row.FinishedLog().failure);
+  // A failed row's output is kept only as a whole film: a cut-short one under the final name
+  // would pass for the converted source.
+  if (!row.failure.empty() && !ShowsWholeOutput(row.FinishedLog())) discard();
   if (!files.empty()) files = KeepOutput(row, files);
   produced_outputs.insert(produced_outputs.end(), files.begin(), files.end());
   if (!row.failure.empty()) {
@@ -574,7 +591,8 @@ void BatchDriver::Impl::SettleRowResult(ConversionRow& row) {
 }
 
 // Gives the written files their final names, replacing the earlier output of those names, then
-// deletes what the history knows as that output's other files. Returns the files kept.
+// deletes what the history knows as that output's other files. A failed row's output replaces
+// nothing: with an earlier output in its way it is deleted. Returns the files kept.
 std::vector<std::string> BatchDriver::Impl::KeepOutput(ConversionRow& row,
                                                        const std::vector<std::string>& written) {
   const int parts = static_cast<int>(written.size());
@@ -587,6 +605,10 @@ std::vector<std::string> BatchDriver::Impl::KeepOutput(ConversionRow& row,
           return NamingTaken(naming, history) || HeldByAnotherOutput(naming, parts, history);
         },
         row.output->Temporary().Token());
+  }
+  if (!row.failure.empty() && EarlierOutputExists(*row.output, history)) {
+    DeleteAll(written);
+    return {};
   }
   const std::vector<std::string> finals = row.output->Final(parts);
   if (!std::all_of(finals.begin(), finals.end(), FitsAsFilePath)) {

@@ -112,6 +112,10 @@ struct EngineConfig {
   double encoder_start_bound_seconds = kEncoderStartBoundSeconds;
   // How long an encoder that has told its failure may write nothing before it counts as hung.
   std::int32_t failed_encoder_silence_ms = 0;  // default: 30 s
+  // How long a running encoder's log may stand still, once it has begun it, before the encoder
+  // counts as hung and is ended: while it has not described its input yet, and while it
+  // converts. Tests of an encoder that hangs wait for a shorter bound.
+  std::int32_t hung_encoder_silence_ms = 0;  // default: 60 s
   // How long the encoder may take to describe a source before the batch starts; 0: the default
   // (kDurationProbeBoundMs, engine/source_durations.h).
   std::int32_t duration_probe_bound_ms = 0;

@@ -20,6 +20,7 @@ const LogView& ConversionRow::FinishedLog() {
 void ConversionRow::ResetLog() {
   ForceDelete(log_path);
   finished_log_.reset();
+  log_size_seen = -1;
 }
 
 }  // namespace skellivar

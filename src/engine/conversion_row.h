@@ -3,6 +3,7 @@
 // lives anywhere else, so that rows never share a log or a failure.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 
@@ -33,6 +34,10 @@ struct ConversionRow {
   // input's duration cannot be followed) and ended it at once: whatever output it left is not
   // wanted, however far it got.
   bool encoder_given_up = false;
+  // The size of the run's log when a look last saw it grow, and the tick count then: an encoder
+  // whose log stands still for a whole silence bound has stopped responding. -1: not looked at.
+  std::int64_t log_size_seen = -1;
+  std::uint32_t log_grew_at = 0;
   std::string failure;        // the first failure recorded; empty = none
   std::string duration_text;  // the input's duration as the start watch read it
   RowProgress progress;
@@ -45,7 +50,8 @@ struct ConversionRow {
   // The log of the run that has ended, read once on the first call after the log was reset.
   // Asked only once the encoder has gone: while it runs the log still grows.
   const LogView& FinishedLog();
-  // Clears the log for the next run, so that no look reads the last run's.
+  // Clears the log for the next run, so that no look reads the last run's and the run's silence
+  // is counted from its own start.
   void ResetLog();
 
  private:

@@ -16,6 +16,8 @@ constexpr std::int32_t kEncoderPollStepMs = 20;
 // As long as the encoder may take to write anything at its start: an encoder that writes
 // nothing for that long has hung.
 constexpr std::int32_t kFailedEncoderSilenceMs = 30000;
+// Far longer than a working encoder goes without a report, even on a loaded machine.
+constexpr std::int32_t kHungEncoderSilenceMs = 60000;
 
 }  // namespace
 
@@ -108,6 +110,19 @@ void EngineContext::LetFailedEncoderEnd(const ConversionRow& row) {
     if (now_written == written) return;
     written = now_written;
   }
+}
+
+bool EngineContext::LogStoodStill(ConversionRow& row, std::int64_t size) const {
+  const std::uint32_t now = TickCount();
+  if (size != row.log_size_seen) {
+    row.log_size_seen = size;
+    row.log_grew_at = now;
+    return false;
+  }
+  const std::int32_t bound_ms =
+      config.hung_encoder_silence_ms > 0 ? config.hung_encoder_silence_ms : kHungEncoderSilenceMs;
+  // The unsigned difference survives the tick count's wrap.
+  return static_cast<std::int64_t>(static_cast<std::uint32_t>(now - row.log_grew_at)) >= bound_ms;
 }
 
 std::string CutAtFirstDot(std::string clock) {

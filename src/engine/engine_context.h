@@ -19,6 +19,7 @@ inline constexpr const char* kCannotStartEncoder = "Cannot start FFMPEG";
 inline constexpr const char* kTooLargeForCard = "The output is too large for a memory card";
 inline constexpr const char* kDurationUnknown = "DURATION_UNKNOWN";
 inline constexpr const char* kDurationEmpty = "DURATION_EMPTY";
+inline constexpr const char* kEncoderStoppedResponding = "The encoder stopped responding";
 
 // What a running row's code reaches outside itself: where its progress goes, and the waits that
 // keep the program responsive while it waits for its encoder.
@@ -86,6 +87,10 @@ struct EngineContext {
   // silence bound has hung and is then ended by the caller. Returns at once on Stop or a close
   // request.
   void LetFailedEncoderEnd(const ConversionRow& row);
+  // Whether the row's log, `size` long now, has stood still for the whole bound of a hung
+  // encoder since a look last saw it grow; every call notes the growth it sees. Sizes are
+  // compared, not the time between looks, so a window held up by a dialog decides nothing.
+  bool LogStoodStill(ConversionRow& row, std::int64_t size) const;
 };
 
 // A clock text of the log without its fraction: the engine counts whole seconds, cut, never

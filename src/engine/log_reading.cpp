@@ -27,6 +27,8 @@ constexpr std::string_view kDurationEnd = ", ";
 constexpr std::string_view kFirstInputStream = "Stream #0:";
 constexpr std::string_view kStreamWarning = "Could not find codec parameters for stream ";
 constexpr std::string_view kAttachedPicture = "(attached pic)";
+constexpr std::string_view kReportTimeStart = "time=";
+constexpr std::string_view kReportTimeEnd = " bitrate=";
 
 struct LogLine {
   std::string_view text;
@@ -271,6 +273,57 @@ std::string_view SettledLog(std::string_view log) {
   if (warning == std::string_view::npos) return complete;
   const std::size_t line_start = complete.find_last_of("\r\n", warning);
   return complete.substr(0, line_start == std::string_view::npos ? 0 : line_start + 1);
+}
+
+namespace {
+
+// The number that the digits of `text` make, or nullopt when it is empty or holds anything else.
+std::optional<std::int64_t> DigitsValue(std::string_view text) {
+  if (text.empty() || text.size() > 12) return std::nullopt;
+  std::int64_t value = 0;
+  for (const char c : text) {
+    if (c < '0' || c > '9') return std::nullopt;
+    value = value * 10 + (c - '0');
+  }
+  return value;
+}
+
+}  // namespace
+
+std::optional<std::int64_t> ClockMilliseconds(std::string_view clock) {
+  const std::size_t first = clock.find(':');
+  const std::size_t second = first == std::string_view::npos ? first : clock.find(':', first + 1);
+  if (second == std::string_view::npos) return std::nullopt;
+  std::string_view seconds_text = clock.substr(second + 1);
+  std::string_view fraction;
+  if (const std::size_t dot = seconds_text.find('.'); dot != std::string_view::npos) {
+    fraction = seconds_text.substr(dot + 1);
+    seconds_text = seconds_text.substr(0, dot);
+    if (fraction.empty()) return std::nullopt;
+  }
+  const std::optional<std::int64_t> hours = DigitsValue(clock.substr(0, first));
+  const std::optional<std::int64_t> minutes =
+      DigitsValue(clock.substr(first + 1, second - first - 1));
+  const std::optional<std::int64_t> seconds = DigitsValue(seconds_text);
+  // Only the first three digits of the fraction count: the rest is below a millisecond.
+  const std::optional<std::int64_t> fraction_digits =
+      fraction.empty() ? std::optional<std::int64_t>(0) : DigitsValue(fraction);
+  if (!hours || !minutes || !seconds || !fraction_digits) return std::nullopt;
+  std::int64_t milliseconds = 0;
+  for (std::size_t digit = 0; digit < 3; ++digit) {
+    milliseconds = milliseconds * 10 + (digit < fraction.size() ? fraction[digit] - '0' : 0);
+  }
+  return ((*hours * 60 + *minutes) * 60 + *seconds) * 1000 + milliseconds;
+}
+
+std::optional<std::int64_t> FurthestReportTime(const std::vector<std::string>& messages) {
+  std::optional<std::int64_t> furthest;
+  for (const std::string& message : messages) {
+    const std::optional<std::int64_t> time =
+        ClockMilliseconds(TextBetween(message, kReportTimeStart, kReportTimeEnd));
+    if (time && (!furthest || *time > *furthest)) furthest = time;
+  }
+  return furthest;
 }
 
 std::vector<std::string> EncoderMessages(std::string_view log) { return MessagesOf(Read(log)); }

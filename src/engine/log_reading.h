@@ -30,6 +30,7 @@
 //   while the encoder writes the list) is not taken either; the finished log decides.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -50,6 +51,17 @@ struct EncoderLogReading {
   std::vector<std::string> messages;    // as EncoderMessages gives them
 };
 EncoderLogReading ReadEncoderLog(std::string_view log);
+
+// How far the encoder got, in milliseconds of media time: the furthest time its progress reports
+// among `messages` tell (the clock between "time=" and " bitrate="), or nullopt when none tells
+// one. The furthest, not the last: FFmpeg 7's closing report may give the time of a stream that
+// ended early.
+std::optional<std::int64_t> FurthestReportTime(const std::vector<std::string>& messages);
+
+// The milliseconds of a clock text as the encoder writes it, "hh:mm:ss" with an optional fraction
+// after a "." whatever the user's decimal separator; nullopt for any other text ("N/A", a
+// negative time, a report cut short).
+std::optional<std::int64_t> ClockMilliseconds(std::string_view clock);
 
 // The part of a log that the encoder is still writing that reads as the finished log will: its
 // complete lines up to a header or opening line whose name has not ended yet, and, while they

@@ -20,6 +20,7 @@ LogView ViewOfLog(std::string text) {
   LogView view;
   view.duration = std::move(reading.duration);
   view.failure = FailureAmong(reading.messages);
+  view.encoded_ms = FurthestReportTime(reading.messages);
   view.text = std::move(text);
   return view;
 }

@@ -2,6 +2,7 @@
 // the look asks of it, so that no two of them can read two different states of a growing log.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -12,6 +13,8 @@ struct LogView {
   std::string text;                     // the log as it was read
   std::optional<std::string> duration;  // InputDurationText of it
   std::string failure;                  // FindEncoderFailure of it; empty = none
+  // How far the encoder got, in milliseconds of media time (FurthestReportTime), when told.
+  std::optional<std::int64_t> encoded_ms;
 
   // Up to `count` last lines, oldest first: what a failed row keeps for the user.
   std::vector<std::string> LastLines(int count) const;

@@ -91,6 +91,15 @@ int KnownDuration(const BatchRowProgress& row) {
   return row.progress.max > 0 ? row.progress.max : std::max(row.learnt_duration, 0);
 }
 
+// An encoder waiting for input that never comes (a hung network share) writes no more reports:
+// it is given up on, and the runner ends it. Only a running encoder is judged so.
+void GiveUpOnHungEncoder(EngineContext& context, ConversionRow& row) {
+  if (row.encoder == nullptr || !row.encoder->Running() || !row.failure.empty()) return;
+  if (!context.LogStoodStill(row, WrittenSize(row.log_path))) return;
+  row.RecordFailure(kEncoderStoppedResponding);
+  row.encoder_given_up = true;
+}
+
 }  // namespace
 
 RowProgress BatchBar(const std::vector<BatchRowProgress>& rows) {
@@ -121,6 +130,7 @@ void UpdateProgress(EngineContext& context, ConversionRow& row) {
   }
   if (context.StopOrCloseRequested()) return;
   LookAtProgress(context, row);
+  GiveUpOnHungEncoder(context, row);
 }
 
 // An encoder may tell a failure after it has described its input and then go on, or hang: the

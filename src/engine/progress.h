@@ -21,7 +21,9 @@ struct BatchRowProgress {
 // duration is not known counts at the average of the known ones (one second while none is).
 RowProgress BatchBar(const std::vector<BatchRowProgress>& rows);
 
-// Waits about a second, then moves the progress position to the newest report's media time.
+// Waits about a second, then moves the progress position to the newest report's media time; a
+// running encoder whose log has stood still for the bound of a hung one is recorded as having
+// stopped responding, which has the runner end it.
 // Returns at once when Stop or a close request is set. The wait ends early when the row's
 // encoder ends: the look is then left to the runner's next call, which finds the encoder ended
 // and looks at the finished log at once.

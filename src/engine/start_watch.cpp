@@ -63,12 +63,23 @@ LogView JudgedLog(const std::string& log, bool encoder_ended) {
   return ViewOfLog(encoder_ended ? log : std::string(SettledLog(log)));
 }
 
+// The engine's own refusal of an input it cannot follow: nothing the encoder makes of it is
+// wanted, so it is ended at once.
+void Refuse(ConversionRow& row, const std::string& reason,
+            const std::function<void()>& end_encoder) {
+  row.RecordFailure(reason);
+  row.encoder_given_up = true;
+  if (end_encoder) end_encoder();
+}
+
 // The log is read again only when it has grown, and then at once. Returns the log as judged once
 // it describes the input (its duration line is whole: the encoder writes its parts one by one) or
 // shows a failure, or once the encoder has ended without either (the duration step then judges
-// the finished log); nullopt when the batch is ending.
-std::optional<LogView> WaitForInputDescription(EngineContext& context, const ConversionRow& row,
-                                               const EncoderRunning& encoder_running) {
+// the finished log); nullopt when the batch is ending, or when the encoder has stopped responding
+// (an input that never comes: a hung network share) and has been refused.
+std::optional<LogView> WaitForInputDescription(EngineContext& context, ConversionRow& row,
+                                               const EncoderRunning& encoder_running,
+                                               const std::function<void()>& end_encoder) {
   std::int64_t size_read = -1;
   LookSteps steps;
   for (;;) {
@@ -81,17 +92,12 @@ std::optional<LogView> WaitForInputDescription(EngineContext& context, const Con
       if (ended || log.duration || !log.failure.empty()) return log;
     }
     if (context.BatchIsEnding()) return std::nullopt;
+    if (context.LogStoodStill(row, size)) {
+      Refuse(row, kEncoderStoppedResponding, end_encoder);
+      return std::nullopt;
+    }
     context.WaitForWindowOrEncoder(row, steps.Next());
   }
-}
-
-// The engine's own refusal of an input it cannot follow: nothing the encoder makes of it is
-// wanted, so it is ended at once.
-void Refuse(ConversionRow& row, const std::string& reason,
-            const std::function<void()>& end_encoder) {
-  row.RecordFailure(reason);
-  row.encoder_given_up = true;
-  if (end_encoder) end_encoder();
 }
 
 void GiveUp(ConversionRow& row, const std::string& failure,
@@ -135,7 +141,8 @@ void WatchEncoderStart(EngineContext& context, ConversionRow& row,
       break;
   }
   if (!row.failure.empty()) return;
-  const std::optional<LogView> log = WaitForInputDescription(context, row, encoder_running);
+  const std::optional<LogView> log =
+      WaitForInputDescription(context, row, encoder_running, end_encoder);
   if (log) ReadDuration(context, row, *log, end_encoder);
 }
 

@@ -10,8 +10,9 @@
 namespace skellivar {
 
 // Returns with the row's progress maximum set to the input's duration, or with a failure recorded
-// and `end_encoder` called; or at once, recording nothing, when Stop or a close request is set or
-// the application is terminating.
+// and `end_encoder` called (among them an encoder whose log stands still for the bound of a hung
+// one before it describes its input); or at once, recording nothing, when Stop or a close request
+// is set or the application is terminating.
 void WatchEncoderStart(EngineContext& context, ConversionRow& row,
                        const EncoderRunning& encoder_running,
                        const std::function<void()>& end_encoder);

@@ -25,12 +25,16 @@ inline constexpr const char* kDescribesInput =
     "bitrate: 1000 kb/s\\n";
 inline constexpr const char* kReportsProgress =
     "err frame=   24 fps=0.0 q=2.0 size=   256kB time=00:00:01.00 bitrate=2097.2kbits/s\\r";
+// The last report of an encoder that got to the end of the 3-second input.
+inline constexpr const char* kReportsWholeInput =
+    "err frame=   72 fps=0.0 q=2.0 size=   768kB time=00:00:03.00 bitrate=2097.2kbits/s\\r";
 
-// Shorter bounds than the program's let tests of an encoder that never writes, or that hangs
-// after telling its failure, end sooner.
+// Shorter bounds than the program's let tests of an encoder that never writes, that hangs after
+// telling its failure, or whose log stands still, end sooner.
 struct BatchRigBounds {
   double encoder_start_bound_seconds = kEncoderStartBoundSeconds;
   std::int32_t failed_encoder_silence_ms = 0;  // 0: as the program waits
+  std::int32_t hung_encoder_silence_ms = 0;    // 0: as the program waits
   std::int32_t duration_probe_bound_ms = 0;    // 0: as the program waits
 };
 
@@ -122,6 +126,7 @@ class BatchRig {
     EngineConfig config;
     config.encoder_start_bound_seconds = bounds.encoder_start_bound_seconds;
     config.failed_encoder_silence_ms = bounds.failed_encoder_silence_ms;
+    config.hung_encoder_silence_ms = bounds.hung_encoder_silence_ms;
     config.duration_probe_bound_ms = bounds.duration_probe_bound_ms;
     config.app_folder = encoder.app_folder();
     config.log_path = encoder.log_path();

@@ -29,6 +29,7 @@ namespace {
 using test_support::BatchRig;
 using test_support::kDescribesInput;
 using test_support::kReportsProgress;
+using test_support::kReportsWholeInput;
 using test_support::WriteBytes;
 
 // The caller is told once that the batch runs, and once that it has ended.
@@ -304,7 +305,7 @@ INSTANTIATE_TEST_SUITE_P(
     Scripts, BatchRowTest,
     ::testing::Values(
         RowCase{"FailurePhraseAfterAFullOutput",
-                Script({kDescribesInput, kReportsProgress, "output 20000",
+                Script({kDescribesInput, kReportsWholeInput, "output 20000",
                         "err Error initializing output stream: Invalid argument\\n"}),
                 "Error: Invalid argument", 20000},
         RowCase{"FailureBeforeTheInputIsDescribed",

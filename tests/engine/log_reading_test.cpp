@@ -3,14 +3,18 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <optional>
 #include <ostream>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "encoder_logs.h"
 #include "encoder_logs71.h"
 #include "engine/failure.h"
+#include "engine/log_view.h"
 
 namespace skellivar {
 namespace {
@@ -195,6 +199,35 @@ INSTANTIATE_TEST_SUITE_P(
                       ReadingCase{"DiskFull", std::string(kFfmpeg71Full), "00:00:02.00",
                                   "No space left on device"}),
     [](const auto& param_info) { return std::string(param_info.param.name); });
+
+// How far the encoder got is the furthest report's time, never a tag's text that looks like one.
+TEST(EncodedTimeTest, IsTheFurthestReportsTime) {
+  EXPECT_EQ(ViewOfLog(std::string(kDebianTalk)).encoded_ms, 2040);
+  EXPECT_EQ(ViewOfLog(std::string(kFfmpeg71Talk)).encoded_ms, 2020);
+  EXPECT_EQ(ViewOfLog(std::string(kDebianMissing)).encoded_ms, std::nullopt);
+  // FFmpeg 7.1's closing report on a source whose sound ends after a second.
+  const std::string sound_ends_early =
+      "frame=  958 fps=273 q=1.6 size=N/A time=00:00:39.91 bitrate=N/A speed=11.4x\r"
+      "frame=  962 fps=272 q=1.6 Lsize=N/A time=00:00:01.02 bitrate=N/A speed=0.289x\n";
+  EXPECT_EQ(ViewOfLog(sound_ends_early).encoded_ms, 39910);
+  const std::string tag_only =
+      "Input #0, mov,mp4, from 'in.mp4':\n"
+      "  Metadata:\n"
+      "    comment         : time=00:00:40.00 bitrate=1\n"
+      "  Duration: 00:00:40.00, start: 0.000000, bitrate: 296 kb/s\n";
+  EXPECT_EQ(ViewOfLog(tag_only).encoded_ms, std::nullopt);
+}
+
+TEST(EncodedTimeTest, ClockTextsInMilliseconds) {
+  const std::vector<std::pair<std::string, std::optional<std::int64_t>>> cases = {
+      {"00:00:40.00", 40000},        {"01:02:03.5", 3723500}, {"00:00:26.915", 26915},
+      {"00:00:26.9159", 26915},      {"00:00:07", 7000},      {"00:00:", std::nullopt},
+      {"00:00:10.", std::nullopt},   {"N/A", std::nullopt},   {"-00:00:00.02", std::nullopt},
+      {"00:0a:01.00", std::nullopt}, {"", std::nullopt}};
+  for (const auto& [clock, milliseconds] : cases) {
+    EXPECT_EQ(ClockMilliseconds(clock), milliseconds) << clock;
+  }
+}
 
 TEST(EncoderMessagesTest, LeaveOutDescriptionsAndEchoedNames) {
   const std::string log =

@@ -27,6 +27,7 @@ namespace {
 using test_support::BatchRig;
 using test_support::kDescribesInput;
 using test_support::kReportsProgress;
+using test_support::kReportsWholeInput;
 using test_support::WriteBytes;
 
 std::set<std::string> NamesIn(const std::string& folder) {
@@ -35,7 +36,7 @@ std::set<std::string> NamesIn(const std::string& folder) {
   return names;
 }
 
-std::string Script(std::initializer_list<const char*> lines) {
+std::string Script(const std::vector<const char*>& lines) {
   std::string script;
   for (const char* line : lines) script += std::string(line) + "\n";
   return script;
@@ -50,6 +51,9 @@ void QueueAgain(BatchRig& rig, const std::vector<std::string>& names, const std:
 }
 
 const std::string kEarlierOutput = Script({kDescribesInput, "output 6000"});
+// A failure that the encoder tells but goes on after, to the input's end.
+constexpr const char* kTellsInvalidArgument =
+    "err Error initializing output stream: Invalid argument\\n";
 
 struct ChoiceCase {
   ExistingOutput choice;
@@ -173,12 +177,57 @@ INSTANTIATE_TEST_SUITE_P(
                    Script({kDescribesInput, "output 20000", "sleep 2000",
                            "err Unknown encoder 'mjpeg'\\n", "hang"}),
                    "Error: Unknown encoder", false, false},
-        UnkeptCase{"PhraseOnlyFailureKeepsItsOutput",
-                   Script({kDescribesInput, "output 20000", "sleep 2000",
-                           "err Error initializing output stream: Invalid argument\\n"}),
-                   "Error: Invalid argument", false, true},
+        // A failed row never replaces an earlier output, however whole its own is.
+        UnkeptCase{"PhraseOnlyFailureOfAWholeOutput",
+                   Script({kDescribesInput, "output 20000", "sleep 2000", kReportsWholeInput,
+                           kTellsInvalidArgument}),
+                   "Error: Invalid argument", false, false},
         UnkeptCase{"Converted", Script({kDescribesInput, "output 20000", "sleep 2000"}),
                    "Converted", false, true}),
+    [](const auto& param_info) { return std::string(param_info.param.name); });
+
+struct FailedRowCase {
+  const char* name;
+  const char* last_report;  // nullptr: none
+  bool kept;
+};
+
+void PrintTo(const FailedRowCase& c, std::ostream* out) { *out << c.name; }
+
+class FailedRowOutputTest : public ::testing::TestWithParam<FailedRowCase> {};
+
+// With its name free, a failed row keeps an output that holds the whole input (its last report
+// within a second of the duration) and leaves none of one cut short: nothing temporary either.
+TEST_P(FailedRowOutputTest, KeepsOnlyAWholeOutput) {
+  BatchRig rig;
+  std::vector<const char*> lines = {kDescribesInput, "output 20000"};
+  if (GetParam().last_report != nullptr) lines.push_back(GetParam().last_report);
+  lines.push_back(kTellsInvalidArgument);
+  rig.AddSource("clip.mp4", Script(lines));
+
+  EXPECT_EQ(rig.driver.Convert(), BatchResult::Finished);
+
+  EXPECT_EQ(rig.window.statuses, std::vector<std::string>{"Error: Invalid argument"});
+  EXPECT_EQ(NamesIn(rig.output_folder), GetParam().kept
+                                            ? std::set<std::string>{"Converted-clip.avi"}
+                                            : std::set<std::string>{});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Reports, FailedRowOutputTest,
+    ::testing::Values(FailedRowCase{"Whole", kReportsWholeInput, true},
+                      FailedRowCase{"WithinASecond",
+                                    "err frame=   50 fps=0.0 q=2.0 size=   512kB time=00:00:02.01 "
+                                    "bitrate=2097.2kbits/s\\r",
+                                    true},
+                      FailedRowCase{"MoreThanASecondShort",
+                                    "err frame=   47 fps=0.0 q=2.0 size=   512kB time=00:00:01.99 "
+                                    "bitrate=2097.2kbits/s\\r",
+                                    false},
+                      FailedRowCase{
+                          "TimeNotTold",
+                          "err frame=   47 fps=0.0 q=2.0 size=N/A time=N/A bitrate=N/A\\r", false},
+                      FailedRowCase{"NoReport", nullptr, false}),
     [](const auto& param_info) { return std::string(param_info.param.name); });
 
 // A long name fits as the plain file, where the parts' names of old would not; one the file

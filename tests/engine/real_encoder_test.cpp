@@ -427,6 +427,38 @@ TEST(RealEncoderOutputsTest, AnotherSourcesOutputsStayWhenThisOneComesInParts) {
   EXPECT_EQ(ReadFileText(rig.OutputFolder() + PartName("Converted-Holiday", 1)), first_before);
 }
 
+// A film converted, then its source replaced by a download that broke off at half: converted
+// again, the row fails and the earlier output stays byte for byte. With its name free, the
+// cut-short output is not kept either, and nothing temporary is left.
+TEST(RealEncoderOutputsTest, CutShortSourceNeverReplacesTheEarlierOutput) {
+  RealEncoderRig rig;
+  rig.window.preset = 2;
+  const std::string source = rig.InputFolder() + "Trip.mp4";
+  ASSERT_NO_THROW(RealEncoderRig::CopySource("trip-40.mp4", source));
+  rig.window.AddRow(source);
+  ASSERT_EQ(rig.driver.Convert(), BatchResult::Finished);
+  ASSERT_EQ(rig.window.statuses, std::vector<std::string>{"Converted"});
+  const std::string output = rig.OutputFolder() + "Converted-Trip.avi";
+  const std::string earlier = ReadFileText(output);
+  ASSERT_GT(earlier.size(), 5000u);
+  const std::string whole = ReadFileText(source);
+  WriteBytes(source, whole.substr(0, whole.size() / 2));
+
+  EXPECT_EQ(rig.driver.Convert(), BatchResult::Finished);
+
+  EXPECT_EQ(rig.window.statuses,
+            std::vector<std::string>{"Error: Invalid data found when processing input"});
+  EXPECT_TRUE(ReadFileText(output) == earlier) << "the earlier output was changed";
+  EXPECT_EQ(NamesIn(rig.OutputFolder()), std::set<std::string>{"Converted-Trip.avi"});
+
+  ASSERT_TRUE(ForceDelete(output));
+  EXPECT_EQ(rig.driver.Convert(), BatchResult::Finished);
+
+  EXPECT_EQ(rig.window.statuses,
+            std::vector<std::string>{"Error: Invalid data found when processing input"});
+  EXPECT_EQ(NamesIn(rig.OutputFolder()), std::set<std::string>{});
+}
+
 #ifndef _WIN32
 // An output folder far beyond the segment muxer's 1,024-byte name buffer: the encoder works in
 // it and writes short names.

@@ -1,8 +1,8 @@
 // A bounded randomized soak of the batch driver with the encoder double: Stop, close requests,
 // encoders killed from outside, full disks and phrase-only failures at random moments. After
 // every batch no process of ours is left, every row reached has a final status, no output is
-// left for a row that did not convert (but for a phrase-only failure, which keeps it), and no
-// source has changed.
+// left for a row that did not convert (but for a phrase-only failure of the whole input, which
+// keeps it), and no source has changed.
 //
 // It runs beside a few busy processes of its own, as on a loaded machine, where an encoder takes
 // longer to end: what a row leaves must not depend on that.
@@ -37,6 +37,7 @@ namespace {
 using test_support::BatchRig;
 using test_support::kDescribesInput;
 using test_support::kReportsProgress;
+using test_support::kReportsWholeInput;
 
 // The driver's pauses (the start watch's and the progress look's) make a row last two seconds or
 // so, nearly all of it asleep: several batches run side by side, each on a thread of its own.
@@ -70,8 +71,8 @@ std::string ScriptOf(RowKind kind, std::mt19937_64& random) {
       return describe + progress + wait +
              "output 6000\nerr av_interleaved_write_frame(): No space left on device\\n\nexit 1\n";
     case RowKind::PhraseOnly:
-      return describe + wait +
-             "output 8000\nerr Error writing trailer of out.avi: Invalid argument\\n\n";
+      return describe + wait + kReportsWholeInput +
+             "\noutput 8000\nerr Error writing trailer of out.avi: Invalid argument\\n\n";
     case RowKind::Hangs:
       return describe + progress + "output 7000\nhang\n";
   }

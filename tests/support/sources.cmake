@@ -57,6 +57,15 @@ skellivar_test_source(broadcast.ts ARGS ${small_picture_and_tone} -f lavfi -i ae
   -map 0 -map 1 -map 2 -c:v mpeg2video -c:a mp2 -f mpegts)
 skellivar_test_source(intact.ts ARGS ${small_picture_and_tone} -c:v mpeg4 -c:a mp2 -f mpegts)
 
+# A camera's 40-s film with its index first, as a download that breaks off leaves it playable up
+# to the break. The grainy picture makes nearly every byte a picture's, so that a cut at half of
+# it falls inside a picture, which both encoder builds report as invalid data.
+skellivar_test_source(trip-40.mp4
+  ARGS -f lavfi -i testsrc2=duration=40:size=320x240:rate=25,noise=alls=20:allf=t
+       -f lavfi -i sine=frequency=440:duration=40:sample_rate=44100
+       -c:v libx264 -preset veryfast -pix_fmt yuv420p -c:a aac -b:a 32k -shortest
+       -movflags +faststart)
+
 add_custom_target(skellivar_test_sources ALL DEPENDS ${skellivar_test_source_files})
 
 # The engine benchmark's steady run.
