@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <exception>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -197,6 +198,9 @@ struct BatchDriver::Impl {
   EngineContext caller_context;
   // While several rows run at once: where their news arrives, and how they learn of Stop.
   RowMailbox* mailbox = nullptr;
+  // The rows' durations learnt as the batch started, by row: what the parts are evened out by.
+  // Written before any row starts, only read after.
+  std::map<int, int> learnt_seconds;
   // The caller's conversion choices, as they stood when the batch started.
   ConversionChoices choices;
   // The files this batch's outputs have left so far: a later row never replaces one of them.
@@ -266,6 +270,10 @@ void BatchDriver::Impl::RunBatch() {
   // No and Stop alike end the batch before any row has changed, with no completion action.
   const BatchOutlook outlook = CheckRoomForOutputs(caller, caller_context, rows);
   if (!outlook.convert) return;
+  learnt_seconds.clear();
+  for (std::size_t place = 0; place < rows.size() && place < outlook.durations.size(); ++place) {
+    if (outlook.durations[place]) learnt_seconds[rows[place]] = *outlook.durations[place];
+  }
   const int at_once =
       choices.files_at_once == kAutomaticFilesAtOnce && config.automatic_files_at_once > 0
           ? config.automatic_files_at_once
@@ -489,16 +497,20 @@ std::optional<OutputFiles> BatchDriver::Impl::OutputFilesFor(const ConversionRow
 void BatchDriver::Impl::RunRow(EngineContext& context, ConversionRow& row) {
   if (!row.failure.empty() || !row.output) return;
   const int preset = row.preset;
+  const auto learnt = learnt_seconds.find(row.index);
+  const int duration = learnt == learnt_seconds.end() ? 0 : learnt->second;
   RunInParts(context, row, preset,
-             config.part_seconds > 0 ? config.part_seconds : PartSeconds(preset));
+             EvenPartSeconds(duration,
+                             config.part_seconds > 0 ? config.part_seconds : PartSeconds(preset)));
   if (!AnyLargerThan(row.output->Written(), LargestPart()) ||
       !RunLeftAConvertedOutput(context, row)) {
     return;
   }
   context.StartRun(row);
-  RunInParts(context, row, preset,
-             config.worst_case_part_seconds > 0 ? config.worst_case_part_seconds
-                                                : WorstCasePartSeconds(preset));
+  RunInParts(
+      context, row, preset,
+      EvenPartSeconds(duration, config.worst_case_part_seconds > 0 ? config.worst_case_part_seconds
+                                                                   : WorstCasePartSeconds(preset)));
 }
 
 // The encoder writes under the row's temporary names, in the output folder so that the final

@@ -118,6 +118,14 @@ int WorstCasePartSeconds(int preset) {
   return static_cast<int>(kLargestCardFile / kMostBytesPerSecond[PresetSlot(preset)]) - 1;
 }
 
+int EvenPartSeconds(int duration_seconds, int longest_part_seconds) {
+  if (duration_seconds <= longest_part_seconds || longest_part_seconds <= 0) {
+    return longest_part_seconds;
+  }
+  const int parts = (duration_seconds + longest_part_seconds - 1) / longest_part_seconds;
+  return std::min(duration_seconds / parts + 1, longest_part_seconds);
+}
+
 std::vector<std::string> PartedEncoderArgumentList(int preset, const std::string& source,
                                                    const std::string& part_pattern,
                                                    int part_seconds) {

@@ -50,6 +50,12 @@ inline constexpr std::array<std::int64_t, kPresetCount> kMostBytesPerSecond = {
 // at the first frame after the length, so a part may run one frame longer.
 int WorstCasePartSeconds(int preset);
 
+// The length of each part of a source of `duration_seconds` (0: unknown) in parts of at most
+// `longest_part_seconds`: as few parts as hold it, all of about one length (a 44-minute film in
+// two of 22 minutes, not 43 and 1). Each is a second longer than an even share, so that the
+// fraction of a second the whole seconds leave out never makes a part of its own.
+int EvenPartSeconds(int duration_seconds, int longest_part_seconds);
+
 // The preset's arguments writing the output as consecutive parts of `part_seconds` each, through
 // the encoder's segment muxer: `part_pattern` names the parts with "%d" where the part's number
 // (from 1) goes, and with every other "%" doubled. Each part is a whole AVI whose timestamps start

@@ -65,6 +65,30 @@ TEST(EncoderArgumentListTest, PartLengthsFitACard) {
   EXPECT_GE(PartSeconds(0), 40 * 60);
 }
 
+// Parts are as few as hold the source and of about one length, never longer than allowed; the
+// whole seconds of a known duration always fit in them with room for the fraction left out.
+TEST(EncoderArgumentListTest, PartsAreEvenedOut) {
+  struct Case {
+    int duration, longest, expected;
+  };
+  for (const Case& c : {Case{0, 2580, 2580},     // unknown: the longest
+                        Case{2000, 2580, 2580},  // one part
+                        Case{2580, 2580, 2580},  // just one part
+                        Case{2640, 2580, 1321},  // 44 min: two of 22, not 43 and 1
+                        Case{5160, 2580, 2580},  // exactly two of the longest
+                        Case{7000, 2580, 2334},  // three
+                        Case{9, 6, 5}, Case{5, 2, 2}}) {
+    SCOPED_TRACE(std::to_string(c.duration) + " in parts of " + std::to_string(c.longest));
+    const int part = EvenPartSeconds(c.duration, c.longest);
+    EXPECT_EQ(part, c.expected);
+    EXPECT_LE(part, c.longest);
+    if (c.duration > 0) {
+      const int parts = (c.duration + part - 1) / part;
+      EXPECT_EQ(parts, (c.duration + c.longest - 1) / c.longest);
+    }
+  }
+}
+
 // Whatever a file is called, its path reaches the encoder as one argument, unchanged, in the
 // plain and in the parted arguments alike: a path is never searched for placeholders again.
 TEST(EncoderArgumentListTest, KeepsEveryPathWholeAndUnchanged) {

@@ -232,6 +232,23 @@ TEST_P(RealEncoderPresetTest, LongSourceComesOutInPartsThatAddUp) {
       source_seconds);
 }
 
+// A 20-second clip in parts of at most 14 seconds: two of about ten, not 14 and 6.
+TEST(RealEncoderTest, PartsAreOfAboutOneLength) {
+  RealEncoderRig rig({14});
+  const std::string source = rig.InputFolder() + "film.mp4";
+  ASSERT_NO_THROW(rig.MakeClip(source, 20));
+  rig.window.AddRow(source);
+
+  EXPECT_EQ(rig.driver.Convert(), BatchResult::Finished);
+
+  EXPECT_EQ(rig.window.statuses, std::vector<std::string>{"Converted"});
+  EXPECT_EQ(rig.window.results[0].parts, 2);
+  const double first = DurationOf(rig, rig.OutputFolder() + PartName("Converted-film", 1));
+  const double second = DurationOf(rig, rig.OutputFolder() + PartName("Converted-film", 2));
+  EXPECT_LE(first, 11 + 1.0 / 24 + 0.001);
+  EXPECT_GE(second, 8.9);
+}
+
 // Between the 4 MB a 5-second clip takes whole and the 1.6 MB of its 2-second parts.
 constexpr std::int64_t kSmallCard = 2'500'000;
 
