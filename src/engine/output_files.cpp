@@ -1,6 +1,7 @@
 #include "engine/output_files.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <optional>
 #include <string_view>
 #include <utility>
@@ -52,7 +53,20 @@ std::vector<std::string> ByNumber(std::vector<std::pair<int, std::string>> numbe
 
 }  // namespace
 
-std::string RowToken(int row) { return ProcessToken() + "-" + std::to_string(row); }
+std::string ProcessTokenOf(std::uint64_t id, std::uint64_t start) {
+  // Base 36 keeps the temporary names short.
+  constexpr std::string_view kDigits = "0123456789abcdefghijklmnopqrstuvwxyz";
+  std::string time;
+  do {
+    time.insert(time.begin(), kDigits[start % kDigits.size()]);
+    start /= kDigits.size();
+  } while (start > 0);
+  return std::to_string(id) + "_" + time;
+}
+
+std::string RowToken(int row, int batch) {
+  return ProcessToken() + "-" + std::to_string(batch) + "_" + std::to_string(row);
+}
 
 TemporaryFiles::TemporaryFiles(const std::string& folder, std::string token)
     : folder_(IncludeTrailingPathDelimiter(folder)), token_(std::move(token)) {}
