@@ -210,7 +210,7 @@ std::vector<std::string> TemporaryFilesOf(const RowRecordFields& record) {
 // very file the row renamed, an output of the record's naming directly in its folder.
 std::vector<std::string> RenamedFilesOf(const RowRecordFields& record) {
   std::vector<std::string> files;
-  if (!IsNameInFolder(record.stem)) return files;
+  if (!IsOutputStem(record.stem) || !IsNameInFolder(record.stem)) return files;
   const OutputFiles naming(record.folder, record.stem, record.token);
   for (const FinalName& final : record.finals) {
     const std::string path = naming.Folder() + final.name;

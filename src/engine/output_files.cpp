@@ -18,6 +18,7 @@ constexpr const char* kExtension = ".avi";
 constexpr std::string_view kPartWord = " part ";
 constexpr std::string_view kTemporaryStart = ".skellivar-";
 constexpr std::string_view kTemporaryEnd = ".partial";
+constexpr std::string_view kOutputStemStart = "Converted-";
 
 std::string operator+(const std::string& text, std::string_view more) {
   return std::string(text).append(more);
@@ -137,9 +138,13 @@ std::vector<std::string> OutputFiles::Existing() const {
   return ByNumber(std::move(numbered));
 }
 
+bool IsOutputStem(const std::string& stem) {
+  return stem.size() > kOutputStemStart.size() && stem.starts_with(kOutputStemStart);
+}
+
 OutputFiles FreeOutputFiles(const std::string& folder, const std::string& name,
                             const NamingTaken& taken, const std::string& token) {
-  const std::string stem = "Converted-" + name;
+  const std::string stem = std::string(kOutputStemStart) + name;
   OutputFiles files(folder, stem, token);
   for (int number = 2; taken(files); ++number) {
     files = OutputFiles(folder, stem + " (" + std::to_string(number) + ")", token);

@@ -92,6 +92,8 @@ using NamingTaken = std::function<bool(const OutputFiles& files)>;
 // "Converted-<name> (2)", "(3)" and so on that it does not; each written with `token`.
 OutputFiles FreeOutputFiles(const std::string& folder, const std::string& name,
                             const NamingTaken& taken, const std::string& token = RowToken(0));
+// Whether `stem` has the start every stem FreeOutputFiles gives has.
+bool IsOutputStem(const std::string& stem);
 // Taken when a path of `taken` is one of a naming's files.
 OutputFiles FreeOutputFiles(const std::string& folder, const std::string& name,
                             const std::vector<std::string>& taken);

@@ -151,6 +151,12 @@ TEST_F(RecordsTest, CraftedRecordDeletesNothingButItsOwnNames) {
                       Field(Field(up + "out" + kPathDelimiter + "Converted-clip part 1.avi") +
                             "\t4\t" + std::to_string(*LastWriteTime(naming.Part(1)))) +
                       "\n"},
+      // A file of the right size and time, but of no output's naming.
+      {"99995-0", "Skellivar row record 2\nsource x\nfolder " + folder +
+                      "\ntoken 99995-0\nstem notes\nfinal " +
+                      Field(Field("notes.avi") + "\t4\t" +
+                            std::to_string(*LastWriteTime(Folder() + "notes.avi"))) +
+                      "\n"},
       // Another row's token: its files are not this record's.
       {"99996-0", "Skellivar row record 2\nsource x\nfolder " + folder +
                       "\ntoken 99990-0\nstem Converted-clip\n"},
