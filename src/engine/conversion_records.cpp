@@ -146,6 +146,9 @@ struct RowRecordFields {
   std::string token;
   std::string stem;
   std::vector<FinalName> finals;
+  // The row's result has been told (the row ended, or a clean-up found it): only its files are
+  // left to clear.
+  bool settled = false;
 };
 
 std::optional<FinalName> FinalNameOf(const std::string& value) {
@@ -170,6 +173,7 @@ std::optional<RowRecordFields> ReadRowRecord(const std::string& path) {
     if (key == "folder") record.folder = value;
     if (key == "token") record.token = value;
     if (key == "stem" && !old) record.stem = value;
+    if (key == "settled") record.settled = value == "yes";
     if (key != "final" || old) continue;
     std::optional<FinalName> final = FinalNameOf(value);
     if (!final) return std::nullopt;
@@ -187,6 +191,7 @@ std::string RowRecordText(const RowRecordFields& record) {
   std::string text = std::string(kRowRecordFirstLine) + "\n" + Field("source", record.source) +
                      Field("folder", record.folder) + Field("token", record.token) +
                      Field("stem", record.stem);
+  if (record.settled) text += Field("settled", "yes");
   for (const FinalName& final : record.finals) {
     text += Field("final", EscapedField(final.name) + "\t" + std::to_string(final.identity.size) +
                                "\t" + std::to_string(final.identity.time));
@@ -231,10 +236,18 @@ bool DeleteFilesOf(const RowRecordFields& record) {
   return all_gone;
 }
 
-// The record goes once its files have: one whose files stay is cleared again at the next start.
+// The record goes once its files have: one whose files stay is cleared again at the next start,
+// its row told of no more.
 void CleanUpAfter(const std::string& record_path) {
-  const std::optional<RowRecordFields> record = ReadRowRecord(record_path);
-  if (!record || DeleteFilesOf(*record)) ForceDelete(record_path);
+  std::optional<RowRecordFields> record = ReadRowRecord(record_path);
+  if (!record || DeleteFilesOf(*record)) {
+    ForceDelete(record_path);
+    return;
+  }
+  if (record->settled) return;
+  record->settled = true;
+  // Unchanged, it only tells of its row once more.
+  WriteFileAtomically(record_path, RowRecordText(*record));
 }
 
 // FNV-1a: the history's file name must stay the same from one run to the next.
@@ -304,6 +317,7 @@ void End(const std::string& state_folder, const OutputFiles& output) {
   // The files the row kept are the user's now; those it could not delete are cleared at the next
   // start.
   record->finals.clear();
+  record->settled = true;
   WriteWhole(path, RowRecordText(*record));
 }
 
@@ -365,7 +379,7 @@ std::vector<std::string> CleanUpInterruptedRows(const std::string& state_folder)
       ForceDelete(path);  // a record cut short while it was written: the old one stands
       continue;
     }
-    if (std::optional<RowRecordFields> record = ReadRowRecord(path)) {
+    if (std::optional<RowRecordFields> record = ReadRowRecord(path); record && !record->settled) {
       sources.push_back(record->source);
     }
     CleanUpAfter(path);

@@ -60,7 +60,8 @@ BatchLock HoldRowRecords(const std::string& state_folder);
 // naming, plain files only, never a link. The record goes once they have; while one stays it stays
 // too, for the next clean-up. A record that cannot be read (or is too large to be one) owns
 // nothing and goes. Records of a copy that holds them (HoldRowRecords) are left alone; the lock
-// files of copies that hold them no more go. Returns the sources of the rows it found converting.
+// files of copies that hold them no more go. Returns the sources of the rows it found converting,
+// each once: not those of rows that ended but whose files stayed.
 // Throws std::runtime_error when the state folder's records folder cannot be used (a link).
 std::vector<std::string> CleanUpInterruptedRows(const std::string& state_folder);
 

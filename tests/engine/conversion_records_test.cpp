@@ -233,27 +233,39 @@ TEST_F(RecordsTest, ARowNeverReplacesARecordItDidNotWrite) {
 
 // A row's file that cannot be deleted (a folder made read-only, a file held open on Windows)
 // keeps the record, at the row's end and at every clean-up, until the file is gone; the output
-// the row kept is never taken for a leftover meanwhile.
+// the row kept is never taken for a leftover meanwhile. A row is told of as interrupted once, and
+// not at all when it ended.
 TEST_F(RecordsTest, RecordStaysUntilItsFilesAreGone) {
-  const OutputFiles output(Folder(), "Converted-clip", RowToken(6));
-  row_record::Begin(State(), "clip.mp4", output);
-  WriteBytes(output.Temporary().Part(1), "kept");
-  WriteBytes(output.Temporary().Part(2), "left");
-  row_record::AddFinalName(State(), output, output.Temporary().Part(1), output.Part(1));
-  RenameReplacing(output.Temporary().Part(1), output.Part(1));
-  test_support::DeletionGuard guard(output.Temporary().Part(2));
-  if (!guard.Holds()) GTEST_SKIP() << "no file can be kept from deletion here";
-  ForceDelete(output.Temporary().Part(2));
-  row_record::End(State(), output);
-  EXPECT_TRUE(FileExists(RecordPath(output)));
+  for (const bool ended : {true, false}) {
+    SCOPED_TRACE(ended ? "the row ended" : "the program ended mid-row");
+    const OutputFiles output(Folder(), "Converted-clip", RowToken(6));
+    row_record::Begin(State(), "clip.mp4", output);
+    WriteBytes(output.Temporary().Part(1), "kept");
+    WriteBytes(output.Temporary().Part(2), "left");
+    row_record::AddFinalName(State(), output, output.Temporary().Part(1), output.Part(1));
+    RenameReplacing(output.Temporary().Part(1), output.Part(1));
+    test_support::DeletionGuard guard(output.Temporary().Part(2));
+    if (!guard.Holds()) GTEST_SKIP() << "no file can be kept from deletion here";
+    const std::vector<std::string> interrupted =
+        ended ? std::vector<std::string>{} : std::vector<std::string>{"clip.mp4"};
+    if (ended) {
+      ForceDelete(output.Temporary().Part(2));
+      row_record::End(State(), output);
+      EXPECT_TRUE(FileExists(RecordPath(output)));
+    }
 
-  EXPECT_EQ(CleanUpInterruptedRows(State()), std::vector<std::string>{"clip.mp4"});
-  EXPECT_TRUE(FileExists(RecordPath(output)));
-  guard.Release();
-  EXPECT_EQ(CleanUpInterruptedRows(State()), std::vector<std::string>{"clip.mp4"});
+    EXPECT_EQ(CleanUpInterruptedRows(State()), interrupted);
+    EXPECT_TRUE(FileExists(RecordPath(output)));
+    EXPECT_TRUE(CleanUpInterruptedRows(State()).empty());
+    guard.Release();
+    EXPECT_TRUE(CleanUpInterruptedRows(State()).empty());
 
-  EXPECT_EQ(NamesIn(Folder()), std::vector<std::string>{"Converted-clip part 1.avi"});
-  EXPECT_FALSE(FileExists(RecordPath(output)));
+    const std::vector<std::string> left =
+        ended ? std::vector<std::string>{"Converted-clip part 1.avi"} : std::vector<std::string>{};
+    EXPECT_EQ(NamesIn(Folder()), left);
+    EXPECT_FALSE(FileExists(RecordPath(output)));
+    ForceDelete(output.Part(1));
+  }
 }
 
 // A copy with the process id of one that ended (a PID namespace, Wine) is another copy: its

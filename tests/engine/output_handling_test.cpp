@@ -326,8 +326,8 @@ TEST(InterruptedRowTest, FilesAFailedRowCouldNotDeleteGoAtTheNextStart) {
   ASSERT_EQ(FilesIn(places.Converting()).size(), 1u);
 
   guard.Release();
-  EXPECT_EQ(CleanUpInterruptedRowsWhenIdle(places.Config()),
-            std::vector<std::string>{places.source});
+  // The row told its failure: it is no interrupted row.
+  EXPECT_TRUE(CleanUpInterruptedRowsWhenIdle(places.Config()).empty());
 
   EXPECT_TRUE(NamesIn(places.output_folder).empty());
   EXPECT_TRUE(FilesIn(places.Converting()).empty());
