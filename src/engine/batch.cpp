@@ -205,6 +205,8 @@ struct BatchDriver::Impl {
   ConversionChoices choices;
   // The files this batch's outputs have left so far: a later row never replaces one of them.
   std::vector<std::string> produced_outputs;
+  // Part of this batch's row tokens (RowToken).
+  int batch_serial = 0;
   bool running = false;
 };
 
@@ -239,6 +241,7 @@ BatchResult BatchDriver::Impl::Convert() {
     const std::string state_folder = StateFolderOf(config);
     own_records = HoldRowRecords(state_folder);
     CleanUpInterruptedRows(state_folder);
+    batch_serial = row_record::FirstFreeBatch(state_folder);
   } catch (...) {
     caller.ShowMessage(NoStateFolderMessage(config.state_folder.empty() ? StateFolderPath()
                                                                         : config.state_folder));
@@ -479,7 +482,8 @@ std::optional<OutputFiles> BatchDriver::Impl::OutputFilesFor(const ConversionRow
   const OutputHistory history = OutputHistory::Load(StateFolderOf(config), folder);
   OutputFiles files = FreeOutputFiles(
       folder, FileNameWithoutExt(row.source),
-      [&](const OutputFiles& naming) { return NamingTaken(naming, history); }, RowToken(row.index));
+      [&](const OutputFiles& naming) { return NamingTaken(naming, history); },
+      RowToken(row.index, batch_serial));
   // A row that cannot convert shows why, whatever exists.
   if (choices.existing_output == ExistingOutput::Skip && row.failure.empty() &&
       EarlierOutputExists(files, history)) {
@@ -633,9 +637,9 @@ std::vector<std::string> BatchDriver::Impl::KeepOutput(ConversionRow& row,
     return std::any_of(finals.begin(), finals.end(),
                        [&file](const std::string& name) { return SameFilePath(file, name); });
   });
-  row_record::AddFinalNames(state_folder, *row.output, finals);
   std::vector<std::string> kept;
   for (std::size_t part = 0; part < written.size(); ++part) {
+    row_record::AddFinalName(state_folder, *row.output, written[part], finals[part]);
     if (!RenameReplacing(written[part], finals[part])) {
       DeleteAll({written.begin() + static_cast<std::ptrdiff_t>(part), written.end()});
       row.RecordFailure(kCannotConvert);

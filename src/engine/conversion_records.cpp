@@ -1,6 +1,7 @@
 #include "engine/conversion_records.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cstdint>
 #include <iterator>
 #include <map>
@@ -8,6 +9,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <system_error>
 #include <utility>
 #include <vector>
 
@@ -21,41 +23,61 @@ namespace skellivar {
 
 namespace {
 
-constexpr std::string_view kRowRecordFirstLine = "Skellivar row record 1";
+constexpr std::string_view kRowRecordFirstLine = "Skellivar row record 2";
+// A record of an earlier version: its final names carry nothing that tells the row's files from
+// others, so only its temporary files are cleared.
+constexpr std::string_view kOldRowRecordFirstLine = "Skellivar row record 1";
 constexpr std::string_view kHistoryFirstLine = "Skellivar output history 1";
 constexpr const char* kRowRecordsFolder = "converting";
 constexpr const char* kHistoriesFolder = "outputs";
 constexpr std::string_view kRecordExtension = ".record";
 // A copy's lock on its row records: <process>.lock.
 constexpr std::string_view kLockExtension = ".lock";
-// Beside a record while it is written whole, before it takes the record's place.
+// A row's record names a few dozen files at most; a history, the files of a folder. A larger file
+// is none of this program's and is not read, however large it is.
+constexpr std::int64_t kMostRowRecordBytes = std::int64_t{1} << 20;
+constexpr std::int64_t kMostHistoryBytes = std::int64_t{64} << 20;
 
-// Each line as key and value, the value unescaped; the first line must be `first_line`. None for
-// a file that is not such a record.
-std::optional<std::vector<std::pair<std::string, std::string>>> ReadFields(
-    const std::string& path, std::string_view first_line) {
-  const std::string text = ReadFileText(path);
+// The whole text as a decimal number, a sign allowed; none for anything else.
+std::optional<std::int64_t> ParseInt64(std::string_view text) {
+  std::int64_t value = 0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (error != std::errc() || end != text.data() + text.size() || text.empty()) return std::nullopt;
+  return value;
+}
+
+struct Fields {
+  std::string_view first_line;
+  std::vector<std::pair<std::string, std::string>> values;
+};
+
+// Each line as key and value, the value unescaped; the first line must be one of `first_lines`.
+// None for a file that is not such a record, or is larger than `most_bytes`.
+std::optional<Fields> ReadFields(const std::string& path,
+                                 const std::vector<std::string_view>& first_lines,
+                                 std::int64_t most_bytes) {
+  // Told by its size first, so that a huge one is not read at all.
+  if (FileSizeOf(path) > most_bytes) return std::nullopt;
+  const std::string text = ReadFileTail(path, most_bytes + 1);
+  if (static_cast<std::int64_t>(text.size()) > most_bytes) return std::nullopt;
   const std::vector<std::string_view> lines = SplitText(text, '\n');
-  if (lines.front() != first_line) return std::nullopt;
-  std::vector<std::pair<std::string, std::string>> fields;
+  const auto first = std::find(first_lines.begin(), first_lines.end(), lines.front());
+  if (first == first_lines.end()) return std::nullopt;
+  Fields fields{*first, {}};
   for (std::size_t i = 1; i < lines.size(); ++i) {
     if (lines[i].empty()) continue;
     const std::size_t blank = lines[i].find(' ');
     if (blank == std::string_view::npos) return std::nullopt;
     std::optional<std::string> value = UnescapedField(lines[i].substr(blank + 1));
     if (!value) return std::nullopt;
-    fields.emplace_back(std::string(lines[i].substr(0, blank)), std::move(*value));
+    fields.values.emplace_back(std::string(lines[i].substr(0, blank)), std::move(*value));
   }
   return fields;
 }
 
-// A reader finds the old text or the new, never a cut one. The record keeps `time` as its last
-// write time when one is given: a crash before that is set leaves it newer, which only spares
-// files.
-void WriteWhole(const std::string& path, const std::string& text,
-                std::optional<std::int64_t> time = std::nullopt) {
+// A reader finds the old text or the new, never a cut one.
+void WriteWhole(const std::string& path, const std::string& text) {
   if (!WriteFileAtomically(path, text)) throw std::runtime_error("Cannot write the record " + path);
-  if (time) SetLastWriteTime(path, *time);
 }
 
 // What a write of a record left when it was cut short.
@@ -69,9 +91,11 @@ std::string Field(const std::string& key, const std::string& value) {
   return key + " " + EscapedField(value) + "\n";
 }
 
-// A folder of the state folder, created when missing.
+// A folder of the state folder, created when missing. One that is a link is refused: what the
+// records delete and replace there must stay inside the state folder.
 std::string RecordsFolder(const std::string& state_folder, const char* name) {
   const std::string folder = IncludeTrailingPathDelimiter(state_folder) + name;
+  if (IsLink(folder)) throw std::runtime_error("The folder " + folder + " is a link");
   if (!ForceDirectories(folder)) throw std::runtime_error("Cannot create the folder " + folder);
   return IncludeTrailingPathDelimiter(folder);
 }
@@ -81,59 +105,149 @@ std::string RowRecordPath(const std::string& state_folder, const OutputFiles& ou
          std::string(kRecordExtension);
 }
 
+std::string FileNameOf(const std::string& path) {
+  return path.substr(path.find_last_of("\\/") + 1);
+}
+
+// A name of a file directly inside a folder: no folder of its own, no way up or out.
+bool IsNameInFolder(const std::string& name) {
+  return !name.empty() && name != "." && name != ".." &&
+         name.find_first_of(std::string("/") + kPathDelimiter) == std::string::npos &&
+         // On Windows "file:stream" names a stream of another file.
+         (kPathDelimiter != '\\' || name.find(':') == std::string::npos);
+}
+
+// A plain file itself, not a link to one nor anything else: all a record ever deletes.
+bool IsPlainFileItself(const std::string& path) { return IsRegularFile(path) && !IsLink(path); }
+
+// What tells the file a row renamed to a final name from any file put there since.
+struct FileIdentity {
+  std::int64_t size = -1;
+  std::int64_t time = 0;
+  bool operator==(const FileIdentity&) const = default;
+};
+
+std::optional<FileIdentity> IdentityOf(const std::string& path) {
+  const std::int64_t size = FileSizeOf(path);
+  const std::optional<std::int64_t> time = LastWriteTime(path);
+  if (size < 0 || !time) return std::nullopt;
+  return FileIdentity{size, *time};
+}
+
+struct FinalName {
+  std::string name;  // in the record's folder
+  FileIdentity identity;
+};
+
 // What a row record holds.
 struct RowRecordFields {
   std::string source;
   std::string folder;
   std::string token;
-  std::vector<std::string> finals;  // full paths
+  std::string stem;
+  std::vector<FinalName> finals;
+  // The row's result has been told (the row ended, or a clean-up found it): only its files are
+  // left to clear.
+  bool settled = false;
 };
 
+std::optional<FinalName> FinalNameOf(const std::string& value) {
+  const std::vector<std::string_view> values = SplitText(value, '\t');
+  if (values.size() != 3) return std::nullopt;
+  const std::optional<std::string> name = UnescapedField(values[0]);
+  const std::optional<std::int64_t> size = ParseInt64(values[1]);
+  const std::optional<std::int64_t> time = ParseInt64(values[2]);
+  if (!name || !size || !time) return std::nullopt;
+  return FinalName{*name, {*size, *time}};
+}
+
+// The record at `path`, when it is one and names its own row: its token is its file's name.
 std::optional<RowRecordFields> ReadRowRecord(const std::string& path) {
-  const auto fields = ReadFields(path, kRowRecordFirstLine);
+  const auto fields =
+      ReadFields(path, {kRowRecordFirstLine, kOldRowRecordFirstLine}, kMostRowRecordBytes);
   if (!fields) return std::nullopt;
+  const bool old = fields->first_line == kOldRowRecordFirstLine;
   RowRecordFields record;
-  for (const auto& [key, value] : *fields) {
+  for (const auto& [key, value] : fields->values) {
     if (key == "source") record.source = value;
     if (key == "folder") record.folder = value;
     if (key == "token") record.token = value;
-    if (key == "final") record.finals.push_back(value);
+    if (key == "stem" && !old) record.stem = value;
+    if (key == "settled") record.settled = value == "yes";
+    if (key != "final" || old) continue;
+    std::optional<FinalName> final = FinalNameOf(value);
+    if (!final) return std::nullopt;
+    record.finals.push_back(std::move(*final));
   }
   // A token or folder missing would widen what the record names.
-  if (record.folder.empty() || record.token.empty()) return std::nullopt;
+  if (record.folder.empty() || record.token.empty() ||
+      record.token + std::string(kRecordExtension) != FileNameOf(path)) {
+    return std::nullopt;
+  }
   return record;
 }
 
 std::string RowRecordText(const RowRecordFields& record) {
   std::string text = std::string(kRowRecordFirstLine) + "\n" + Field("source", record.source) +
-                     Field("folder", record.folder) + Field("token", record.token);
-  for (const std::string& name : record.finals) text += Field("final", name);
+                     Field("folder", record.folder) + Field("token", record.token) +
+                     Field("stem", record.stem);
+  if (record.settled) text += Field("settled", "yes");
+  for (const FinalName& final : record.finals) {
+    text += Field("final", EscapedField(final.name) + "\t" + std::to_string(final.identity.size) +
+                               "\t" + std::to_string(final.identity.time));
+  }
   return text;
 }
 
-// The files the record names that exist now.
 std::string ProcessLockPath(const std::string& state_folder, const std::string& process) {
   return RecordsFolder(state_folder, kRowRecordsFolder) + process + std::string(kLockExtension);
 }
 
+// The row's temporary files: named by the row's own token, so only its encoder wrote them,
+// whatever time a file system with a coarse clock (FAT: two seconds) gives them.
+std::vector<std::string> TemporaryFilesOf(const RowRecordFields& record) {
+  std::vector<std::string> files = TemporaryFiles(record.folder, record.token).Existing();
+  std::erase_if(files, [](const std::string& file) { return !IsPlainFileItself(file); });
+  return files;
+}
+
+// The final names the row had taken, or was about to take: each only while it still holds the
+// very file the row renamed, an output of the record's naming directly in its folder.
+std::vector<std::string> RenamedFilesOf(const RowRecordFields& record) {
+  std::vector<std::string> files;
+  if (!IsOutputStem(record.stem) || !IsNameInFolder(record.stem)) return files;
+  const OutputFiles naming(record.folder, record.stem, record.token);
+  for (const FinalName& final : record.finals) {
+    const std::string path = naming.Folder() + final.name;
+    if (IsNameInFolder(final.name) && naming.Names(path) && IsPlainFileItself(path) &&
+        IdentityOf(path) == final.identity) {
+      files.push_back(path);
+    }
+  }
+  return files;
+}
+
+// Deletes what the record owns; true when none of it is left.
+bool DeleteFilesOf(const RowRecordFields& record) {
+  bool all_gone = true;
+  for (const std::vector<std::string>& files : {TemporaryFilesOf(record), RenamedFilesOf(record)}) {
+    for (const std::string& file : files) all_gone = ForceDelete(file) && all_gone;
+  }
+  return all_gone;
+}
+
+// The record goes once its files have: one whose files stay is cleared again at the next start,
+// its row told of no more.
 void CleanUpAfter(const std::string& record_path) {
-  const std::optional<std::int64_t> recorded = LastWriteTime(record_path);
-  const std::optional<RowRecordFields> record = ReadRowRecord(record_path);
-  if (record) {
-    // Named by the row's own token, so only its encoder wrote them, whatever time a file system
-    // with a coarse clock (FAT: two seconds) gives them.
-    for (const std::string& file : TemporaryFiles(record->folder, record->token).Existing()) {
-      ForceDelete(file);
-    }
+  std::optional<RowRecordFields> record = ReadRowRecord(record_path);
+  if (!record || DeleteFilesOf(*record)) {
+    ForceDelete(record_path);
+    return;
   }
-  if (record && recorded) {
-    for (const std::string& file : record->finals) {
-      const std::optional<std::int64_t> written = LastWriteTime(file);
-      // Older than the record: an earlier batch's output, which this row had not replaced yet.
-      if (written && *written >= *recorded) ForceDelete(file);
-    }
-  }
-  ForceDelete(record_path);
+  if (record->settled) return;
+  record->settled = true;
+  // Unchanged, it only tells of its row once more.
+  WriteFileAtomically(record_path, RowRecordText(*record));
 }
 
 // FNV-1a: the history's file name must stay the same from one run to the next.
@@ -149,7 +263,7 @@ std::string NameFor(const std::string& folder) {
   return name;
 }
 
-std::string FileNameOf(const std::string& path, const std::string& folder) {
+std::string NameInFolder(const std::string& path, const std::string& folder) {
   return path.substr(std::min(folder.size(), path.size()));
 }
 
@@ -167,28 +281,62 @@ namespace row_record {
 
 void Begin(const std::string& state_folder, const std::string& source, const OutputFiles& output) {
   const std::string path = RowRecordPath(state_folder, output);
-  if (std::optional<RowRecordFields> record = ReadRowRecord(path)) {
-    if (record->source == source && record->folder == output.Folder()) return;
+  if (FileExists(path) || IsLink(path)) {
+    // Only this row writes its token's record (ProcessToken, FirstFreeBatch); any other record
+    // there is not the row's to replace.
+    const std::optional<RowRecordFields> record = ReadRowRecord(path);
+    if (record && record->source == source && record->folder == output.Folder()) return;
+    throw std::runtime_error("The record " + path + " is another row's");
   }
-  WriteWhole(
-      path, RowRecordText({source, output.Folder(), output.Temporary().Token(), {output.Plain()}}));
+  WriteWhole(path, RowRecordText(
+                       {source, output.Folder(), output.Temporary().Token(), output.Stem(), {}}));
 }
 
-void AddFinalNames(const std::string& state_folder, const OutputFiles& output,
-                   const std::vector<std::string>& names) {
+void AddFinalName(const std::string& state_folder, const OutputFiles& output,
+                  const std::string& written, const std::string& final) {
   const std::string path = RowRecordPath(state_folder, output);
   std::optional<RowRecordFields> record = ReadRowRecord(path);
   if (!record) throw std::runtime_error("Cannot read the record " + path);
-  for (const std::string& name : names) {
-    if (std::find(record->finals.begin(), record->finals.end(), name) == record->finals.end()) {
-      record->finals.push_back(name);
-    }
+  const std::string name = FileNameOf(final);
+  std::erase_if(record->finals, [&name](const FinalName& known) { return known.name == name; });
+  // A file whose identity cannot be read is left alone, whatever happens to it.
+  if (const std::optional<FileIdentity> identity = IdentityOf(written)) {
+    record->finals.push_back({name, *identity});
   }
-  WriteWhole(path, RowRecordText(*record), LastWriteTime(path));
+  record->stem = output.Stem();
+  WriteWhole(path, RowRecordText(*record));
 }
 
 void End(const std::string& state_folder, const OutputFiles& output) {
-  ForceDelete(RowRecordPath(state_folder, output));
+  const std::string path = RowRecordPath(state_folder, output);
+  std::optional<RowRecordFields> record = ReadRowRecord(path);
+  if (!record || TemporaryFilesOf(*record).empty()) {
+    ForceDelete(path);
+    return;
+  }
+  // The files the row kept are the user's now; those it could not delete are cleared at the next
+  // start.
+  record->finals.clear();
+  record->settled = true;
+  WriteWhole(path, RowRecordText(*record));
+}
+
+int FirstFreeBatch(const std::string& state_folder) {
+  const std::string own = ProcessToken() + "-";
+  std::vector<int> taken;
+  for (const std::string& path : FilesIn(RecordsFolder(state_folder, kRowRecordsFolder))) {
+    const std::string name = FileNameOf(path);
+    if (!name.starts_with(own)) continue;
+    const std::size_t end = name.find('_', own.size());
+    if (end == std::string::npos) continue;
+    if (const std::optional<std::int64_t> batch =
+            ParseInt64(name.substr(own.size(), end - own.size()))) {
+      taken.push_back(static_cast<int>(*batch));
+    }
+  }
+  int batch = 0;
+  while (std::find(taken.begin(), taken.end(), batch) != taken.end()) ++batch;
+  return batch;
 }
 
 }  // namespace row_record
@@ -231,7 +379,7 @@ std::vector<std::string> CleanUpInterruptedRows(const std::string& state_folder)
       ForceDelete(path);  // a record cut short while it was written: the old one stands
       continue;
     }
-    if (std::optional<RowRecordFields> record = ReadRowRecord(path)) {
+    if (std::optional<RowRecordFields> record = ReadRowRecord(path); record && !record->settled) {
       sources.push_back(record->source);
     }
     CleanUpAfter(path);
@@ -254,14 +402,14 @@ OutputHistory OutputHistory::Load(const std::string& state_folder, const std::st
   OutputHistory history(RecordsFolder(state_folder, kHistoriesFolder) + NameFor(own_folder) +
                             std::string(kRecordExtension),
                         own_folder);
-  const auto fields = ReadFields(history.path_, kHistoryFirstLine);
+  const auto fields = ReadFields(history.path_, {kHistoryFirstLine}, kMostHistoryBytes);
   if (!fields) return history;
   // Two folders whose names share a hash keep one history; it belongs to the one it names.
-  if (fields->empty() ||
-      fields->front() != std::pair<std::string, std::string>{"folder", own_folder}) {
+  if (fields->values.empty() ||
+      fields->values.front() != std::pair<std::string, std::string>{"folder", own_folder}) {
     return history;
   }
-  for (const auto& [key, value] : *fields) {
+  for (const auto& [key, value] : fields->values) {
     if (key != "file") continue;
     const std::vector<std::string_view> values = SplitText(value, '\t');
     if (values.size() != 3) continue;
@@ -296,7 +444,7 @@ void OutputHistory::Record(const OutputFiles& naming, const std::vector<std::str
   for (const std::string& file : files) {
     std::erase_if(entries_,
                   [&](const Entry& entry) { return SameFilePath(folder_ + entry.name, file); });
-    entries_.push_back({FileNameOf(file, folder_), naming.Stem(), source});
+    entries_.push_back({NameInFolder(file, folder_), naming.Stem(), source});
   }
 }
 

@@ -29,15 +29,21 @@ std::string BatchLockPathOf(const EngineConfig& config);
 namespace row_record {
 
 // Before the row's encoder starts: the row converts `source` into `output`'s folder, writing its
-// temporary files and, should it keep its output whole, `output`'s plain file. Kept as it is when
-// the row's record already exists (the row runs its encoder again).
+// temporary files, which the record owns from now on. Kept as it is when the row's record already
+// exists (the row runs its encoder again); throws std::runtime_error, writing nothing, when a
+// record of another source or folder holds its name.
 void Begin(const std::string& state_folder, const std::string& source, const OutputFiles& output);
-// Before the row keeps its output: the final names its temporary files are about to take. The
-// record keeps its time, so that the files those names hold until then stay older than it.
-void AddFinalNames(const std::string& state_folder, const OutputFiles& output,
-                   const std::vector<std::string>& names);
-// The row is settled: its record goes.
+// Just before the row renames its temporary file `written` to `final`, one of `output`'s names:
+// the record owns that name from now on while it holds the file `written` is now, told by its
+// size and last write time, which a rename keeps.
+void AddFinalName(const std::string& state_folder, const OutputFiles& output,
+                  const std::string& written, const std::string& final);
+// The row is settled: its record goes, once the row's temporary files have. While some stay, the
+// record keeps them, and no more the final names, whose files the row has kept or left.
 void End(const std::string& state_folder, const OutputFiles& output);
+// The first batch serial, from 0 on, that no record of this copy's rows holds (RowToken): a
+// record left by a row of an earlier batch stays its row's own.
+int FirstFreeBatch(const std::string& state_folder);
 
 }  // namespace row_record
 
@@ -49,10 +55,14 @@ void End(const std::string& state_folder, const OutputFiles& output);
 BatchLock HoldRowRecords(const std::string& state_folder);
 
 // For every row record left behind by a copy of the program that ended while the row converted:
-// deletes the files it names (the row's temporary files and the final names it recorded) that are
-// not older than the record, and no other file; then the record goes.
-// Records of a copy that holds them (HoldRowRecords) are left alone; the lock files of copies
-// that hold them no more go. Returns the sources of the rows it found converting.
+// deletes the files it owns, and no other file: the row's temporary files and the final names it
+// had renamed a file to while they still hold that file, in the folder it names and under its own
+// naming, plain files only, never a link. The record goes once they have; while one stays it stays
+// too, for the next clean-up. A record that cannot be read (or is too large to be one) owns
+// nothing and goes. Records of a copy that holds them (HoldRowRecords) are left alone; the lock
+// files of copies that hold them no more go. Returns the sources of the rows it found converting,
+// each once: not those of rows that ended but whose files stayed.
+// Throws std::runtime_error when the state folder's records folder cannot be used (a link).
 std::vector<std::string> CleanUpInterruptedRows(const std::string& state_folder);
 
 // The same at a program's start: only when no copy of the program holds the batch lock (at
@@ -63,7 +73,8 @@ std::vector<std::string> CleanUpInterruptedRowsWhenIdle(const EngineConfig& conf
 // The files the outputs in one folder were kept as, and the source each came from.
 class OutputHistory {
  public:
-  // The history of `folder`; empty when none was kept or it cannot be read.
+  // The history of `folder`; empty when none was kept, it cannot be read or it is too large to be
+  // one. Throws std::runtime_error when the state folder's folder of histories is a link.
   static OutputHistory Load(const std::string& state_folder, const std::string& folder);
 
   // The stem of the output that was kept as `path`, when this history knows the file.

@@ -1,6 +1,7 @@
 #include "engine/output_files.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <optional>
 #include <string_view>
 #include <utility>
@@ -17,6 +18,7 @@ constexpr const char* kExtension = ".avi";
 constexpr std::string_view kPartWord = " part ";
 constexpr std::string_view kTemporaryStart = ".skellivar-";
 constexpr std::string_view kTemporaryEnd = ".partial";
+constexpr std::string_view kOutputStemStart = "Converted-";
 
 std::string operator+(const std::string& text, std::string_view more) {
   return std::string(text).append(more);
@@ -52,7 +54,20 @@ std::vector<std::string> ByNumber(std::vector<std::pair<int, std::string>> numbe
 
 }  // namespace
 
-std::string RowToken(int row) { return ProcessToken() + "-" + std::to_string(row); }
+std::string ProcessTokenOf(std::uint64_t id, std::uint64_t start) {
+  // Base 36 keeps the temporary names short.
+  constexpr std::string_view kDigits = "0123456789abcdefghijklmnopqrstuvwxyz";
+  std::string time;
+  do {
+    time.insert(time.begin(), kDigits[start % kDigits.size()]);
+    start /= kDigits.size();
+  } while (start > 0);
+  return std::to_string(id) + "_" + time;
+}
+
+std::string RowToken(int row, int batch) {
+  return ProcessToken() + "-" + std::to_string(batch) + "_" + std::to_string(row);
+}
 
 TemporaryFiles::TemporaryFiles(const std::string& folder, std::string token)
     : folder_(IncludeTrailingPathDelimiter(folder)), token_(std::move(token)) {}
@@ -123,9 +138,13 @@ std::vector<std::string> OutputFiles::Existing() const {
   return ByNumber(std::move(numbered));
 }
 
+bool IsOutputStem(const std::string& stem) {
+  return stem.size() > kOutputStemStart.size() && stem.starts_with(kOutputStemStart);
+}
+
 OutputFiles FreeOutputFiles(const std::string& folder, const std::string& name,
                             const NamingTaken& taken, const std::string& token) {
-  const std::string stem = "Converted-" + name;
+  const std::string stem = std::string(kOutputStemStart) + name;
   OutputFiles files(folder, stem, token);
   for (int number = 2; taken(files); ++number) {
     files = OutputFiles(folder, stem + " (" + std::to_string(number) + ")", token);

@@ -42,10 +42,16 @@ class TemporaryFiles {
   std::string token_;
 };
 
-// This copy of the program among those running: its process id.
+// This copy of the program among all that have run: its process id and, since a later copy may get
+// the same id (a PID namespace, Wine), the time the process started. Free of '-' and '.', which
+// the records split their names on.
 std::string ProcessToken();
-// The token of `row` of this copy of the program: ProcessToken(), "-" and the row.
-std::string RowToken(int row);
+// ProcessToken() of the process `id` started at `start`, in the system's own units.
+std::string ProcessTokenOf(std::uint64_t id, std::uint64_t start);
+// The token of `row` of this copy of the program in the batch `batch`: ProcessToken(), "-", the
+// batch's serial, "_" and the row. The serial keeps a row off a record a row of an earlier batch
+// of this copy left behind.
+std::string RowToken(int row, int batch = 0);
 
 // The files one row's output is kept as, all in one folder under one stem: "<stem>.avi" when it
 // fits in one file, else "<stem> part 1.avi", "<stem> part 2.avi" and so on; and the temporary
@@ -86,6 +92,8 @@ using NamingTaken = std::function<bool(const OutputFiles& files)>;
 // "Converted-<name> (2)", "(3)" and so on that it does not; each written with `token`.
 OutputFiles FreeOutputFiles(const std::string& folder, const std::string& name,
                             const NamingTaken& taken, const std::string& token = RowToken(0));
+// Whether `stem` has the start every stem FreeOutputFiles gives has.
+bool IsOutputStem(const std::string& stem);
 // Taken when a path of `taken` is one of a naming's files.
 OutputFiles FreeOutputFiles(const std::string& folder, const std::string& name,
                             const std::vector<std::string>& taken);

@@ -37,6 +37,9 @@ bool FileExists(const std::string& path);       // an existing file, not a folde
 bool DirectoryExists(const std::string& path);  // an existing folder (a link to one counts)
 // An existing plain file of data (a link to one counts): not a folder, pipe, socket or device.
 bool IsRegularFile(const std::string& path);
+// Whether `path` itself is a symbolic link (on Windows any reparse point: a symbolic link, a
+// junction, a mount point), whatever it leads to, a dangling one included.
+bool IsLink(const std::string& path);
 // The paths of the files directly inside the folder (links to files count, folders do not), in no
 // particular order; empty when the folder cannot be read.
 std::vector<std::string> FilesIn(const std::string& folder);

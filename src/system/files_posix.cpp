@@ -114,6 +114,12 @@ bool IsRegularFile(const std::string& path) {
   return !path.empty() && stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
 }
 
+bool IsLink(const std::string& path) {
+  struct stat info {};
+  return !path.empty() && lstat(WithoutTrailingSlashes(path).c_str(), &info) == 0 &&
+         S_ISLNK(info.st_mode);
+}
+
 std::vector<std::string> FilesIn(const std::string& folder) {
   std::vector<std::string> files;
   DIR* listing = opendir(folder.c_str());

@@ -143,6 +143,13 @@ bool DirectoryExists(const std::string& path) {
   return attributes != kNoAttributes && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
 }
 
+bool IsLink(const std::string& path) {
+  std::string own = path;
+  while (own.size() > 3 && IsPathDelimiter(own.back())) own.pop_back();
+  const DWORD attributes = AttributesOf(own);
+  return attributes != kNoAttributes && (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
+}
+
 bool IsRegularFile(const std::string& path) {
   const DWORD attributes = AttributesOf(path);
   if (attributes == kNoAttributes || IsDeviceNamespacePath(path) ||

@@ -13,10 +13,12 @@
 #include <vector>
 
 #include "batch_rig.h"
+#include "deletion_guard.h"
 #include "encoder_fixture.h"
 #include "engine/conversion_records.h"
 #include "engine/output_files.h"
 #include "scratch.h"
+#include "system/batch_lock.h"
 #include "system/files.h"
 #include "system/paths.h"
 #include "test_child.h"
@@ -273,53 +275,169 @@ TEST(OutputNameTest, AnotherSourcesOutputIsNeverTaken) {
   }
 }
 
+// A program converting one source of a scratch folder through engine_row_child, and the places
+// it converts in.
+struct RowChildPlaces {
+  test_support::ScratchFolder scratch;
+  std::string output_folder = scratch / "out" + kPathDelimiter;
+  std::string state_folder = scratch / "state";
+  std::string source = scratch / "clip.mp4";
+
+  RowChildPlaces() {
+    ForceDirectories(output_folder);
+    WriteBytes(source, "not really a video");
+  }
+  std::vector<std::string> Arguments(const test_support::EncoderFixture& encoder) const {
+    // Folders without their trailing delimiter, which a quoted argument would end with.
+    return {encoder.app_folder().substr(0, encoder.app_folder().size() - 1),
+            scratch / "out",
+            state_folder,
+            LockPath(),
+            scratch / "conversion.log",
+            source};
+  }
+  std::string LockPath() const { return scratch / "batch.lock"; }
+  EngineConfig Config() const {
+    EngineConfig config;
+    config.state_folder = state_folder;
+    config.lock_path = LockPath();
+    return config;
+  }
+  std::string Converting() const {
+    return state_folder + kPathDelimiter + "converting" + kPathDelimiter;
+  }
+  // The row's first part once its encoder has written it whole, as kEncoderThatRunsUntilEnded
+  // does; "" until then.
+  std::string WrittenPart() const {
+    for (const std::string& path : FilesIn(output_folder)) {
+      if (path.ends_with(".partial") && FileSizeOf(path) == 20000) return path;
+    }
+    return "";
+  }
+  bool PartWritten() const { return !WrittenPart().empty(); }
+};
+
 // The program is killed while a row converts, its encoder with it: the next start deletes the
-// row's file and nothing else, the earlier output of its name and a file made since included.
+// row's file and nothing else: not the earlier output of its name, nor a file the user put under
+// that name since (the row never reached its rename), nor another file made since.
 TEST(InterruptedRowTest, NextStartClearsTheKilledRowsFilesOnly) {
+  for (const bool put_there_since : {false, true}) {
+    SCOPED_TRACE(put_there_since ? "the user's file put there since" : "an earlier output");
+    test_support::EncoderFixture encoder;
+    encoder.WriteScript(test_support::kEncoderThatRunsUntilEnded);
+    const RowChildPlaces places;
+    const std::string earlier = places.output_folder + "Converted-clip.avi";
+    if (!put_there_since) WriteBytes(earlier, "kept");
+    std::uint32_t encoder_id = 0;
+    {
+      test_support::TestChild program(test_support::HelperProgram("engine_row_child"),
+                                      places.Arguments(encoder));
+      ASSERT_TRUE(
+          test_support::WaitUntil([&] { return places.PartWritten(); }, std::chrono::seconds(30)));
+      encoder_id = encoder.LastProcessId();
+      ASSERT_NE(encoder_id, 0u);
+    }  // killed as kill -9 does, and its encoder goes with it
+    ASSERT_TRUE(test_support::WaitUntil([&] { return !test_support::ProcessRuns(encoder_id); },
+                                        std::chrono::seconds(30)));
+    if (put_there_since) WriteBytes(earlier, "kept");
+    WriteBytes(places.output_folder + "Converted-other.avi", "made since");
+
+    EXPECT_EQ(CleanUpInterruptedRowsWhenIdle(places.Config()),
+              std::vector<std::string>{places.source});
+
+    EXPECT_EQ(NamesIn(places.output_folder),
+              (std::set<std::string>{"Converted-clip.avi", "Converted-other.avi"}));
+    EXPECT_EQ(ReadFileText(earlier), "kept");
+    EXPECT_TRUE(CleanUpInterruptedRowsWhenIdle(places.Config()).empty());
+  }
+}
+
+// The output folder turns read-only mid-batch (here: the row's file is kept from deletion) and
+// the row fails: its file stays, and so does its record, so that the next start deletes the file
+// once the folder takes changes again.
+TEST(InterruptedRowTest, FilesAFailedRowCouldNotDeleteGoAtTheNextStart) {
+  test_support::EncoderFixture encoder;
+  const RowChildPlaces places;
+  const std::string go = places.scratch / "go";
+  std::string script = test_support::kEncoderThatRunsUntilEnded;
+  script.replace(script.find("hang\n"), std::string::npos, "await " + go + "\nexit 1\n");
+  encoder.WriteScript(script);
+  test_support::TestChild program(test_support::HelperProgram("engine_row_child"),
+                                  places.Arguments(encoder));
+  ASSERT_TRUE(
+      test_support::WaitUntil([&] { return places.PartWritten(); }, std::chrono::seconds(30)));
+  const std::string part = places.WrittenPart();
+  test_support::DeletionGuard guard(part);
+  if (!guard.Holds()) GTEST_SKIP() << "no file can be kept from deletion here";
+  WriteBytes(go, "");
+  ASSERT_EQ(program.Wait(std::chrono::seconds(60)), 0);
+  ASSERT_TRUE(FileExists(part));
+  ASSERT_EQ(FilesIn(places.Converting()).size(), 1u);
+
+  guard.Release();
+  // The row told its failure: it is no interrupted row.
+  EXPECT_TRUE(CleanUpInterruptedRowsWhenIdle(places.Config()).empty());
+
+  EXPECT_TRUE(NamesIn(places.output_folder).empty());
+  EXPECT_TRUE(FilesIn(places.Converting()).empty());
+}
+
+#ifndef _WIN32
+constexpr const char* kUnshare = "/usr/bin/unshare";
+
+// `program` with `arguments` as process 1 of a PID namespace of its own; the namespace and all in
+// it end with the unshare process.
+std::vector<std::string> InNewPidNamespace(const std::string& program,
+                                           std::vector<std::string> arguments) {
+  arguments.insert(arguments.begin(), {"-p", "-f", "--mount-proc", "--kill-child", program});
+  return arguments;
+}
+
+bool PidNamespacesCanBeMade() {
+  if (!FileExists(kUnshare)) return false;
+  test_support::TestChild probe(kUnshare, InNewPidNamespace("/bin/true", {}));
+  return probe.Wait(std::chrono::seconds(30)) == 0;
+}
+
+// A copy killed mid-row and the next copy both run as process 1 (as in containers; under Wine the
+// ids repeat too): the next copy takes the killed one's rows for leftovers, not for its own, and
+// clears them as its batch starts.
+TEST(InterruptedRowTest, ACopyWithTheProcessIdOfAKilledOneClearsItsRows) {
+  if (!PidNamespacesCanBeMade()) GTEST_SKIP() << "no PID namespace can be made here";
   test_support::EncoderFixture encoder;
   encoder.WriteScript(test_support::kEncoderThatRunsUntilEnded);
-  const test_support::ScratchFolder places;
-  const std::string output_folder = places / "out" + kPathDelimiter;
-  const std::string state_folder = places / "state";
-  const std::string source = places / "clip.mp4";
-  ForceDirectories(output_folder);
-  WriteBytes(source, "not really a video");
-  const std::string earlier = output_folder + "Converted-clip.avi";
-  WriteBytes(earlier, "earlier output");
-  const auto is_temporary = [&](const std::string& path) {
-    return path.ends_with(".partial") && FileSizeOf(path) == 20000;
-  };
-  std::uint32_t encoder_id = 0;
+  const RowChildPlaces places;
+  const std::string row_child = test_support::HelperProgram("engine_row_child");
   {
-    test_support::TestChild program(
-        test_support::HelperProgram("engine_row_child"),
-        // Folders without their trailing delimiter, which a quoted argument would end with.
-        {encoder.app_folder().substr(0, encoder.app_folder().size() - 1), places / "out",
-         state_folder, places / "batch.lock", places / "conversion.log", source});
-    ASSERT_TRUE(test_support::WaitUntil(
-        [&] {
-          const std::vector<std::string> files = FilesIn(output_folder);
-          return std::any_of(files.begin(), files.end(), is_temporary);
-        },
-        std::chrono::seconds(30)));
-    encoder_id = encoder.LastProcessId();
-    ASSERT_NE(encoder_id, 0u);
-  }  // killed as kill -9 does, and its encoder goes with it
-  ASSERT_TRUE(test_support::WaitUntil([&] { return !test_support::ProcessRuns(encoder_id); },
-                                      std::chrono::seconds(30)));
-  const std::string made_since = output_folder + "Converted-other.avi";
-  WriteBytes(made_since, "made since");
-  EngineConfig config;
-  config.state_folder = state_folder;
-  config.lock_path = places / "batch.lock";
+    test_support::TestChild killed(kUnshare,
+                                   InNewPidNamespace(row_child, places.Arguments(encoder)));
+    ASSERT_TRUE(
+        test_support::WaitUntil([&] { return places.PartWritten(); }, std::chrono::seconds(30)));
+  }
+  std::vector<std::string> records = FilesIn(places.Converting());
+  std::erase_if(records, [](const std::string& path) { return !path.ends_with(".record"); });
+  ASSERT_EQ(records.size(), 1u);
+  const std::string record = records.front().substr(places.Converting().size());
+  ASSERT_TRUE(record.starts_with("1_")) << record;
+  // Its locks go free once the namespace's processes are gone.
+  const std::string process_lock =
+      places.Converting() + record.substr(0, record.find('-')) + ".lock";
+  ASSERT_TRUE(test_support::WaitUntil(
+      [&] {
+        return BatchLock::TryAcquire(process_lock).has_value() &&
+               BatchLock::TryAcquire(places.LockPath()).has_value();
+      },
+      std::chrono::seconds(30)));
+  // The next copy's own row fails before it converts: only its start clears the killed row's file.
+  ForceDelete(places.source);
 
-  EXPECT_EQ(CleanUpInterruptedRowsWhenIdle(config), std::vector<std::string>{source});
+  test_support::TestChild next(kUnshare, InNewPidNamespace(row_child, places.Arguments(encoder)));
+  ASSERT_EQ(next.Wait(std::chrono::seconds(60)), 0);
 
-  EXPECT_EQ(NamesIn(output_folder),
-            (std::set<std::string>{"Converted-clip.avi", "Converted-other.avi"}));
-  EXPECT_EQ(ReadFileText(earlier), "earlier output");
-  EXPECT_TRUE(CleanUpInterruptedRowsWhenIdle(config).empty());
+  EXPECT_TRUE(NamesIn(places.output_folder).empty());
+  EXPECT_TRUE(FilesIn(places.Converting()).empty());
 }
+#endif
 
 }  // namespace
 }  // namespace skellivar

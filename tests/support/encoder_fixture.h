@@ -74,7 +74,7 @@ class EncoderFixture {
 };
 
 // The first parts that encoders are writing in `folder` under their rows' temporary names
-// (".skellivar-<process>-<row>-1.partial"), whichever program started them, with their sizes.
+// (".skellivar-<row token>-1.partial"), whichever program started them, with their sizes.
 std::vector<std::pair<std::string, std::int64_t>> FirstPartsBeingWritten(const std::string& folder);
 // Whether exactly `count` such parts of `size` bytes are there.
 bool FirstPartsWritten(const std::string& folder, std::int64_t size, std::size_t count = 1);
