@@ -3,7 +3,9 @@
 # build natively (ASan + UBSan), the Windows build under Wine.
 # Then builds each platform's packages and installs them for real (scripts/package-test.sh: the
 # Debian package is installed on this machine and removed again).
-# Installs what it needs first. Usage: scripts/test.sh [linux|windows]...
+# The optimised linux-benchmark build, whose programs the benchmarks' figures come from, is only
+# built: it has no tests of its own, and building it keeps it from breaking unseen.
+# Installs what it needs first. Usage: scripts/test.sh [linux|linux-benchmark|windows]...
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 cd "$here"
@@ -12,7 +14,7 @@ export SKELLIVAR_SETUP_DONE=1
 bash scripts/check-format.sh
 
 builds=("$@")
-[ ${#builds[@]} -gt 0 ] || builds=(linux windows)
+[ ${#builds[@]} -gt 0 ] || builds=(linux linux-benchmark windows)
 
 # A runtime folder of this run only: the programs' temporary folder (their log and lock) lies
 # there, so a test run never touches the user's own, and Qt finds one.
@@ -26,6 +28,7 @@ run_build() {
   local preset=$1
   cmake --preset "$preset" >/dev/null || return 1
   cmake --build --preset "$preset" || return 1
+  [ "$preset" != linux-benchmark ] || return 0
   local status=0
   if [ "$preset" = windows ]; then
     local prefix="$here/build/windows/wineprefix"

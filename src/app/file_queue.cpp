@@ -189,9 +189,10 @@ void FileQueue::SetResult(int row, const RowResult& result,
   Changed();
 }
 
-bool FileQueue::AllConverted() const {
-  return std::all_of(rows_.begin(), rows_.end(),
-                     [](const QueueRow& row) { return row.result.state == RowState::Converted; });
+bool FileQueue::NoneLeftUnconverted() const {
+  return std::all_of(rows_.begin(), rows_.end(), [](const QueueRow& row) {
+    return row.result.state == RowState::Converted || row.result.state == RowState::Skipped;
+  });
 }
 
 void FileQueue::Changed() {

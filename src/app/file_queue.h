@@ -76,8 +76,8 @@ class FileQueue {
   // A new result replaces what the row took with `took`.
   void SetResult(int row, const RowResult& result,
                  const std::optional<ConversionTime>& took = std::nullopt);
-  // True when every row was converted (an empty queue too).
-  bool AllConverted() const;
+  // True when every row was converted or skipped for its existing output (an empty queue too).
+  bool NoneLeftUnconverted() const;
   // Called after every change of the rows or of a row's result.
   void WhenChanged(std::function<void()> changed) { changed_ = std::move(changed); }
 

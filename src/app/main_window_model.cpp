@@ -300,7 +300,10 @@ void MainWindowModel::ShowRowResult(int row, const RowResult& result) {
   const bool starts = result.state == RowState::Converting && !was_converting;
   std::optional<ConversionTime> took;
   if (batch_ && starts) batch_->RowStarted(row, Now());
-  if (batch_ && was_converting && result.state != RowState::Converting) {
+  // A skipped row ends without having started: it counts in the batch's summary all the same.
+  const bool ends =
+      result.state != RowState::Converting && (was_converting || result.state == RowState::Skipped);
+  if (batch_ && ends) {
     batch_->RowEnded(row, result.state, Now());
     took = batch_->TimeTaken(row);
   }

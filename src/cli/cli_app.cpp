@@ -15,6 +15,12 @@ namespace {
 
 constexpr const char* kProgramName = "skellivar-cli";
 
+// One line on standard error, after the program's name; `text` may name a file or quote an
+// argument.
+void ReportError(const ConsoleOutput& output, const std::string& text) {
+  output.err(std::string(kProgramName) + ": " + PrintableText(text) + "\n");
+}
+
 // The completion actions follow the flags only: a box ticked in the window must never power a
 // machine off at the end of a script.
 CompletionOptions FlagCompletion(const CliOptions& options) {
@@ -28,7 +34,7 @@ std::string OutputFolder(const CliOptions& options, const ConsoleOutput& output)
   try {
     return InitialOutputFolder(VideosFolder());
   } catch (const SettingsStoreError& error) {
-    output.err(std::string(kProgramName) + ": " + error.what() + "\n");
+    ReportError(output, error.what());
     return {};
   }
 }
@@ -43,7 +49,7 @@ std::vector<std::string> AbsolutePaths(const std::vector<std::string>& files) {
 int ExitStatus(BatchResult result, const FileQueue& queue) {
   switch (result) {
     case BatchResult::Finished:
-      return queue.AllConverted() ? kExitAllConverted : kExitSomeNotConverted;
+      return queue.NoneLeftUnconverted() ? kExitAllConverted : kExitSomeNotConverted;
     case BatchResult::NoFiles:
     case BatchResult::NoDestination:
     case BatchResult::NoStateFolder:
@@ -72,7 +78,7 @@ std::string TemporaryFolderFault(const EngineConfig& config) {
 int ConvertFiles(const CliOptions& options, CliEnvironment& environment) {
   const ConsoleOutput& output = environment.output;
   if (const std::string fault = TemporaryFolderFault(environment.seams.config); !fault.empty()) {
-    output.err(std::string(kProgramName) + ": " + fault + "\n");
+    ReportError(output, fault);
     return kExitUsage;
   }
   ConsoleWindow window(OutputFolder(options, output), options.preset, output,
@@ -101,8 +107,9 @@ int RunCli(const std::vector<std::string>& arguments, CliEnvironment environment
       environment.output.out(VersionText());
       return kExitAllConverted;
     case CliAction::UsageError:
-      environment.output.err(std::string(kProgramName) + ": " + parsed.error + "\nTry '" +
-                             kProgramName + " --help' for more information.\n");
+      ReportError(environment.output, parsed.error);
+      environment.output.err(std::string("Try '") + kProgramName +
+                             " --help' for more information.\n");
       return kExitUsage;
     case CliAction::Convert:
       break;
@@ -111,7 +118,7 @@ int RunCli(const std::vector<std::string>& arguments, CliEnvironment environment
     return ConvertFiles(parsed.options, environment);
   } catch (const std::exception& error) {
     // The batch has ended its encoder before an error got this far (the runner sees to it).
-    environment.output.err(std::string(kProgramName) + ": " + error.what() + "\n");
+    ReportError(environment.output, error.what());
     return kExitSomeNotConverted;
   }
 }

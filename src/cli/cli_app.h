@@ -12,7 +12,7 @@
 namespace skellivar {
 
 // Exit statuses.
-inline constexpr int kExitAllConverted = 0;
+inline constexpr int kExitAllConverted = 0;      // converted, or skipped for an existing output
 inline constexpr int kExitSomeNotConverted = 1;  // failed, stopped, or never reached
 inline constexpr int kExitUsage = 2;  // usage error, a guard of the batch, or an unusable set-up
                                       // (temporary folder, settings store)

@@ -1,7 +1,9 @@
 #include "cli/console_window.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdio>
+#include <string_view>
 #include <utility>
 
 namespace skellivar {
@@ -18,7 +20,75 @@ std::string Clock(int seconds) {
   return text;
 }
 
+unsigned char Byte(std::string_view text, std::size_t at) {
+  return static_cast<unsigned char>(text[at]);
+}
+
+// The length of the well-formed UTF-8 sequence that `text` starts with (no overlong form, no
+// surrogate, nothing past U+10FFFF), or 0.
+std::size_t Utf8SequenceLength(std::string_view text) {
+  const unsigned char lead = Byte(text, 0);
+  if (lead < 0x80) return 1;
+  std::size_t length = 0;
+  unsigned char second_low = 0x80;
+  unsigned char second_high = 0xBF;
+  if (lead >= 0xC2 && lead <= 0xDF) {
+    length = 2;
+  } else if (lead >= 0xE0 && lead <= 0xEF) {
+    length = 3;
+    if (lead == 0xE0) second_low = 0xA0;
+    if (lead == 0xED) second_high = 0x9F;
+  } else if (lead >= 0xF0 && lead <= 0xF4) {
+    length = 4;
+    if (lead == 0xF0) second_low = 0x90;
+    if (lead == 0xF4) second_high = 0x8F;
+  } else {
+    return 0;
+  }
+  if (text.size() < length || Byte(text, 1) < second_low || Byte(text, 1) > second_high) return 0;
+  for (std::size_t i = 2; i < length; ++i) {
+    if ((Byte(text, i) & 0xC0) != 0x80) return 0;
+  }
+  return length;
+}
+
+// A C0 control, DEL, or a C1 control (U+0080 to U+009F, C2 80 to C2 9F in UTF-8).
+bool IsControlCharacter(std::string_view character) {
+  if (character.size() == 1) return Byte(character, 0) < 0x20 || Byte(character, 0) == 0x7F;
+  return character.size() == 2 && Byte(character, 0) == 0xC2 && Byte(character, 1) < 0xA0;
+}
+
+void AppendEscaped(std::string& shown, std::string_view bytes) {
+  if (bytes == "\n" || bytes == "\r" || bytes == "\t") {
+    shown.append(1, '\\').append(1, bytes[0] == '\n' ? 'n' : bytes[0] == '\r' ? 'r' : 't');
+    return;
+  }
+  constexpr const char* kHexDigits = "0123456789abcdef";
+  for (std::size_t i = 0; i < bytes.size(); ++i) {
+    shown.append("\\x")
+        .append(1, kHexDigits[Byte(bytes, i) >> 4])
+        .append(1, kHexDigits[Byte(bytes, i) & 0xF]);
+  }
+}
+
 }  // namespace
+
+std::string PrintableText(std::string_view text) {
+  std::string shown;
+  shown.reserve(text.size());
+  for (std::size_t at = 0; at < text.size();) {
+    const std::size_t length = Utf8SequenceLength(text.substr(at));
+    // A byte that starts no character is escaped alone; the next one may start one.
+    const std::string_view character = text.substr(at, std::max<std::size_t>(length, 1));
+    if (length == 0 || IsControlCharacter(character)) {
+      AppendEscaped(shown, character);
+    } else {
+      shown.append(character);
+    }
+    at += character.size();
+  }
+  return shown;
+}
 
 std::string ProgressLine(int position, int max, const std::string& time_left) {
   const long long done = std::clamp(position, 0, max);
@@ -58,7 +128,8 @@ void ConsoleWindow::ShowRowResult(int row) {
   const QueueRow& shown = queue_->Row(row);
   if (shown.result.state == RowState::Converting && shown.result.percent >= 0) return;
   EraseLiveLine();
-  output_.out(shown.path + ": " + StatusDetail(shown.result) + "\n");
+  // A failure's reason comes from the encoder's log, which may hold such bytes as well.
+  output_.out(PrintableText(shown.path + ": " + StatusDetail(shown.result)) + "\n");
   if (shown.result.state == RowState::Converting) {
     running_rows_.insert(row);
   } else {
@@ -93,7 +164,7 @@ void ConsoleWindow::SetButtonEnabled(BatchButton /*button*/, bool /*enabled*/) {
 
 void ConsoleWindow::ShowMessage(const std::string& text, const std::string& /*caption*/) {
   EraseLiveLine();
-  output_.err(text + "\n");
+  output_.err(PrintableText(text) + "\n");
 }
 
 // The progress line shows the time left alone: the files converted are the lines above it.

@@ -88,4 +88,10 @@ class ConsoleWindow : public MainWindowView {
 // whole batch while several rows run at once), then the batch's time left when there is one.
 std::string ProgressLine(int position, int max, const std::string& time_left = {});
 
+// `text` with every byte a terminal would act on written out: a file name may hold escape
+// sequences and line breaks. LF, CR and tab read \n, \r and \t; the other C0 controls, DEL, the
+// C1 controls (U+0080 to U+009F) and bytes that are not UTF-8 read \xNN for each byte.
+// Backslashes stay as they are: Windows paths are full of them.
+std::string PrintableText(std::string_view text);
+
 }  // namespace skellivar

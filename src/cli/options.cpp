@@ -157,8 +157,9 @@ std::string HelpText() {
       "Ctrl+C stops the batch: every running file is ended and reads \"Stopped\"; no later\n"
       "file starts.\n"
       "\n"
-      "Exit status: 0 every file converted; 1 a file failed or was stopped; 2 a usage error,\n"
-      "or no destination folder; 3 another copy of Skellivar is converting.\n";
+      "Exit status: 0 every file converted (or skipped by --existing skip); 1 a file failed,\n"
+      "was stopped or did not start; 2 a usage error, or no destination folder; 3 another\n"
+      "copy of Skellivar is converting.\n";
   return text;
 }
 

@@ -323,9 +323,7 @@ void BatchDriver::Impl::StartRow(EngineContext& context, ConversionRow& row) {
   try {
     context.StartRun(row);
     row.source = caller.RowSourcePath(row.index);
-    if (!FileExists(row.source) && !DirectoryExists(row.source)) {
-      row.RecordFailure(kCannotFindFile);
-    }
+    if (!PathExists(row.source)) row.RecordFailure(kCannotFindFile);
     // A pipe or a device would keep the encoder waiting for input that may never come.
     if (!IsRegularFile(row.source)) row.RecordFailure(kNotAFile);
     row.output = OutputFilesFor(row);

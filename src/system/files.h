@@ -33,6 +33,9 @@ std::string ReadFileTail(const std::string& path, std::int64_t max_bytes);
 // kept for the system left out), or -1 when the system cannot tell.
 std::int64_t FreeSpaceOf(const std::string& folder);
 
+// Anything at the path: a file, a folder, a pipe, a socket or a device ("NUL", "\\.\pipe\name"
+// on Windows). Nothing is read from it or sent to it, and a pipe is not connected to.
+bool PathExists(const std::string& path);
 bool FileExists(const std::string& path);       // an existing file, not a folder
 bool DirectoryExists(const std::string& path);  // an existing folder (a link to one counts)
 // An existing plain file of data (a link to one counts): not a folder, pipe, socket or device.

@@ -99,6 +99,11 @@ std::string ReadFileTail(const std::string& path, std::int64_t max_bytes) {
 
 std::int64_t WrittenSize(const std::string& path) { return FileSizeOf(path); }
 
+bool PathExists(const std::string& path) {
+  struct stat info {};
+  return !path.empty() && stat(path.c_str(), &info) == 0;
+}
+
 bool FileExists(const std::string& path) {
   struct stat info {};
   return !path.empty() && stat(path.c_str(), &info) == 0 && !S_ISDIR(info.st_mode);

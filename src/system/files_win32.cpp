@@ -4,9 +4,11 @@
 #include <functional>
 #include <limits>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "system/files.h"
+#include "system/text.h"
 #include "system/wide_text.h"
 
 namespace skellivar {
@@ -35,6 +37,25 @@ bool IsDeviceNamespacePath(const std::string& path) {
                      (rest[1] == 'N' || rest[1] == 'n') && (rest[2] == 'C' || rest[2] == 'c') &&
                      rest[3] == '\\';
   return !drive && !share;
+}
+
+// "\\.\pipe\name": a named pipe of this machine, whose every open connects to its server.
+bool IsLocalPipePath(const std::string& path) {
+  return IsDeviceNamespacePath(path) && path.size() > 9 &&
+         EqualIgnoringAsciiCase(std::string_view(path).substr(4, 5), "pipe\\");
+}
+
+// Asks for a free instance without connecting to one; a busy pipe exists all the same.
+bool LocalPipeExists(const std::string& path) {
+  const std::wstring name = L"\\\\.\\" + Widen(path.substr(4));
+  if (WaitNamedPipeW(name.c_str(), 1)) return true;
+  return GetLastError() == ERROR_SEM_TIMEOUT;
+}
+
+// Opened for no access at all: nothing is read from a device or sent to it.
+HANDLE OpenForNoAccess(const std::string& path) {
+  return CreateFileW(Widen(path).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                     nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
 }
 
 // "C:" and "C:\" name a drive, not a folder to create.
@@ -133,6 +154,23 @@ std::int64_t FreeSpaceOf(const std::string& folder) {
       std::min<ULONGLONG>(available.QuadPart, std::numeric_limits<std::int64_t>::max()));
 }
 
+bool PathExists(const std::string& path) {
+  if (path.empty()) return false;
+  if (IsLocalPipePath(path)) return LocalPipeExists(path);
+  if (AttributesOf(path) != kNoAttributes) return true;
+  // A device in the system's namespace ("\\.\NUL", "\\?\CON") has no attributes to show: the
+  // system's list of device names knows it, else an open of it tells.
+  wchar_t target[MAX_PATH];
+  if (IsDeviceNamespacePath(path) &&
+      QueryDosDeviceW(Widen(path.substr(4)).c_str(), target, MAX_PATH) != 0) {
+    return true;
+  }
+  const HANDLE device = OpenForNoAccess(path);
+  if (device == INVALID_HANDLE_VALUE) return false;
+  CloseHandle(device);
+  return true;
+}
+
 bool FileExists(const std::string& path) {
   const DWORD attributes = AttributesOf(path);
   return attributes != kNoAttributes && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
@@ -151,17 +189,16 @@ bool IsLink(const std::string& path) {
 }
 
 bool IsRegularFile(const std::string& path) {
+  // Asked first: even a look at a pipe's attributes may connect to it.
+  if (IsDeviceNamespacePath(path)) return false;
   const DWORD attributes = AttributesOf(path);
-  if (attributes == kNoAttributes || IsDeviceNamespacePath(path) ||
+  if (attributes == kNoAttributes ||
       (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE)) != 0) {
     return false;
   }
-  // A device name ("\\.\CON", "NUL", "CON.mp4" where the system still reserves it) may show
-  // the attributes of a plain file: what an open of it reaches tells. Opened for no access at
-  // all, nothing is read from or sent to it.
-  const HANDLE file =
-      CreateFileW(Widen(path).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                  nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  // A device name ("NUL", "CON.mp4" where the system still reserves it) may show the attributes
+  // of a plain file: what an open of it reaches tells.
+  const HANDLE file = OpenForNoAccess(path);
   // A plain file opens for no access whatever its permissions and sharing.
   if (file == INVALID_HANDLE_VALUE) return false;
   const DWORD type = GetFileType(file);

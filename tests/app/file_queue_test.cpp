@@ -70,7 +70,7 @@ TEST(FileQueueTest, AddKeepsTheOrderAndSkipsWhatIsQueued) {
   EXPECT_EQ(queue.Add({"/c/a"}), 0);
 }
 
-TEST(FileQueueTest, RemoveKeepsTheOthersInOrderAndAllConvertedReadsResults) {
+TEST(FileQueueTest, RemoveKeepsTheOthersInOrderAndNoneLeftUnconvertedReadsResults) {
   FileQueue queue;
   queue.Add({"/c/1", "/c/2", "/c/3", "/c/4"});
   queue.Remove({2, 0, 2});
@@ -79,11 +79,13 @@ TEST(FileQueueTest, RemoveKeepsTheOthersInOrderAndAllConvertedReadsResults) {
   EXPECT_EQ(queue.Row(1).path, "/c/4");
 
   queue.SetResult(0, {RowState::Converted, "", {}});
-  EXPECT_FALSE(queue.AllConverted());
+  EXPECT_FALSE(queue.NoneLeftUnconverted());
   queue.SetResult(1, {RowState::Converted, "", {}});
-  EXPECT_TRUE(queue.AllConverted());
+  EXPECT_TRUE(queue.NoneLeftUnconverted());
+  queue.SetResult(1, {RowState::Skipped, "", {}});
+  EXPECT_TRUE(queue.NoneLeftUnconverted());
   queue.SetResult(1, {RowState::Stopped, "", {}});
-  EXPECT_FALSE(queue.AllConverted());
+  EXPECT_FALSE(queue.NoneLeftUnconverted());
 }
 
 // What cameras, phones and recorders write counts as video, whatever its letter case; the Add

@@ -260,6 +260,25 @@ TEST(MainWindowModelTest, TheEndIsNotifiedOnlyToAUserWhoIsElsewhere) {
   }
 }
 
+// A row skipped for its existing output ends without having started; the batch's end and its
+// summary count it all the same.
+TEST(MainWindowModelTest, SkippedRowsCountInTheBatchsEnd) {
+  ModelRig rig;
+  rig.view.window_active = false;
+  rig.model.AddFiles({rig.Source("one.mp4"), rig.Source("two.mp4")});
+  ASSERT_EQ(rig.model.Convert(), BatchResult::Finished);
+  ASSERT_TRUE(ForceDelete(rig.view.output_folder + "Converted-two.avi"));
+  rig.choices.existing_output = ExistingOutput::Skip;
+
+  EXPECT_EQ(rig.model.Convert(), BatchResult::Finished);
+
+  EXPECT_EQ(rig.States(), (std::vector<RowState>{RowState::Skipped, RowState::Converted}));
+  EXPECT_EQ(rig.view.notifications.back(), "1 file converted, 1 skipped");
+  EXPECT_EQ(
+      rig.model.LastBatchSummary().rfind("Converted 1, failed 0, stopped 0, skipped 1 in ", 0), 0U)
+      << rig.model.LastBatchSummary();
+}
+
 TEST(MainWindowModelTest, CloseWithoutABatchClosesAtOnce) {
   ModelRig rig;
   EXPECT_TRUE(rig.model.RequestClose());

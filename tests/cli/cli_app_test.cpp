@@ -117,15 +117,24 @@ class CliBatchTest : public ::testing::Test {
   std::string summary_;  // the batch's last line, taken off captured_.out
 };
 
-// A row skipped for its existing output prints its skipped line alone: it never converts.
-TEST_F(CliBatchTest, ASkippedRowPrintsOnlyItsSkippedLine) {
+// A row skipped for its existing output prints its skipped line alone: it never converts. A batch
+// with nothing failed or stopped succeeds, and its summary counts the skipped rows.
+TEST_F(CliBatchTest, SkippedRowsPrintTheirLineAloneCountInTheSummaryAndExitWithZero) {
   WriteBytes(Clips() + "a.mp4", 100);
+  WriteBytes(Clips() + "b.mp4", 100);
   ASSERT_EQ(Run({Clips() + "a.mp4"}), kExitAllConverted) << captured_.err;
   captured_.out.clear();
 
-  Run({"--existing", "skip", Clips() + "a.mp4"});
-
+  EXPECT_EQ(Run({"--existing", "skip", Clips() + "a.mp4"}), kExitAllConverted);
   EXPECT_EQ(captured_.out, Clips() + "a.mp4: Skipped: already converted\n");
+  EXPECT_EQ(summary_.rfind("Converted 0, failed 0, stopped 0, skipped 1 in ", 0), 0U) << summary_;
+  captured_.out.clear();
+
+  EXPECT_EQ(Run({"--existing=skip", Clips() + "a.mp4", Clips() + "b.mp4"}), kExitAllConverted);
+  EXPECT_EQ(captured_.out, Clips() + "a.mp4: Skipped: already converted\n" + Clips() +
+                               "b.mp4: Converting...\n" + Clips() + "b.mp4: Converted\n");
+  EXPECT_EQ(summary_.rfind("Converted 1, failed 0, stopped 0, skipped 1 in ", 0), 0U) << summary_;
+  EXPECT_EQ(captured_.err, "");
 }
 
 // Without a state folder to keep its records in, nothing converts and the set-up is blamed.

@@ -101,5 +101,35 @@ TEST(ConsoleWindowTest, MessagesGoToStandardErrorAndClearTheProgressLineFirst) {
   EXPECT_EQ(captured.out, Wipe(ProgressLine(0, 10).size()));
 }
 
+// Names and reasons may hold any byte; what reaches the console acts on nothing there and keeps
+// one line per status.
+TEST(ConsoleWindowTest, ControlBytesAndBytesThatAreNotUtf8AreWrittenOut) {
+  const struct {
+    std::string text;
+    std::string shown;
+  } cases[] = {
+      {"ctl\x01\x1b[31m.mp4", "ctl\\x01\\x1b[31m.mp4"},
+      {"two\nlines\r\tx\x7f", "two\\nlines\\r\\tx\\x7f"},
+      {"C1 \xc2\x9b[31m, NBSP \xc2\xa0 kept", "C1 \\xc2\\x9b[31m, NBSP \xc2\xa0 kept"},
+      {"caf\xc3\xa9 \xe2\x82\xac \xf0\x9f\x8e\xac", "caf\xc3\xa9 \xe2\x82\xac \xf0\x9f\x8e\xac"},
+      // Latin-1, a lone lead byte, an overlong slash, a surrogate, a sequence cut at the end.
+      {"caf\xe9 \xc3( \xc0\xaf \xed\xa0\x80 \xe2\x82",
+       "caf\\xe9 \\xc3( \\xc0\\xaf \\xed\\xa0\\x80 \\xe2\\x82"},
+      {"C:\\Users\\me\\a.mp4", "C:\\Users\\me\\a.mp4"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(PrintableText(c.text), c.shown) << c.shown;
+
+  Captured captured;
+  ConsoleWindow window("/out", 1, captured.Output(false), [] { return InterruptCounts{}; });
+  FileQueue queue;
+  queue.Add({"/clips/ctl\x01\x1b[31m\nred.mp4"});
+  window.Show(queue);
+  queue.SetResult(0, RowResult{RowState::Failed, "\x1b]0;title\x07", {}, 0});
+  window.ShowRowResult(0);
+  window.ShowMessage("No folder /out\x1b[2J", "Skellivar");
+  EXPECT_EQ(captured.out, "/clips/ctl\\x01\\x1b[31m\\nred.mp4: Error: \\x1b]0;title\\x07\n");
+  EXPECT_EQ(captured.err, "No folder /out\\x1b[2J\n");
+}
+
 }  // namespace
 }  // namespace skellivar

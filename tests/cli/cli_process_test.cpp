@@ -8,10 +8,12 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
 #endif
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <functional>
@@ -227,33 +229,73 @@ TEST_F(CliProcessTest, WithoutOutputOptionTheFilesGoToTheVideosFolder) {
   EXPECT_EQ(FileSizeOf(Private("home") + "Videos/Converted-a.avi"), 10000);
 }
 
+// The program's standard output as a terminal shows it (a pseudo-terminal whose other end this
+// test reads) or as a pipe carries it (a FIFO).
+class CaughtOutput {
+ public:
+  enum class Kind { Terminal, Pipe };
+
+  CaughtOutput(Kind kind, const std::string& fifo_path) {
+    if (kind == Kind::Pipe) {
+      path_ = fifo_path;
+      if (mkfifo(path_.c_str(), 0600) != 0) return;
+      // Opened before the program starts, so that its open for writing finds a reader at once.
+      reader_ = open(path_.c_str(), O_RDONLY | O_NONBLOCK);
+      return;
+    }
+    reader_ = posix_openpt(O_RDWR | O_NOCTTY);
+    if (reader_ < 0 || grantpt(reader_) != 0 || unlockpt(reader_) != 0) return;
+    path_ = ptsname(reader_);
+    // Held open by the test too, so the terminal's output stays readable after the program ends.
+    held_ = open(path_.c_str(), O_RDWR | O_NOCTTY);
+    termios raw{};
+    tcgetattr(held_, &raw);
+    cfmakeraw(&raw);  // no LF turned into CR LF on the way
+    tcsetattr(held_, TCSANOW, &raw);
+    fcntl(reader_, F_SETFL, O_NONBLOCK);
+  }
+  ~CaughtOutput() {
+    if (held_ >= 0) close(held_);
+    if (reader_ >= 0) close(reader_);
+  }
+  CaughtOutput(const CaughtOutput&) = delete;
+  CaughtOutput& operator=(const CaughtOutput&) = delete;
+
+  bool Ready() const { return reader_ >= 0 && (path_.find("/dev/") != 0 || held_ >= 0); }
+  const std::string& Path() const { return path_; }
+
+  // Once the program has ended: all it wrote, up to and with its summary line. A terminal may
+  // hand the last bytes over a moment after the program has gone, so they are waited for.
+  std::string ReadAfterTheEnd() const {
+    std::string shown;
+    WaitFor([&] {
+      char buffer[4096];
+      for (ssize_t got; (got = read(reader_, buffer, sizeof buffer)) > 0;)
+        shown.append(buffer, got);
+      std::string lines = shown;
+      return !TakeSummary(lines).empty();
+    });
+    return shown;
+  }
+
+ private:
+  std::string path_;
+  int reader_ = -1;
+  int held_ = -1;
+};
+
 // On a terminal the running row's progress bar is drawn in place, and wiped before the next
 // status line.
 TEST_F(CliProcessTest, OnATerminalTheProgressBarIsDrawnInPlace) {
   WriteBytes(Clips() + "a.mp4", 100);
-  const int master = posix_openpt(O_RDWR | O_NOCTTY);
-  ASSERT_GE(master, 0);
-  ASSERT_EQ(grantpt(master), 0);
-  ASSERT_EQ(unlockpt(master), 0);
-  const std::string terminal = ptsname(master);
-  // Held open by the test too, so the terminal's output stays readable after the program ends.
-  const int slave = open(terminal.c_str(), O_RDWR | O_NOCTTY);
-  ASSERT_GE(slave, 0);
-  termios raw{};
-  tcgetattr(slave, &raw);
-  cfmakeraw(&raw);  // no LF turned into CR LF on the way
-  tcsetattr(slave, TCSANOW, &raw);
+  const CaughtOutput terminal(CaughtOutput::Kind::Terminal, "");
+  ASSERT_TRUE(terminal.Ready());
 
   CliProcess::Launch launch = LaunchOf({"--output", Out(), Clips() + "a.mp4"});
-  launch.stdout_path = terminal;
+  launch.stdout_path = terminal.Path();
   CliProcess process(launch);
   ASSERT_EQ(process.Wait(kRunTimeout), std::optional<int>(0));
-  std::string shown;
-  fcntl(master, F_SETFL, O_NONBLOCK);
-  char buffer[4096];
-  for (ssize_t got; (got = read(master, buffer, sizeof buffer)) > 0;) shown.append(buffer, got);
-  close(slave);
-  close(master);
+  const std::string shown = terminal.ReadAfterTheEnd();
 
   // The double reports a 3-second input and ends at its third second.
   const std::string bar = "\r  [" + std::string(30, '#') + "] 00:00:03 / 00:00:03";
@@ -263,6 +305,37 @@ TEST_F(CliProcessTest, OnATerminalTheProgressBarIsDrawnInPlace) {
   const std::string a = Clips() + "a.mp4";
   EXPECT_EQ(shown.substr(0, a.size() + 16), a + ": Converting...\n");
   EXPECT_NE(shown.find(bar + wipe + a + ": Converted\n"), std::string::npos) << shown;
+}
+
+// A name may hold any byte but '/'. Neither a terminal nor a pipe gets its control bytes: the
+// terminal would act on them (ESC [31m turns its text red), and a line break would split the
+// file's line in two.
+TEST_F(CliProcessTest, ControlBytesOfANameAreWrittenOutOnATerminalAndInAPipe) {
+  const std::string name = Clips() + "ctl\x01\x1b[31m\nred.mp4";
+  WriteBytes(name, 100);
+  const std::string printed = Clips() + "ctl\\x01\\x1b[31m\\nred.mp4";
+  for (const CaughtOutput::Kind kind : {CaughtOutput::Kind::Terminal, CaughtOutput::Kind::Pipe}) {
+    SCOPED_TRACE(kind == CaughtOutput::Kind::Terminal ? "terminal" : "pipe");
+    std::filesystem::remove(FsPath(PrivateFile("fifo")));
+    std::filesystem::remove(FsPath(Out() + "Converted-ctl\x01\x1b[31m\nred.avi"));
+    const CaughtOutput caught(kind, PrivateFile("fifo"));
+    ASSERT_TRUE(caught.Ready());
+
+    CliProcess::Launch launch = LaunchOf({"--output", Out(), name});
+    launch.stdout_path = caught.Path();
+    CliProcess process(launch);
+    ASSERT_EQ(process.Wait(kRunTimeout), std::optional<int>(0));
+    std::string shown = caught.ReadAfterTheEnd();
+
+    EXPECT_EQ(shown.find_first_of("\x01\x1b"), std::string::npos) << shown;
+    EXPECT_EQ(TakeSummary(shown).rfind("Converted 1, failed 0, stopped 0 in ", 0), 0U);
+    // On a terminal the progress line stood between the two, drawn and wiped with CRs.
+    EXPECT_EQ(shown.rfind(printed + ": Converting...\n", 0), 0U) << shown;
+    const std::string last = printed + ": Converted\n";
+    ASSERT_GE(shown.size(), last.size());
+    EXPECT_EQ(shown.substr(shown.size() - last.size()), last) << shown;
+    EXPECT_EQ(std::count(shown.begin(), shown.end(), '\n'), 2) << shown;
+  }
 }
 
 // Sending Ctrl+C to a detached Windows console program is not possible from a test; the

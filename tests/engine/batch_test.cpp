@@ -10,7 +10,9 @@
 #include <string>
 #include <vector>
 
-#ifndef _WIN32
+#ifdef _WIN32
+#include <windows.h>
+#else
 #include <sys/stat.h>
 #endif
 
@@ -22,6 +24,9 @@
 #include "system/files.h"
 #include "system/power.h"
 #include "system/process.h"
+#ifdef _WIN32
+#include "system/wide_text.h"
+#endif
 
 namespace skellivar {
 namespace {
@@ -406,20 +411,27 @@ TEST(BatchTest, OnlyPlainFilesAreConverted) {
 }
 
 #ifdef _WIN32
-// A device name is no file, even where the system describes it as one: the row is refused as a
-// missing file or as no file, and the encoder never runs for it.
-TEST(BatchTest, DeviceNamesAreNotConverted) {
+// A device or a pipe is no file, even where the system describes it as one: the row reads as no
+// file, not as a missing one, the encoder never runs for it, and the pipe is never connected to.
+TEST(BatchTest, DevicesAndPipesAreNotFiles) {
   BatchRig rig;
+  const std::string pipe =
+      "\\\\.\\pipe\\skellivar-batch-test-" + std::to_string(GetCurrentProcessId());
+  const HANDLE server = CreateNamedPipeW(Widen(pipe).c_str(), PIPE_ACCESS_INBOUND, PIPE_TYPE_BYTE,
+                                         1, 0, 0, 0, nullptr);
+  ASSERT_NE(server, INVALID_HANDLE_VALUE);
   const std::vector<std::string> devices = {
-      "\\\\.\\CON", "\\\\.\\NUL", "NUL", "\\\\?\\CON", "\\\\.\\COM1", rig.input_folder + "CON.mp4"};
+      pipe, "\\\\?\\" + pipe.substr(4), "\\\\.\\CON", "\\\\?\\CON", "\\\\.\\NUL", "NUL"};
   for (const std::string& device : devices) rig.window.AddRow(device);
+  rig.window.AddRow(pipe + "-missing");
   EXPECT_EQ(rig.driver.Convert(), BatchResult::Finished);
-  for (std::size_t row = 0; row < devices.size(); ++row) {
-    const std::string& status = rig.window.statuses[row];
-    EXPECT_TRUE(status == "Error: Not a file" || status == "Error: Cannot find the file")
-        << devices[row] << ": " << status;
-  }
+  std::vector<std::string> expected(devices.size(), "Error: Not a file");
+  expected.push_back("Error: Cannot find the file");
+  EXPECT_EQ(rig.window.statuses, expected);
   EXPECT_TRUE(rig.encoder.LastArguments().empty()) << "the encoder ran";
+  // A client that had connected and gone would leave the one instance busy.
+  EXPECT_TRUE(WaitNamedPipeW(Widen(pipe).c_str(), 1)) << GetLastError();
+  CloseHandle(server);
 }
 #endif
 

@@ -152,7 +152,8 @@ class SoakBatch {
     rig_.window.terminating = false;
     sources_.clear();
     for (std::size_t i = 0; i < rows.size(); ++i) {
-      const std::string folder = "d" + std::to_string(i);
+      // Appended: GCC 12 at -O3 warns falsely (-Wrestrict) on "literal" + std::string here.
+      const std::string folder = std::string("d").append(std::to_string(i));
       ForceDirectories(rig_.input_folder + folder);
       const std::string path =
           rig_.AddSource(folder + "/" + rows[i].name + ".mp4", ScriptOf(rows[i].kind, random_));
