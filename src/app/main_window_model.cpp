@@ -194,7 +194,10 @@ void MainWindowModel::ClearAll() {
 
 // A queue that is all converted converts whole again, replacing what it made: not without a word.
 bool MainWindowModel::ConvertAgainAgreed() {
-  if (driver_->Running() || queue_.Count() == 0 || !queue_.AllConverted()) return true;
+  if (driver_->Running() || queue_.Count() == 0) return true;
+  for (int row = 0; row < queue_.Count(); ++row) {
+    if (!RowConverted(row)) return true;
+  }
   return AskToGoOn(ConvertAgainQuestion(queue_.Count()));
 }
 
