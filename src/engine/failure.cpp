@@ -54,7 +54,8 @@ std::string TextOf(const KnownFailure& failure) {
 }
 
 // How the encoder says that it has no decoder for a stream it was asked to convert.
-// FFmpeg 6 and 7, after the stream's own prefix "[vist#0:0/av1 @ 0x…]" or "[aist#…":
+// FFmpeg 7, after the stream's own prefix "[vist#0:0/av1 @ 0x…]" or "[aist#…", and then the
+// codec's name:
 constexpr std::string_view kNoDecoderFound = "Decoding requested, but no decoder found for: ";
 // FFmpeg 5: "Decoder (codec av1) not found for input stream #0:0".
 constexpr std::string_view kDecoderNotFound = "Decoder (codec ";
@@ -70,16 +71,26 @@ bool Contains(std::string_view text, std::string_view part) {
   return text.find(part) != std::string_view::npos;
 }
 
+bool EndsWith(std::string_view text, std::string_view end) {
+  return text.size() >= end.size() && text.substr(text.size() - end.size()) == end;
+}
+
 bool EndsWithStream(std::string_view message, const TakenStream& stream) {
-  if (!stream.number) return false;
-  const std::string end = std::string(kNotFoundForStream) + std::to_string(*stream.number);
-  return message.size() >= end.size() && message.substr(message.size() - end.size()) == end;
+  return stream.number &&
+         EndsWith(message, std::string(kNotFoundForStream) + std::to_string(*stream.number));
+}
+
+bool EndsWithCodec(std::string_view message, const TakenStream& stream) {
+  return !stream.codec.empty() && EndsWith(message, std::string(kNoDecoderFound) + stream.codec);
 }
 
 Unread UnreadStreamOf(std::string_view message, const EncoderLogReading& reading) {
   if (Contains(message, kNoDecoderFound)) {
     if (message.substr(0, 6) == "[vist#") return Unread::Video;
     if (message.substr(0, 6) == "[aist#") return Unread::Sound;
+    // Without the prefix the codec's name tells the stream.
+    if (EndsWithCodec(message, reading.video)) return Unread::Video;
+    if (EndsWithCodec(message, reading.sound)) return Unread::Sound;
   }
   if (Contains(message, kDecoderNotFound)) {
     if (EndsWithStream(message, reading.video)) return Unread::Video;

@@ -143,6 +143,13 @@ INSTANTIATE_TEST_SUITE_P(
                     "  Stream #0:2(fre): Audio: ac3, 48000 Hz, stereo, fltp, 192 kb/s\n"
                     "Decoder (codec truehd) not found for input stream #0:1\n",
                     "The sound format of this file (TRUEHD) cannot be read"},
+        // Without the stream's prefix, the codec's name tells which stream it is.
+        FailureCase{"SoundWithoutDecoderUnprefixed",
+                    "Input #0, matroska,webm, from 'x.mkv':\n"
+                    "  Stream #0:0: Video: h264 (High), yuv420p, 160x120, 25 fps\n"
+                    "  Stream #0:1: Audio: truehd, 48000 Hz, 5.1(side), s32\n"
+                    "Decoding requested, but no decoder found for: truehd\n",
+                    "The sound format of this file (TRUEHD) cannot be read"},
         // A stream the conversion does not take is no reason; its wording alone is none either.
         FailureCase{"UntakenStreamWithoutDecoder",
                     "Input #0, matroska,webm, from 'x.mkv':\n"
