@@ -181,7 +181,8 @@ test_windows() {
   cleanups+=("[ -f '$installed/uninstall.exe' ] && wine_run '$installed/uninstall.exe' /S >/dev/null")
   check "it lays the program out as the program expects" test -f "$installed/Skellivar.exe" \
     -a -f "$installed/skellivar-cli.exe" -a -f "$installed/ffmpeg/ffmpeg.exe" \
-    -a -f "$installed/licenses/COPYING.txt" -a -f "$installed/licenses/FFmpeg.txt"
+    -a -f "$installed/licenses/COPYING.txt" -a -f "$installed/licenses/FFmpeg.txt" \
+    -a -f "$installed/licenses/Libraries.txt"
   check "the completion sound is installed" bash -c "compgen -G '$installed/sound/*.wav' >/dev/null"
   check "the installed encoder is our FFmpeg 7.1.5 build" bash -c \
     "bash '$here/scripts/wine-run.sh' '$installed/ffmpeg/ffmpeg.exe' -version 2>/dev/null |
