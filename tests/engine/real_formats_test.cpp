@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <cstddef>
 #include <set>
 #include <sstream>
 #include <string>
@@ -52,6 +53,28 @@ INSTANTIATE_TEST_SUITE_P(Kinds, RealFormatTest,
                            }
                            return test_name;
                          });
+
+// The camera's Motion-JPEG AVI relabelled AVS2 in its stream header and picture format: FFmpeg
+// reads AVS2 only through libdavs2, which neither Debian's FFmpeg nor ours is built with.
+std::string RelabelledAvs2(const std::string& avi) {
+  const std::size_t movie = avi.find("movi");
+  std::string header = avi.substr(0, movie);
+  for (std::size_t at = header.find("MJPG"); at != std::string::npos; at = header.find("MJPG")) {
+    header.replace(at, 4, "AVS2");
+  }
+  return header + avi.substr(movie);
+}
+
+TEST(RealFormatLogTest, NamesAVideoFormatNoDecoderReads) {
+  RealEncoderRig rig;
+  const std::string made = rig.InputFolder() + "made.avi";
+  const std::string source = rig.InputFolder() + "broadcast.avi";
+  ASSERT_NO_THROW(rig.CopySource("camera.avi", made));
+  test_support::WriteBytes(source, RelabelledAvs2(ReadFileText(made)));
+
+  EXPECT_EQ(ConvertOne(rig, source), "Error: The video format of this file (AVS2) cannot be read")
+      << ReadFileText(rig.EngineLog());
+}
 
 // The decoder names of a "-decoders" listing: the second word of each line after the rule.
 std::set<std::string> DecoderNames(const std::string& listing) {
