@@ -27,6 +27,7 @@ if(WIN32)
   install(FILES ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION licenses RENAME COPYING.txt)
   install(FILES ${PROJECT_SOURCE_DIR}/packaging/licenses/README.txt
                 ${PROJECT_SOURCE_DIR}/packaging/licenses/FFmpeg.txt
+                ${PROJECT_SOURCE_DIR}/packaging/licenses/Libraries.txt
           DESTINATION licenses)
 
   find_program(SKELLIVAR_MAKENSIS makensis REQUIRED)

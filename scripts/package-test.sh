@@ -181,11 +181,20 @@ test_windows() {
   cleanups+=("[ -f '$installed/uninstall.exe' ] && wine_run '$installed/uninstall.exe' /S >/dev/null")
   check "it lays the program out as the program expects" test -f "$installed/Skellivar.exe" \
     -a -f "$installed/skellivar-cli.exe" -a -f "$installed/ffmpeg/ffmpeg.exe" \
-    -a -f "$installed/licenses/COPYING.txt" -a -f "$installed/licenses/FFmpeg.txt"
+    -a -f "$installed/licenses/COPYING.txt" -a -f "$installed/licenses/FFmpeg.txt" \
+    -a -f "$installed/licenses/Libraries.txt"
   check "the completion sound is installed" bash -c "compgen -G '$installed/sound/*.wav' >/dev/null"
   check "the installed encoder is our FFmpeg 7.1.5 build" bash -c \
     "bash '$here/scripts/wine-run.sh' '$installed/ffmpeg/ffmpeg.exe' -version 2>/dev/null |
        grep -q '^ffmpeg version 7\.1\.5 '"
+  # Static: Windows' own DLLs only; and it reads and writes files and pipes, nothing else.
+  check "the installed encoder needs no DLL that Windows lacks" bash -c "
+    dlls=\$(x86_64-w64-mingw32-objdump -p '$installed/ffmpeg/ffmpeg.exe' | sed -n 's/^\tDLL Name: //p')
+    [ -n \"\$dlls\" ] && ! printf '%s\n' \"\$dlls\" | grep -qviE '^(kernel32|shell32|bcrypt|msvcrt)\.dll\$'"
+  check "the installed encoder has no network protocol and no device" bash -c "
+    encoder() { bash '$here/scripts/wine-run.sh' '$installed/ffmpeg/ffmpeg.exe' -hide_banner \"\$@\" 2>/dev/null | tr -d '\r'; }
+    protocols=\$(encoder -protocols | sed -n '/^Input:/,\$p' | tr -d ' ' | grep -v ':\$' | sort -u | tr '\n' ' ')
+    [ \"\$protocols\" = 'file pipe ' ] && ! encoder -devices | sed -n '/---/,\$p' | tail -n +2 | grep -q ."
   check "a Start-menu shortcut is made" test -f "$shortcut"
   check "the executables carry version information and the icon" bash -c "
     for exe in '$installed/Skellivar.exe' '$installed/skellivar-cli.exe'; do

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs everything the builds and tests need on Debian 12, and builds the encoder Windows
-# ships (and the same build for this machine's tests) from Debian's FFmpeg source.
+# ships (and the same build for this machine's tests) from Debian's FFmpeg source, with the
+# decoding libraries it links in.
 # Safe to run again: what is already there is left alone.
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
@@ -11,7 +12,7 @@ packages=(
   ffmpeg qt6-base-dev nlohmann-json3-dev libsndfile1-dev libasound2-dev libsystemd-dev
   adwaita-icon-theme fonts-dejavu-core xdg-utils openssl x11-utils locales dbus-daemon
   nsis zip librsvg2-bin icoutils help2man lintian desktop-file-utils appstream
-  nasm xz-utils patch
+  nasm xz-utils patch meson pkg-config libz-mingw-w64-dev zlib1g-dev
 )
 missing=()
 for p in "${packages[@]}"; do

@@ -53,9 +53,83 @@ std::string TextOf(const KnownFailure& failure) {
   return failure.text.empty() ? TidyFailureText(failure.phrase) : std::string(failure.text);
 }
 
+// How the encoder says that it has no decoder for a stream it was asked to convert.
+// FFmpeg 7, after the stream's own prefix "[vist#0:0/av1 @ 0x…]" or "[aist#…", and then the
+// codec's name:
+constexpr std::string_view kNoDecoderFound = "Decoding requested, but no decoder found for: ";
+// FFmpeg 5: "Decoder (codec av1) not found for input stream #0:0".
+constexpr std::string_view kDecoderNotFound = "Decoder (codec ";
+constexpr std::string_view kNotFoundForStream = ") not found for input stream #0:";
+// FFmpeg's own AV1 decoder only drives a hardware decoder: without one nothing reads the picture.
+constexpr std::string_view kHardwareOnly = "doesn't support hardware accelerated";
+constexpr std::array<std::string_view, 3> kUnreadPhrases = {kNoDecoderFound, kNotFoundForStream,
+                                                            kHardwareOnly};
+
+enum class Unread { Nothing, Video, Sound };
+
+bool Contains(std::string_view text, std::string_view part) {
+  return text.find(part) != std::string_view::npos;
+}
+
+bool EndsWith(std::string_view text, std::string_view end) {
+  return text.size() >= end.size() && text.substr(text.size() - end.size()) == end;
+}
+
+bool EndsWithStream(std::string_view message, const TakenStream& stream) {
+  return stream.number &&
+         EndsWith(message, std::string(kNotFoundForStream) + std::to_string(*stream.number));
+}
+
+bool EndsWithCodec(std::string_view message, const TakenStream& stream) {
+  return !stream.codec.empty() && EndsWith(message, std::string(kNoDecoderFound) + stream.codec);
+}
+
+Unread UnreadStreamOf(std::string_view message, const EncoderLogReading& reading) {
+  if (Contains(message, kNoDecoderFound)) {
+    if (message.substr(0, 6) == "[vist#") return Unread::Video;
+    if (message.substr(0, 6) == "[aist#") return Unread::Sound;
+    // Without the prefix the codec's name tells the stream.
+    if (EndsWithCodec(message, reading.video)) return Unread::Video;
+    if (EndsWithCodec(message, reading.sound)) return Unread::Sound;
+  }
+  if (Contains(message, kDecoderNotFound)) {
+    if (EndsWithStream(message, reading.video)) return Unread::Video;
+    if (EndsWithStream(message, reading.sound)) return Unread::Sound;
+  }
+  if (Contains(message, kHardwareOnly)) return Unread::Video;
+  return Unread::Nothing;
+}
+
+// "av1" is shown as "AV1", the way the formats' names are written.
+std::string FormatName(std::string codec) {
+  for (char& c : codec) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  }
+  return codec;
+}
+
+std::string UnreadText(std::string_view what, const TakenStream& stream) {
+  const std::string name = stream.codec.empty() ? "" : " (" + FormatName(stream.codec) + ")";
+  return "The " + std::string(what) + " format of this file" + name + " cannot be read";
+}
+
+std::string UnreadFormat(const EncoderLogReading& reading) {
+  for (const std::string& message : reading.messages) {
+    switch (UnreadStreamOf(message, reading)) {
+      case Unread::Video:
+        return UnreadText("video", reading.video);
+      case Unread::Sound:
+        return UnreadText("sound", reading.sound);
+      case Unread::Nothing:
+        break;
+    }
+  }
+  return {};
+}
+
 }  // namespace
 
-std::string FindEncoderFailure(std::string_view log) { return FailureAmong(EncoderMessages(log)); }
+std::string FindEncoderFailure(std::string_view log) { return FailureOf(ReadEncoderLog(log)); }
 
 std::string FailureAmong(const std::vector<std::string>& messages) {
   for (const KnownFailure& failure : kKnownFailures) {
@@ -66,9 +140,17 @@ std::string FailureAmong(const std::vector<std::string>& messages) {
   return {};
 }
 
+std::string FailureOf(const EncoderLogReading& reading) {
+  std::string unread = UnreadFormat(reading);
+  return unread.empty() ? FailureAmong(reading.messages) : unread;
+}
+
 bool HoldsFailurePhrase(std::string_view text) {
   for (const KnownFailure& failure : kKnownFailures) {
-    if (text.find(failure.phrase) != std::string_view::npos) return true;
+    if (Contains(text, failure.phrase)) return true;
+  }
+  for (std::string_view phrase : kUnreadPhrases) {
+    if (Contains(text, phrase)) return true;
   }
   return false;
 }

@@ -141,6 +141,19 @@ std::string OpenedPartName(const LogLine& line) {
 
 enum class StreamKind { Video, Cover, Audio, Other };
 
+struct ListedStream {
+  StreamKind kind = StreamKind::Other;
+  std::string codec;
+};
+
+// "Video: av1 (Main), yuv420p…" gives "av1": the type's first word.
+std::string CodecOfType(std::string_view type) {
+  const std::size_t start = type.find(": ");
+  if (start == std::string_view::npos) return {};
+  const std::string_view rest = type.substr(start + 2);
+  return std::string(rest.substr(0, rest.find_first_of(" ,")));
+}
+
 // The streams of the first input by number, from its description's stream lines.
 class StreamList {
  public:
@@ -159,24 +172,26 @@ class StreamList {
     } else if (StartsWith(type, "Audio:")) {
       kind = StreamKind::Audio;
     }
-    streams_.emplace(*number, kind);
+    streams_.emplace(*number, ListedStream{kind, CodecOfType(type)});
   }
 
   // Taken by the conversion: the first video stream that is no cover, and the first audio stream.
   bool Takes(int number) const {
     const auto found = streams_.find(number);
     if (found == streams_.end()) return false;
-    const StreamKind kind = found->second;
-    if (kind != StreamKind::Video && kind != StreamKind::Audio) return false;
-    for (const auto& [earlier, earlier_kind] : streams_) {
-      if (earlier >= number) break;
-      if (earlier_kind == kind) return false;
+    const StreamKind kind = found->second.kind;
+    return (kind == StreamKind::Video || kind == StreamKind::Audio) && Taken(kind).number == number;
+  }
+
+  TakenStream Taken(StreamKind kind) const {
+    for (const auto& [number, stream] : streams_) {
+      if (stream.kind == kind) return {number, stream.codec};
     }
-    return true;
+    return {};
   }
 
  private:
-  std::map<int, StreamKind> streams_;
+  std::map<int, ListedStream> streams_;
 };
 
 // The log split into what the encoder describes and what it says itself.
@@ -330,7 +345,8 @@ std::vector<std::string> EncoderMessages(std::string_view log) { return Messages
 
 EncoderLogReading ReadEncoderLog(std::string_view log) {
   const ReadLog read = Read(log);
-  return EncoderLogReading{read.duration, MessagesOf(read)};
+  return EncoderLogReading{read.duration, MessagesOf(read), read.streams.Taken(StreamKind::Video),
+                           read.streams.Taken(StreamKind::Audio)};
 }
 
 }  // namespace skellivar

@@ -45,10 +45,19 @@ std::optional<std::string> InputDurationText(std::string_view log);
 // The encoder's own messages, in the order of the log.
 std::vector<std::string> EncoderMessages(std::string_view log);
 
-// Both at once, from one reading of the log.
+// A stream the conversion takes, as the input's description shows it; no number when the
+// description shows none of its kind.
+struct TakenStream {
+  std::optional<int> number;
+  std::string codec;  // the codec's name on its stream line: "Video: av1 (Main), …" gives "av1"
+};
+
+// Both at once, from one reading of the log, with the streams the conversion takes.
 struct EncoderLogReading {
   std::optional<std::string> duration;  // as InputDurationText gives it
   std::vector<std::string> messages;    // as EncoderMessages gives them
+  TakenStream video;                    // the first video stream that is no attached picture
+  TakenStream sound;                    // the first audio stream
 };
 EncoderLogReading ReadEncoderLog(std::string_view log);
 

@@ -19,7 +19,7 @@ LogView ViewOfLog(std::string text) {
   EncoderLogReading reading = ReadEncoderLog(text);
   LogView view;
   view.duration = std::move(reading.duration);
-  view.failure = FailureAmong(reading.messages);
+  view.failure = FailureOf(reading);
   view.encoded_ms = FurthestReportTime(reading.messages);
   view.text = std::move(text);
   return view;

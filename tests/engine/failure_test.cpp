@@ -89,6 +89,85 @@ INSTANTIATE_TEST_SUITE_P(
         FailureCase{"PhraseCutByLineBreak", "x: Invalid\r\nargument\r\n", ""}),
     [](const auto& param_info) { return std::string(param_info.param.name); });
 
+// A stream the conversion takes that no decoder reads: named by its format from the stream list,
+// ahead of the phrases that follow from it.
+class UnreadFormatTest : public ::testing::TestWithParam<FailureCase> {};
+
+TEST_P(UnreadFormatTest, NamesTheFormatOfTheStreamNoDecoderReads) {
+  EXPECT_EQ(FindEncoderFailure(GetParam().log), GetParam().failure);
+}
+
+// FFmpeg 7.1 without zlib and dav1d, as it wrote these (the stream lines shortened).
+const std::string kPngInQuickTime =
+    "Input #0, mov,mp4,m4a,3gp,3g2,mj2, from 'png.mov':\n"
+    "  Duration: 00:00:02.00, start: 0.000000, bitrate: 87 kb/s\n"
+    "  Stream #0:0[0x1]: Video: png (png  / 0x20676E70), none(progressive), 160x120 (default)\n"
+    "  Stream #0:1[0x2]: Audio: pcm_s16le (sowt / 0x74776F73), 48000 Hz, mono, s16 (default)\n"
+    "[vist#0:0/png @ 0x55d3f14bca00] Decoding requested, but no decoder found for: png\n"
+    "Error opening output file out.avi.\n"
+    "Error opening output files: Invalid argument\n";
+const std::string kAv1InWebm =
+    "Input #0, matroska,webm, from 'av1.webm':\n"
+    "  Duration: 00:00:02.00, start: 0.000000, bitrate: 28 kb/s\n"
+    "  Stream #0:0: Video: av1 (High), yuv444p(pc, progressive), 160x120, 10 fps\n"
+    "  Stream #0:1: Audio: opus, 48000 Hz, mono, fltp (default)\n"
+    "Stream mapping:\n"
+    "  Stream #0:0 -> #0:0 (av1 (native) -> mjpeg (native))\n"
+    "[av1 @ 0x556930f6ddc0] Your platform doesn't support hardware accelerated AV1 decoding.\n"
+    "[av1 @ 0x556930f6ddc0] Failed to get pixel format.\n"
+    "[vist#0:0/av1 @ 0x556930f574c0] [dec:av1 @ 0x556930f6d2c0] Error submitting packet to "
+    "decoder: Function not implemented\n"
+    "Conversion failed!\n";
+
+INSTANTIATE_TEST_SUITE_P(
+    Logs, UnreadFormatTest,
+    ::testing::Values(
+        FailureCase{"PictureWithoutDecoder", kPngInQuickTime,
+                    "The video format of this file (PNG) cannot be read"},
+        FailureCase{"PictureOnlyAHardwareDecoderReads", kAv1InWebm,
+                    "The video format of this file (AV1) cannot be read"},
+        // FFmpeg 7 marks a sound stream's messages "aist"; the stream list names its format.
+        FailureCase{"SoundWithoutDecoder",
+                    "Input #0, flv, from 'x.flv':\n"
+                    "  Stream #0:0: Audio: speex, 16000 Hz, mono, flt, 27 kb/s\n"
+                    "  Stream #0:1: Video: flv1 (flv), yuv420p, 160x120, 10 fps\n"
+                    "[aist#0:0/speex @ 0x5565] Decoding requested, but no decoder found for: "
+                    "speex\n"
+                    "Error opening output files: Invalid argument\n",
+                    "The sound format of this file (SPEEX) cannot be read"},
+        // FFmpeg 5 numbers the stream: the first audio stream is the one taken, not the second.
+        FailureCase{"SoundWithoutDecoderInFfmpeg5",
+                    "Input #0, matroska,webm, from 'x.mkv':\n"
+                    "  Stream #0:0(eng): Video: h264 (High), yuv420p, 160x120, 25 fps\n"
+                    "  Stream #0:1(eng): Audio: truehd, 48000 Hz, 5.1(side), s32 (default)\n"
+                    "  Stream #0:2(fre): Audio: ac3, 48000 Hz, stereo, fltp, 192 kb/s\n"
+                    "Decoder (codec truehd) not found for input stream #0:1\n",
+                    "The sound format of this file (TRUEHD) cannot be read"},
+        // Without the stream's prefix, the codec's name tells which stream it is.
+        FailureCase{"SoundWithoutDecoderUnprefixed",
+                    "Input #0, matroska,webm, from 'x.mkv':\n"
+                    "  Stream #0:0: Video: h264 (High), yuv420p, 160x120, 25 fps\n"
+                    "  Stream #0:1: Audio: truehd, 48000 Hz, 5.1(side), s32\n"
+                    "Decoding requested, but no decoder found for: truehd\n",
+                    "The sound format of this file (TRUEHD) cannot be read"},
+        // A stream the conversion does not take is no reason; its wording alone is none either.
+        FailureCase{"UntakenStreamWithoutDecoder",
+                    "Input #0, matroska,webm, from 'x.mkv':\n"
+                    "  Stream #0:0: Video: h264 (High), yuv420p, 160x120, 25 fps\n"
+                    "  Stream #0:1: Audio: ac3, 48000 Hz, stereo, fltp, 192 kb/s\n"
+                    "  Stream #0:2: Audio: truehd, 48000 Hz, 5.1(side), s32\n"
+                    "Decoder (codec truehd) not found for input stream #0:2\n",
+                    ""},
+        // The phrase inside an echoed name or a tag is no message of the encoder.
+        FailureCase{"PhraseInTheNameOnly",
+                    "Input #0, mov, from '[vist#0:0/x @ 1] Decoding requested, but no decoder "
+                    "found for: png.mov':\n"
+                    "    title           : Decoding requested, but no decoder found for: x\n"
+                    "  Duration: 00:00:02.00, start: 0.000000, bitrate: 87 kb/s\n"
+                    "  Stream #0:0: Video: mpeg4, yuv420p, 160x120, 25 fps\n",
+                    ""}),
+    [](const auto& param_info) { return std::string(param_info.param.name); });
+
 TEST(TidyFailureTextTest, DropsColonBlankAndCapitalisesOnlyAnAsciiFirstLetter) {
   EXPECT_EQ(TidyFailureText(": audio conversion failed"), "Audio conversion failed");
   EXPECT_EQ(TidyFailureText("Unknown encoder"), "Unknown encoder");

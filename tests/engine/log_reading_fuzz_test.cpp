@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cctype>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
@@ -198,6 +199,74 @@ std::vector<std::string> PlainMessages(const std::string& log) {
   return messages;
 }
 
+// The stream of `kind` that the conversion takes (the one of the lowest number), with its codec:
+// the first word after the type's ": ".
+struct PlainTaken {
+  std::optional<int> number;
+  std::string codec;
+};
+
+PlainTaken PlainTakenOf(const std::vector<PlainLine>& lines, char kind) {
+  PlainTaken taken;
+  for (const PlainLine& line : lines) {
+    const std::size_t at = line.text.find("Stream #0:");
+    if (at == std::string::npos) continue;
+    const std::optional<int> number = PlainNumber(line.text.substr(at + 10));
+    int first = 0;
+    if (!number || PlainStreamKind(lines, *number, &first) != kind) continue;
+    if (taken.number && *taken.number <= *number) continue;
+    taken.number = number;
+    const std::string& text = lines[first].text;
+    const std::string after = text.substr(text.find("Stream #0:") + 10);
+    const std::string type = after.substr(after.find(": ") + 2);
+    const std::size_t colon = type.find(": ");
+    const std::string rest = colon == std::string::npos ? "" : type.substr(colon + 2);
+    taken.codec = rest.substr(0, rest.find_first_of(" ,"));
+  }
+  return taken;
+}
+
+bool PlainEndsWith(const std::string& text, const std::string& end) {
+  return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
+}
+
+// 'V' or 'A' for the taken stream a message says no decoder reads; 0 for none.
+char PlainUnreadKind(const std::string& message, const PlainTaken& video, const PlainTaken& sound) {
+  const std::string no_decoder = "Decoding requested, but no decoder found for: ";
+  const std::string for_stream = ") not found for input stream #0:";
+  if (message.find(no_decoder) != std::string::npos) {
+    if (Begins(message, "[vist#")) return 'V';
+    if (Begins(message, "[aist#")) return 'A';
+    if (!video.codec.empty() && PlainEndsWith(message, no_decoder + video.codec)) return 'V';
+    if (!sound.codec.empty() && PlainEndsWith(message, no_decoder + sound.codec)) return 'A';
+  }
+  if (message.find("Decoder (codec ") != std::string::npos) {
+    if (video.number && PlainEndsWith(message, for_stream + std::to_string(*video.number))) {
+      return 'V';
+    }
+    if (sound.number && PlainEndsWith(message, for_stream + std::to_string(*sound.number))) {
+      return 'A';
+    }
+  }
+  if (message.find("doesn't support hardware accelerated") != std::string::npos) return 'V';
+  return 0;
+}
+
+std::string PlainUnread(const std::string& log) {
+  const std::vector<PlainLine> lines = PlainLines(log);
+  const PlainTaken video = PlainTakenOf(lines, 'V');
+  const PlainTaken sound = PlainTakenOf(lines, 'A');
+  for (const std::string& message : PlainMessages(log)) {
+    const char kind = PlainUnreadKind(message, video, sound);
+    if (kind == 0) continue;
+    std::string codec = kind == 'V' ? video.codec : sound.codec;
+    for (char& c : codec) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return std::string("The ") + (kind == 'V' ? "video" : "sound") + " format of this file" +
+           (codec.empty() ? "" : " (" + codec + ")") + " cannot be read";
+  }
+  return "";
+}
+
 std::string PlainFailure(const std::string& log) {
   const std::vector<std::pair<std::string, std::string>> known = {
       {": No such file or directory", "No such file or directory"},
@@ -224,6 +293,7 @@ std::string PlainFailure(const std::string& log) {
       {"File name too long", "File name too long"},
       {"Could not write header for output file", "Could not write header for output file"},
   };
+  if (std::string unread = PlainUnread(log); !unread.empty()) return unread;
   const std::vector<std::string> messages = PlainMessages(log);
   for (const auto& [phrase, text] : known) {
     for (const std::string& message : messages) {
@@ -281,7 +351,7 @@ class LogMaker {
   std::string Number() { return std::to_string(Pick(0, 4)); }
 
   std::string Line() {
-    switch (Pick(0, 11)) {
+    switch (Pick(0, 12)) {
       case 0:
       case 1:
         return OneOf(real_lines_);
@@ -304,6 +374,8 @@ class LogMaker {
         return "frame=   49 fps=0.0 q=1.6 size=    1533kB time=00:00:02.04 bitrate=6152.9kbits/s";
       case 10:
         return Indent() + OneOf(kSections);
+      case 11:
+        return OneOf(kUnreadPrefixes) + Number() + OneOf(kUnreadMessages) + OneOf(kCodecs);
       default:
         return "Stream map '0:" + OneOf(kStreamSelectors) + "' matches no streams.";
     }
@@ -356,6 +428,9 @@ class LogMaker {
       "Video: png, rgb24(pc), 64x64, 90k tbn (attached pic)",
       "Audio: mp3 ([3][0][0][0] / 0x0003), 0 channels, fltp",
       "Audio: aac (LC), 44100 Hz, mono, fltp",
+      "Video: av1 (Main), yuv420p(tv), 160x120",
+      "Audio: truehd, 48000 Hz, 5.1(side), s32",
+      "Video:png",
       "Data: dvd_nav_packet",
       "Subtitle: dvd_subtitle",
       "Attachment: none"};
@@ -366,6 +441,11 @@ class LogMaker {
   const std::vector<std::string> kSections = {
       "Metadata:", "Chapters:", "Side data:", "Chapter #0:0: start 0.000000, end 1.000000",
       "Program 1 "};
+  const std::vector<std::string> kUnreadPrefixes = {"[vist#0:", "[aist#0:", "", "[av1 @ 0x1] "};
+  const std::vector<std::string> kUnreadMessages = {
+      "/x @ 0x1] Decoding requested, but no decoder found for: ", "Decoder (codec x) ",
+      ") not found for input stream #0:", " doesn't support hardware accelerated AV1 decoding."};
+  const std::vector<std::string> kCodecs = {"", "mpeg4", "aac", "png", "av1", "0", "1"};
   const std::vector<std::string> kStreamSelectors = {"1", "V:0", "a:0", "v:0"};
   const std::vector<std::string> kPhrases = {
       ": No such file or directory",
@@ -381,7 +461,10 @@ class LogMaker {
       "Stream map '0:a:0' matches no streams",
       "Failed to set value '0:V:0' for option 'map': Invalid argument",
       "Could not write header for output file #0 (incorrect codec parameters ?)",
-      "aabb: Invalid argument"};
+      "aabb: Invalid argument",
+      "Decoding requested, but no decoder found for: png",
+      ") not found for input stream #0:1",
+      "doesn't support hardware accelerated"};
 };
 
 std::uint64_t SeedOfThisRun() {

@@ -66,6 +66,50 @@ skellivar_test_source(trip-40.mp4
        -c:v libx264 -preset veryfast -pix_fmt yuv420p -c:a aac -b:a 32k -shortest
        -movflags +faststart)
 
+# The kinds of files people bring, two seconds each: what the encoder must read besides the
+# clips above. Named <kind>.<extension>; the test of the formats converts every one.
+set(small_picture -f lavfi -i testsrc=duration=2:size=160x120:rate=25)
+set(small_tone -f lavfi -i sine=frequency=440:duration=2:sample_rate=48000)
+set(small_film ${small_picture} ${small_tone} -shortest)
+# What video sites serve today: AV1 in WebM with Opus, and in MP4 with AAC.
+skellivar_test_source(av1.webm ARGS ${small_film} -c:v libaom-av1 -cpu-used 8 -b:v 200k
+  -c:a libopus)
+skellivar_test_source(av1.mp4 ARGS ${small_film} -c:v libaom-av1 -cpu-used 8 -b:v 200k -c:a aac)
+# Screen recorders: PNG frames in QuickTime, and DOSBox's zlib-coded capture in AVI.
+skellivar_test_source(png.mov ARGS ${small_film} -c:v png -c:a pcm_s16le)
+skellivar_test_source(zmbv.avi ARGS ${small_film} -c:v zmbv -pix_fmt bgr0 -c:a pcm_s16le)
+# Film copies: TrueHD 5.1 as discs carry it, and DTS 5.1, in Matroska. Debian 12's FFmpeg
+# writes TrueHD of more than two channels as one substream, which FFmpeg 7 does not read (a
+# disc's, and FFmpeg 7's own, begins with the two-channel substream): the sound is the one of
+# tests/support/truehd-5.1.mka, made by FFmpeg 7.1.5's encoder from Debian's source.
+skellivar_test_source(truehd.mkv DEPENDS ${CMAKE_CURRENT_LIST_DIR}/truehd-5.1.mka
+  ARGS ${small_picture} -i ${CMAKE_CURRENT_LIST_DIR}/truehd-5.1.mka -map 0:v -map 1:a
+       -c:v libx264 -preset veryfast -c:a copy -shortest)
+skellivar_test_source(dts.mkv ARGS ${small_picture} ${small_tone}
+  -af "pan=5.1|c0=c0|c1=c0|c2=c0|c3=0.5*c0|c4=c0|c5=c0" -c:v libx264 -preset veryfast
+  -c:a dca -strict -2 -shortest)
+# Old downloads and old phones: Speex in Flash video, GSM in QuickTime, MPEG-4 Part 2 with MP3 in
+# AVI.
+skellivar_test_source(speex.flv ARGS ${small_picture} -f lavfi
+  -i sine=frequency=440:duration=2:sample_rate=16000 -c:v flv -c:a libspeex -shortest)
+skellivar_test_source(gsm.mov ARGS ${small_picture} -f lavfi
+  -i sine=frequency=440:duration=2:sample_rate=8000 -c:v mjpeg -c:a libgsm -shortest)
+skellivar_test_source(mpeg4-mp3.avi ARGS ${small_film} -c:v mpeg4 -vtag XVID -c:a libmp3lame)
+# Camcorders and cameras: DV, a camera's Motion-JPEG AVI with ADPCM sound, AVCHD.
+skellivar_test_source(dv.dv ARGS -f lavfi -i testsrc=duration=2:size=720x576:rate=25
+  ${small_tone} -target pal-dv -shortest)
+skellivar_test_source(camera.avi ARGS ${small_film} -c:v mjpeg -c:a adpcm_ima_wav)
+skellivar_test_source(avchd.mts ARGS ${small_film} -c:v libx264 -preset veryfast -c:a ac3
+  -f mpegts -mpegts_m2ts_mode 1)
+# The decoders of the host's FFmpeg, which the bundled encoder's are compared with.
+add_custom_command(OUTPUT ${SKELLIVAR_TEST_SOURCES_DIR}/host-decoders.txt
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${SKELLIVAR_TEST_SOURCES_DIR}
+  COMMAND sh -c "\"$0\" -hide_banner -decoders >\"$1\"" ${SKELLIVAR_HOST_FFMPEG}
+          ${SKELLIVAR_TEST_SOURCES_DIR}/host-decoders.txt
+  COMMENT "Listing the host FFmpeg's decoders"
+  VERBATIM)
+list(APPEND skellivar_test_source_files ${SKELLIVAR_TEST_SOURCES_DIR}/host-decoders.txt)
+
 add_custom_target(skellivar_test_sources ALL DEPENDS ${skellivar_test_source_files})
 
 # The engine benchmark's steady run.
