@@ -37,7 +37,8 @@ TEST(OutputFilesTest, TemporaryNamesAreTheRowsOwn) {
   const TemporaryFiles& temporary = files.Temporary();
   EXPECT_EQ(temporary.PartPattern().find('/'), std::string::npos);
   EXPECT_EQ(temporary.PartPattern().find('%'), temporary.PartPattern().find("%d"));
-  EXPECT_LT(temporary.Part(123).size(), folder.size() + 40);
+  // The token's process start time is the longest part: on Windows, 100-ns ticks.
+  EXPECT_LT(temporary.Part(123).size(), folder.size() + 60);
   EXPECT_FALSE(temporary.Part(1).ends_with(".avi"));
   EXPECT_FALSE(files.Names(temporary.Part(1)));
   EXPECT_TRUE(temporary.Names(temporary.Part(1)));
