@@ -372,9 +372,14 @@ void MainWindowModel::ShowRowDuration(int row, int seconds) {
   if (batch_) batch_->KnowDuration(row, seconds);
 }
 
-void MainWindowModel::ProcessMessages() { view_.ProcessMessages(); }
+// A batch's waits write what changed as soon as it may be written, even before the view's timer.
+void MainWindowModel::ProcessMessages() {
+  if (saved_queue_) saved_queue_->WriteIfDue(queue_);
+  view_.ProcessMessages();
+}
 
 void MainWindowModel::WaitForMessages(std::int32_t milliseconds, WaitObject object) {
+  if (saved_queue_) saved_queue_->WriteIfDue(queue_);
   view_.WaitForMessages(milliseconds, object);
 }
 

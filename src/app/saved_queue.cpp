@@ -274,6 +274,10 @@ std::optional<std::chrono::milliseconds> QueueKeeper::WriteWhenDue(const FileQue
   return WriteOrWait(queue);
 }
 
+void QueueKeeper::WriteIfDue(const FileQueue& queue) {
+  if (unwritten_ && next_write_ && clock_() >= *next_write_) Write(queue);
+}
+
 void QueueKeeper::Flush(const FileQueue& queue) {
   if (unwritten_) Write(queue);
 }

@@ -100,6 +100,8 @@ class QueueKeeper {
   // The wait asked for is over: writes the queue if it changed since it was last written, else
   // asks for the rest of the wait, as Changed does.
   std::optional<std::chrono::milliseconds> WriteWhenDue(const FileQueue& queue);
+  // Writes the queue if it changed and the wait is over: for a caller that looks often anyway.
+  void WriteIfDue(const FileQueue& queue);
   // Writes the queue now if it changed since it was last written.
   void Flush(const FileQueue& queue);
 
