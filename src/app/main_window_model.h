@@ -115,7 +115,8 @@ struct AppSeams {
   std::string saved_queue = {};
   // How the saved queue's file is written; empty: WriteFileAtomically.
   QueueFileWriter write_queue = {};
-  // What the time left and a row's time are measured by; empty: the steady clock.
+  // What the time left, a row's time and the saved queue's waits are measured by; empty: the
+  // steady clock.
   std::function<std::chrono::steady_clock::time_point()> clock = {};
 };
 
