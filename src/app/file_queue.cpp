@@ -189,6 +189,10 @@ void FileQueue::SetResult(int row, const RowResult& result,
   Changed();
 }
 
+void FileQueue::SetPercent(int row, int percent) {
+  rows_.at(static_cast<std::size_t>(row)).result.percent = percent;
+}
+
 bool FileQueue::NoneLeftUnconverted() const {
   return std::all_of(rows_.begin(), rows_.end(), [](const QueueRow& row) {
     return row.result.state == RowState::Converted || row.result.state == RowState::Skipped;

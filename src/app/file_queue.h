@@ -76,9 +76,11 @@ class FileQueue {
   // A new result replaces what the row took with `took`.
   void SetResult(int row, const RowResult& result,
                  const std::optional<ConversionTime>& took = std::nullopt);
+  // How far a converting row has got: progress, which WhenChanged's call is not told of.
+  void SetPercent(int row, int percent);
   // True when every row was converted or skipped for its existing output (an empty queue too).
   bool NoneLeftUnconverted() const;
-  // Called after every change of the rows or of a row's result.
+  // Called after every change of the rows or of a row's result (its percent aside).
   void WhenChanged(std::function<void()> changed) { changed_ = std::move(changed); }
 
  private:

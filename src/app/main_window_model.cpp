@@ -36,6 +36,10 @@ std::string FailureLogText(const QueueRow& row) {
   std::string text = row.Status() + "\n";
   if (!row.result.log_tail.empty()) text += "\nThe encoder's last lines:\n";
   for (const std::string& line : row.result.log_tail) text += line + "\n";
+  // A row kept from an earlier run knows where its log was, not its lines.
+  if (row.result.log_tail.empty() && !row.result.log_path.empty()) {
+    text += "\nThe encoder's log was written to " + row.result.log_path + "\n";
+  }
   return text;
 }
 
@@ -82,22 +86,27 @@ void MainWindowView::WaitForMessages(std::int32_t milliseconds, WaitObject objec
   WaitPumpingFor(milliseconds, object, [this] { ProcessMessages(); });
 }
 
+void MainWindowView::StartQueueWriteTimer(std::chrono::milliseconds) {}
+
 MainWindowModel::MainWindowModel(MainWindowView& view,
                                  std::function<CompletionOptions()> completion,
                                  std::function<ConversionChoices()> choices, AppSeams seams)
     : view_(view),
-      saved_queue_(seams.saved_queue.empty() ? std::nullopt
-                                             : std::optional<SavedQueue>(seams.saved_queue)),
       choices_(std::move(choices)),
       countdown_(seams.power_off_countdown),
       clock_(seams.clock ? std::move(seams.clock)
                          : [] { return std::chrono::steady_clock::now(); }) {
+  if (!seams.saved_queue.empty()) {
+    saved_queue_ =
+        std::make_unique<QueueKeeper>(seams.saved_queue, std::move(seams.write_queue), clock_);
+  }
   // A present user gets the chance to keep the machine on; an absent one still sees it off.
   EngineSeams engine = std::move(seams.engine);
   auto power_off = engine.power_off ? std::move(engine.power_off) : PowerOffComputer;
   engine.power_off = [this, power_off = std::move(power_off)](unsigned flags) {
     // The countdown tells the user how the batch ended: no notification besides it.
     countdown_follows_ = true;
+    FlushSavedQueue();
     EndBatchFeedback();
     return CountDownToPowerOff() && power_off(flags);
   };
@@ -106,7 +115,8 @@ MainWindowModel::MainWindowModel(MainWindowView& view,
                                           std::move(seams.config));
 }
 
-MainWindowModel::~MainWindowModel() = default;
+// Whatever closed the window, the last changes reach the disk.
+MainWindowModel::~MainWindowModel() { FlushSavedQueue(); }
 
 std::string MainWindowModel::RestoreQueue() {
   if (!saved_queue_) return {};
@@ -115,13 +125,26 @@ std::string MainWindowModel::RestoreQueue() {
   RestoredQueue restored = saved_queue_->Restore();
   const int first = queue_.Count();
   queue_.AddKept(restored.rows);
-  // From here on every change (rows added or removed, a row's result) is saved at once, so that
-  // a crash loses none; not before, when a change would write over the queue not yet read. The
-  // rows as they are now (queued before, or read "Interrupted") are saved first.
-  queue_.WhenChanged([this] { saved_queue_->Save(queue_); });
-  saved_queue_->Save(queue_);
+  // From here on every change (rows added or removed, a row's result) is saved, so that a crash
+  // loses a second's changes at most; not before, when a change would write over the queue not
+  // yet read. The rows as they are now (queued before, or read "Interrupted") are saved first.
+  queue_.WhenChanged([this] { QueueChanged(); });
+  QueueChanged();
   if (queue_.Count() > first) view_.ShowRowsFrom(first);
   return restored.message;
+}
+
+void MainWindowModel::WriteQueueWhenDue() {
+  if (!saved_queue_) return;
+  if (const auto wait = saved_queue_->WriteWhenDue(queue_)) view_.StartQueueWriteTimer(*wait);
+}
+
+void MainWindowModel::QueueChanged() {
+  if (const auto wait = saved_queue_->Changed(queue_)) view_.StartQueueWriteTimer(*wait);
+}
+
+void MainWindowModel::FlushSavedQueue() {
+  if (saved_queue_) saved_queue_->Flush(queue_);
 }
 
 void MainWindowModel::AddFiles(const std::vector<std::string>& paths) {
@@ -254,7 +277,10 @@ std::optional<std::string> MainWindowModel::FolderToOpen() {
 
 bool MainWindowModel::RequestClose() {
   driver_->RequestClose();
-  if (!driver_->Running() && !folder_walk_) return true;
+  if (!driver_->Running() && !folder_walk_) {
+    FlushSavedQueue();
+    return true;
+  }
   // The running row and the completion actions are finished first.
   close_pending_ = true;
   return false;
@@ -292,6 +318,7 @@ void MainWindowModel::ShowBatchRunning(bool running) {
   if (running) {
     StartBatchFeedback();
   } else {
+    FlushSavedQueue();
     EndBatchFeedback();
   }
 }
@@ -332,7 +359,7 @@ void MainWindowModel::ShowProgress(const RowProgress& bar) {
 // in whole percents, redrawn only as that number changes (with one at a time the bar is the
 // row's).
 void MainWindowModel::ShowRowProgress(int row, const RowProgress& progress) {
-  RowResult result = queue_.Row(row).result;
+  const RowResult& result = queue_.Row(row).result;
   if (result.state != RowState::Converting) return;
   if (batch_) {
     batch_->RowProgressed(row, progress, Now());
@@ -342,8 +369,7 @@ void MainWindowModel::ShowRowProgress(int row, const RowProgress& progress) {
   const long long position = std::clamp(progress.position, 0, std::max(progress.max, 0));
   const int percent = progress.max > 0 ? static_cast<int>(position * 100 / progress.max) : 0;
   if (percent == result.percent) return;
-  result.percent = percent;
-  queue_.SetResult(row, result);
+  queue_.SetPercent(row, percent);
   view_.ShowRowResult(row);
 }
 
@@ -359,9 +385,14 @@ void MainWindowModel::ShowRowDuration(int row, int seconds) {
   if (batch_) batch_->KnowDuration(row, seconds);
 }
 
-void MainWindowModel::ProcessMessages() { view_.ProcessMessages(); }
+// A batch's waits write what changed as soon as it may be written, even before the view's timer.
+void MainWindowModel::ProcessMessages() {
+  if (saved_queue_) saved_queue_->WriteIfDue(queue_);
+  view_.ProcessMessages();
+}
 
 void MainWindowModel::WaitForMessages(std::int32_t milliseconds, WaitObject object) {
+  if (saved_queue_) saved_queue_->WriteIfDue(queue_);
   view_.WaitForMessages(milliseconds, object);
 }
 

@@ -35,7 +35,8 @@ inline constexpr std::chrono::milliseconds kQuietFolderWalk = std::chrono::secon
 // The line by the progress bar while a long folder walk runs: "Looking for videos... 1234 found".
 std::string FolderWalkText(int videos_found);
 
-// The text of a failed row's log window: the full status, then the encoder's last lines.
+// The text of a failed row's log window: the full status, then the encoder's last lines (or,
+// for a row kept from an earlier run, where its log was written).
 std::string FailureLogText(const QueueRow& row);
 // The log window's title: "clip - encoder log" for ".../clip.mp4".
 std::string FailureLogTitle(const QueueRow& row);
@@ -97,6 +98,10 @@ class MainWindowView {
   virtual void ShowPowerOffCountdown(int seconds_left) = 0;
   virtual bool PowerOffCountdownCancelled() = 0;
   virtual void ClosePowerOffCountdown() = 0;
+  // The saved queue waits before its next write: call MainWindowModel::WriteQueueWhenDue once,
+  // after `wait`, from the window's own message handling. Only a view whose model keeps a saved
+  // queue needs it (without, the queue is written at a batch's end and at close).
+  virtual void StartQueueWriteTimer(std::chrono::milliseconds wait);
 };
 
 // What tests replace below the window: the engine's power-off, sound and places, and the
@@ -108,7 +113,10 @@ struct AppSeams {
   // The file that keeps the queue between runs (SavedQueuePath); empty: the queue lives in
   // memory only, as the console program's does.
   std::string saved_queue = {};
-  // What the time left and a row's time are measured by; empty: the steady clock.
+  // How the saved queue's file is written; empty: WriteFileAtomically.
+  QueueFileWriter write_queue = {};
+  // What the time left, a row's time and the saved queue's waits are measured by; empty: the
+  // steady clock.
   std::function<std::chrono::steady_clock::time_point()> clock = {};
 };
 
@@ -127,10 +135,13 @@ class MainWindowModel : private BatchCaller {
   const FileQueue& Queue() const { return queue_; }
 
   // The queue the last run left, statuses included, appended to the rows there are; from then on
-  // every change of the queue is saved (AppSeams::saved_queue). Returns the message to show the
-  // user once when that queue could not be read (empty otherwise). What a conversion cut short by
-  // a crash left in the output folder is deleted first.
+  // every change of the queue is saved (AppSeams::saved_queue; see QueueKeeper for how often).
+  // Returns the message to show the user once when that queue could not be read or cannot be
+  // saved (empty otherwise). What a conversion cut short by a crash left in the output folder is
+  // deleted first.
   std::string RestoreQueue();
+  // The wait the view's queue write timer was started for is over.
+  void WriteQueueWhenDue();
   // Add: appends the files not queued yet, in the order given.
   void AddFiles(const std::vector<std::string>& paths);
   // A drop onto the queue, or folders picked through Add: files as they are, folders as the video
@@ -210,9 +221,11 @@ class MainWindowModel : private BatchCaller {
   void ShowBatchFeedback();
   void EndBatchFeedback();
   void ShowTaskbar(const TaskbarProgress& progress);
+  void QueueChanged();
+  void FlushSavedQueue();
 
   MainWindowView& view_;
-  std::optional<SavedQueue> saved_queue_;
+  std::unique_ptr<QueueKeeper> saved_queue_;
   FileQueue queue_;
   std::function<ConversionChoices()> choices_;
   std::chrono::milliseconds countdown_;

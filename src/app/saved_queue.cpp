@@ -1,5 +1,6 @@
 #include "app/saved_queue.h"
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <stdexcept>
@@ -13,10 +14,12 @@ namespace skellivar {
 
 namespace {
 
-constexpr std::string_view kFirstLine = "Skellivar queue 1";
+constexpr std::string_view kFirstLine = "Skellivar queue 2";
+// The first version kept a failed row's last log lines after its reason: read, never written.
+constexpr std::string_view kFirstVersionLine = "Skellivar queue 1";
 constexpr std::string_view kLastLine = "end";
 constexpr char kFieldDelimiter = '\t';
-// Path, size text, state, parts, reason; the log's last lines follow.
+// Path, size text, state, parts, reason; then the log's place (the first version: its last lines).
 constexpr std::size_t kFixedFields = 5;
 // No output is written in more parts than this; a larger number is not a queue of ours.
 constexpr int kMostParts = 1000000;
@@ -61,7 +64,7 @@ std::string RowLine(const QueueRow& row) {
   field(NameOf(row.result.state));
   field(std::to_string(row.result.parts));
   field(row.result.reason);
-  for (const std::string& log_line : row.result.log_tail) field(log_line);
+  field(row.result.log_path);
   return line;
 }
 
@@ -75,9 +78,11 @@ std::optional<int> Parts(std::string_view digits) {
   return parts;
 }
 
-std::optional<QueueRow> ParseRow(std::string_view line) {
+std::optional<QueueRow> ParseRow(std::string_view line, bool first_version) {
   const std::vector<std::string_view> raw = SplitText(line, kFieldDelimiter);
-  if (raw.size() < kFixedFields) return std::nullopt;
+  if (first_version ? raw.size() < kFixedFields : raw.size() != kFixedFields + 1) {
+    return std::nullopt;
+  }
   std::vector<std::string> fields;
   for (const std::string_view piece : raw) {
     std::optional<std::string> field = UnescapedField(piece);
@@ -88,8 +93,12 @@ std::optional<QueueRow> ParseRow(std::string_view line) {
   const std::optional<int> parts = Parts(fields[3]);
   if (fields[0].empty() || !state || !parts) return std::nullopt;
   QueueRow row{fields[0], fields[1], RowResult{*state, fields[4], {}, *parts}};
-  row.result.log_tail.assign(std::make_move_iterator(fields.begin() + kFixedFields),
-                             std::make_move_iterator(fields.end()));
+  if (first_version) {
+    row.result.log_tail.assign(std::make_move_iterator(fields.begin() + kFixedFields),
+                               std::make_move_iterator(fields.end()));
+  } else {
+    row.result.log_path = std::move(fields[kFixedFields]);
+  }
   return row;
 }
 
@@ -113,14 +122,15 @@ std::optional<std::vector<QueueRow>> ParseSavedQueue(std::string_view text) {
   if (text.empty() || text.back() != '\n') return std::nullopt;
   text.remove_suffix(1);
   const std::vector<std::string_view> lines = SplitText(text, '\n');
-  if (lines.size() < 2 || lines.front() != kFirstLine || lines.back() != kLastLine ||
-      lines.size() - 2 > kMostSavedQueueRows) {
+  const bool first_version = !lines.empty() && lines.front() == kFirstVersionLine;
+  if (lines.size() < 2 || (lines.front() != kFirstLine && !first_version) ||
+      lines.back() != kLastLine || lines.size() - 2 > kMostSavedQueueRows) {
     return std::nullopt;
   }
   std::vector<QueueRow> rows;
   rows.reserve(lines.size() - 2);
   for (std::size_t i = 1; i + 1 < lines.size(); ++i) {
-    std::optional<QueueRow> row = ParseRow(lines[i]);
+    std::optional<QueueRow> row = ParseRow(lines[i], first_version);
     if (!row) return std::nullopt;
     rows.push_back(std::move(*row));
   }
@@ -129,6 +139,31 @@ std::optional<std::vector<QueueRow>> ParseSavedQueue(std::string_view text) {
 
 std::string SetAsideQueueMessage(const std::string& bad_path) {
   return "The saved queue could not be read and was set aside as " + bad_path + ".";
+}
+
+std::string QueueNotAFileMessage(const std::string& path) {
+  return "The queue cannot be saved: " + path + " is not a file.";
+}
+
+namespace {
+
+// "queue.txt" as "queue" and ".txt"; a name without an extension has an empty one.
+std::pair<std::string, std::string> StemAndExtension(const std::string& path) {
+  const std::size_t name = path.find_last_of("/\\");
+  const std::size_t dot = path.rfind('.');
+  if (dot == std::string::npos || (name != std::string::npos && dot < name)) return {path, ""};
+  return {path.substr(0, dot), path.substr(dot)};
+}
+
+}  // namespace
+
+std::string QueueSlotPath(const std::string& path, int slot) {
+  const auto [stem, extension] = StemAndExtension(path);
+  return stem + "-" + std::to_string(slot) + extension;
+}
+
+std::string QueueLockPath(const std::string& path) {
+  return StemAndExtension(path).first + ".lock";
 }
 
 RestoredQueue SavedQueue::Restore() const {
@@ -151,6 +186,125 @@ RestoredQueue SavedQueue::Restore() const {
 
 bool SavedQueue::Save(const FileQueue& queue) const {
   return WriteFileAtomically(path_, SavedQueueText(queue));
+}
+
+namespace {
+
+struct HeldFile {
+  std::string path;
+  std::optional<BatchLock> lock;
+  bool queue = false;  // the queue itself, not a slot
+};
+
+// The queue when no other copy holds it, else the first slot no copy holds; nothing when every
+// slot is held or no lock can be made there (the queue then lives in memory only).
+HeldFile HoldQueueOrSlot(const std::string& path) {
+  if (path.empty()) return {};
+  if (std::optional<BatchLock> lock = BatchLock::TryAcquire(QueueLockPath(path))) {
+    return {path, std::move(lock), true};
+  }
+  for (int slot = 2; slot <= kMostQueueSlots; ++slot) {
+    const std::string slot_path = QueueSlotPath(path, slot);
+    if (std::optional<BatchLock> lock = BatchLock::TryAcquire(QueueLockPath(slot_path))) {
+      // A slot's lock belongs to one copy only: no file of it outlives that copy.
+      lock->DeleteFileOnRelease();
+      return {slot_path, std::move(lock), false};
+    }
+  }
+  return {};
+}
+
+}  // namespace
+
+QueueKeeper::QueueKeeper(const std::string& path, QueueFileWriter write, QueueClock clock)
+    : saved_(""),
+      write_(write ? std::move(write) : QueueFileWriter(WriteFileAtomically)),
+      clock_(clock ? std::move(clock) : [] { return std::chrono::steady_clock::now(); }) {
+  HeldFile held = HoldQueueOrSlot(path);
+  saved_ = SavedQueue(std::move(held.path));
+  lock_ = std::move(held.lock);
+  holds_queue_ = held.queue;
+  can_write_ = lock_.has_value();
+}
+
+RestoredQueue QueueKeeper::Restore() {
+  if (!can_write_) return {};
+  if (DirectoryExists(Path())) {
+    can_write_ = false;
+    return {{}, QueueNotAFileMessage(Path())};
+  }
+  RestoredQueue restored = saved_.Restore();
+  if (holds_queue_) TakeInFreeSlots(restored);
+  return restored;
+}
+
+// A slot's rows are in the queue's file before the slot's file goes: a crash between the two
+// leaves rows twice, which the duplicate rule joins at the next start, never none.
+void QueueKeeper::TakeInFreeSlots(RestoredQueue& restored) {
+  std::vector<std::pair<std::string, BatchLock>> taken;
+  for (int slot = 2; slot <= kMostQueueSlots; ++slot) {
+    const std::string slot_path = QueueSlotPath(Path(), slot);
+    if (!FileExists(slot_path)) continue;
+    std::optional<BatchLock> lock = BatchLock::TryAcquire(QueueLockPath(slot_path));
+    if (!lock) continue;  // its copy is running and writes it
+    lock->DeleteFileOnRelease();
+    RestoredQueue slot_rows = SavedQueue(slot_path).Restore();
+    if (restored.message.empty()) restored.message = std::move(slot_rows.message);
+    restored.rows.insert(restored.rows.end(), std::make_move_iterator(slot_rows.rows.begin()),
+                         std::make_move_iterator(slot_rows.rows.end()));
+    taken.emplace_back(slot_path, std::move(*lock));
+  }
+  if (taken.empty()) return;
+  FileQueue joined;
+  joined.AddKept(restored.rows);
+  restored.rows.clear();
+  for (int row = 0; row < joined.Count(); ++row) restored.rows.push_back(joined.Row(row));
+  if (!Write(joined)) return;
+  for (const auto& slot : taken) ForceDelete(slot.first);
+}
+
+std::optional<std::chrono::milliseconds> QueueKeeper::Changed(const FileQueue& queue) {
+  unwritten_ = true;
+  return WriteOrWait(queue);
+}
+
+std::optional<std::chrono::milliseconds> QueueKeeper::WriteWhenDue(const FileQueue& queue) {
+  wait_asked_ = false;
+  if (!unwritten_) return std::nullopt;
+  return WriteOrWait(queue);
+}
+
+void QueueKeeper::WriteIfDue(const FileQueue& queue) {
+  if (unwritten_ && next_write_ && clock_() >= *next_write_) Write(queue);
+}
+
+void QueueKeeper::Flush(const FileQueue& queue) {
+  if (unwritten_) Write(queue);
+}
+
+std::optional<std::chrono::milliseconds> QueueKeeper::WriteOrWait(const FileQueue& queue) {
+  if (!can_write_) return std::nullopt;
+  const auto now = clock_();
+  if (!next_write_ || now >= *next_write_) {
+    Write(queue);
+    return std::nullopt;
+  }
+  if (wait_asked_) return std::nullopt;
+  wait_asked_ = true;
+  return std::chrono::ceil<std::chrono::milliseconds>(*next_write_ - now);
+}
+
+// The next write waits at least kQueueWriteSpacing, and longer after a large queue, so that
+// writing it keeps to kQueueBytesPerSecond.
+bool QueueKeeper::Write(const FileQueue& queue) {
+  if (!can_write_) return false;
+  const std::string text = SavedQueueText(queue);
+  const bool written = write_(Path(), text);
+  unwritten_ = !written;
+  const std::chrono::milliseconds by_size(static_cast<std::int64_t>(text.size()) * 1000 /
+                                          kQueueBytesPerSecond);
+  next_write_ = clock_() + std::max<std::chrono::milliseconds>(kQueueWriteSpacing, by_size);
+  return written;
 }
 
 std::string SavedQueuePath(const std::string& state_folder) {

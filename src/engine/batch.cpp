@@ -70,8 +70,10 @@ bool Skipped(const ConversionRow& row) { return !row.output && row.failure.empty
 RowResult ResultWithState(RowState state) { return RowResult{state, {}, {}, 0}; }
 
 RowResult FailedResult(ConversionRow& row) {
-  return RowResult{RowState::Failed, row.failure,
+  RowResult result{RowState::Failed, row.failure,
                    row.FinishedLog().LastLines(static_cast<int>(kFailedRowLogLines)), 0};
+  result.log_path = row.log_path;
+  return result;
 }
 
 // The sizes of the files together, or -1 when there are none.

@@ -35,6 +35,7 @@ struct RowResult {
   int parts = 0;  // Converted: how many files the output was written as (1: the plain-named one)
   // Converting, while several rows run at once: how far the row has got, 0 to 100; else -1.
   int percent = -1;
+  std::string log_path = {};  // Failed: where the encoder's log was written
   bool operator==(const RowResult&) const = default;
 };
 

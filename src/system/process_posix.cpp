@@ -1,4 +1,4 @@
-// Process control on Linux: fork and exec for starting (the child must set its parent-death
+// Process control on Linux: vfork and exec for starting (the child must set its parent-death
 // signal itself, which posix_spawn cannot do), SIGKILL to the child's own process group for
 // ending it.
 #include <fcntl.h>
@@ -139,6 +139,19 @@ void CloseOtherDescriptors(int keep) {
   FailInChild(plan.error_fd);
 }
 
+// vfork, not fork: the child borrows our memory until its exec, so a start costs the same however
+// large this process is (a fork copies the page tables of a window holding thousands of rows, and
+// every later write of ours then copies a page). The child makes only async-signal-safe calls on
+// the plan's data and never returns; a function of its own, so that no local of the caller lives
+// across the vfork.
+[[gnu::noinline]] pid_t VforkAndExec(const ExecPlan& plan) {
+  const pid_t pid = vfork();
+  if (pid == 0) {
+    ExecInChild(plan);
+  }
+  return pid;
+}
+
 // The exec's outcome as the child reported it: 0 once the exec has happened (the pipe closed
 // without a word), else the child's errno.
 int ReadExecOutcome(int read_fd) {
@@ -240,10 +253,7 @@ std::optional<ChildProcess> ChildProcess::Start(const Launch& launch) {
   pid_t pid = -1;
   {
     const AllSignalsBlocked blocked;
-    pid = fork();
-    if (pid == 0) {
-      ExecInChild(plan);
-    }
+    pid = VforkAndExec(plan);
   }
   if (pid < 0) {
     return std::nullopt;

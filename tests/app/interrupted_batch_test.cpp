@@ -133,7 +133,10 @@ TEST(InterruptedBatchTest, NextStartShowsTheRowInterruptedAndConvertsOnlyWhatIsN
     test_support::TestChild program(test_support::HelperProgram("app_queue_child"), arguments);
     ASSERT_TRUE(test_support::WaitUntil(
         [&] {
-          if (SavedState(places.SavedQueuePath(), 0) != RowState::Converted) return false;
+          if (SavedState(places.SavedQueuePath(), 0) != RowState::Converted ||
+              SavedState(places.SavedQueuePath(), 1) != RowState::Converting) {
+            return false;
+          }
           const auto parts = test_support::FirstPartsBeingWritten(places.Out());
           if (parts.size() != 1) return false;
           const bool grew =

@@ -1,11 +1,14 @@
-// The queue a window program keeps between runs: what comes back, what is set aside, and that
-// the model writes every change at once.
+// The queue a window program keeps between runs: what comes back, what is set aside, how often
+// it is written, the one writer of a state folder's queue, and that the model writes every
+// change.
 #include "app/saved_queue.h"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -33,8 +36,10 @@ std::vector<QueueRow> EveryKindOfRow() {
        " bytes",
        {RowState::Failed,
         "Invalid data found when processing input",
-        {"line with a \\ backslash", "", "cr\r and lf\n and tab\t", "\\n is not a break"},
-        0}},
+        {},
+        0,
+        -1,
+        "C:\\temp\\log\twith a tab\r\n and \\n.txt"}},
       {"/clips/stopped.webm", "-1 bytes", {RowState::Stopped, "", {}, 0}},
       {"/clips/interrupted.wmv", "1 MB", {RowState::Interrupted, "", {}, 0}},
       {"/clips/skipped.flv", "2 KB", {RowState::Skipped, "", {}, 0}},
@@ -87,9 +92,9 @@ TEST(SavedQueueTest, NoSavedQueueIsAnEmptyOneWithoutAMessage) {
 }
 
 std::string ManyRows(std::size_t count) {
-  std::string text = "Skellivar queue 1\n";
+  std::string text = "Skellivar queue 2\n";
   for (std::size_t i = 0; i < count; ++i) {
-    text += "/c/" + std::to_string(i) + "\t1 KB\tready\t0\t\n";
+    text += "/c/" + std::to_string(i) + "\t1 KB\tready\t0\t\t\n";
   }
   return text + "end\n";
 }
@@ -106,7 +111,10 @@ TEST(SavedQueueTest, AFileThatIsNoQueueOfOursIsSetAsideOnceAndTheQueueStartsEmpt
   const BadFile cases[] = {
       {"empty", ""},
       {"corrupt", "\x89PNG\r\n\x1a\n not a queue at all"},
-      {"another version", "Skellivar queue 2\n/c/a.mp4\t1 KB\tready\t0\t\nend\n"},
+      {"another version", "Skellivar queue 99\n/c/a.mp4\t1 KB\tready\t0\t\t\nend\n"},
+      {"log lines in this version",
+       "Skellivar queue 2\n/c/a.mp4\t1 KB\tfailed\t0\tBad\t/tmp/log\ta line\nend\n"},
+      {"no log place in this version", "Skellivar queue 2\n/c/a.mp4\t1 KB\tready\t0\t\nend\n"},
       {"cut short", good.substr(0, good.size() / 2)},
       {"without its last line", good.substr(0, good.size() - 4)},
       {"something after the end", good + "/c/late.mp4\t1 KB\tready\t0\t\n"},
@@ -135,6 +143,23 @@ TEST(SavedQueueTest, AFileThatIsNoQueueOfOursIsSetAsideOnceAndTheQueueStartsEmpt
   }
 }
 
+// A queue the first version saved kept a failed row's last log lines: they come back, and the
+// queue is written again without them.
+TEST(SavedQueueTest, AQueueOfTheFirstVersionComesBackWithItsLogLines) {
+  ScratchFolder scratch;
+  const std::string path = scratch / "queue.txt";
+  WriteBytes(path,
+             "Skellivar queue 1\n/c/a.mp4\t1 KB\tfailed\t0\tBad input\tfirst\\tline\tlast\n"
+             "/c/b.mp4\t2 KB\tconverted\t1\t\nend\n");
+  const RestoredQueue restored = SavedQueue(path).Restore();
+  EXPECT_EQ(restored.message, "");
+  ASSERT_EQ(restored.rows.size(), 2u);
+  EXPECT_EQ(restored.rows[0].result,
+            (RowResult{RowState::Failed, "Bad input", {"first\tline", "last"}, 0}));
+  EXPECT_EQ(restored.rows[1].result, (RowResult{RowState::Converted, "", {}, 1}));
+  EXPECT_EQ(SavedQueueText(QueueOf(restored.rows)).find("first"), std::string::npos);
+}
+
 TEST(SavedQueueTest, AHugeFileIsSetAsideUnreadAndAQueueAtTheBoundsIsRead) {
   ScratchFolder scratch;
   const std::string path = scratch / "queue.txt";
@@ -150,14 +175,143 @@ TEST(SavedQueueTest, AHugeFileIsSetAsideUnreadAndAQueueAtTheBoundsIsRead) {
   EXPECT_TRUE(FileExists(path + ".bad"));
 }
 
+// The writes a keeper makes, counted, and the clock it goes by, moved by the test.
+struct CountedWrites {
+  int writes = 0;
+  std::int64_t bytes = 0;
+  std::string last;
+  std::chrono::steady_clock::time_point now{};
+  QueueFileWriter Writer() {
+    return [this](const std::string& path, const std::string& text) {
+      ++writes;
+      bytes += static_cast<std::int64_t>(text.size());
+      last = text;
+      return WriteFileAtomically(path, text);
+    };
+  }
+  QueueClock Clock() {
+    return [this] { return now; };
+  }
+};
+
+using std::chrono::milliseconds;
+
+TEST(QueueKeeperTest, WritesAtMostOnceASecondAndFlushesWhatWaits) {
+  ScratchFolder scratch;
+  CountedWrites counted;
+  QueueKeeper keeper(scratch / "queue.txt", counted.Writer(), counted.Clock());
+  FileQueue queue;
+  queue.Add({"/c/a.mp4"});
+  EXPECT_EQ(keeper.Changed(queue), std::nullopt) << "the first change is written at once";
+  EXPECT_EQ(counted.writes, 1);
+
+  counted.now += milliseconds(100);
+  queue.Add({"/c/b.mp4"});
+  EXPECT_EQ(keeper.Changed(queue), milliseconds(900));
+  queue.Add({"/c/c.mp4"});
+  EXPECT_EQ(keeper.Changed(queue), std::nullopt) << "the wait is asked for once";
+  counted.now += milliseconds(400);  // a timer that fires early
+  EXPECT_EQ(keeper.WriteWhenDue(queue), milliseconds(500));
+  EXPECT_EQ(counted.writes, 1);
+  counted.now += milliseconds(500);
+  EXPECT_EQ(keeper.WriteWhenDue(queue), std::nullopt);
+  EXPECT_EQ(counted.writes, 2);
+  EXPECT_EQ(ParseSavedQueue(counted.last)->size(), 3u);
+  EXPECT_EQ(keeper.WriteWhenDue(queue), std::nullopt);
+  keeper.Flush(queue);
+  EXPECT_EQ(counted.writes, 2) << "nothing changed since";
+
+  queue.Remove({0});
+  EXPECT_NE(keeper.Changed(queue), std::nullopt);
+  keeper.Flush(queue);
+  EXPECT_EQ(counted.writes, 3);
+  EXPECT_EQ(ParseSavedQueue(ReadFileText(keeper.Path()))->size(), 2u);
+}
+
+// A queue of many rows is written no faster than kQueueBytesPerSecond.
+TEST(QueueKeeperTest, ALargeQueueWaitsLongerBetweenWrites) {
+  ScratchFolder scratch;
+  CountedWrites counted;
+  QueueKeeper keeper(scratch / "queue.txt", counted.Writer(), counted.Clock());
+  FileQueue queue;
+  std::vector<std::string> paths;
+  for (int i = 0; i < 20000; ++i) paths.push_back("/videos/holiday/clip " + std::to_string(i));
+  queue.Add(paths);
+  keeper.Changed(queue);
+  const std::optional<milliseconds> wait = keeper.Changed(queue);
+  ASSERT_NE(wait, std::nullopt);
+  EXPECT_GE(*wait, milliseconds(counted.bytes * 1000 / kQueueBytesPerSecond - 1));
+  EXPECT_GT(*wait, kQueueWriteSpacing);
+}
+
+QueueRow ReadyRow(const std::string& path) { return {path, "1 KB", {}}; }
+
+std::vector<std::string> PathsOf(const std::vector<QueueRow>& rows) {
+  std::vector<std::string> paths;
+  for (const QueueRow& row : rows) paths.push_back(row.path);
+  return paths;
+}
+
+// A second copy of the program saves beside the queue, in the first slot no copy holds; the next
+// copy to hold the queue takes in the slots no copy holds, and only those.
+TEST(QueueKeeperTest, ACopyThatCannotHoldTheQueueSavesASlotThatTheNextHolderTakesIn) {
+  ScratchFolder scratch;
+  const std::string path = scratch / "queue.txt";
+  auto first = std::make_unique<QueueKeeper>(path);
+  auto second = std::make_unique<QueueKeeper>(path);
+  auto third = std::make_unique<QueueKeeper>(path);
+  EXPECT_EQ(first->Path(), path);
+  EXPECT_EQ(second->Path(), scratch / "queue-2.txt");
+  EXPECT_EQ(third->Path(), scratch / "queue-3.txt");
+  for (auto* keeper : {first.get(), second.get(), third.get()}) {
+    EXPECT_TRUE(keeper->Restore().rows.empty());
+    keeper->Changed(QueueOf({ReadyRow(keeper->Path() + ".mp4"), ReadyRow("/c/both.mp4")}));
+  }
+  first.reset();
+  second.reset();
+
+  // The second's slot is free again: a new copy takes it over, rows and all.
+  auto fourth = std::make_unique<QueueKeeper>(path);
+  EXPECT_EQ(fourth->Path(), path);
+  const RestoredQueue restored = fourth->Restore();
+  EXPECT_EQ(restored.message, "");
+  EXPECT_EQ(PathsOf(restored.rows),
+            (std::vector<std::string>{path + ".mp4", "/c/both.mp4", scratch / "queue-2.txt.mp4"}));
+  EXPECT_FALSE(FileExists(scratch / "queue-2.txt"));
+  EXPECT_EQ(PathsOf(*ParseSavedQueue(ReadFileText(path))), PathsOf(restored.rows));
+  EXPECT_TRUE(FileExists(scratch / "queue-3.txt")) << "its copy still runs";
+
+  third.reset();
+  fourth.reset();
+  const RestoredQueue last = QueueKeeper(path).Restore();
+  EXPECT_EQ(last.rows.size(), 4u);
+  EXPECT_FALSE(FileExists(scratch / "queue-3.txt"));
+}
+
+TEST(QueueKeeperTest, AFolderAtTheQueuesPathIsToldAndNeverWritten) {
+  ScratchFolder scratch;
+  const std::string path = scratch / "queue.txt";
+  ASSERT_TRUE(ForceDirectories(path));
+  CountedWrites counted;
+  QueueKeeper keeper(path, counted.Writer(), counted.Clock());
+  const RestoredQueue restored = keeper.Restore();
+  EXPECT_TRUE(restored.rows.empty());
+  EXPECT_EQ(restored.message, "The queue cannot be saved: " + path + " is not a file.");
+  keeper.Changed(QueueOf({ReadyRow("/c/a.mp4")}));
+  keeper.Flush(QueueOf({ReadyRow("/c/a.mp4")}));
+  EXPECT_EQ(counted.writes, 0);
+  EXPECT_TRUE(DirectoryExists(path));
+}
+
 // One run of a window program: a model keeping its queue in `saved_queue`, converting with the
 // encoder double.
 class ProgramRun {
  public:
-  ProgramRun(const test_support::EncoderFixture& encoder, const std::string& saved_queue)
+  ProgramRun(const test_support::EncoderFixture& encoder, const std::string& saved_queue,
+             QueueClock clock = {}, QueueFileWriter write = {}, int at_once = 1)
       : model(
             view, [] { return CompletionOptions{.play_sound = false}; }, nullptr,
-            Seams(encoder, saved_queue)) {
+            Seams(encoder, saved_queue, std::move(clock), std::move(write), at_once)) {
     view.output_folder = encoder.app_folder();
   }
 
@@ -173,22 +327,31 @@ class ProgramRun {
   MainWindowModel model;
 
  private:
-  static AppSeams Seams(const test_support::EncoderFixture& encoder,
-                        const std::string& saved_queue) {
+  static AppSeams Seams(const test_support::EncoderFixture& encoder, const std::string& saved_queue,
+                        QueueClock clock, QueueFileWriter write, int at_once) {
     AppSeams seams;
     seams.engine.power_off = [](unsigned) { return false; };
     seams.engine.play_sound = [](const std::string&) {};
     seams.config.app_folder = encoder.app_folder();
     seams.config.log_path = encoder.log_path();
     seams.config.lock_path = encoder.app_folder() + "batch.lock";
-    seams.config.automatic_files_at_once = 1;
+    seams.config.automatic_files_at_once = at_once;
     seams.config.state_folder = encoder.app_folder() + "state";
     seams.saved_queue = saved_queue;
+    seams.clock = std::move(clock);
+    seams.write_queue = std::move(write);
     return seams;
   }
 };
 
-TEST(SavedQueueModelTest, EveryChangeIsSavedAtOnceAndTheNextRunRestoresIt) {
+// A clock on which every look is a second after the one before.
+QueueClock ASecondEachLook() {
+  auto now = std::make_shared<std::chrono::steady_clock::time_point>();
+  return [now] { return *now += std::chrono::seconds(1); };
+}
+
+// With a second between them, every change is written as it happens.
+TEST(SavedQueueModelTest, EveryChangeIsSavedAndTheNextRunRestoresIt) {
   test_support::SavedSettingsSandbox settings;
   test_support::EncoderFixture encoder;
   const std::string saved_queue = encoder.app_folder() + "queue.txt";
@@ -198,7 +361,7 @@ TEST(SavedQueueModelTest, EveryChangeIsSavedAtOnceAndTheNextRunRestoresIt) {
     WriteBytes(sources.back(), "not really a video");
   }
   {
-    ProgramRun first(encoder, saved_queue);
+    ProgramRun first(encoder, saved_queue, ASecondEachLook());
     EXPECT_EQ(first.model.RestoreQueue(), "");
     first.model.AddFiles(sources);
     EXPECT_EQ(first.SavedStates(saved_queue).size(), 3u);
@@ -218,7 +381,7 @@ TEST(SavedQueueModelTest, EveryChangeIsSavedAtOnceAndTheNextRunRestoresIt) {
     EXPECT_EQ(first.SavedStates(saved_queue),
               (std::vector<RowState>{RowState::Converted, RowState::Converted}));
   }
-  ProgramRun next(encoder, saved_queue);
+  ProgramRun next(encoder, saved_queue, ASecondEachLook());
   next.model.AddFiles({sources[0]});  // queued before the restore: kept once
   EXPECT_EQ(next.model.RestoreQueue(), "");
   ASSERT_EQ(next.model.Queue().Count(), 2);
@@ -228,6 +391,55 @@ TEST(SavedQueueModelTest, EveryChangeIsSavedAtOnceAndTheNextRunRestoresIt) {
   next.model.ClearAll();
   EXPECT_TRUE(next.SavedStates(saved_queue).empty());
   EXPECT_TRUE(FileExists(saved_queue));
+}
+
+// Quick-failing rows several at once: the queue is written far less often than rows change, at
+// most once a second after the first write, and small: a failed row keeps its reason and where its
+// log is, never the log's lines.
+TEST(SavedQueueModelTest, ALargeBatchWritesTheQueueSeldomAndWithoutLogLines) {
+  test_support::SavedSettingsSandbox settings;
+  test_support::EncoderFixture encoder;
+  encoder.WriteScript(
+      "err some encoder chatter\\n\nerr in.mp4: Invalid data found when processing input\\n\n"
+      "exit 1");
+  const std::string saved_queue = encoder.app_folder() + "queue.txt";
+  constexpr int kRows = 120;
+  std::vector<std::string> sources;
+  for (int i = 0; i < kRows; ++i) {
+    sources.push_back(encoder.app_folder() + "clip " + std::to_string(i) + ".mp4");
+    WriteBytes(sources.back(), "");
+  }
+  CountedWrites counted;
+  std::int64_t largest_write = 0;
+  const QueueFileWriter count_writes = [&](const std::string& path, const std::string& text) {
+    largest_write = std::max(largest_write, static_cast<std::int64_t>(text.size()));
+    EXPECT_EQ(text.find("chatter"), std::string::npos);
+    return counted.Writer()(path, text);
+  };
+  const auto started = std::chrono::steady_clock::now();
+  {
+    ProgramRun run(encoder, saved_queue, {}, count_writes, 4);
+    EXPECT_EQ(run.model.RestoreQueue(), "");
+    run.model.AddFiles(sources);
+    int changes = 0;  // each row starts and ends, at least
+    run.view.on_result = [&](int) { ++changes; };
+    EXPECT_EQ(run.model.Convert(), BatchResult::Finished);
+    EXPECT_GE(changes, 2 * kRows);
+    EXPECT_EQ(run.model.Queue().Row(0).result.log_tail.empty(), false) << "shown while it runs";
+  }
+  const double seconds =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+  // The restore, one a second, the timer's last and the batch's end.
+  EXPECT_LE(counted.writes, static_cast<int>(seconds) + 3) << seconds << " s";
+  EXPECT_LT(largest_write, kRows * 200);
+  const std::optional<std::vector<QueueRow>> saved = ParseSavedQueue(ReadFileText(saved_queue));
+  ASSERT_TRUE(saved);
+  ASSERT_EQ(saved->size(), static_cast<std::size_t>(kRows));
+  for (const QueueRow& row : *saved) {
+    EXPECT_EQ(row.Status(), "Error: Invalid data found when processing input");
+    EXPECT_NE(row.result.log_path, "");
+    EXPECT_TRUE(row.result.log_tail.empty());
+  }
 }
 
 // The console program and most tests keep the queue in memory only.

@@ -814,4 +814,8 @@ void MainWindow::ClosePowerOffCountdown() {
   countdown_text_ = nullptr;
 }
 
+void MainWindow::StartQueueWriteTimer(std::chrono::milliseconds wait) {
+  QTimer::singleShot(wait, this, [this] { model_.WriteQueueWhenDue(); });
+}
+
 }  // namespace skellivar::qt

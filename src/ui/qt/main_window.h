@@ -95,6 +95,7 @@ class MainWindow : public QWidget, public MainWindowView {
   void ShowPowerOffCountdown(int seconds_left) override;
   bool PowerOffCountdownCancelled() override;
   void ClosePowerOffCountdown() override;
+  void StartQueueWriteTimer(std::chrono::milliseconds wait) override;
 
  signals:
   // The user asked the window to close; it closes now or once the running batch has ended.

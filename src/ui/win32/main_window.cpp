@@ -36,6 +36,8 @@ constexpr int kIconsAtFirst = 8;
 constexpr int kIconsGrowth = 8;
 constexpr std::size_t kMostIconTypes = 64;
 constexpr UINT_PTR kFolderBoxSubclass = 2;
+// The wait before the saved queue's next write.
+constexpr UINT_PTR kQueueWriteTimer = 1;
 constexpr DWORD kMainStyle = WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN;
 constexpr DWORD kMainExStyle = WS_EX_CONTROLPARENT;
 
@@ -788,6 +790,10 @@ void MainWindow::ClosePowerOffCountdown() {
   if (countdown_) countdown_->Close();
 }
 
+void MainWindow::StartQueueWriteTimer(std::chrono::milliseconds wait) {
+  if (window_) SetTimer(window_, kQueueWriteTimer, static_cast<UINT>(wait.count()), nullptr);
+}
+
 // --- The output folder ----------------------------------------------------------------------
 
 void MainWindow::BrowseClick() {
@@ -1045,6 +1051,11 @@ LRESULT MainWindow::OnMessage(HWND window, UINT message, WPARAM wparam, LPARAM l
       return 0;
     case WM_COPYDATA:
       return TakeHandOver(*reinterpret_cast<const COPYDATASTRUCT*>(lparam)) ? TRUE : FALSE;
+    case WM_TIMER:
+      if (wparam != kQueueWriteTimer) break;
+      KillTimer(window_, kQueueWriteTimer);
+      if (model_) model_->WriteQueueWhenDue();
+      return 0;
     case WM_CLOSE:
       OnClose();
       return 0;

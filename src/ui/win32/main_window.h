@@ -88,6 +88,7 @@ class MainWindow final : public MainWindowView {
   void ShowPowerOffCountdown(int seconds_left) override;
   bool PowerOffCountdownCancelled() override;
   void ClosePowerOffCountdown() override;
+  void StartQueueWriteTimer(std::chrono::milliseconds wait) override;
 
  private:
   template <typename Owner>

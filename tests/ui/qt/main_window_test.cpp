@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QHeaderView>
 #include <QLabel>
@@ -531,6 +532,28 @@ TEST_F(MainWindowTest, ABadQueueFileIsSetAsideAndToldOnce) {
   rig.Window().show();
   QCoreApplication::processEvents();
   EXPECT_EQ(rig.boxes.size(), 1u);
+}
+
+// A folder where the queue's file should be: the queue cannot be kept, and the user is told so
+// once, over the window; the window works on with its queue in memory.
+TEST_F(MainWindowTest, AFolderAtTheQueuesPathIsToldOnce) {
+  rig.Exit();
+  const QString queue_file = QString::fromStdString(sandbox.SavedQueueFile());
+  QFile::remove(queue_file);
+  ASSERT_TRUE(QDir().mkpath(queue_file));
+  rig.Start();
+  rig.Window().show();
+  QCoreApplication::processEvents();
+  EXPECT_EQ(
+      rig.boxes,
+      (std::vector<ShownBox>{{QLatin1String(kApplicationTitle),
+                              QString::fromStdString("The queue cannot be saved: " +
+                                                     sandbox.SavedQueueFile() + " is not a file."),
+                              QMessageBox::Warning}}));
+  rig.AddThroughDialog({sandbox.MakeFile("a.mp4")});
+  EXPECT_EQ(rig.Queue()->rowCount(), 1);
+  rig.Exit();
+  EXPECT_TRUE(QFileInfo(queue_file).isDir());
 }
 
 // Add Folder: the video files of the picked folder and its subfolders, by path, through the

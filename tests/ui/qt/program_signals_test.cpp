@@ -1,5 +1,6 @@
 // SIGTERM and SIGHUP (a logout, a closed terminal) to the Linux program in the middle of a row:
 // the row ends as Stop ends it, its encoder ended and its part deleted, and the program quits.
+// Two copies of the program that cannot find each other keep both their queues.
 #include <gtest/gtest.h>
 #include <signal.h>
 
@@ -7,8 +8,11 @@
 #include <QFile>
 #include <chrono>
 #include <filesystem>
+#include <memory>
 #include <string>
+#include <vector>
 
+#include "app/saved_queue.h"
 #include "cli_process.h"
 #include "encoder_fixture.h"
 #include "scratch.h"
@@ -53,6 +57,55 @@ TEST(ProgramSignalsTest, EndTheRunningRowAsStopDoesAndQuit) {
     EXPECT_TRUE(QDir(sandbox.DefaultVideos()).entryList(QDir::Files).isEmpty())
         << "no part or output is left";
   }
+}
+
+std::vector<std::string> PathsOf(const std::vector<QueueRow>& rows) {
+  std::vector<std::string> paths;
+  for (const QueueRow& row : rows) paths.push_back(row.path);
+  return paths;
+}
+
+std::vector<std::string> SavedPaths(const std::string& saved_queue) {
+  const auto rows = ParseSavedQueue(ReadFileText(saved_queue));
+  return rows ? PathsOf(*rows) : std::vector<std::string>{};
+}
+
+// A second copy started with a runtime folder of its own (under su, or over a bare ssh login)
+// cannot hand its files to the first and opens its own window: it saves its queue beside the
+// first's, and neither copy's rows are lost whichever closes last.
+TEST(ProgramSignalsTest, TwoCopiesWithTheirOwnRuntimeFoldersKeepBothQueues) {
+  UiSandbox sandbox;
+  const std::string scratch = sandbox.Scratch().toStdString();
+  const std::string first_clip = sandbox.MakeFile(QStringLiteral("first.mp4")).toStdString();
+  const std::string second_clip = sandbox.MakeFile(QStringLiteral("second.mp4")).toStdString();
+  const std::string queue = sandbox.SavedQueueFile();
+  const std::string slot = QueueSlotPath(queue, 2);
+  ScopedEnvironment environment;
+  const auto start = [&](const std::string& name, const std::string& clip) {
+    const std::string runtime = scratch + name;
+    EXPECT_TRUE(ForceDirectories(runtime));
+    std::filesystem::permissions(runtime, std::filesystem::perms::owner_all);
+    environment.Set("XDG_RUNTIME_DIR", runtime);
+    return std::make_unique<CliProcess>(CliProcess::Launch{
+        AppFolder() + "skellivar", {clip}, "", scratch + name + ".out", scratch + name + ".err"});
+  };
+  auto first = start("first", first_clip);
+  ASSERT_TRUE(WaitUntil([&] { return SavedPaths(queue).size() == 1; }, kDeadline));
+  auto second = start("second", second_clip);
+  ASSERT_TRUE(WaitUntil([&] { return SavedPaths(slot).size() == 1; }, kDeadline));
+
+  for (CliProcess* copy : {second.get(), first.get()}) {
+    copy->SendTermination();
+    const std::optional<int> status = copy->Wait(kDeadline);
+    ASSERT_TRUE(status.has_value()) << "a copy did not end";
+    EXPECT_EQ(*status, 0);
+  }
+  EXPECT_EQ(SavedPaths(queue), std::vector<std::string>{first_clip});
+  EXPECT_EQ(SavedPaths(slot), std::vector<std::string>{second_clip});
+  // The next copy to hold the queue takes the slot's rows in.
+  EXPECT_EQ(PathsOf(QueueKeeper(queue).Restore().rows),
+            (std::vector<std::string>{first_clip, second_clip}));
+  EXPECT_FALSE(FileExists(slot));
 }
 
 }  // namespace

@@ -291,6 +291,47 @@ TEST_F(QueueRowsTest, TheNextStartShowsTheQueueTheLastOneLeftAndABadOneIsToldOnc
   EXPECT_EQ(ReadFileText(saved + ".bad"), "not a queue");
 }
 
+// Rows added quickly one after another reach the disk by the window's timer while the window
+// stays open; a folder at the queue's path is said once, and the window keeps its rows in memory.
+TEST_F(QueueRowsTest, QuickChangesReachTheDiskByTheTimerAndAFolderAtThePathIsTold) {
+  const std::string first = rig.AddSource("first.mp4");
+  const std::string second = rig.AddSource("second.mkv");
+  const std::string saved = SavedQueuePath("");
+  const auto saved_rows = [&] {
+    const auto rows = ParseSavedQueue(ReadFileText(saved));
+    return rows ? rows->size() : std::size_t{0};
+  };
+  {
+    auto window = rig.Start();
+    rig.files_to_pick = {first};
+    Click(Item(*window, MainControl::AddButton));
+    rig.files_to_pick = {second};
+    Click(Item(*window, MainControl::AddButton));
+    EXPECT_TRUE(PumpUntil([&] { return saved_rows() == 2; }, 10000));
+    Click(Item(*window, MainControl::ClearAllButton));
+  }
+  EXPECT_EQ(saved_rows(), 0u) << "written as the window closed";
+
+  ASSERT_TRUE(ForceDelete(saved));
+  ASSERT_TRUE(ForceDirectories(saved));
+  std::vector<std::string> boxes;
+  HWND answered = nullptr;
+  Ticker ticker([&](unsigned) {
+    HWND box = FindThreadDialog(kApplicationTitle);
+    if (!box || box == answered) return;
+    answered = box;
+    boxes.push_back(MessageText(box));
+    PressOk(box);
+  });
+  auto window = rig.Start();
+  PumpFor(200);
+  EXPECT_EQ(boxes, std::vector<std::string>{QueueNotAFileMessage(saved)});
+  rig.files_to_pick = {first};
+  Click(Item(*window, MainControl::AddButton));
+  EXPECT_EQ(QueuedPaths(*window), std::vector<std::string>{first});
+  EXPECT_TRUE(DirectoryExists(saved));
+}
+
 struct CountdownCase {
   const char* name;
   bool cancel;
