@@ -147,6 +147,19 @@ TEST(RememberedPlaceTest, IsUsedOnlyOnAScreenWhereItFitsWhole) {
   }
 }
 
+// A place that may be used again is opened at as it was; otherwise the window opens at its
+// smallest size in the middle of the work area it is given, wherever that lies.
+TEST(RememberedPlaceTest, StartsThereOrCentredOnTheWorkArea) {
+  const std::vector<ScreenRect> screens = {{0, 0, 1280, 1000}, {1280, 0, 1920, 1040}};
+  const ScreenRect second = screens[1];
+  EXPECT_EQ(StartingPlace(ScreenRect{1500, 100, 1000, 700}, screens, screens[0], 750, 600),
+            (ScreenRect{1500, 100, 1000, 700}));
+  EXPECT_EQ(StartingPlace(std::nullopt, screens, second, 750, 600),
+            (ScreenRect{1280 + 585, 220, 750, 600}));
+  EXPECT_EQ(StartingPlace(ScreenRect{1000, 100, 800, 600}, screens, screens[0], 750, 600),
+            (ScreenRect{265, 200, 750, 600}));
+}
+
 TEST(FailureLogTest, TitleNamesTheFileAndTheTipStartsWithTheWholePath) {
   QueueRow row{"/home/ann/Videos/DCIM/100/clip.mp4", "1 KB", {}};
   EXPECT_EQ(FailureLogTitle(row), "clip - encoder log");

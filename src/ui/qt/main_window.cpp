@@ -369,8 +369,7 @@ void MainWindow::SetTabOrder() {
   }
 }
 
-// The designed size is the smallest the window becomes, unless the screen is smaller still; the
-// place it last closed at is used again where that still lies on a screen.
+// The designed size is the smallest the window becomes, unless the screen is smaller still.
 void MainWindow::FitOnScreen() {
   const QScreen* target = screen() ? screen() : QGuiApplication::primaryScreen();
   if (target == nullptr) return;
@@ -381,15 +380,11 @@ void MainWindow::FitOnScreen() {
     const QRect area = each->availableGeometry();
     work_areas.push_back({area.left(), area.top(), area.width(), area.height()});
   }
-  const std::optional<ScreenRect> remembered =
-      RestorablePlace(StoredWindowPlace(), work_areas, minimumWidth(), minimumHeight());
-  if (remembered) {
-    setGeometry(remembered->left, remembered->top, remembered->width, remembered->height);
-    return;
-  }
-  QRect placed(QPoint(), designed_size_.boundedTo(available.size()));
-  placed.moveCenter(available.center());
-  setGeometry(placed);
+  const ScreenRect place =
+      StartingPlace(StoredWindowPlace(), work_areas,
+                    {available.left(), available.top(), available.width(), available.height()},
+                    minimumWidth(), minimumHeight());
+  setGeometry(place.left, place.top, place.width, place.height);
 }
 
 // Told once, over the window: a box before the window would show over nothing.

@@ -146,19 +146,14 @@ BOOL CALLBACK CollectWorkArea(HMONITOR monitor, HDC, LPRECT, LPARAM areas) {
   return TRUE;
 }
 
-// Where the window last closed, if that lies on a screen still there; else the smallest frame
-// centred on the work area.
 ScreenRect StartingFrame(const DesignScale& scale) {
   const SIZE smallest = SmallestFrame(scale);
   std::vector<ScreenRect> work_areas;
   EnumDisplayMonitors(nullptr, nullptr, CollectWorkArea, reinterpret_cast<LPARAM>(&work_areas));
-  if (const auto remembered =
-          RestorablePlace(StoredWindowPlace(), work_areas, smallest.cx, smallest.cy)) {
-    return *remembered;
-  }
   const RECT work = WorkArea();
-  return {work.left + (work.right - work.left - smallest.cx) / 2,
-          work.top + (work.bottom - work.top - smallest.cy) / 2, smallest.cx, smallest.cy};
+  return StartingPlace(StoredWindowPlace(), work_areas,
+                       {work.left, work.top, work.right - work.left, work.bottom - work.top},
+                       smallest.cx, smallest.cy);
 }
 
 // The folder box's text sits level with the captions of the buttons beside it: a single-line
