@@ -78,6 +78,13 @@ MainControl ControlOf(BatchButton button) {
   return MainControl::StopButton;
 }
 
+std::vector<MainControl> ControlsOf(BatchButton button) {
+  if (button == BatchButton::AddFiles) {
+    return {MainControl::AddButton, MainControl::AddFolderButton};
+  }
+  return {ControlOf(button)};
+}
+
 void MainWindowView::WaitForMessages(std::int32_t milliseconds, WaitObject object) {
   WaitPumpingFor(milliseconds, object, [this] { ProcessMessages(); });
 }

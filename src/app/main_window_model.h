@@ -46,6 +46,9 @@ std::string RowTip(const QueueRow& row);
 int RowSelectedAfterRemove(const std::vector<int>& removed, int rows_left);
 // The window's control that a batch button is.
 MainControl ControlOf(BatchButton button);
+// The controls a batch button turns on and off: its own, and Add Folder with Add, as a second way
+// to Add.
+std::vector<MainControl> ControlsOf(BatchButton button);
 
 // The batch's progress on the program's taskbar button (Windows) or launcher entry (Linux).
 enum class TaskbarState { Hidden, Normal, Error };

@@ -417,6 +417,16 @@ TEST(MainWindowModelTest, DropsAndTheFocusFollowTheBatchButtons) {
   EXPECT_EQ(rig.model.FocusAfterDisabling(BatchButton::Convert), MainControl::QueueList);
 }
 
+// Add Folder is a second way to Add: it turns on and off with it, and with nothing else.
+TEST(MainWindowModelTest, AddFolderFollowsAdd) {
+  using C = MainControl;
+  EXPECT_EQ(ControlsOf(BatchButton::AddFiles), (std::vector<C>{C::AddButton, C::AddFolderButton}));
+  for (BatchButton button :
+       {BatchButton::Convert, BatchButton::ClearAll, BatchButton::Remove, BatchButton::Stop}) {
+    EXPECT_EQ(ControlsOf(button), std::vector<C>{ControlOf(button)});
+  }
+}
+
 // A walk quicker than a second shows nothing and leaves the buttons and the window's messages
 // alone; a longer one shows its count by the progress bar and handles the window's messages,
 // with the buttons that would change the queue off, until it has added its files.

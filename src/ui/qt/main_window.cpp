@@ -709,10 +709,8 @@ void MainWindow::SetProgressPosition(int position) {
 }
 
 void MainWindow::SetButtonEnabled(BatchButton button, bool enabled) {
-  std::vector<QWidget*> targets{Button(button)};
-  // Add Folder is a second way to Add.
-  if (button == BatchButton::AddFiles) targets.push_back(Control(MainControl::AddFolderButton));
-  for (QWidget* target : targets) {
+  for (const MainControl control : ControlsOf(button)) {
+    QWidget* target = Control(control);
     // The window's own focus, active or not: Qt moves that one on as well.
     if (!enabled && focusWidget() == target) {
       // Qt would hand the focus on along the Tab order, into the folder box: the model names

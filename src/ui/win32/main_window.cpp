@@ -821,10 +821,8 @@ void MainWindow::SetProgressPosition(int position) {
 }
 
 void MainWindow::SetButtonEnabled(BatchButton button, bool enabled) {
-  std::vector<HWND> controls{Control(ControlOf(button))};
-  // Add Folder is a second way to Add.
-  if (button == BatchButton::AddFiles) controls.push_back(Control(MainControl::AddFolderButton));
-  for (HWND control : controls) {
+  for (const MainControl each : ControlsOf(button)) {
+    HWND control = Control(each);
     // A disabled control that keeps the focus would leave the keyboard with nowhere to go.
     if (!enabled && GetFocus() == control) SetFocus(Control(model_->FocusAfterDisabling(button)));
     EnableWindow(control, enabled ? TRUE : FALSE);
