@@ -236,6 +236,8 @@ bool MainWindowModel::ButtonEnabled(BatchButton button) const {
 
 bool MainWindowModel::AcceptsDrop() const { return ButtonEnabled(BatchButton::AddFiles); }
 
+bool MainWindowModel::DeleteRemoves() const { return ButtonEnabled(BatchButton::Remove); }
+
 MainControl MainWindowModel::FocusAfterDisabling(BatchButton button) const {
   return button != BatchButton::Convert && ButtonEnabled(BatchButton::Convert)
              ? MainControl::ConvertButton

@@ -157,6 +157,9 @@ class MainWindowModel : private BatchCaller {
   // Whether files dropped on the queue join it: as Add, off while a batch runs and on again as
   // soon as Stop is pressed.
   bool AcceptsDrop() const;
+  // Whether Delete on the queue removes the selected rows: it is Remove, and like it not while a
+  // batch or a long folder walk has Remove off.
+  bool DeleteRemoves() const;
   // The control that takes the focus from a focused batch button being disabled: Convert when
   // it stays on, else the queue (never the folder box, where a stray key replaces the text).
   MainControl FocusAfterDisabling(BatchButton button) const;

@@ -417,6 +417,28 @@ TEST(MainWindowModelTest, DropsAndTheFocusFollowTheBatchButtons) {
   EXPECT_EQ(rig.model.FocusAfterDisabling(BatchButton::Convert), MainControl::QueueList);
 }
 
+// Delete is Remove: off while a batch runs, as a long folder walk turns it off too, and on again
+// once the batch has ended.
+TEST(MainWindowModelTest, DeleteRemovesOnlyWhileRemoveIsOn) {
+  ModelRig rig;
+  rig.model.AddFiles({rig.Source("one.mp4")});
+  EXPECT_TRUE(rig.model.DeleteRemoves());
+  bool delete_during_batch = true;
+  rig.view.on_result = [&](int) { delete_during_batch = rig.model.DeleteRemoves(); };
+  rig.model.Convert();
+  EXPECT_FALSE(delete_during_batch);
+  EXPECT_TRUE(rig.model.DeleteRemoves());
+
+  const std::string tree = rig.Tree("tree", 2);
+  rig.tick = kQuietFolderWalk / 2;
+  std::vector<bool> delete_during_walk;
+  rig.view.on_pump = [&] { delete_during_walk.push_back(rig.model.DeleteRemoves()); };
+  rig.model.AddDropped({tree});
+  EXPECT_FALSE(delete_during_walk.empty());
+  EXPECT_EQ(std::count(delete_during_walk.begin(), delete_during_walk.end(), true), 0);
+  EXPECT_TRUE(rig.model.DeleteRemoves());
+}
+
 // Add Folder is a second way to Add: it turns on and off with it, and with nothing else.
 TEST(MainWindowModelTest, AddFolderFollowsAdd) {
   using C = MainControl;

@@ -171,10 +171,6 @@ QWidget* MainWindow::Control(MainControl control) const {
   return findChild<QWidget*>(QLatin1String(DesignOf(control).name));
 }
 
-QPushButton* MainWindow::Button(BatchButton button) const {
-  return static_cast<QPushButton*>(Control(ControlOf(button)));
-}
-
 // --- Building ------------------------------------------------------------------------------
 
 void MainWindow::BuildWindow() {
@@ -561,8 +557,7 @@ void MainWindow::ShowFailureLog(int row) {
 bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
   if (watched == queue_ && event->type() == QEvent::KeyPress &&
       static_cast<QKeyEvent*>(event)->matches(QKeySequence::Delete)) {
-    // Delete is Remove, and like it not while a batch runs.
-    if (Button(BatchButton::Remove)->isEnabled()) RemoveSelectedRows();
+    if (model_.DeleteRemoves()) RemoveSelectedRows();
     return true;
   }
   if (watched == queue_ &&

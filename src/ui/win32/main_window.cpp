@@ -978,9 +978,8 @@ LRESULT MainWindow::OnQueueNotify(const NMHDR& header) {
       ShowRowLog(reinterpret_cast<const NMITEMACTIVATE&>(header).iItem);
       break;
     case LVN_KEYDOWN:
-      // Delete is Remove, and like it not while a batch runs.
       if (reinterpret_cast<const NMLVKEYDOWN&>(header).wVKey == VK_DELETE &&
-          IsWindowEnabled(Control(MainControl::RemoveButton))) {
+          model_->DeleteRemoves()) {
         RemoveSelectedRows();
       }
       break;
