@@ -57,6 +57,12 @@ std::string RowTip(const QueueRow& row) {
   return tip;
 }
 
+const QueueRow* RowWithFailureLog(const FileQueue& queue, int row) {
+  if (row < 0 || row >= queue.Count()) return nullptr;
+  const QueueRow& shown = queue.Row(row);
+  return shown.result.state == RowState::Failed ? &shown : nullptr;
+}
+
 int RowSelectedAfterRemove(const std::vector<int>& removed, int rows_left) {
   if (removed.empty() || rows_left <= 0) return -1;
   return std::min(*std::min_element(removed.begin(), removed.end()), rows_left - 1);

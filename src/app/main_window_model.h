@@ -37,6 +37,9 @@ std::string FolderWalkText(int videos_found);
 
 // The text of a failed row's log window: the full status, then the encoder's last lines.
 std::string FailureLogText(const QueueRow& row);
+// The row whose log window a double-click or Enter on row `row` opens: a failed row only; none
+// for another row or a number outside the queue.
+const QueueRow* RowWithFailureLog(const FileQueue& queue, int row);
 // The log window's title: "clip - encoder log" for ".../clip.mp4".
 std::string FailureLogTitle(const QueueRow& row);
 // A row's tip: its whole path (the column shows it shortened), then what RowTipText adds.

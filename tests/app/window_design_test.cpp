@@ -160,6 +160,23 @@ TEST(RememberedPlaceTest, StartsThereOrCentredOnTheWorkArea) {
             (ScreenRect{265, 200, 750, 600}));
 }
 
+// Only a failed row opens the log window; a converted, stopped or waiting row, and a number
+// past either end of the queue (a click below the last row), open nothing.
+TEST(FailureLogTest, OnlyAFailedRowOpensTheLogWindow) {
+  FileQueue queue;
+  std::vector<QueueRow> rows;
+  for (RowState state :
+       {RowState::Ready, RowState::Converted, RowState::Failed, RowState::Stopped}) {
+    QueueRow row{"/videos/" + std::to_string(rows.size()) + ".mp4", "1 KB", {}};
+    row.result.state = state;
+    rows.push_back(row);
+  }
+  queue.AddKept(rows);
+  ASSERT_EQ(queue.Count(), 4);
+  for (int row : {-1, 0, 1, 3, 4}) EXPECT_EQ(RowWithFailureLog(queue, row), nullptr) << row;
+  EXPECT_EQ(RowWithFailureLog(queue, 2), &queue.Row(2));
+}
+
 TEST(FailureLogTest, TitleNamesTheFileAndTheTipStartsWithTheWholePath) {
   QueueRow row{"/home/ann/Videos/DCIM/100/clip.mp4", "1 KB", {}};
   EXPECT_EQ(FailureLogTitle(row), "clip - encoder log");

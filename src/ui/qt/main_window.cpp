@@ -500,9 +500,9 @@ void MainWindow::ScrollRowIntoView(int row) {
 }
 
 void MainWindow::ShowFailureLog(int row) {
-  if (row < 0 || row >= model_.Queue().Count()) return;
-  const QueueRow& shown = model_.Queue().Row(row);
-  if (shown.result.state != RowState::Failed) return;
+  const QueueRow* failed = RowWithFailureLog(model_.Queue(), row);
+  if (failed == nullptr) return;
+  const QueueRow& shown = *failed;
   if (log_window_ == nullptr) {
     log_window_ = new QDialog(this, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     log_window_->setObjectName(QStringLiteral("FailureLogWindow"));

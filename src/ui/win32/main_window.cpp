@@ -729,9 +729,9 @@ bool MainWindow::TakeHandOver(const COPYDATASTRUCT& message) {
 }
 
 void MainWindow::ShowRowLog(int row) {
-  if (row < 0 || row >= Queue().Count()) return;
-  const QueueRow& queued = Queue().Row(row);
-  if (queued.result.state != RowState::Failed) return;
+  const QueueRow* failed = RowWithFailureLog(Queue(), row);
+  if (failed == nullptr) return;
+  const QueueRow& queued = *failed;
   // The row's tip would stay on top of the window that opens over it.
   HideRowTip();
   if (!log_window_) log_window_ = std::make_unique<LogWindow>(window_, scale_);
