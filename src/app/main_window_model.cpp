@@ -242,6 +242,12 @@ bool MainWindowModel::ButtonEnabled(BatchButton button) const {
 
 bool MainWindowModel::AcceptsDrop() const { return ButtonEnabled(BatchButton::AddFiles); }
 
+void MainWindowModel::ShowButtons() {
+  for (std::size_t button = 0; button < buttons_enabled_.size(); ++button) {
+    view_.SetButtonEnabled(static_cast<BatchButton>(button), buttons_enabled_[button]);
+  }
+}
+
 bool MainWindowModel::DeleteRemoves() const { return ButtonEnabled(BatchButton::Remove); }
 
 MainControl MainWindowModel::FocusAfterDisabling(BatchButton button) const {

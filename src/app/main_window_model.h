@@ -160,6 +160,9 @@ class MainWindowModel : private BatchCaller {
   // Whether files dropped on the queue join it: as Add, off while a batch runs and on again as
   // soon as Stop is pressed.
   bool AcceptsDrop() const;
+  // Tells the view every batch button's state as it stands; a window just built: Stop off, as no
+  // batch runs yet, and the others on.
+  void ShowButtons();
   // Whether Delete on the queue removes the selected rows: it is Remove, and like it not while a
   // batch or a long folder walk has Remove off.
   bool DeleteRemoves() const;
@@ -226,7 +229,7 @@ class MainWindowModel : private BatchCaller {
   std::function<ConversionChoices()> choices_;
   std::chrono::milliseconds countdown_;
   std::unique_ptr<BatchDriver> driver_;
-  // Indexed by BatchButton; Stop starts off, as the window is built.
+  // Indexed by BatchButton; Stop starts off: no batch runs yet.
   std::array<bool, 5> buttons_enabled_{true, true, true, true, false};
   bool close_pending_ = false;
   std::vector<std::string> opened_during_batch_;

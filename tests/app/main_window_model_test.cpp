@@ -417,6 +417,18 @@ TEST(MainWindowModelTest, DropsAndTheFocusFollowTheBatchButtons) {
   EXPECT_EQ(rig.model.FocusAfterDisabling(BatchButton::Convert), MainControl::QueueList);
 }
 
+// A window just built shows Stop off and the other batch buttons on: no batch runs yet.
+TEST(MainWindowModelTest, AWindowStartsWithOnlyStopOff) {
+  using B = BatchButton;
+  ModelRig rig;
+  rig.model.ShowButtons();
+  EXPECT_EQ(rig.view.button_changes, (std::vector<std::pair<B, bool>>{{B::AddFiles, true},
+                                                                      {B::Convert, true},
+                                                                      {B::ClearAll, true},
+                                                                      {B::Remove, true},
+                                                                      {B::Stop, false}}));
+}
+
 // Delete is Remove: off while a batch runs, as a long folder walk turns it off too, and on again
 // once the batch has ended.
 TEST(MainWindowModelTest, DeleteRemovesOnlyWhileRemoveIsOn) {

@@ -334,7 +334,7 @@ void MainWindow::SetUpQueue() {
 
   for (const char* name : kPresetNames) preset_->addItem(QLatin1String(name));
   preset_->setCurrentIndex(0);
-  Control(MainControl::StopButton)->setEnabled(false);
+  model_.ShowButtons();
   ShowProgress();
 }
 

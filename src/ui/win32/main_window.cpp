@@ -314,6 +314,7 @@ MainWindow::MainWindow(MainWindowSeams seams)
   model_ = std::make_unique<MainWindowModel>(
       *this, [this] { return settings_->Options(); }, [this] { return settings_->Choices(); },
       seams_.app);
+  model_->ShowButtons();
   FillOutputFolder();
   set_aside_queue_message_ = model_->RestoreQueue();
 }
@@ -361,8 +362,6 @@ void MainWindow::CreateControls() {
   SetWindowSubclass(folder_box, FolderBoxProc, kFolderBoxSubclass, 0);
   SetWindowPos(folder_box, nullptr, 0, 0, 0, 0,
                SWP_FRAMECHANGED | SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
-  // No batch runs yet.
-  EnableWindow(Control(MainControl::StopButton), FALSE);
   SetUpQueueList();
 
   HWND presets = Control(MainControl::PresetList);
