@@ -197,6 +197,17 @@ bool Overlap(const DesignRect& a, const DesignRect& b) {
          b.top < a.top + a.height;
 }
 
+// The countdown's text and Cancel lie apart, both inside its client area and clear of its edges.
+TEST(CountdownDesignTest, TextAndCancelLieApartClearOfTheEdges) {
+  for (const DesignRect& place : {kCountdownTextPlace, kCountdownCancelPlace}) {
+    EXPECT_GE(place.left, kCountdownMargin);
+    EXPECT_GE(place.top, kCountdownMargin);
+    EXPECT_LE(place.left + place.width, kCountdownClientWidth - kCountdownMargin);
+    EXPECT_LE(place.top + place.height, kCountdownClientHeight - kCountdownMargin);
+  }
+  EXPECT_FALSE(Overlap(kCountdownTextPlace, kCountdownCancelPlace));
+}
+
 TEST(SettingsDialogDesignTest, ItsControlsLieApartAboveTheButtonPanelWithKeysOfTheirOwn) {
   const DesignRect bottom = DesignOf(SettingsControl::BottomSeparator).place;
   std::vector<const SettingsControlDesign*> placed;

@@ -771,16 +771,17 @@ void MainWindow::ShowPowerOffCountdown(int seconds_left) {
     countdown_window_->setWindowTitle(QLatin1String(kApplicationTitle));
     countdown_window_->setAttribute(Qt::WA_DeleteOnClose);
     auto* layout = new QVBoxLayout(countdown_window_);
-    // The margins and gap of the Win32 countdown: Cancel clear of the window's edges.
+    // Cancel clear of the window's edges, as the designed countdown has it.
     const DesignScale scale = DesignScale::For(*this);
-    layout->setContentsMargins(scale(16), scale(16), scale(16), scale(16));
+    layout->setContentsMargins(scale(kCountdownMargin), scale(kCountdownMargin),
+                               scale(kCountdownMargin), scale(kCountdownMargin));
     layout->setSpacing(scale(12));
     countdown_text_ = new QLabel(countdown_window_);
     countdown_text_->setObjectName(QStringLiteral("CountdownText"));
     layout->addWidget(countdown_text_);
     auto* cancel = new QPushButton(QStringLiteral("Cancel"), countdown_window_);
     cancel->setObjectName(QStringLiteral("CancelButton"));
-    cancel->setMinimumSize(scale(108), scale(28));
+    cancel->setMinimumSize(scale(kCountdownButtonWidth), scale(kCountdownButtonHeight));
     connect(cancel, &QPushButton::clicked, this, [this] { countdown_cancelled_ = true; });
     // Escape, or closing the window some other way, cancels as well.
     connect(countdown_window_, &QDialog::rejected, this, [this] { countdown_cancelled_ = true; });
