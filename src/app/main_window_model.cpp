@@ -274,6 +274,7 @@ std::optional<std::string> MainWindowModel::FolderToOpen() {
 }
 
 bool MainWindowModel::RequestClose() {
+  close_requested_ = true;
   driver_->RequestClose();
   if (!driver_->Running() && !folder_walk_) return true;
   // The running row and the completion actions are finished first.

@@ -185,6 +185,9 @@ class MainWindowModel : private BatchCaller {
   // stays until the batch has ended, and ClosePending() then says it should close.
   bool RequestClose();
   bool ClosePending() const;
+  // Whether files handed over by a later start join the queue: not once the window was asked to
+  // close, as they would never be converted; that start then runs itself.
+  bool TakesHandedOverFiles() const { return !close_requested_; }
 
   // While a batch runs: "About 12 min left", or "" while there is no estimate.
   std::string BatchTimeLeftText() const;
@@ -232,6 +235,7 @@ class MainWindowModel : private BatchCaller {
   // Indexed by BatchButton; Stop starts off: no batch runs yet.
   std::array<bool, 5> buttons_enabled_{true, true, true, true, false};
   bool close_pending_ = false;
+  bool close_requested_ = false;
   std::vector<std::string> opened_during_batch_;
   std::function<std::chrono::steady_clock::time_point()> clock_;
   // While a folder walk runs: when it started, and when it last showed its count (none before it

@@ -285,6 +285,29 @@ TEST(MainWindowModelTest, CloseWithoutABatchClosesAtOnce) {
   EXPECT_FALSE(rig.model.ClosePending());
 }
 
+// A later start's files are taken until the window is asked to close, idle or not: a window
+// waiting for its batch to end would never convert them.
+TEST(MainWindowModelTest, HandedOverFilesAreRefusedOnceACloseWasAsked) {
+  {
+    ModelRig rig;
+    EXPECT_TRUE(rig.model.TakesHandedOverFiles());
+    rig.model.RequestClose();
+    EXPECT_FALSE(rig.model.TakesHandedOverFiles());
+  }
+  ModelRig rig;
+  rig.model.AddFiles({rig.Source("one.mp4")});
+  std::vector<bool> taken_during_batch;
+  rig.view.on_result = [&](int row) {
+    if (rig.model.Queue().Row(row).result.state != RowState::Converting) return;
+    taken_during_batch.push_back(rig.model.TakesHandedOverFiles());
+    rig.model.RequestClose();
+    taken_during_batch.push_back(rig.model.TakesHandedOverFiles());
+  };
+  rig.model.Convert();
+  EXPECT_EQ(taken_during_batch, (std::vector<bool>{true, false}));
+  EXPECT_FALSE(rig.model.TakesHandedOverFiles());
+}
+
 // The window stays while the running row ends (the batch's driver decides how); the rows after
 // it are left as they are, and only then does the model say the window should close.
 TEST(MainWindowModelTest, CloseDuringABatchWaitsForTheRunningRow) {

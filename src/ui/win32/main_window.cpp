@@ -717,10 +717,10 @@ void MainWindow::AddOpenedFiles(const std::vector<std::string>& paths) {
   model_->AddOpenedFiles(paths);
 }
 
-// A later start's files. A window that is closing refuses them, so that the start that sent them
-// runs itself rather than hand them to a queue that will never be converted.
+// A later start's files; a refusal (a closing window, MainWindowModel::TakesHandedOverFiles) has
+// that start run itself.
 bool MainWindow::TakeHandOver(const COPYDATASTRUCT& message) {
-  if (!model_ || close_requested_ || quit_received_) return false;
+  if (!model_ || !model_->TakesHandedOverFiles()) return false;
   const std::optional<std::vector<std::string>> files = HandedOverFiles(message);
   if (!files) return false;
   AddOpenedFiles(*files);
@@ -749,7 +749,6 @@ void MainWindow::ConvertClick() {
 void MainWindow::OnClose() {
   // However the close came (the system menu, the task bar, another program), a running batch
   // must hear of it and end first; the close it left pending comes back once the batch ended.
-  close_requested_ = true;
   if (model_ && !model_->RequestClose()) return;
   RememberPlace();
   DestroyWindow(window_);
