@@ -707,8 +707,8 @@ void MainWindow::AddFolderClick() {
   CloseIfPending();
 }
 
-// A close that came while a long folder walk handled the window's messages has ended the walk,
-// and takes effect now.
+// A close that came while a batch or a long folder walk handled the window's messages takes
+// effect now that the batch's rows and completion actions, or the walk, are done.
 void MainWindow::CloseIfPending() {
   if (model_->ClosePending()) PostMessageW(window_, WM_CLOSE, 0, 0);
 }
@@ -741,9 +741,7 @@ void MainWindow::ShowRowLog(int row) {
 
 void MainWindow::ConvertClick() {
   model_->Convert();
-  // A close that came while the batch ran takes effect now that its row and completion actions
-  // are done.
-  if (model_->ClosePending()) PostMessageW(window_, WM_CLOSE, 0, 0);
+  CloseIfPending();
 }
 
 void MainWindow::OnClose() {
