@@ -8,7 +8,7 @@
 #include <QPalette>
 #include <QPushButton>
 #include <QSignalBlocker>
-#include <exception>
+#include <string>
 #include <utility>
 
 #include "app/dialog_settings.h"
