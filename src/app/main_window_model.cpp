@@ -61,6 +61,12 @@ std::string RowTip(const QueueRow& row) {
   return tip;
 }
 
+const QueueRow* RowWithFailureLog(const FileQueue& queue, int row) {
+  if (row < 0 || row >= queue.Count()) return nullptr;
+  const QueueRow& shown = queue.Row(row);
+  return shown.result.state == RowState::Failed ? &shown : nullptr;
+}
+
 int RowSelectedAfterRemove(const std::vector<int>& removed, int rows_left) {
   if (removed.empty() || rows_left <= 0) return -1;
   return std::min(*std::min_element(removed.begin(), removed.end()), rows_left - 1);
@@ -80,6 +86,13 @@ MainControl ControlOf(BatchButton button) {
       return MainControl::StopButton;
   }
   return MainControl::StopButton;
+}
+
+std::vector<MainControl> ControlsOf(BatchButton button) {
+  if (button == BatchButton::AddFiles) {
+    return {MainControl::AddButton, MainControl::AddFolderButton};
+  }
+  return {ControlOf(button)};
 }
 
 void MainWindowView::WaitForMessages(std::int32_t milliseconds, WaitObject object) {
@@ -252,6 +265,14 @@ bool MainWindowModel::ButtonEnabled(BatchButton button) const {
 
 bool MainWindowModel::AcceptsDrop() const { return ButtonEnabled(BatchButton::AddFiles); }
 
+void MainWindowModel::ShowButtons() {
+  for (std::size_t button = 0; button < buttons_enabled_.size(); ++button) {
+    view_.SetButtonEnabled(static_cast<BatchButton>(button), buttons_enabled_[button]);
+  }
+}
+
+bool MainWindowModel::DeleteRemoves() const { return ButtonEnabled(BatchButton::Remove); }
+
 MainControl MainWindowModel::FocusAfterDisabling(BatchButton button) const {
   return button != BatchButton::Convert && ButtonEnabled(BatchButton::Convert)
              ? MainControl::ConvertButton
@@ -276,6 +297,7 @@ std::optional<std::string> MainWindowModel::FolderToOpen() {
 }
 
 bool MainWindowModel::RequestClose() {
+  close_requested_ = true;
   driver_->RequestClose();
   if (!driver_->Running() && !folder_walk_) {
     FlushSavedQueue();

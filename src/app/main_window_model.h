@@ -38,6 +38,9 @@ std::string FolderWalkText(int videos_found);
 // The text of a failed row's log window: the full status, then the encoder's last lines (or,
 // for a row kept from an earlier run, where its log was written).
 std::string FailureLogText(const QueueRow& row);
+// The row whose log window a double-click or Enter on row `row` opens: a failed row only; none
+// for another row or a number outside the queue.
+const QueueRow* RowWithFailureLog(const FileQueue& queue, int row);
 // The log window's title: "clip - encoder log" for ".../clip.mp4".
 std::string FailureLogTitle(const QueueRow& row);
 // A row's tip: its whole path (the column shows it shortened), then what RowTipText adds.
@@ -47,6 +50,9 @@ std::string RowTip(const QueueRow& row);
 int RowSelectedAfterRemove(const std::vector<int>& removed, int rows_left);
 // The window's control that a batch button is.
 MainControl ControlOf(BatchButton button);
+// The controls a batch button turns on and off: its own, and Add Folder with Add, as a second way
+// to Add.
+std::vector<MainControl> ControlsOf(BatchButton button);
 
 // The batch's progress on the program's taskbar button (Windows) or launcher entry (Linux).
 enum class TaskbarState { Hidden, Normal, Error };
@@ -165,6 +171,12 @@ class MainWindowModel : private BatchCaller {
   // Whether files dropped on the queue join it: as Add, off while a batch runs and on again as
   // soon as Stop is pressed.
   bool AcceptsDrop() const;
+  // Tells the view every batch button's state as it stands; a window just built: Stop off, as no
+  // batch runs yet, and the others on.
+  void ShowButtons();
+  // Whether Delete on the queue removes the selected rows: it is Remove, and like it not while a
+  // batch or a long folder walk has Remove off.
+  bool DeleteRemoves() const;
   // The control that takes the focus from a focused batch button being disabled: Convert when
   // it stays on, else the queue (never the folder box, where a stray key replaces the text).
   MainControl FocusAfterDisabling(BatchButton button) const;
@@ -184,6 +196,9 @@ class MainWindowModel : private BatchCaller {
   // stays until the batch has ended, and ClosePending() then says it should close.
   bool RequestClose();
   bool ClosePending() const;
+  // Whether files handed over by a later start join the queue: not once the window was asked to
+  // close, as they would never be converted; that start then runs itself.
+  bool TakesHandedOverFiles() const { return !close_requested_; }
 
   // While a batch runs: "About 12 min left", or "" while there is no estimate.
   std::string BatchTimeLeftText() const;
@@ -230,9 +245,10 @@ class MainWindowModel : private BatchCaller {
   std::function<ConversionChoices()> choices_;
   std::chrono::milliseconds countdown_;
   std::unique_ptr<BatchDriver> driver_;
-  // Indexed by BatchButton; Stop starts off, as the window is built.
+  // Indexed by BatchButton; Stop starts off: no batch runs yet.
   std::array<bool, 5> buttons_enabled_{true, true, true, true, false};
   bool close_pending_ = false;
+  bool close_requested_ = false;
   std::vector<std::string> opened_during_batch_;
   std::function<std::chrono::steady_clock::time_point()> clock_;
   // While a folder walk runs: when it started, and when it last showed its count (none before it

@@ -69,4 +69,16 @@ std::optional<ScreenRect> RestorablePlace(const std::optional<ScreenRect>& place
   return std::nullopt;
 }
 
+ScreenRect StartingPlace(const std::optional<ScreenRect>& stored,
+                         std::span<const ScreenRect> work_areas, const ScreenRect& work_area,
+                         int smallest_width, int smallest_height) {
+  if (const auto remembered =
+          RestorablePlace(stored, work_areas, smallest_width, smallest_height)) {
+    return *remembered;
+  }
+  return {work_area.left + (work_area.width - smallest_width) / 2,
+          work_area.top + (work_area.height - smallest_height) / 2, smallest_width,
+          smallest_height};
+}
+
 }  // namespace skellivar

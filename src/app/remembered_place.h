@@ -29,4 +29,11 @@ std::optional<ScreenRect> RestorablePlace(const std::optional<ScreenRect>& place
                                           std::span<const ScreenRect> work_areas, int minimum_width,
                                           int minimum_height);
 
+// Where the main window opens: the stored place where RestorablePlace lets it be used again, else
+// `smallest_width` by `smallest_height` (the smallest the window may become) centred on
+// `work_area`.
+ScreenRect StartingPlace(const std::optional<ScreenRect>& stored,
+                         std::span<const ScreenRect> work_areas, const ScreenRect& work_area,
+                         int smallest_width, int smallest_height);
+
 }  // namespace skellivar

@@ -184,4 +184,20 @@ inline constexpr int kLogMargin = 10;
 inline constexpr int kLogButtonWidth = 100;
 inline constexpr int kLogButtonHeight = 28;
 
+// --- The power-off countdown window -------------------------------------------------------------
+
+// Its text at the top, Cancel at the bottom right, both clear of the window's edges by the
+// margin, in the client area of this size.
+inline constexpr int kCountdownClientWidth = 380;
+inline constexpr int kCountdownClientHeight = 110;
+inline constexpr int kCountdownMargin = 16;
+inline constexpr int kCountdownButtonWidth = 108;
+inline constexpr int kCountdownButtonHeight = 28;
+inline constexpr DesignRect kCountdownTextPlace{kCountdownMargin, kCountdownMargin,
+                                                kCountdownClientWidth - 2 * kCountdownMargin, 32};
+inline constexpr DesignRect kCountdownCancelPlace{
+    kCountdownClientWidth - kCountdownMargin - kCountdownButtonWidth,
+    kCountdownClientHeight - kCountdownMargin - kCountdownButtonHeight, kCountdownButtonWidth,
+    kCountdownButtonHeight};
+
 }  // namespace skellivar

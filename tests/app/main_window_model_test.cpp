@@ -285,6 +285,29 @@ TEST(MainWindowModelTest, CloseWithoutABatchClosesAtOnce) {
   EXPECT_FALSE(rig.model.ClosePending());
 }
 
+// A later start's files are taken until the window is asked to close, idle or not: a window
+// waiting for its batch to end would never convert them.
+TEST(MainWindowModelTest, HandedOverFilesAreRefusedOnceACloseWasAsked) {
+  {
+    ModelRig rig;
+    EXPECT_TRUE(rig.model.TakesHandedOverFiles());
+    rig.model.RequestClose();
+    EXPECT_FALSE(rig.model.TakesHandedOverFiles());
+  }
+  ModelRig rig;
+  rig.model.AddFiles({rig.Source("one.mp4")});
+  std::vector<bool> taken_during_batch;
+  rig.view.on_result = [&](int row) {
+    if (rig.model.Queue().Row(row).result.state != RowState::Converting) return;
+    taken_during_batch.push_back(rig.model.TakesHandedOverFiles());
+    rig.model.RequestClose();
+    taken_during_batch.push_back(rig.model.TakesHandedOverFiles());
+  };
+  rig.model.Convert();
+  EXPECT_EQ(taken_during_batch, (std::vector<bool>{true, false}));
+  EXPECT_FALSE(rig.model.TakesHandedOverFiles());
+}
+
 // The window stays while the running row ends (the batch's driver decides how); the rows after
 // it are left as they are, and only then does the model say the window should close.
 TEST(MainWindowModelTest, CloseDuringABatchWaitsForTheRunningRow) {
@@ -415,6 +438,50 @@ TEST(MainWindowModelTest, DropsAndTheFocusFollowTheBatchButtons) {
   EXPECT_FALSE(rig.model.ButtonEnabled(BatchButton::Stop));
   EXPECT_EQ(rig.model.FocusAfterDisabling(BatchButton::Stop), MainControl::ConvertButton);
   EXPECT_EQ(rig.model.FocusAfterDisabling(BatchButton::Convert), MainControl::QueueList);
+}
+
+// A window just built shows Stop off and the other batch buttons on: no batch runs yet.
+TEST(MainWindowModelTest, AWindowStartsWithOnlyStopOff) {
+  using B = BatchButton;
+  ModelRig rig;
+  rig.model.ShowButtons();
+  EXPECT_EQ(rig.view.button_changes, (std::vector<std::pair<B, bool>>{{B::AddFiles, true},
+                                                                      {B::Convert, true},
+                                                                      {B::ClearAll, true},
+                                                                      {B::Remove, true},
+                                                                      {B::Stop, false}}));
+}
+
+// Delete is Remove: off while a batch runs, as a long folder walk turns it off too, and on again
+// once the batch has ended.
+TEST(MainWindowModelTest, DeleteRemovesOnlyWhileRemoveIsOn) {
+  ModelRig rig;
+  rig.model.AddFiles({rig.Source("one.mp4")});
+  EXPECT_TRUE(rig.model.DeleteRemoves());
+  bool delete_during_batch = true;
+  rig.view.on_result = [&](int) { delete_during_batch = rig.model.DeleteRemoves(); };
+  rig.model.Convert();
+  EXPECT_FALSE(delete_during_batch);
+  EXPECT_TRUE(rig.model.DeleteRemoves());
+
+  const std::string tree = rig.Tree("tree", 2);
+  rig.tick = kQuietFolderWalk / 2;
+  std::vector<bool> delete_during_walk;
+  rig.view.on_pump = [&] { delete_during_walk.push_back(rig.model.DeleteRemoves()); };
+  rig.model.AddDropped({tree});
+  EXPECT_FALSE(delete_during_walk.empty());
+  EXPECT_EQ(std::count(delete_during_walk.begin(), delete_during_walk.end(), true), 0);
+  EXPECT_TRUE(rig.model.DeleteRemoves());
+}
+
+// Add Folder is a second way to Add: it turns on and off with it, and with nothing else.
+TEST(MainWindowModelTest, AddFolderFollowsAdd) {
+  using C = MainControl;
+  EXPECT_EQ(ControlsOf(BatchButton::AddFiles), (std::vector<C>{C::AddButton, C::AddFolderButton}));
+  for (BatchButton button :
+       {BatchButton::Convert, BatchButton::ClearAll, BatchButton::Remove, BatchButton::Stop}) {
+    EXPECT_EQ(ControlsOf(button), std::vector<C>{ControlOf(button)});
+  }
 }
 
 // A walk quicker than a second shows nothing and leaves the buttons and the window's messages

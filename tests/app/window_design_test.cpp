@@ -147,6 +147,36 @@ TEST(RememberedPlaceTest, IsUsedOnlyOnAScreenWhereItFitsWhole) {
   }
 }
 
+// A place that may be used again is opened at as it was; otherwise the window opens at its
+// smallest size in the middle of the work area it is given, wherever that lies.
+TEST(RememberedPlaceTest, StartsThereOrCentredOnTheWorkArea) {
+  const std::vector<ScreenRect> screens = {{0, 0, 1280, 1000}, {1280, 0, 1920, 1040}};
+  const ScreenRect second = screens[1];
+  EXPECT_EQ(StartingPlace(ScreenRect{1500, 100, 1000, 700}, screens, screens[0], 750, 600),
+            (ScreenRect{1500, 100, 1000, 700}));
+  EXPECT_EQ(StartingPlace(std::nullopt, screens, second, 750, 600),
+            (ScreenRect{1280 + 585, 220, 750, 600}));
+  EXPECT_EQ(StartingPlace(ScreenRect{1000, 100, 800, 600}, screens, screens[0], 750, 600),
+            (ScreenRect{265, 200, 750, 600}));
+}
+
+// Only a failed row opens the log window; a converted, stopped or waiting row, and a number
+// past either end of the queue (a click below the last row), open nothing.
+TEST(FailureLogTest, OnlyAFailedRowOpensTheLogWindow) {
+  FileQueue queue;
+  std::vector<QueueRow> rows;
+  for (RowState state :
+       {RowState::Ready, RowState::Converted, RowState::Failed, RowState::Stopped}) {
+    QueueRow row{"/videos/" + std::to_string(rows.size()) + ".mp4", "1 KB", {}};
+    row.result.state = state;
+    rows.push_back(row);
+  }
+  queue.AddKept(rows);
+  ASSERT_EQ(queue.Count(), 4);
+  for (int row : {-1, 0, 1, 3, 4}) EXPECT_EQ(RowWithFailureLog(queue, row), nullptr) << row;
+  EXPECT_EQ(RowWithFailureLog(queue, 2), &queue.Row(2));
+}
+
 TEST(FailureLogTest, TitleNamesTheFileAndTheTipStartsWithTheWholePath) {
   QueueRow row{"/home/ann/Videos/DCIM/100/clip.mp4", "1 KB", {}};
   EXPECT_EQ(FailureLogTitle(row), "clip - encoder log");
@@ -165,6 +195,17 @@ namespace {
 bool Overlap(const DesignRect& a, const DesignRect& b) {
   return a.left < b.left + b.width && b.left < a.left + a.width && a.top < b.top + b.height &&
          b.top < a.top + a.height;
+}
+
+// The countdown's text and Cancel lie apart, both inside its client area and clear of its edges.
+TEST(CountdownDesignTest, TextAndCancelLieApartClearOfTheEdges) {
+  for (const DesignRect& place : {kCountdownTextPlace, kCountdownCancelPlace}) {
+    EXPECT_GE(place.left, kCountdownMargin);
+    EXPECT_GE(place.top, kCountdownMargin);
+    EXPECT_LE(place.left + place.width, kCountdownClientWidth - kCountdownMargin);
+    EXPECT_LE(place.top + place.height, kCountdownClientHeight - kCountdownMargin);
+  }
+  EXPECT_FALSE(Overlap(kCountdownTextPlace, kCountdownCancelPlace));
 }
 
 TEST(SettingsDialogDesignTest, ItsControlsLieApartAboveTheButtonPanelWithKeysOfTheirOwn) {

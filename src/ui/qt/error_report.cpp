@@ -15,17 +15,21 @@ bool AskYesNo(const QString& caption, const QString& text) {
   return box.exec() == QMessageBox::Yes;
 }
 
-QString ErrorReportText(const std::exception& error) {
-  QString text = QString::fromUtf8(error.what());
+QString ErrorReportText(const std::string& error) {
+  QString text = QString::fromStdString(error);
   if (!text.endsWith(u'.')) text += u'.';
   return text;
+}
+
+void ReportError(const std::string& error, const MessageBoxShower& show) {
+  show(QLatin1String(kApplicationTitle), ErrorReportText(error), QMessageBox::Critical);
 }
 
 void RunReportingErrors(const std::function<void()>& action, const MessageBoxShower& show) {
   try {
     action();
   } catch (const std::exception& error) {
-    show(QLatin1String(kApplicationTitle), ErrorReportText(error), QMessageBox::Critical);
+    ReportError(error.what(), show);
   }
 }
 

@@ -7,6 +7,7 @@
 #include <QString>
 #include <exception>
 #include <functional>
+#include <string>
 
 namespace skellivar::qt {
 
@@ -23,7 +24,10 @@ using QuestionAsker = std::function<bool(const QString& caption, const QString& 
 bool AskYesNo(const QString& caption, const QString& text);
 
 // The error's text, ending with a full stop.
-QString ErrorReportText(const std::exception& error);
+QString ErrorReportText(const std::string& error);
+
+// Shows `error` under the application title.
+void ReportError(const std::string& error, const MessageBoxShower& show);
 
 void RunReportingErrors(const std::function<void()>& action, const MessageBoxShower& show);
 

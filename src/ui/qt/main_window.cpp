@@ -171,10 +171,6 @@ QWidget* MainWindow::Control(MainControl control) const {
   return findChild<QWidget*>(QLatin1String(DesignOf(control).name));
 }
 
-QPushButton* MainWindow::Button(BatchButton button) const {
-  return static_cast<QPushButton*>(Control(ControlOf(button)));
-}
-
 // --- Building ------------------------------------------------------------------------------
 
 void MainWindow::BuildWindow() {
@@ -338,7 +334,7 @@ void MainWindow::SetUpQueue() {
 
   for (const char* name : kPresetNames) preset_->addItem(QLatin1String(name));
   preset_->setCurrentIndex(0);
-  Control(MainControl::StopButton)->setEnabled(false);
+  model_.ShowButtons();
   ShowProgress();
 }
 
@@ -369,8 +365,7 @@ void MainWindow::SetTabOrder() {
   }
 }
 
-// The designed size is the smallest the window becomes, unless the screen is smaller still; the
-// place it last closed at is used again where that still lies on a screen.
+// The designed size is the smallest the window becomes, unless the screen is smaller still.
 void MainWindow::FitOnScreen() {
   const QScreen* target = screen() ? screen() : QGuiApplication::primaryScreen();
   if (target == nullptr) return;
@@ -381,15 +376,11 @@ void MainWindow::FitOnScreen() {
     const QRect area = each->availableGeometry();
     work_areas.push_back({area.left(), area.top(), area.width(), area.height()});
   }
-  const std::optional<ScreenRect> remembered =
-      RestorablePlace(StoredWindowPlace(), work_areas, minimumWidth(), minimumHeight());
-  if (remembered) {
-    setGeometry(remembered->left, remembered->top, remembered->width, remembered->height);
-    return;
-  }
-  QRect placed(QPoint(), designed_size_.boundedTo(available.size()));
-  placed.moveCenter(available.center());
-  setGeometry(placed);
+  const ScreenRect place =
+      StartingPlace(StoredWindowPlace(), work_areas,
+                    {available.left(), available.top(), available.width(), available.height()},
+                    minimumWidth(), minimumHeight());
+  setGeometry(place.left, place.top, place.width, place.height);
 }
 
 // Told once, over the window: a box before the window would show over nothing.
@@ -509,9 +500,9 @@ void MainWindow::ScrollRowIntoView(int row) {
 }
 
 void MainWindow::ShowFailureLog(int row) {
-  if (row < 0 || row >= model_.Queue().Count()) return;
-  const QueueRow& shown = model_.Queue().Row(row);
-  if (shown.result.state != RowState::Failed) return;
+  const QueueRow* failed = RowWithFailureLog(model_.Queue(), row);
+  if (failed == nullptr) return;
+  const QueueRow& shown = *failed;
   if (log_window_ == nullptr) {
     log_window_ = new QDialog(this, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     log_window_->setObjectName(QStringLiteral("FailureLogWindow"));
@@ -566,8 +557,7 @@ void MainWindow::ShowFailureLog(int row) {
 bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
   if (watched == queue_ && event->type() == QEvent::KeyPress &&
       static_cast<QKeyEvent*>(event)->matches(QKeySequence::Delete)) {
-    // Delete is Remove, and like it not while a batch runs.
-    if (Button(BatchButton::Remove)->isEnabled()) RemoveSelectedRows();
+    if (model_.DeleteRemoves()) RemoveSelectedRows();
     return true;
   }
   if (watched == queue_ &&
@@ -714,10 +704,8 @@ void MainWindow::SetProgressPosition(int position) {
 }
 
 void MainWindow::SetButtonEnabled(BatchButton button, bool enabled) {
-  std::vector<QWidget*> targets{Button(button)};
-  // Add Folder is a second way to Add.
-  if (button == BatchButton::AddFiles) targets.push_back(Control(MainControl::AddFolderButton));
-  for (QWidget* target : targets) {
+  for (const MainControl control : ControlsOf(button)) {
+    QWidget* target = Control(control);
     // The window's own focus, active or not: Qt moves that one on as well.
     if (!enabled && focusWidget() == target) {
       // Qt would hand the focus on along the Tab order, into the folder box: the model names
@@ -783,16 +771,17 @@ void MainWindow::ShowPowerOffCountdown(int seconds_left) {
     countdown_window_->setWindowTitle(QLatin1String(kApplicationTitle));
     countdown_window_->setAttribute(Qt::WA_DeleteOnClose);
     auto* layout = new QVBoxLayout(countdown_window_);
-    // The margins and gap of the Win32 countdown: Cancel clear of the window's edges.
+    // Cancel clear of the window's edges, as the designed countdown has it.
     const DesignScale scale = DesignScale::For(*this);
-    layout->setContentsMargins(scale(16), scale(16), scale(16), scale(16));
+    layout->setContentsMargins(scale(kCountdownMargin), scale(kCountdownMargin),
+                               scale(kCountdownMargin), scale(kCountdownMargin));
     layout->setSpacing(scale(12));
     countdown_text_ = new QLabel(countdown_window_);
     countdown_text_->setObjectName(QStringLiteral("CountdownText"));
     layout->addWidget(countdown_text_);
     auto* cancel = new QPushButton(QStringLiteral("Cancel"), countdown_window_);
     cancel->setObjectName(QStringLiteral("CancelButton"));
-    cancel->setMinimumSize(scale(108), scale(28));
+    cancel->setMinimumSize(scale(kCountdownButtonWidth), scale(kCountdownButtonHeight));
     connect(cancel, &QPushButton::clicked, this, [this] { countdown_cancelled_ = true; });
     // Escape, or closing the window some other way, cancels as well.
     connect(countdown_window_, &QDialog::rejected, this, [this] { countdown_cancelled_ = true; });

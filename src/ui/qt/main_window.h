@@ -124,7 +124,6 @@ class MainWindow : public QWidget, public MainWindowView {
   void FillOutputFolder();
   void ShowProgress();
   void ShowRow(int row);
-  QPushButton* Button(BatchButton button) const;
 
   void AddFiles();
   void AddFolder();

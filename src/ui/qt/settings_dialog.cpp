@@ -8,12 +8,11 @@
 #include <QPalette>
 #include <QPushButton>
 #include <QSignalBlocker>
-#include <exception>
+#include <string>
 #include <utility>
 
+#include "app/dialog_settings.h"
 #include "app/window_design.h"
-#include "settings/completion_options.h"
-#include "settings/conversion_choices.h"
 #include "ui/qt/design_scale.h"
 
 namespace skellivar::qt {
@@ -43,8 +42,7 @@ SettingsDialog::SettingsDialog(QWidget* owner, MessageBoxShower show_message)
   setWindowTitle(QLatin1String(kSettingsCaption));
   BuildControls();
   StoreOnEveryChange();
-  LoadStoredStates();
-  LoadStoredChoices();
+  LoadStoredSettings();
 }
 
 void SettingsDialog::BuildControls() {
@@ -133,51 +131,35 @@ void SettingsDialog::ShowCentredOver(const QWidget& owner) {
 }
 
 void SettingsDialog::StoreOnEveryChange() {
-  // A state set by loading is stored again too, as 0 or 1.
-  connect(play_sound_box_, &QCheckBox::toggled, this, [this](bool ticked) {
-    RunReportingErrors([ticked] { StorePlaySound(ticked); }, show_message_);
-  });
-  connect(power_off_box_, &QCheckBox::toggled, this, [this](bool ticked) {
-    RunReportingErrors([ticked] { StorePowerOff(ticked); }, show_message_);
-  });
-  // A list's index is its choice (see ListEntries).
-  connect(files_at_once_list_, &QComboBox::currentIndexChanged, this, [this](int index) {
-    RunReportingErrors([index] { StoreFilesAtOnce(index); }, show_message_);
-  });
-  connect(existing_output_list_, &QComboBox::currentIndexChanged, this, [this](int index) {
-    RunReportingErrors([index] { StoreExistingOutput(static_cast<ExistingOutput>(index)); },
-                       show_message_);
-  });
+  const auto store = [this](SettingsControl control, int value) {
+    RunReportingErrors([control, value] { StoreDialogSetting(control, value); }, show_message_);
+  };
+  connect(play_sound_box_, &QCheckBox::toggled, this,
+          [store](bool ticked) { store(SettingsControl::PlaySoundBox, ticked ? 1 : 0); });
+  connect(power_off_box_, &QCheckBox::toggled, this,
+          [store](bool ticked) { store(SettingsControl::PowerOffBox, ticked ? 1 : 0); });
+  connect(files_at_once_list_, &QComboBox::currentIndexChanged, this,
+          [store](int index) { store(SettingsControl::FilesAtOnceList, index); });
+  connect(existing_output_list_, &QComboBox::currentIndexChanged, this,
+          [store](int index) { store(SettingsControl::ExistingOutputList, index); });
 }
 
-void SettingsDialog::LoadStoredStates() {
-  CompletionOptions options;
-  std::exception_ptr failure;
-  try {
-    LoadCompletionOptions(options);
-  } catch (...) {
-    failure = std::current_exception();
+void SettingsDialog::LoadStoredSettings() {
+  const DialogSettings loaded = LoadDialogSettings();
+  {
+    // Shown, not stored again: loading has stored what it had to.
+    const QSignalBlocker play_sound_quiet(play_sound_box_);
+    const QSignalBlocker power_off_quiet(power_off_box_);
+    const QSignalBlocker files_at_once_quiet(files_at_once_list_);
+    const QSignalBlocker existing_output_quiet(existing_output_list_);
+    play_sound_box_->setChecked(loaded.options.play_sound);
+    power_off_box_->setChecked(loaded.options.power_off);
+    files_at_once_list_->setCurrentIndex(loaded.choices.files_at_once);
+    existing_output_list_->setCurrentIndex(static_cast<int>(loaded.choices.existing_output));
   }
-  // What was loaded before a failure still counts; a box not reached keeps its default.
-  play_sound_box_->setChecked(options.play_sound);
-  power_off_box_->setChecked(options.power_off);
-  if (failure) RunReportingErrors([&] { std::rethrow_exception(failure); }, show_message_);
-}
-
-void SettingsDialog::LoadStoredChoices() {
-  ConversionChoices choices;
-  std::exception_ptr failure;
-  try {
-    LoadConversionChoices(choices);
-  } catch (...) {
-    failure = std::current_exception();
+  for (const std::string& failure : {loaded.options_failure, loaded.choices_failure}) {
+    if (!failure.empty()) ReportError(failure, show_message_);
   }
-  // Shown, not stored again: the store already holds what a list loads, or nothing.
-  const QSignalBlocker files_at_once_quiet(files_at_once_list_);
-  const QSignalBlocker existing_output_quiet(existing_output_list_);
-  files_at_once_list_->setCurrentIndex(choices.files_at_once);
-  existing_output_list_->setCurrentIndex(static_cast<int>(choices.existing_output));
-  if (failure) RunReportingErrors([&] { std::rethrow_exception(failure); }, show_message_);
 }
 
 ConversionChoices SettingsDialog::Choices() const {

@@ -39,8 +39,7 @@ class SettingsDialog : public QDialog {
  private:
   void BuildControls();
   void StoreOnEveryChange();
-  void LoadStoredStates();
-  void LoadStoredChoices();
+  void LoadStoredSettings();
 
   MessageBoxShower show_message_;
   QCheckBox* power_off_box_ = nullptr;

@@ -5,21 +5,12 @@
 #include <stdexcept>
 
 #include "app/brand.h"
+#include "app/window_design.h"
 #include "system/wide_text.h"
 #include "ui/win32/window_classes.h"
 #include "ui/win32/window_place.h"
 
 namespace skellivar {
-
-namespace {
-
-constexpr int kClientWidth = 380;
-constexpr int kClientHeight = 110;
-constexpr int kMargin = 16;
-constexpr int kButtonWidth = 108;
-constexpr int kButtonHeight = 28;
-
-}  // namespace
 
 CountdownWindow::CountdownWindow(HWND owner, const DesignScale& scale)
     : owner_(owner), scale_(scale), font_(CreateScaledFont(scale, FontLook{L"Tahoma", -11})) {
@@ -29,7 +20,7 @@ CountdownWindow::CountdownWindow(HWND owner, const DesignScale& scale)
   // Above other programs: the user it is for may be looking at one of them.
   constexpr DWORD kExStyle = WS_EX_DLGMODALFRAME | WS_EX_CONTROLPARENT | WS_EX_TOPMOST;
   CreateOwnedWindow(kCountdownWindowClass, Widen(kApplicationTitle).c_str(), kStyle, kExStyle,
-                    scale_(kClientWidth), scale_(kClientHeight), owner, this);
+                    scale_(kCountdownClientWidth), scale_(kCountdownClientHeight), owner, this);
   if (!window_) throw std::runtime_error("The power-off countdown cannot be shown.");
   CreateControls();
 }
@@ -39,15 +30,15 @@ CountdownWindow::~CountdownWindow() {
 }
 
 void CountdownWindow::CreateControls() {
-  HWND text = CreateChildControl(
-      window_, WC_STATICW, L"", SS_LEFT | SS_NOPREFIX, 0,
-      {scale_(kMargin), scale_(kMargin), scale_(kClientWidth - 2 * kMargin), scale_(32)},
-      kCountdownText, font_.get());
-  HWND cancel = CreateChildControl(window_, WC_BUTTONW, L"Cancel", WS_TABSTOP | BS_DEFPUSHBUTTON, 0,
-                                   {scale_(kClientWidth - kMargin - kButtonWidth),
-                                    scale_(kClientHeight - kMargin - kButtonHeight),
-                                    scale_(kButtonWidth), scale_(kButtonHeight)},
-                                   kCountdownCancelButton, font_.get());
+  const auto scaled = [this](const DesignRect& place) {
+    return ChildPlace{scale_(place.left), scale_(place.top), scale_(place.width),
+                      scale_(place.height)};
+  };
+  HWND text = CreateChildControl(window_, WC_STATICW, L"", SS_LEFT | SS_NOPREFIX, 0,
+                                 scaled(kCountdownTextPlace), kCountdownText, font_.get());
+  HWND cancel =
+      CreateChildControl(window_, WC_BUTTONW, L"Cancel", WS_TABSTOP | BS_DEFPUSHBUTTON, 0,
+                         scaled(kCountdownCancelPlace), kCountdownCancelButton, font_.get());
   if (!text || !cancel) throw std::runtime_error("The power-off countdown cannot be shown.");
 }
 

@@ -148,19 +148,14 @@ BOOL CALLBACK CollectWorkArea(HMONITOR monitor, HDC, LPRECT, LPARAM areas) {
   return TRUE;
 }
 
-// Where the window last closed, if that lies on a screen still there; else the smallest frame
-// centred on the work area.
 ScreenRect StartingFrame(const DesignScale& scale) {
   const SIZE smallest = SmallestFrame(scale);
   std::vector<ScreenRect> work_areas;
   EnumDisplayMonitors(nullptr, nullptr, CollectWorkArea, reinterpret_cast<LPARAM>(&work_areas));
-  if (const auto remembered =
-          RestorablePlace(StoredWindowPlace(), work_areas, smallest.cx, smallest.cy)) {
-    return *remembered;
-  }
   const RECT work = WorkArea();
-  return {work.left + (work.right - work.left - smallest.cx) / 2,
-          work.top + (work.bottom - work.top - smallest.cy) / 2, smallest.cx, smallest.cy};
+  return StartingPlace(StoredWindowPlace(), work_areas,
+                       {work.left, work.top, work.right - work.left, work.bottom - work.top},
+                       smallest.cx, smallest.cy);
 }
 
 // The folder box's text sits level with the captions of the buttons beside it: a single-line
@@ -321,6 +316,7 @@ MainWindow::MainWindow(MainWindowSeams seams)
   model_ = std::make_unique<MainWindowModel>(
       *this, [this] { return settings_->Options(); }, [this] { return settings_->Choices(); },
       seams_.app);
+  model_->ShowButtons();
   FillOutputFolder();
   set_aside_queue_message_ = model_->RestoreQueue();
 }
@@ -368,8 +364,6 @@ void MainWindow::CreateControls() {
   SetWindowSubclass(folder_box, FolderBoxProc, kFolderBoxSubclass, 0);
   SetWindowPos(folder_box, nullptr, 0, 0, 0, 0,
                SWP_FRAMECHANGED | SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
-  // No batch runs yet.
-  EnableWindow(Control(MainControl::StopButton), FALSE);
   SetUpQueueList();
 
   HWND presets = Control(MainControl::PresetList);
@@ -715,8 +709,8 @@ void MainWindow::AddFolderClick() {
   CloseIfPending();
 }
 
-// A close that came while a long folder walk handled the window's messages has ended the walk,
-// and takes effect now.
+// A close that came while a batch or a long folder walk handled the window's messages takes
+// effect now that the batch's rows and completion actions, or the walk, are done.
 void MainWindow::CloseIfPending() {
   if (model_->ClosePending()) PostMessageW(window_, WM_CLOSE, 0, 0);
 }
@@ -725,10 +719,10 @@ void MainWindow::AddOpenedFiles(const std::vector<std::string>& paths) {
   model_->AddOpenedFiles(paths);
 }
 
-// A later start's files. A window that is closing refuses them, so that the start that sent them
-// runs itself rather than hand them to a queue that will never be converted.
+// A later start's files; a refusal (a closing window, MainWindowModel::TakesHandedOverFiles) has
+// that start run itself.
 bool MainWindow::TakeHandOver(const COPYDATASTRUCT& message) {
-  if (!model_ || close_requested_ || quit_received_) return false;
+  if (!model_ || !model_->TakesHandedOverFiles()) return false;
   const std::optional<std::vector<std::string>> files = HandedOverFiles(message);
   if (!files) return false;
   AddOpenedFiles(*files);
@@ -736,9 +730,9 @@ bool MainWindow::TakeHandOver(const COPYDATASTRUCT& message) {
 }
 
 void MainWindow::ShowRowLog(int row) {
-  if (row < 0 || row >= Queue().Count()) return;
-  const QueueRow& queued = Queue().Row(row);
-  if (queued.result.state != RowState::Failed) return;
+  const QueueRow* failed = RowWithFailureLog(Queue(), row);
+  if (failed == nullptr) return;
+  const QueueRow& queued = *failed;
   // The row's tip would stay on top of the window that opens over it.
   HideRowTip();
   if (!log_window_) log_window_ = std::make_unique<LogWindow>(window_, scale_);
@@ -749,15 +743,12 @@ void MainWindow::ShowRowLog(int row) {
 
 void MainWindow::ConvertClick() {
   model_->Convert();
-  // A close that came while the batch ran takes effect now that its row and completion actions
-  // are done.
-  if (model_->ClosePending()) PostMessageW(window_, WM_CLOSE, 0, 0);
+  CloseIfPending();
 }
 
 void MainWindow::OnClose() {
   // However the close came (the system menu, the task bar, another program), a running batch
   // must hear of it and end first; the close it left pending comes back once the batch ended.
-  close_requested_ = true;
   if (model_ && !model_->RequestClose()) return;
   RememberPlace();
   DestroyWindow(window_);
@@ -832,10 +823,8 @@ void MainWindow::SetProgressPosition(int position) {
 }
 
 void MainWindow::SetButtonEnabled(BatchButton button, bool enabled) {
-  std::vector<HWND> controls{Control(ControlOf(button))};
-  // Add Folder is a second way to Add.
-  if (button == BatchButton::AddFiles) controls.push_back(Control(MainControl::AddFolderButton));
-  for (HWND control : controls) {
+  for (const MainControl each : ControlsOf(button)) {
+    HWND control = Control(each);
     // A disabled control that keeps the focus would leave the keyboard with nowhere to go.
     if (!enabled && GetFocus() == control) SetFocus(Control(model_->FocusAfterDisabling(button)));
     EnableWindow(control, enabled ? TRUE : FALSE);
@@ -991,9 +980,8 @@ LRESULT MainWindow::OnQueueNotify(const NMHDR& header) {
       ShowRowLog(reinterpret_cast<const NMITEMACTIVATE&>(header).iItem);
       break;
     case LVN_KEYDOWN:
-      // Delete is Remove, and like it not while a batch runs.
       if (reinterpret_cast<const NMLVKEYDOWN&>(header).wVKey == VK_DELETE &&
-          IsWindowEnabled(Control(MainControl::RemoveButton))) {
+          model_->DeleteRemoves()) {
         RemoveSelectedRows();
       }
       break;

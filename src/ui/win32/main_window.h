@@ -153,7 +153,6 @@ class MainWindow final : public MainWindowView {
   std::unique_ptr<DesktopFeedback> feedback_;
   UINT taskbar_button_created_ = 0;  // the taskbar's registered message
   bool quit_received_ = false;
-  bool close_requested_ = false;  // the window goes once the batch has ended
   bool destroying_ = false;
   // The saved queue could not be read: said once the window shows.
   std::string set_aside_queue_message_;

@@ -4,8 +4,9 @@
 
 #include <exception>
 #include <stdexcept>
+#include <string>
 
-#include "settings/completion_options.h"
+#include "app/dialog_settings.h"
 #include "system/wide_text.h"
 #include "ui/win32/artwork.h"
 #include "ui/win32/error_report.h"
@@ -97,8 +98,7 @@ SettingsDialog::SettingsDialog(HWND owner, const DesignScale& scale)
                     scale_(kSettingsClientWidth), scale_(kSettingsClientHeight), owner, this);
   if (!window_) throw std::runtime_error("The settings dialog cannot be created.");
   CreateControls();
-  LoadOptions();
-  LoadChoices();
+  LoadStoredSettings();
 }
 
 SettingsDialog::~SettingsDialog() {
@@ -158,40 +158,17 @@ HWND SettingsDialog::Control(SettingsControl control) const {
   return GetDlgItem(window_, ControlId(control));
 }
 
-void SettingsDialog::LoadOptions() {
-  const CompletionOptions defaults;
-  CompletionOptions options;
-  std::string error;
-  try {
-    LoadCompletionOptions(options);
-  } catch (const std::exception& e) {
-    error = e.what();
-  }
-  SetTicked(SettingsControl::PlaySoundBox, options.play_sound);
-  SetTicked(SettingsControl::PowerOffBox, options.power_off);
-  try {
-    // A box that loading changed is stored again as it now shows, as a click would: a stored
-    // number other than 0 and 1 becomes 1.
-    if (options.play_sound != defaults.play_sound) StorePlaySound(options.play_sound);
-    if (options.power_off != defaults.power_off) StorePowerOff(options.power_off);
-  } catch (const std::exception& e) {
-    if (error.empty()) error = e.what();
-  }
-  if (!error.empty()) ShowErrorMessage(nullptr, error);
-}
-
-void SettingsDialog::LoadChoices() {
-  ConversionChoices choices;
-  try {
-    LoadConversionChoices(choices);
-  } catch (const std::exception& e) {
-    ShowErrorMessage(nullptr, e.what());
-  }
-  // Shown, not stored again: the store already holds what a list loads, or nothing.
+void SettingsDialog::LoadStoredSettings() {
+  const DialogSettings loaded = LoadDialogSettings();
+  SetTicked(SettingsControl::PlaySoundBox, loaded.options.play_sound);
+  SetTicked(SettingsControl::PowerOffBox, loaded.options.power_off);
   SendMessageW(Control(SettingsControl::FilesAtOnceList), CB_SETCURSEL,
-               static_cast<WPARAM>(choices.files_at_once), 0);
+               static_cast<WPARAM>(loaded.choices.files_at_once), 0);
   SendMessageW(Control(SettingsControl::ExistingOutputList), CB_SETCURSEL,
-               static_cast<WPARAM>(choices.existing_output), 0);
+               static_cast<WPARAM>(loaded.choices.existing_output), 0);
+  for (const std::string& failure : {loaded.options_failure, loaded.choices_failure}) {
+    if (!failure.empty()) ShowErrorMessage(nullptr, failure);
+  }
 }
 
 int SettingsDialog::Chosen(SettingsControl list) const {
@@ -240,30 +217,19 @@ void SettingsDialog::Hide() {
   }
 }
 
-void SettingsDialog::StoreBox(SettingsControl box) {
+void SettingsDialog::Store(SettingsControl control, int value) {
   try {
-    if (box == SettingsControl::PlaySoundBox) StorePlaySound(Ticked(box));
-    if (box == SettingsControl::PowerOffBox) StorePowerOff(Ticked(box));
+    StoreDialogSetting(control, value);
   } catch (const std::exception& e) {
-    // The box keeps its new state for this run; the store keeps its old value.
-    ShowErrorMessage(window_, e.what());
-  }
-}
-
-void SettingsDialog::StoreList(SettingsControl list) {
-  try {
-    if (list == SettingsControl::FilesAtOnceList) StoreFilesAtOnce(Chosen(list));
-    if (list == SettingsControl::ExistingOutputList) {
-      StoreExistingOutput(static_cast<ExistingOutput>(Chosen(list)));
-    }
-  } catch (const std::exception& e) {
+    // The control keeps its new state for this run; the store keeps its old value.
     ShowErrorMessage(window_, e.what());
   }
 }
 
 void SettingsDialog::OnCommand(int id) {
-  if (id == ControlId(SettingsControl::PlaySoundBox)) StoreBox(SettingsControl::PlaySoundBox);
-  if (id == ControlId(SettingsControl::PowerOffBox)) StoreBox(SettingsControl::PowerOffBox);
+  for (SettingsControl box : {SettingsControl::PlaySoundBox, SettingsControl::PowerOffBox}) {
+    if (id == ControlId(box)) Store(box, Ticked(box) ? 1 : 0);
+  }
   if (id == ControlId(SettingsControl::OkButton)) Hide();
   // Enter: only a focused OK button closes the dialog. Escape (IDCANCEL) closes it as OK does:
   // the boxes were stored as they changed, there is nothing to cancel.
@@ -277,7 +243,7 @@ LRESULT SettingsDialog::OnMessage(HWND window, UINT message, WPARAM wparam, LPAR
       if (HIWORD(wparam) == CBN_SELCHANGE) {
         for (SettingsControl list :
              {SettingsControl::FilesAtOnceList, SettingsControl::ExistingOutputList}) {
-          if (LOWORD(wparam) == ControlId(list)) StoreList(list);
+          if (LOWORD(wparam) == ControlId(list)) Store(list, Chosen(list));
         }
       } else if (HIWORD(wparam) == BN_CLICKED) {
         OnCommand(LOWORD(wparam));

@@ -44,12 +44,11 @@ class SettingsDialog final {
   friend LRESULT CALLBACK RouteToOwner(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
   LRESULT OnMessage(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
   void CreateControls();
-  void LoadOptions();
-  void LoadChoices();
+  void LoadStoredSettings();
   HWND CreateControl(SettingsControl control, HWND parent);
   void OnCommand(int id);
-  void StoreBox(SettingsControl box);
-  void StoreList(SettingsControl list);
+  // A box's state (0 or 1) or a list's index, stored as the user changed it.
+  void Store(SettingsControl control, int value);
   int Chosen(SettingsControl list) const;
   void Hide();
   bool Ticked(SettingsControl box) const;
