@@ -431,10 +431,12 @@ TEST(SavedQueueModelTest, ALargeBatchWritesTheQueueSeldomAndWithoutLogLines) {
       std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
   // The restore, one a second, the timer's last and the batch's end.
   EXPECT_LE(counted.writes, static_cast<int>(seconds) + 3) << seconds << " s";
-  EXPECT_LT(largest_write, kRows * 200);
   const std::optional<std::vector<QueueRow>> saved = ParseSavedQueue(ReadFileText(saved_queue));
   ASSERT_TRUE(saved);
   ASSERT_EQ(saved->size(), static_cast<std::size_t>(kRows));
+  // A row is its two paths and a few short fields, whatever the platform's paths are like.
+  const std::size_t row_bytes = sources.back().size() + saved->back().result.log_path.size() + 100;
+  EXPECT_LT(static_cast<std::size_t>(largest_write), kRows * row_bytes);
   for (const QueueRow& row : *saved) {
     EXPECT_EQ(row.Status(), "Error: Invalid data found when processing input");
     EXPECT_NE(row.result.log_path, "");
