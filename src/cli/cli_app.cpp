@@ -21,6 +21,20 @@ void ReportError(const ConsoleOutput& output, const std::string& text) {
   output.err(std::string(kProgramName) + ": " + PrintableText(text) + "\n");
 }
 
+// Before the summary, the files that failed or were stopped again, with why: in a batch of
+// several their own lines have scrolled away.
+std::string NotConvertedText(const FileQueue& queue) {
+  std::string text;
+  if (queue.Count() < 2) return text;
+  for (int row = 0; row < queue.Count(); ++row) {
+    const QueueRow& shown = queue.Row(row);
+    if (shown.result.state != RowState::Failed && shown.result.state != RowState::Stopped) continue;
+    if (text.empty()) text = "Not converted:\n";
+    text += "  " + PrintableText(shown.path + ": " + shown.Status()) + "\n";
+  }
+  return text;
+}
+
 // The completion actions follow the flags only: a box ticked in the window must never power a
 // machine off at the end of a script.
 CompletionOptions FlagCompletion(const CliOptions& options) {
@@ -90,7 +104,7 @@ int ConvertFiles(const CliOptions& options, CliEnvironment& environment) {
   model.AddFiles(AbsolutePaths(options.files));
   const BatchResult result = model.Convert();
   if (result == BatchResult::Finished && !model.LastBatchSummary().empty()) {
-    output.out(model.LastBatchSummary() + "\n");
+    output.out(NotConvertedText(model.Queue()) + model.LastBatchSummary() + "\n");
   }
   return ExitStatus(result, model.Queue());
 }

@@ -62,7 +62,7 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
   bool options_ended = false;
   for (std::size_t i = 0; i < arguments.size(); ++i) {
     const std::string& argument = arguments[i];
-    if (options_ended || !IsOption(argument)) {
+    if (options_ended || (!IsOption(argument) && argument != "/?")) {
       options.files.push_back(argument);
       continue;
     }
@@ -79,6 +79,11 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
       return std::nullopt;
     };
 
+    // -h, and /? as Windows programs take it: asking for help never converts anything.
+    if (argument == "-h" || argument == "/?") {
+      parsed.action = CliAction::Help;
+      return parsed;
+    }
     if (option.name == "--help" || option.name == "--version") {
       if (!flag_without_value()) return UsageError("option '" + option.name + "' takes no value");
       parsed.action = option.name == "--help" ? CliAction::Help : CliAction::Version;
@@ -150,7 +155,7 @@ std::string HelpText() {
       "                   \" (2)\"), or skip (the file is not converted)\n"
       "  --sound          play the completion sound when the batch is done\n"
       "  --power-off      power the computer off when the batch is done\n"
-      "  --help           show this help and exit\n"
+      "  -h, --help       show this help and exit\n"
       "  --version        show the version and exit\n"
       "  --               end of options: every argument after it is a file\n"
       "\n"

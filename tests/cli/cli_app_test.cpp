@@ -195,7 +195,8 @@ TEST_F(CliBatchTest, InterruptsEndTheRunningRowAsStoppedAndStartNoOtherRow) {
 
     EXPECT_EQ(Run({"--sound", Clips() + "a.mp4", Clips() + "b.mp4"}, interrupts),
               kExitSomeNotConverted);
-    EXPECT_EQ(captured_.out, Clips() + "a.mp4: Converting...\n" + Clips() + "a.mp4: Stopped\n");
+    EXPECT_EQ(captured_.out, Clips() + "a.mp4: Converting...\n" + Clips() + "a.mp4: Stopped\n" +
+                                 "Not converted:\n  " + Clips() + "a.mp4: Stopped\n");
     EXPECT_EQ(summary_.rfind("Converted 0, failed 0, stopped 1 in ", 0), 0U) << summary_;
     EXPECT_TRUE(test_support::FirstPartsBeingWritten(Out()).empty());
     EXPECT_EQ(sounds_.size(), 1U) << "the completion actions still run";

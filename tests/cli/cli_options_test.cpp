@@ -71,6 +71,9 @@ TEST(CliOptionsTest, ReadsTheConversionChoicesDefaultingToAutomaticAndReplace) {
 
 TEST(CliOptionsTest, HelpAndVersionAnswerAtOnceWhateverFollows) {
   EXPECT_EQ(ParseCommandLine({"--help"}).action, CliAction::Help);
+  EXPECT_EQ(ParseCommandLine({"a", "-h"}).action, CliAction::Help);
+  EXPECT_EQ(ParseCommandLine({"/?"}).action, CliAction::Help);
+  EXPECT_EQ(ParseCommandLine({"--", "/?"}).options.files, Args{"/?"});
   EXPECT_EQ(ParseCommandLine({"a", "--version", "--bogus"}).action, CliAction::Version);
   EXPECT_EQ(ParseCommandLine({"--", "--help"}).action, CliAction::Convert);
 }

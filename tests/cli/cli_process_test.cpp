@@ -149,10 +149,12 @@ TEST_F(CliProcessTest, BatchPrintsEveryStatusAndExitsWithOneWhenARowFailed) {
 
   const Finished finished = Run({"--preset=2", "--output", Out(), a, gone, b, a});
   EXPECT_EQ(finished.status, 1);
+  // The failed file is named again before the summary.
   EXPECT_EQ(finished.out, a + ": Converting...\n" + a + ": Converted\n" +  //
                               gone + ": Converting...\n" + gone +
                               ": Error: Cannot find the file\n" +  //
-                              b + ": Converting...\n" + b + ": Converted\n");
+                              b + ": Converting...\n" + b + ": Converted\n" + "Not converted:\n  " +
+                              gone + ": Error: Cannot find the file\n");
   EXPECT_EQ(finished.summary.rfind("Converted 2, failed 1, stopped 0 in ", 0), 0U)
       << finished.summary;
   EXPECT_EQ(finished.err, "");
@@ -359,7 +361,8 @@ TEST_F(CliProcessTest, SignalsStopTheRunningRowAndNoLaterRowStarts) {
 
     const Finished finished = Collect(process);
     EXPECT_EQ(finished.status, 1);
-    EXPECT_EQ(finished.out, a + ": Converting...\n" + a + ": Stopped\n");
+    EXPECT_EQ(finished.out, a + ": Converting...\n" + a + ": Stopped\n" + "Not converted:\n  " + a +
+                                ": Stopped\n");
     EXPECT_FALSE(FileExists(Out() + "Converted-a.avi"));
     EXPECT_TRUE(test_support::FirstPartsBeingWritten(Out()).empty());
   }
