@@ -4,7 +4,9 @@
 #include <utility>
 
 #include "app/brand.h"
+#include "engine/encoder_args.h"
 #include "settings/output_folder.h"
+#include "settings/settings_store.h"
 #include "system/files.h"
 #include "system/paths.h"
 #include "system/power.h"
@@ -279,8 +281,19 @@ MainControl MainWindowModel::FocusAfterDisabling(BatchButton button) const {
              : MainControl::QueueList;
 }
 
-void MainWindowModel::FillOutputFolder() {
+void MainWindowModel::FillRememberedChoices() {
   view_.SetOutputFolderText(InitialOutputFolder(VideosFolder()));
+  view_.SetPresetIndex(RememberedPreset(kPresetCount));
+}
+
+void MainWindowModel::RememberBatchChoices() {
+  try {
+    const std::string folder = view_.OutputFolderText();
+    if (DirectoryExists(folder)) RememberOutputFolder(folder);
+    RememberPreset(view_.PresetIndex());
+  } catch (const SettingsStoreError&) {
+    // Only the next start's defaults are lost; the batch is what the user asked for.
+  }
 }
 
 std::string MainWindowModel::BrowseStartFolder() { return view_.OutputFolderText(); }

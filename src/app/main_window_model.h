@@ -75,6 +75,7 @@ class MainWindowView {
   virtual std::string OutputFolderText() = 0;
   virtual void SetOutputFolderText(const std::string& text) = 0;
   virtual int PresetIndex() = 0;
+  virtual void SetPresetIndex(int index) = 0;
   virtual void SetProgressMax(int max) = 0;
   virtual void SetProgressPosition(int position) = 0;
   virtual void SetButtonEnabled(BatchButton button, bool enabled) = 0;
@@ -183,7 +184,12 @@ class MainWindowModel : private BatchCaller {
 
   // The output folder box at start: the remembered folder, else the user's videos folder.
   // Throws SettingsStoreError when the stored value is not text (the box stays as it is).
-  void FillOutputFolder();
+  // At start: the folder box and the preset list as the last batch left them (the folder as
+  // InitialOutputFolder gives it).
+  void FillRememberedChoices();
+  // As a window's batch starts: its folder (picked or typed) and its preset are remembered for
+  // the next start. A store that refuses keeps nothing, and the batch converts all the same.
+  void RememberBatchChoices();
   // The folder that "..." opens its dialog on: the one the box shows.
   std::string BrowseStartFolder();
   // The folder the user picked in that dialog: shown, then remembered. Throws

@@ -151,6 +151,8 @@ void ConsoleWindow::SetOutputFolderText(const std::string& text) { output_folder
 
 int ConsoleWindow::PresetIndex() { return preset_; }
 
+void ConsoleWindow::SetPresetIndex(int index) { preset_ = index; }
+
 // The position follows at once: drawn now, the new length would show with the old position,
 // and the line would flick back each time the bar's length changes.
 void ConsoleWindow::SetProgressMax(int max) { progress_max_ = max; }

@@ -42,6 +42,7 @@ class ConsoleWindow : public MainWindowView {
   std::string OutputFolderText() override;
   void SetOutputFolderText(const std::string& text) override;
   int PresetIndex() override;
+  void SetPresetIndex(int index) override;
   void SetProgressMax(int max) override;
   void SetProgressPosition(int position) override;
   void SetButtonEnabled(BatchButton button, bool enabled) override;

@@ -9,6 +9,7 @@ namespace skellivar {
 namespace {
 
 constexpr const char* kOutputFolderValue = "edOutputDir";
+constexpr const char* kPresetValue = "cbPreset";
 
 // The folder "..." remembered, when it still names an existing folder; else the empty text.
 // A vanished folder stays stored: only a new pick replaces it.
@@ -33,6 +34,19 @@ std::string RememberOutputFolder(const std::string& picked_folder) {
   std::string folder = IncludeTrailingPathDelimiter(picked_folder);
   WriteStringSetting(SettingsRoot::CurrentUser, SettingsKey, kOutputFolderValue, folder);
   return folder;
+}
+
+int RememberedPreset(int preset_count) {
+  if (!SettingExists(SettingsRoot::CurrentUser, SettingsKey, kPresetValue)) return 0;
+  const std::string text = ReadStringSetting(SettingsRoot::CurrentUser, SettingsKey, kPresetValue);
+  for (int preset = 0; preset < preset_count; ++preset) {
+    if (text == std::to_string(preset)) return preset;
+  }
+  return 0;
+}
+
+void RememberPreset(int preset) {
+  WriteStringSetting(SettingsRoot::CurrentUser, SettingsKey, kPresetValue, std::to_string(preset));
 }
 
 }  // namespace skellivar

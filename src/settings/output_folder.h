@@ -14,4 +14,10 @@ std::string InitialOutputFolder(const std::string& videos_folder);
 // for the box. Throws SettingsStoreError when the store refuses the write (the box still shows it).
 std::string RememberOutputFolder(const std::string& picked_folder);
 
+// The preset of the last batch a window started, stored as "cbPreset": 0 to `preset_count` - 1,
+// else 0. Throws SettingsStoreError when the stored value is not text.
+int RememberedPreset(int preset_count);
+// Throws SettingsStoreError when the store refuses the write.
+void RememberPreset(int preset);
+
 }  // namespace skellivar

@@ -20,7 +20,8 @@ class FakeView : public MainWindowView {
   void ScrollRowIntoView(int row) override { scrolled_to.push_back(row); }
   std::string OutputFolderText() override { return output_folder; }
   void SetOutputFolderText(const std::string& text) override { output_folder = text; }
-  int PresetIndex() override { return 0; }
+  int PresetIndex() override { return preset; }
+  void SetPresetIndex(int index) override { preset = index; }
   void SetProgressMax(int) override {}
   void SetProgressPosition(int) override {}
   void SetButtonEnabled(BatchButton button, bool enabled) override {
@@ -49,6 +50,7 @@ class FakeView : public MainWindowView {
   void ClosePowerOffCountdown() override { ++countdown_closes; }
 
   std::string output_folder;
+  int preset = 0;
   std::vector<int> shown_from;
   std::vector<std::pair<BatchButton, bool>> button_changes;
   std::vector<int> scrolled_to;

@@ -39,6 +39,7 @@ class QuietView : public MainWindowView {
   std::string OutputFolderText() override { return output_folder; }
   void SetOutputFolderText(const std::string&) override {}
   int PresetIndex() override { return 0; }
+  void SetPresetIndex(int) override {}
   void SetProgressMax(int) override {}
   void SetProgressPosition(int) override {}
   void SetButtonEnabled(BatchButton, bool) override {}

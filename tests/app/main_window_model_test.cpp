@@ -397,12 +397,38 @@ TEST(MainWindowModelTest, PickedFolderIsShownRememberedAndFillsTheBoxAtTheNextSt
     EXPECT_EQ(rig.view.output_folder, picked + kPathDelimiter);
   }
   ModelRig next_start;
-  next_start.model.FillOutputFolder();
+  next_start.model.FillRememberedChoices();
   EXPECT_EQ(next_start.view.output_folder, picked + kPathDelimiter);
 
   ASSERT_TRUE(std::filesystem::remove(picked));
-  next_start.model.FillOutputFolder();
+  next_start.model.FillRememberedChoices();
   EXPECT_EQ(next_start.view.output_folder, VideosFolder());
+}
+
+// A batch started with a typed folder and another preset leaves both for the next start; a
+// typed folder that does not exist is not remembered.
+TEST(MainWindowModelTest, ABatchsFolderAndPresetFillTheWindowAtTheNextStart) {
+  test_support::SavedSettingsSandbox sandbox;
+  const std::string typed = sandbox.Scratch() + "typed" + kPathDelimiter;
+  ASSERT_TRUE(ForceDirectories(typed));
+  {
+    ModelRig rig;
+    rig.view.output_folder = typed;
+    rig.view.preset = 2;
+    rig.model.RememberBatchChoices();
+  }
+  ModelRig next_start;
+  next_start.model.FillRememberedChoices();
+  EXPECT_EQ(next_start.view.output_folder, typed);
+  EXPECT_EQ(next_start.view.preset, 2);
+
+  next_start.view.output_folder = sandbox.Scratch() + "missing" + kPathDelimiter;
+  next_start.view.preset = 1;
+  next_start.model.RememberBatchChoices();
+  ModelRig third_start;
+  third_start.model.FillRememberedChoices();
+  EXPECT_EQ(third_start.view.output_folder, typed);
+  EXPECT_EQ(third_start.view.preset, 1);
 }
 
 // Open folder opens the box's folder as typed, and nothing for a folder that does not exist.

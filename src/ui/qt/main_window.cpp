@@ -148,7 +148,7 @@ MainWindow::MainWindow(MainWindowSeams seams)
   // the message boxes too) shows one size of text.
   UseProgramFont();
   BuildWindow();
-  FillOutputFolder();
+  FillRememberedChoices();
   set_aside_queue_message_ = model_.RestoreQueue();
 }
 
@@ -417,8 +417,8 @@ void MainWindow::FillColumns() {
   }
 }
 
-void MainWindow::FillOutputFolder() {
-  ReportErrors([this] { model_.FillOutputFolder(); });
+void MainWindow::FillRememberedChoices() {
+  ReportErrors([this] { model_.FillRememberedChoices(); });
 }
 
 // --- Queue ---------------------------------------------------------------------------------
@@ -615,7 +615,10 @@ void MainWindow::OpenOutputFolder() {
 // --- Commands ------------------------------------------------------------------------------
 
 void MainWindow::Convert() {
-  ReportErrors([this] { model_.Convert(); });
+  ReportErrors([this] {
+    model_.RememberBatchChoices();
+    model_.Convert();
+  });
   // A close asked for during the batch has waited for it to end.
   if (model_.ClosePending()) close();
 }
@@ -692,6 +695,8 @@ void MainWindow::SetOutputFolderText(const std::string& text) {
 }
 
 int MainWindow::PresetIndex() { return preset_->currentIndex(); }
+
+void MainWindow::SetPresetIndex(int index) { preset_->setCurrentIndex(index); }
 
 void MainWindow::SetProgressMax(int max) {
   progress_max_ = max;

@@ -79,6 +79,7 @@ class MainWindow : public QWidget, public MainWindowView {
   std::string OutputFolderText() override;
   void SetOutputFolderText(const std::string& text) override;
   int PresetIndex() override;
+  void SetPresetIndex(int index) override;
   void SetProgressMax(int max) override;
   void SetProgressPosition(int position) override;
   void SetButtonEnabled(BatchButton button, bool enabled) override;
@@ -121,7 +122,7 @@ class MainWindow : public QWidget, public MainWindowView {
   void MarkAccessKeys();
   void FillColumns();
   void ShowQueueFocus();
-  void FillOutputFolder();
+  void FillRememberedChoices();
   void ShowProgress();
   void ShowRow(int row);
 

@@ -317,7 +317,7 @@ MainWindow::MainWindow(MainWindowSeams seams)
       *this, [this] { return settings_->Options(); }, [this] { return settings_->Choices(); },
       seams_.app);
   model_->ShowButtons();
-  FillOutputFolder();
+  FillRememberedChoices();
   set_aside_queue_message_ = model_->RestoreQueue();
 }
 
@@ -586,9 +586,9 @@ void MainWindow::CreateTooltips() {
   }
 }
 
-void MainWindow::FillOutputFolder() {
+void MainWindow::FillRememberedChoices() {
   try {
-    model_->FillOutputFolder();
+    model_->FillRememberedChoices();
   } catch (const std::exception& e) {
     // A stored folder of another type than text: the box stays empty, nothing is created.
     ShowErrorMessage(nullptr, e.what());
@@ -742,6 +742,7 @@ void MainWindow::ShowRowLog(int row) {
 // --- The batch ------------------------------------------------------------------------------
 
 void MainWindow::ConvertClick() {
+  model_->RememberBatchChoices();
   model_->Convert();
   CloseIfPending();
 }
@@ -812,6 +813,10 @@ void MainWindow::SetOutputFolderText(const std::string& text) {
 
 int MainWindow::PresetIndex() {
   return static_cast<int>(SendMessageW(Control(MainControl::PresetList), CB_GETCURSEL, 0, 0));
+}
+
+void MainWindow::SetPresetIndex(int index) {
+  SendMessageW(Control(MainControl::PresetList), CB_SETCURSEL, static_cast<WPARAM>(index), 0);
 }
 
 void MainWindow::SetProgressMax(int max) {

@@ -72,6 +72,7 @@ class MainWindow final : public MainWindowView {
   std::string OutputFolderText() override;
   void SetOutputFolderText(const std::string& text) override;
   int PresetIndex() override;
+  void SetPresetIndex(int index) override;
   void SetProgressMax(int max) override;
   void SetProgressPosition(int position) override;
   void SetButtonEnabled(BatchButton button, bool enabled) override;
@@ -109,7 +110,7 @@ class MainWindow final : public MainWindowView {
   void HideRowTip();
   static LRESULT CALLBACK QueueListProc(HWND list, UINT message, WPARAM wparam, LPARAM lparam,
                                         UINT_PTR id, DWORD_PTR data);
-  void FillOutputFolder();
+  void FillRememberedChoices();
   HFONT FontOf(TextLook look) const;
   void PaintOnBanner(const DRAWITEMSTRUCT& item);
   void OnCommand(int id, int code);
