@@ -1,0 +1,103 @@
+// BatchDriver's inside, shared by the files that each hold one of its ideas: batch.cpp (the
+// batch's run), row_scheduling.cpp (when rows start), row_run.cpp (one row's run),
+// output_naming.cpp (its output's names), row_verdict.cpp (judging the ended row, keeping its
+// output) and completion.cpp (the completion actions).
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <exception>
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/batch.h"
+#include "engine/conversion_records.h"
+#include "engine/conversion_row.h"
+#include "engine/conversion_state.h"
+#include "engine/engine_context.h"
+#include "engine/output_files.h"
+#include "engine/progress.h"
+#include "engine/row_worker.h"
+
+namespace skellivar {
+
+// A row on its own thread; defined in row_scheduling.cpp.
+struct RunningRow;
+
+namespace batch_detail {
+
+// What an exception says, as a row's failure text.
+std::string ErrorText(const std::exception_ptr& error);
+
+// Its output exists, and the user keeps such outputs as they are.
+bool Skipped(const ConversionRow& row);
+RowResult ResultWithState(RowState state);
+RowResult FailedResult(ConversionRow& row);
+void DeleteAll(const std::vector<std::string>& files);
+bool AnyLargerThan(const std::vector<std::string>& files, std::int64_t largest);
+// Whether an earlier batch's output exists under these names (output_naming.cpp).
+bool EarlierOutputExists(const OutputFiles& files, const OutputHistory& history);
+// Whether `parts` files under these names would replace another output's (output_naming.cpp).
+bool HeldByAnotherOutput(const OutputFiles& files, int parts, const OutputHistory& history);
+
+}  // namespace batch_detail
+
+struct BatchDriver::Impl {
+  Impl(BatchCaller& caller_in, std::function<CompletionOptions()> completion_in,
+       EngineSeams seams_in, EngineConfig config_in);
+
+  // batch.cpp
+  BatchResult Convert();
+  void RunBatch();
+  // row_scheduling.cpp
+  void ConvertRow(int index);
+  void ConvertAtOnce(const std::vector<int>& rows,
+                     const std::vector<std::optional<int>>& learnt_durations, int at_once);
+  bool NamedLikeARunningRow(int index, const std::vector<RunningRow>& on_threads);
+  void StartOnItsThread(RowMailbox& mailbox, int index, std::size_t place,
+                        std::vector<RunningRow>& on_threads);
+  bool TakeNews(RowMailbox& mailbox, std::vector<RunningRow>& on_threads,
+                std::vector<BatchRowProgress>& bar);
+  // row_run.cpp
+  void StartRow(EngineContext& context, ConversionRow& row);
+  void EndRow(EngineContext& context, ConversionRow& row);
+  void RunRow(EngineContext& context, ConversionRow& row);
+  void RunInParts(EngineContext& context, ConversionRow& row, int preset, int part_seconds);
+  std::int64_t LargestPart() const;
+  // output_naming.cpp
+  std::optional<OutputFiles> OutputFilesFor(const ConversionRow& row);
+  bool NamingTaken(const OutputFiles& files, const OutputHistory& history) const;
+  // row_verdict.cpp
+  static bool RunLeftAConvertedOutput(EngineContext& context, ConversionRow& row);
+  void SettleRowResult(ConversionRow& row);
+  std::vector<std::string> KeepOutput(ConversionRow& row, const std::vector<std::string>& written);
+  void SetRowResult(ConversionRow& row, const RowResult& result);
+  // completion.cpp
+  void FinishBatch();
+
+  BatchCaller& caller;
+  std::function<CompletionOptions()> completion;
+  EngineSeams seams;
+  EngineConfig config;
+  CallerThreadRow surroundings;
+  ConversionState state;
+  // The context of a row converted on the caller's thread.
+  EngineContext caller_context;
+  // While several rows run at once: where their news arrives, and how they learn of Stop.
+  RowMailbox* mailbox = nullptr;
+  // The rows' durations learnt as the batch started, by row: what the parts are evened out by.
+  // Written before any row starts, only read after.
+  std::map<int, int> learnt_seconds;
+  // The caller's conversion choices, as they stood when the batch started.
+  ConversionChoices choices;
+  // The files this batch's outputs have left so far: a later row never replaces one of them.
+  std::vector<std::string> produced_outputs;
+  // Part of this batch's row tokens (RowToken).
+  int batch_serial = 0;
+  bool running = false;
+};
+
+}  // namespace skellivar
