@@ -94,12 +94,9 @@ void BatchDriver::Impl::RunBatch() {
   // The caller learns of the end however the batch ends.
   struct EndShown {
     BatchCaller& caller;
+    // A window that fails here leaves nothing to tell the user with.
     ~EndShown() {
-      try {
-        caller.ShowBatchRunning(false);
-      } catch (...) {
-        // Nothing left to tell the user with: the window itself is failing.
-      }
+      batch_detail::IgnoringErrors([this] { caller.ShowBatchRunning(false); });
     }
   } end_shown{caller};
 
@@ -172,11 +169,8 @@ void BatchDriver::RequestClose() {
 }
 
 void BatchDriver::ClearInterruptedConversions() {
-  try {
-    CleanUpInterruptedRowsWhenIdle(impl_->config);
-  } catch (...) {
-    // The next batch tries again, under its lock.
-  }
+  // The next batch tries again, under its lock.
+  batch_detail::IgnoringErrors([this] { CleanUpInterruptedRowsWhenIdle(impl_->config); });
 }
 
 bool BatchDriver::Running() const { return impl_->running; }

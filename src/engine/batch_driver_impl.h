@@ -32,6 +32,28 @@ namespace batch_detail {
 // What an exception says, as a row's failure text.
 std::string ErrorText(const std::exception_ptr& error);
 
+// The one guard of a row's steps: runs `action`, and what it throws becomes the row's failure
+// text (RecordFailure keeps the first). False when it threw.
+template <typename Action>
+bool GuardRow(ConversionRow& row, Action&& action) {
+  try {
+    action();
+    return true;
+  } catch (...) {
+    row.RecordFailure(ErrorText(std::current_exception()));
+    return false;
+  }
+}
+
+// Runs `action` where nothing is left to report its failure to; what it throws is dropped.
+template <typename Action>
+void IgnoringErrors(Action&& action) noexcept {
+  try {
+    action();
+  } catch (...) {
+  }
+}
+
 // Its output exists, and the user keeps such outputs as they are.
 bool Skipped(const ConversionRow& row);
 RowResult ResultWithState(RowState state);

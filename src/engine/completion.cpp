@@ -7,20 +7,19 @@
 
 namespace skellivar {
 
+using batch_detail::IgnoringErrors;
+
 // A refused power-off or a sound that cannot play is not reported.
 void BatchDriver::Impl::FinishBatch() {
-  try {
+  IgnoringErrors([this] {
     if (completion().power_off) seams.power_off(kPowerOffFlags);
-  } catch (...) {
-  }
-  try {
-    if (completion().play_sound) {
-      const std::string sound =
-          caller_context.AppFolder() + "sound" + kPathDelimiter + "music-box-big-daddy.wav";
-      if (FileExists(sound)) seams.play_sound(sound);
-    }
-  } catch (...) {
-  }
+  });
+  IgnoringErrors([this] {
+    if (!completion().play_sound) return;
+    const std::string sound =
+        caller_context.AppFolder() + "sound" + kPathDelimiter + "music-box-big-daddy.wav";
+    if (FileExists(sound)) seams.play_sound(sound);
+  });
 }
 
 }  // namespace skellivar

@@ -15,14 +15,15 @@ namespace skellivar {
 
 using batch_detail::AnyLargerThan;
 using batch_detail::DeleteAll;
-using batch_detail::ErrorText;
 using batch_detail::FailedResult;
+using batch_detail::GuardRow;
+using batch_detail::IgnoringErrors;
 using batch_detail::ResultWithState;
 using batch_detail::Skipped;
 
 // On the caller's thread: the row's source and output names, fixed as it starts.
 void BatchDriver::Impl::StartRow(EngineContext& context, ConversionRow& row) {
-  try {
+  GuardRow(row, [&] {
     context.StartRun(row);
     row.source = caller.RowSourcePath(row.index);
     if (!PathExists(row.source)) row.RecordFailure(kCannotFindFile);
@@ -30,32 +31,21 @@ void BatchDriver::Impl::StartRow(EngineContext& context, ConversionRow& row) {
     if (!IsRegularFile(row.source)) row.RecordFailure(kNotAFile);
     row.output = OutputFilesFor(row);
     row.preset = caller.PresetIndex();
-  } catch (...) {
-    row.RecordFailure(ErrorText(std::current_exception()));
-  }
+  });
   // A skipped row never converts: "Converting..." would show, and the console would print, a
   // conversion that does not happen.
   if (Skipped(row)) return;
-  try {
-    SetRowResult(row, ResultWithState(RowState::Converting));
-  } catch (...) {
-    row.RecordFailure(ErrorText(std::current_exception()));
-  }
+  GuardRow(row, [&] { SetRowResult(row, ResultWithState(RowState::Converting)); });
 }
 
 // On the caller's thread, once the row's run has ended.
 void BatchDriver::Impl::EndRow(EngineContext& context, ConversionRow& row) {
-  try {
+  const bool settled = GuardRow(row, [&] {
     SettleRowResult(row);
     context.SetProgressPosition(row, 0);
-  } catch (...) {
-    row.RecordFailure(ErrorText(std::current_exception()));
-    try {
-      SetRowResult(row, FailedResult(row));
-    } catch (...) {
-      // The window cannot show it either; the batch goes on.
-    }
-  }
+  });
+  // If the window cannot show the failure either, the batch goes on.
+  if (!settled) IgnoringErrors([&] { SetRowResult(row, FailedResult(row)); });
 }
 
 // The output goes out in parts that a FAT card holds; one that fits in the first part is given

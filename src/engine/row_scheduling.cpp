@@ -57,18 +57,14 @@ struct RunningRow {
   std::size_t place = 0;  // its place among the batch's rows
 };
 
-using batch_detail::ErrorText;
+using batch_detail::GuardRow;
 
 void BatchDriver::Impl::ConvertRow(int index) {
   ConversionRow row;
   row.index = index;
   row.log_path = caller_context.DefaultLogPath();
   StartRow(caller_context, row);
-  try {
-    RunRow(caller_context, row);
-  } catch (...) {
-    row.RecordFailure(ErrorText(std::current_exception()));
-  }
+  GuardRow(row, [&] { RunRow(caller_context, row); });
   EndRow(caller_context, row);
 }
 
@@ -146,11 +142,7 @@ void BatchDriver::Impl::StartOnItsThread(RowMailbox& row_mailbox, int index, std
   row.log_path = SlotLogPath(caller_context.DefaultLogPath(), slot);
   StartRow(started.on_thread->context, row);
   started.on_thread->Start([this](EngineContext& context, ConversionRow& own) {
-    try {
-      RunRow(context, own);
-    } catch (...) {
-      own.RecordFailure(ErrorText(std::current_exception()));
-    }
+    GuardRow(own, [&] { RunRow(context, own); });
   });
   on_threads.push_back(std::move(started));
 }

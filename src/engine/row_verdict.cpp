@@ -74,6 +74,7 @@ using batch_detail::DeleteAll;
 using batch_detail::EarlierOutputExists;
 using batch_detail::FailedResult;
 using batch_detail::HeldByAnotherOutput;
+using batch_detail::IgnoringErrors;
 using batch_detail::ResultWithState;
 using batch_detail::Skipped;
 
@@ -96,11 +97,8 @@ void BatchDriver::Impl::SettleRowResult(ConversionRow& row) {
     ConversionRow& row;
     ~RecordEnder() {
       if (!row.encoder_writes_output) return;
-      try {
-        row_record::End(StateFolderOf(impl.config), *row.output);
-      } catch (...) {
-        // Left behind, it is cleared when the next batch starts.
-      }
+      // A record left behind is cleared when the next batch starts.
+      IgnoringErrors([this] { row_record::End(StateFolderOf(impl.config), *row.output); });
     }
   } record_ender{*this, row};
   std::vector<std::string> files = row.output ? row.output->Written() : std::vector<std::string>{};
