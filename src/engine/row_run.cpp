@@ -84,7 +84,7 @@ void BatchDriver::Impl::RunInParts(EngineContext& context, ConversionRow& row, i
     return;
   }
   ChildProcess::Launch launch;
-  launch.executable = context.EncoderFolder() + kEncoderFileName;
+  launch.executable = context.EncoderPath();
   launch.arguments =
       PartedEncoderArgumentList(preset, row.source, output.Temporary().PartPattern(), part_seconds);
   launch.working_folder = output.Folder();
