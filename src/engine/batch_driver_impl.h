@@ -1,7 +1,5 @@
-// BatchDriver's inside, shared by the files that each hold one of its ideas: batch.cpp (the
-// batch's run), row_scheduling.cpp (when rows start), row_run.cpp (one row's run),
-// output_naming.cpp (its output's names), row_verdict.cpp (judging the ended row, keeping its
-// output) and completion.cpp (the completion actions).
+// BatchDriver::Impl, shared by the files of the driver's ideas: batch.cpp, row_scheduling.cpp,
+// row_run.cpp, output_naming.cpp, row_verdict.cpp, completion.cpp.
 #pragma once
 
 #include <cstddef>
@@ -92,9 +90,11 @@ struct BatchDriver::Impl {
   // output_naming.cpp
   std::optional<OutputFiles> OutputFilesFor(const ConversionRow& row);
   bool NamingTaken(const OutputFiles& files, const OutputHistory& history) const;
+  void AvoidAnotherOutputsNames(ConversionRow& row, int parts, const OutputHistory& history) const;
   // row_verdict.cpp
   static bool RunLeftAConvertedOutput(EngineContext& context, ConversionRow& row);
   void SettleRowResult(ConversionRow& row);
+  std::vector<std::string> UsableOutput(ConversionRow& row) const;
   std::vector<std::string> KeepOutput(ConversionRow& row, const std::vector<std::string>& written);
   void SetRowResult(ConversionRow& row, const RowResult& result);
   // completion.cpp

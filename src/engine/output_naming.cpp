@@ -37,6 +37,7 @@ bool HeldByAnotherOutput(const OutputFiles& files, int parts, const OutputHistor
 }  // namespace batch_detail
 
 using batch_detail::EarlierOutputExists;
+using batch_detail::HeldByAnotherOutput;
 
 // The batch's own outputs are never replaced; an earlier batch's are when the user keeps both.
 bool BatchDriver::Impl::NamingTaken(const OutputFiles& files, const OutputHistory& history) const {
@@ -61,6 +62,18 @@ std::optional<OutputFiles> BatchDriver::Impl::OutputFilesFor(const ConversionRow
     return std::nullopt;
   }
   return files;
+}
+
+// Names the row's output afresh when keeping its `parts` files would replace another output's.
+void BatchDriver::Impl::AvoidAnotherOutputsNames(ConversionRow& row, int parts,
+                                                 const OutputHistory& history) const {
+  if (!HeldByAnotherOutput(*row.output, parts, history)) return;
+  row.output = FreeOutputFiles(
+      row.output->Folder(), FileNameWithoutExt(row.source),
+      [&](const OutputFiles& naming) {
+        return NamingTaken(naming, history) || HeldByAnotherOutput(naming, parts, history);
+      },
+      row.output->Temporary().Token());
 }
 
 }  // namespace skellivar

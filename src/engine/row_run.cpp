@@ -48,12 +48,10 @@ void BatchDriver::Impl::EndRow(EngineContext& context, ConversionRow& row) {
   if (!settled) IgnoringErrors([&] { SetRowResult(row, FailedResult(row)); });
 }
 
-// The output goes out in parts that a FAT card holds; one that fits in the first part is given
-// the plain name afterwards. Whether it fits is known only at the end: the duration the log
-// tells may be missing or wrong, and the picture decides the size as much as the length does.
-// Parts cut for the preset's own rate fit any film; a picture detailed enough to outgrow one
-// is rare, and is then converted again, whole, in parts short enough for any picture. The
-// progress bar starts over for that run.
+// The output goes out in parts a FAT card holds, cut for the preset's own rate; one that fits in
+// the first part takes the plain name afterwards. The fit is known only at the end: the log's
+// duration may be wrong, and the picture decides the size too. A rare picture that outgrows a
+// part is converted again, whole, in parts short enough for any picture (the bar starts over).
 void BatchDriver::Impl::RunRow(EngineContext& context, ConversionRow& row) {
   if (!row.failure.empty() || !row.output) return;
   const int preset = row.preset;

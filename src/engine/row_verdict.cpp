@@ -44,6 +44,52 @@ std::int64_t TotalSize(const std::vector<std::string>& files) {
   return total;
 }
 
+RowResult ConvertedResult(std::size_t parts) {
+  RowResult converted{RowState::Converted, {}, {}, 0};
+  converted.parts = static_cast<int>(parts);
+  return converted;
+}
+
+// Ends the row's record of its files under way, however its judging is left.
+struct RowRecordEnder {
+  const EngineConfig& config;
+  ConversionRow& row;
+  ~RowRecordEnder() {
+    if (!row.encoder_writes_output) return;
+    // A record left behind is cleared when the next batch starts.
+    batch_detail::IgnoringErrors([this] { row_record::End(StateFolderOf(config), *row.output); });
+  }
+};
+
+// The files the history knows as this output's, other than the final names it now takes.
+std::vector<std::string> OtherFilesOf(const OutputHistory& history, const OutputFiles& output,
+                                      const std::vector<std::string>& finals) {
+  std::vector<std::string> others = history.FilesOf(output);
+  std::erase_if(others, [&finals](const std::string& file) {
+    return std::any_of(finals.begin(), finals.end(),
+                       [&file](const std::string& name) { return SameFilePath(file, name); });
+  });
+  return others;
+}
+
+// Renames each written part to its final name, noted in the row's record first. A rename that
+// fails deletes the parts not renamed yet and fails the row. Returns the final names kept.
+std::vector<std::string> RenameToFinals(ConversionRow& row, const std::string& state_folder,
+                                        const std::vector<std::string>& written,
+                                        const std::vector<std::string>& finals) {
+  std::vector<std::string> kept;
+  for (std::size_t part = 0; part < written.size(); ++part) {
+    row_record::AddFinalName(state_folder, *row.output, written[part], finals[part]);
+    if (!RenameReplacing(written[part], finals[part])) {
+      batch_detail::DeleteAll({written.begin() + static_cast<std::ptrdiff_t>(part), written.end()});
+      row.RecordFailure(kCannotConvert);
+      break;
+    }
+    kept.push_back(finals[part]);
+  }
+  return kept;
+}
+
 }  // namespace
 
 namespace batch_detail {
@@ -73,8 +119,6 @@ using batch_detail::AnyLargerThan;
 using batch_detail::DeleteAll;
 using batch_detail::EarlierOutputExists;
 using batch_detail::FailedResult;
-using batch_detail::HeldByAnotherOutput;
-using batch_detail::IgnoringErrors;
 using batch_detail::ResultWithState;
 using batch_detail::Skipped;
 
@@ -92,29 +136,12 @@ void BatchDriver::Impl::SettleRowResult(ConversionRow& row) {
     SetRowResult(row, ResultWithState(RowState::Skipped));
     return;
   }
-  struct RecordEnder {
-    Impl& impl;
-    ConversionRow& row;
-    ~RecordEnder() {
-      if (!row.encoder_writes_output) return;
-      // A record left behind is cleared when the next batch starts.
-      IgnoringErrors([this] { row_record::End(StateFolderOf(impl.config), *row.output); });
-    }
-  } record_ender{*this, row};
-  std::vector<std::string> files = row.output ? row.output->Written() : std::vector<std::string>{};
+  const RowRecordEnder record_ender{config, row};
+  std::vector<std::string> files = UsableOutput(row);
   const auto discard = [&files] {
     DeleteAll(files);
     files.clear();
   };
-  if (row.OutputUnfinished() || TotalSize(files) <= kLargestFailedOutput) {
-    discard();
-    row.RecordFailure(kCannotConvert);
-  }
-  // Only when even parts short enough for any picture outgrew a card: the files are no use.
-  if (AnyLargerThan(files, LargestPart())) {
-    discard();
-    row.RecordFailure(kTooLargeForCard);
-  }
   // A close request ends the encoder as Stop does; its cut-short output must not pass for a
   // converted file.
   if (state.stop_requested || row.encoder_cut_short) {
@@ -123,18 +150,28 @@ void BatchDriver::Impl::SettleRowResult(ConversionRow& row) {
     return;
   }
   if (row.failure.empty()) row.RecordFailure(row.FinishedLog().failure);
-  // A failed row's output is kept only as a whole film: a cut-short one under the final name
-  // would pass for the converted source.
+  // A failed row keeps only a whole film: a cut-short one would pass for the converted source.
   if (!row.failure.empty() && !ShowsWholeOutput(row.FinishedLog())) discard();
   if (!files.empty()) files = KeepOutput(row, files);
   produced_outputs.insert(produced_outputs.end(), files.begin(), files.end());
-  if (!row.failure.empty()) {
-    SetRowResult(row, FailedResult(row));
-    return;
+  SetRowResult(row, row.failure.empty() ? ConvertedResult(files.size()) : FailedResult(row));
+}
+
+// What the encoder wrote, unless it is no use: an unfinished or tiny output fails the row, and
+// so do parts that outgrew a card although they were short enough for any picture.
+std::vector<std::string> BatchDriver::Impl::UsableOutput(ConversionRow& row) const {
+  std::vector<std::string> files = row.output ? row.output->Written() : std::vector<std::string>{};
+  if (row.OutputUnfinished() || TotalSize(files) <= kLargestFailedOutput) {
+    DeleteAll(files);
+    files.clear();
+    row.RecordFailure(kCannotConvert);
   }
-  RowResult converted = ResultWithState(RowState::Converted);
-  converted.parts = static_cast<int>(files.size());
-  SetRowResult(row, converted);
+  if (AnyLargerThan(files, LargestPart())) {
+    DeleteAll(files);
+    files.clear();
+    row.RecordFailure(kTooLargeForCard);
+  }
+  return files;
 }
 
 // Gives the written files their final names, replacing the earlier output of those names, then
@@ -145,14 +182,7 @@ std::vector<std::string> BatchDriver::Impl::KeepOutput(ConversionRow& row,
   const int parts = static_cast<int>(written.size());
   const std::string state_folder = StateFolderOf(config);
   OutputHistory history = OutputHistory::Load(state_folder, row.output->Folder());
-  if (HeldByAnotherOutput(*row.output, parts, history)) {
-    row.output = FreeOutputFiles(
-        row.output->Folder(), FileNameWithoutExt(row.source),
-        [&](const OutputFiles& naming) {
-          return NamingTaken(naming, history) || HeldByAnotherOutput(naming, parts, history);
-        },
-        row.output->Temporary().Token());
-  }
+  AvoidAnotherOutputsNames(row, parts, history);
   if (!row.failure.empty() && EarlierOutputExists(*row.output, history)) {
     DeleteAll(written);
     return {};
@@ -163,21 +193,8 @@ std::vector<std::string> BatchDriver::Impl::KeepOutput(ConversionRow& row,
     row.RecordFailure(kOutputNameTooLong);
     return {};
   }
-  std::vector<std::string> stale = history.FilesOf(*row.output);
-  std::erase_if(stale, [&finals](const std::string& file) {
-    return std::any_of(finals.begin(), finals.end(),
-                       [&file](const std::string& name) { return SameFilePath(file, name); });
-  });
-  std::vector<std::string> kept;
-  for (std::size_t part = 0; part < written.size(); ++part) {
-    row_record::AddFinalName(state_folder, *row.output, written[part], finals[part]);
-    if (!RenameReplacing(written[part], finals[part])) {
-      DeleteAll({written.begin() + static_cast<std::ptrdiff_t>(part), written.end()});
-      row.RecordFailure(kCannotConvert);
-      break;
-    }
-    kept.push_back(finals[part]);
-  }
+  const std::vector<std::string> stale = OtherFilesOf(history, *row.output, finals);
+  const std::vector<std::string> kept = RenameToFinals(row, state_folder, written, finals);
   if (kept.size() == finals.size()) DeleteAll(stale);
   history.Record(*row.output, kept, row.source);
   history.Save();
