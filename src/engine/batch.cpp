@@ -10,7 +10,6 @@
 
 #include "engine/batch_driver_impl.h"
 #include "engine/conversion_records.h"
-#include "engine/files_at_once.h"
 #include "engine/output_estimate.h"
 #include "system/batch_lock.h"
 #include "system/files.h"
@@ -72,21 +71,27 @@ BatchResult BatchDriver::Impl::Convert() {
     return BatchResult::OtherCopyConverting;
   }
   const KeepAwake keep_awake;
-  // Without its records a crashed row's files would stay and another output's parts could be
-  // taken for this one's: the user is told once, before anything is converted.
   std::optional<BatchLock> own_records;
+  if (!HoldRecords(own_records)) return BatchResult::NoStateFolder;
+  RunBatch();
+  return BatchResult::Finished;
+}
+
+// Without its records a crashed row's files would stay and another output's parts could be
+// taken for this one's: the user is told once, before anything is converted. Holds them, clears
+// what a crash left and takes the batch's serial; false once the user has been told.
+bool BatchDriver::Impl::HoldRecords(std::optional<BatchLock>& own_records) {
   try {
     const std::string state_folder = StateFolderOf(config);
     own_records = HoldRowRecords(state_folder);
     CleanUpInterruptedRows(state_folder);
     batch_serial = row_record::FirstFreeBatch(state_folder);
+    return true;
   } catch (...) {
     caller.ShowMessage(NoStateFolderMessage(config.state_folder.empty() ? StateFolderPath()
                                                                         : config.state_folder));
-    return BatchResult::NoStateFolder;
+    return false;
   }
-  RunBatch();
-  return BatchResult::Finished;
 }
 
 void BatchDriver::Impl::RunBatch() {
@@ -112,17 +117,11 @@ void BatchDriver::Impl::RunBatch() {
   for (std::size_t place = 0; place < rows.size() && place < outlook.durations.size(); ++place) {
     if (outlook.durations[place]) learnt_seconds[rows[place]] = *outlook.durations[place];
   }
-  const int at_once =
-      choices.files_at_once == kAutomaticFilesAtOnce && config.automatic_files_at_once > 0
-          ? config.automatic_files_at_once
-          : FilesAtOnce(choices.files_at_once, caller.PresetIndex());
+  const int at_once = RowsAtOnce();
   if (at_once > 1) {
     ConvertAtOnce(rows, outlook.durations, at_once);
   } else {
-    for (int row : rows) {
-      if (state.close_requested || state.stop_requested) break;
-      ConvertRow(row);
-    }
+    ConvertOneAtATime(rows);
   }
   FinishBatch();
 }

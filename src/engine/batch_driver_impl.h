@@ -19,6 +19,7 @@
 #include "engine/output_files.h"
 #include "engine/progress.h"
 #include "engine/row_worker.h"
+#include "system/batch_lock.h"
 
 namespace skellivar {
 
@@ -72,7 +73,10 @@ struct BatchDriver::Impl {
   // batch.cpp
   BatchResult Convert();
   void RunBatch();
+  bool HoldRecords(std::optional<BatchLock>& own_records);
   // row_scheduling.cpp
+  int RowsAtOnce() const;
+  void ConvertOneAtATime(const std::vector<int>& rows);
   void ConvertRow(int index);
   void ConvertAtOnce(const std::vector<int>& rows,
                      const std::vector<std::optional<int>>& learnt_durations, int at_once);

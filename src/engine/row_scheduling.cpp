@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/batch_driver_impl.h"
+#include "engine/files_at_once.h"
 #include "engine/progress.h"
 #include "engine/row_worker.h"
 
@@ -58,6 +59,21 @@ struct RunningRow {
 };
 
 using batch_detail::GuardRow;
+
+// The user's choice, or Automatic's count (which tests fix through the configuration).
+int BatchDriver::Impl::RowsAtOnce() const {
+  return choices.files_at_once == kAutomaticFilesAtOnce && config.automatic_files_at_once > 0
+             ? config.automatic_files_at_once
+             : FilesAtOnce(choices.files_at_once, caller.PresetIndex());
+}
+
+// On the window thread, in queue order, until Stop or a close request.
+void BatchDriver::Impl::ConvertOneAtATime(const std::vector<int>& rows) {
+  for (int row : rows) {
+    if (state.close_requested || state.stop_requested) break;
+    ConvertRow(row);
+  }
+}
 
 void BatchDriver::Impl::ConvertRow(int index) {
   ConversionRow row;
