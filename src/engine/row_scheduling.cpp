@@ -58,6 +58,36 @@ struct RunningRow {
   std::size_t place = 0;  // its place among the batch's rows
 };
 
+namespace {
+
+// However ConvertAtOnce's loop is left, no row's thread outlives it: an error ends them as Stop
+// does.
+struct RowThreadsEnded {
+  ConversionState& state;
+  RowMailbox*& mailbox;
+  std::vector<RunningRow>& on_threads;
+  ~RowThreadsEnded() {
+    if (!on_threads.empty()) {
+      state.stop_requested = true;
+      mailbox->EndBatch(false);
+    }
+    for (RunningRow& row : on_threads) row.on_thread->Join();
+    mailbox = nullptr;
+  }
+};
+
+// The batch's bar, one entry for each row, with the durations learnt as the batch started.
+std::vector<BatchRowProgress> BarOfRows(std::size_t rows,
+                                        const std::vector<std::optional<int>>& learnt_durations) {
+  std::vector<BatchRowProgress> bar(rows);
+  for (std::size_t place = 0; place < bar.size() && place < learnt_durations.size(); ++place) {
+    bar[place].learnt_duration = learnt_durations[place].value_or(0);
+  }
+  return bar;
+}
+
+}  // namespace
+
 using batch_detail::GuardRow;
 
 // The user's choice, or Automatic's count (which tests fix through the configuration).
@@ -93,24 +123,9 @@ void BatchDriver::Impl::ConvertAtOnce(const std::vector<int>& rows,
                                       int at_once) {
   RowMailbox row_mailbox;
   mailbox = &row_mailbox;
-  std::vector<BatchRowProgress> bar(rows.size());
-  for (std::size_t place = 0; place < bar.size() && place < learnt_durations.size(); ++place) {
-    bar[place].learnt_duration = learnt_durations[place].value_or(0);
-  }
+  std::vector<BatchRowProgress> bar = BarOfRows(rows.size(), learnt_durations);
   std::vector<RunningRow> on_threads;
-  // However the loop is left, no row's thread outlives it: an error ends them as Stop does.
-  struct RowsEnded {
-    Impl& impl;
-    std::vector<RunningRow>& on_threads;
-    ~RowsEnded() {
-      if (!on_threads.empty()) {
-        impl.state.stop_requested = true;
-        impl.mailbox->EndBatch(false);
-      }
-      for (RunningRow& row : on_threads) row.on_thread->Join();
-      impl.mailbox = nullptr;
-    }
-  } rows_ended{*this, on_threads};
+  const RowThreadsEnded rows_ended{state, mailbox, on_threads};
   std::size_t next = 0;
   for (;;) {
     if (!row_mailbox.ApplicationTerminating() && caller.ApplicationTerminating()) {
