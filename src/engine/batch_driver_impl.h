@@ -61,8 +61,6 @@ void DeleteAll(const std::vector<std::string>& files);
 bool AnyLargerThan(const std::vector<std::string>& files, std::int64_t largest);
 // Whether an earlier batch's output exists under these names (output_naming.cpp).
 bool EarlierOutputExists(const OutputFiles& files, const OutputHistory& history);
-// Whether `parts` files under these names would replace another output's (output_naming.cpp).
-bool HeldByAnotherOutput(const OutputFiles& files, int parts, const OutputHistory& history);
 
 }  // namespace batch_detail
 

@@ -12,6 +12,20 @@
 
 namespace skellivar {
 
+namespace {
+
+// Whether keeping an output of `parts` files under this naming would replace a file that the
+// history knows as another output's.
+bool HeldByAnotherOutput(const OutputFiles& files, int parts, const OutputHistory& history) {
+  const std::vector<std::string> names = files.Final(parts);
+  return std::any_of(names.begin(), names.end(), [&](const std::string& name) {
+    const std::optional<std::string> stem = history.StemOf(name);
+    return stem && *stem != files.Stem() && FileExists(name);
+  });
+}
+
+}  // namespace
+
 namespace batch_detail {
 
 // An earlier batch's output counts as one when the history does not know its files as another
@@ -24,20 +38,9 @@ bool EarlierOutputExists(const OutputFiles& files, const OutputHistory& history)
   });
 }
 
-// Whether keeping an output of `parts` files under this naming would replace a file that the
-// history knows as another output's.
-bool HeldByAnotherOutput(const OutputFiles& files, int parts, const OutputHistory& history) {
-  const std::vector<std::string> names = files.Final(parts);
-  return std::any_of(names.begin(), names.end(), [&](const std::string& name) {
-    const std::optional<std::string> stem = history.StemOf(name);
-    return stem && *stem != files.Stem() && FileExists(name);
-  });
-}
-
 }  // namespace batch_detail
 
 using batch_detail::EarlierOutputExists;
-using batch_detail::HeldByAnotherOutput;
 
 // The batch's own outputs are never replaced; an earlier batch's are when the user keeps both.
 bool BatchDriver::Impl::NamingTaken(const OutputFiles& files, const OutputHistory& history) const {
