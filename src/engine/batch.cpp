@@ -1,6 +1,5 @@
 #include "engine/batch.h"
 
-#include <exception>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -20,20 +19,6 @@
 #include "system/wait.h"
 
 namespace skellivar {
-
-namespace batch_detail {
-
-std::string ErrorText(const std::exception_ptr& error) {
-  try {
-    std::rethrow_exception(error);
-  } catch (const std::exception& e) {
-    return e.what();
-  } catch (...) {
-    return "Unexpected error";
-  }
-}
-
-}  // namespace batch_detail
 
 BatchDriver::Impl::Impl(BatchCaller& caller_in, std::function<CompletionOptions()> completion_in,
                         EngineSeams seams_in, EngineConfig config_in)

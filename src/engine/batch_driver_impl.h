@@ -29,7 +29,15 @@ struct RunningRow;
 namespace batch_detail {
 
 // What an exception says, as a row's failure text.
-std::string ErrorText(const std::exception_ptr& error);
+inline std::string ErrorText(const std::exception_ptr& error) {
+  try {
+    std::rethrow_exception(error);
+  } catch (const std::exception& e) {
+    return e.what();
+  } catch (...) {
+    return "Unexpected error";
+  }
+}
 
 // The one guard of a row's steps: runs `action`, and what it throws becomes the row's failure
 // text (RecordFailure keeps the first). False when it threw.
