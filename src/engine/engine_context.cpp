@@ -26,7 +26,7 @@ std::string EngineContext::AppFolder() const {
   return IncludeTrailingPathDelimiter(config.app_folder);
 }
 
-std::string EngineContext::EncoderFolder() const { return AppFolder() + "ffmpeg" + kPathDelimiter; }
+std::string EngineContext::EncoderPath() const { return EncoderPathIn(AppFolder()); }
 
 std::string EngineContext::DefaultLogPath() const {
   return config.log_path.empty() ? LogFilePath() : config.log_path;

@@ -56,7 +56,7 @@ struct EngineContext {
 
   // Each worked out afresh at every call, from the configured places or the program's own.
   std::string AppFolder() const;
-  std::string EncoderFolder() const;
+  std::string EncoderPath() const;
   // Where a row's log goes unless it is given its own.
   std::string DefaultLogPath() const;
   std::string LockPath() const;

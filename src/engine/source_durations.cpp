@@ -88,7 +88,7 @@ class Probes {
   void Start(std::size_t place, const std::string& source) {
     const int slot = FreeSlot(running_);
     ChildProcess::Launch launch;
-    launch.executable = context_.EncoderFolder() + kEncoderFileName;
+    launch.executable = context_.EncoderPath();
     launch.arguments = {"-hide_banner", "-i", source};
     launch.working_folder = working_folder_;
     launch.log_path = ProbeLogPath(context_.DefaultLogPath(), slot);

@@ -7,14 +7,19 @@
 namespace skellivar {
 
 // The platform's folder delimiter ('\\' on Windows, '/' elsewhere) and the encoder's file name
-// in EncoderFolder() ("ffmpeg.exe" on Windows, "ffmpeg" elsewhere).
+// ("ffmpeg.exe" on Windows, "ffmpeg" elsewhere).
 extern const char kPathDelimiter;
 extern const char* const kEncoderFileName;
 
 // The folder of the running executable.
 std::string AppFolder();
-// AppFolder() + "ffmpeg" + delimiter.
-std::string EncoderFolder();
+// The encoder's folder, and the encoder itself, in the program folder `app_folder`.
+inline std::string EncoderFolderIn(const std::string& app_folder) {
+  return app_folder + "ffmpeg" + kPathDelimiter;
+}
+inline std::string EncoderPathIn(const std::string& app_folder) {
+  return EncoderFolderIn(app_folder) + kEncoderFileName;
+}
 // The user's temporary folder. On Linux a folder only the user can write: $XDG_RUNTIME_DIR when
 // it is the user's own and private, else $TMPDIR (or /tmp) + "skellivar-<uid>", created with mode
 // 0700 and checked; throws std::runtime_error when that one is a link, someone else's, or

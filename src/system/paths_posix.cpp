@@ -95,8 +95,6 @@ std::string AppFolder() {
   return "";
 }
 
-std::string EncoderFolder() { return AppFolder() + "ffmpeg" + kPathDelimiter; }
-
 std::string TempFolder() {
   const std::string runtime = RuntimeFolder();
   return IncludeTrailingPathDelimiter(runtime.empty() ? PerUserTempFolder() : runtime);

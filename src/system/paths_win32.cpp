@@ -58,8 +58,6 @@ std::string AppFolder() {
   return path.substr(0, path.find_last_of("\\/") + 1);
 }
 
-std::string EncoderFolder() { return AppFolder() + "ffmpeg" + kPathDelimiter; }
-
 std::string TempFolder() {
   return IncludeTrailingPathDelimiter(
       Narrow(WindowsText([](wchar_t* buffer, DWORD size) { return GetTempPathW(size, buffer); })));

@@ -68,7 +68,7 @@ class ProgramPlaces {
     for (const std::string& folder : {EncoderFolder(), Sources(), Out(), State()}) {
       std::filesystem::create_directories(U8Path(folder));
     }
-    const std::string build_encoder = AppFolder() + "ffmpeg" + kPathDelimiter + kEncoderFileName;
+    const std::string build_encoder = EncoderPathIn(AppFolder());
     std::error_code error;
     std::filesystem::create_hard_link(U8Path(build_encoder), U8Path(Encoder()), error);
     if (error) std::filesystem::copy_file(U8Path(build_encoder), U8Path(Encoder()));
@@ -83,8 +83,8 @@ class ProgramPlaces {
   }
 
   std::string App() const { return scratch_ / "app" + kPathDelimiter; }
-  std::string EncoderFolder() const { return App() + "ffmpeg" + kPathDelimiter; }
-  std::string Encoder() const { return EncoderFolder() + kEncoderFileName; }
+  std::string EncoderFolder() const { return EncoderFolderIn(App()); }
+  std::string Encoder() const { return EncoderPathIn(App()); }
   std::string Sources() const { return scratch_ / "in" + kPathDelimiter; }
   std::string Out() const { return scratch_ / "out" + kPathDelimiter; }
   std::string State() const { return scratch_ / "state"; }

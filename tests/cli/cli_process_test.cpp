@@ -200,7 +200,7 @@ TEST_F(CliProcessTest, AnotherCopyConvertingTurnsThisOneAwayWithStatusThree) {
 
 // The program beside the build's real encoder, on a clip the build made (tests/support).
 TEST_F(CliProcessTest, RealEncoderConvertsAShortClip) {
-  const std::string encoder = AppFolder() + "ffmpeg" + kPathDelimiter + kEncoderFileName;
+  const std::string encoder = EncoderPathIn(AppFolder());
   ASSERT_TRUE(FileExists(encoder)) << "the build places the encoder in bin/ffmpeg";
   const std::string clip = Clips() + "clip.mp4";
   std::error_code error;

@@ -80,11 +80,11 @@ class RealEncoderRig {
     if (folder != nullptr && *folder != '\0') {
       return IncludeTrailingPathDelimiter(folder) + kEncoderFileName;
     }
-    return AppFolder() + "ffmpeg" + kPathDelimiter + kEncoderFileName;
+    return EncoderPathIn(AppFolder());
   }
   std::string AppDir() const { return scratch_ / "app" + kPathDelimiter; }
-  std::string EncoderFolder() const { return AppDir() + "ffmpeg" + kPathDelimiter; }
-  std::string Encoder() const { return EncoderFolder() + kEncoderFileName; }
+  std::string EncoderFolder() const { return EncoderFolderIn(AppDir()); }
+  std::string Encoder() const { return EncoderPathIn(AppDir()); }
   std::string InputFolder() const { return scratch_ / "in" + kPathDelimiter; }
   std::string OutputFolder() const { return scratch_ / "out" + kPathDelimiter; }
   std::string ToolLog() const { return scratch_ / "tool.log"; }

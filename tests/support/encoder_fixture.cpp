@@ -42,11 +42,9 @@ EncoderFixture::EncoderFixture() : app_folder_(IncludeTrailingPathDelimiter(Utf8
   }
 }
 
-std::string EncoderFixture::encoder_folder() const {
-  return app_folder_ + "ffmpeg" + kPathDelimiter;
-}
+std::string EncoderFixture::encoder_folder() const { return EncoderFolderIn(app_folder_); }
 
-std::string EncoderFixture::encoder_path() const { return encoder_folder() + kEncoderFileName; }
+std::string EncoderFixture::encoder_path() const { return EncoderPathIn(app_folder_); }
 
 std::string EncoderFixture::log_path() const { return app_folder_ + "encoder.log"; }
 

@@ -18,7 +18,7 @@ TEST(Paths, FolderOfTheExecutableHoldsTheProgramsBuiltBesideIt) {
   const std::string app = AppFolder();
   ASSERT_TRUE(EndsWithDelimiter(app)) << app;
   EXPECT_TRUE(FileExists(test_support::HelperProgram("skellivar_log_writer")));
-  EXPECT_EQ(EncoderFolder(), app + "ffmpeg" + kPathDelimiter);
+  EXPECT_TRUE(FileExists(EncoderPathIn(app)));
 }
 
 TEST(Paths, TheLogLiesInAnExistingTemporaryFolder) {

@@ -51,8 +51,8 @@ void LinkOrCopy(const std::string& from, const std::string& to) {
 
 // An app folder with the build's own encoder in it.
 void PutEncoderIn(const std::string& app_folder) {
-  fs::create_directories(app_folder + "ffmpeg");
-  LinkOrCopy(EncoderFolder() + kEncoderFileName, app_folder + "ffmpeg/" + kEncoderFileName);
+  fs::create_directories(EncoderFolderIn(app_folder));
+  LinkOrCopy(EncoderPathIn(AppFolder()), EncoderPathIn(app_folder));
 }
 
 // A clip of one second that the build made, at `path` (bytes, not UTF-8).

@@ -1,0 +1,135 @@
+// BatchDriver::Impl, shared by the files of the driver's ideas: batch.cpp, row_scheduling.cpp,
+// row_run.cpp, output_naming.cpp, row_verdict.cpp, completion.cpp.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <exception>
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/batch.h"
+#include "engine/conversion_records.h"
+#include "engine/conversion_row.h"
+#include "engine/conversion_state.h"
+#include "engine/engine_context.h"
+#include "engine/output_files.h"
+#include "engine/progress.h"
+#include "engine/row_worker.h"
+#include "system/batch_lock.h"
+
+namespace skellivar {
+
+// A row on its own thread; defined in row_scheduling.cpp.
+struct RunningRow;
+
+namespace batch_detail {
+
+// What an exception says, as a row's failure text.
+inline std::string ErrorText(const std::exception_ptr& error) {
+  try {
+    std::rethrow_exception(error);
+  } catch (const std::exception& e) {
+    return e.what();
+  } catch (...) {
+    return "Unexpected error";
+  }
+}
+
+// The one guard of a row's steps: runs `action`, and what it throws becomes the row's failure
+// text (RecordFailure keeps the first). False when it threw.
+template <typename Action>
+bool GuardRow(ConversionRow& row, Action&& action) {
+  try {
+    action();
+    return true;
+  } catch (...) {
+    row.RecordFailure(ErrorText(std::current_exception()));
+    return false;
+  }
+}
+
+// Runs `action` where nothing is left to report its failure to; what it throws is dropped.
+template <typename Action>
+void IgnoringErrors(Action&& action) noexcept {
+  try {
+    action();
+  } catch (...) {
+  }
+}
+
+// Its output exists, and the user keeps such outputs as they are.
+bool Skipped(const ConversionRow& row);
+RowResult ResultWithState(RowState state);
+RowResult FailedResult(ConversionRow& row);
+void DeleteAll(const std::vector<std::string>& files);
+bool AnyLargerThan(const std::vector<std::string>& files, std::int64_t largest);
+// Whether an earlier batch's output exists under these names (output_naming.cpp).
+bool EarlierOutputExists(const OutputFiles& files, const OutputHistory& history);
+
+}  // namespace batch_detail
+
+struct BatchDriver::Impl {
+  Impl(BatchCaller& caller_in, std::function<CompletionOptions()> completion_in,
+       EngineSeams seams_in, EngineConfig config_in);
+
+  // batch.cpp
+  BatchResult Convert();
+  void RunBatch();
+  bool HoldRecords(std::optional<BatchLock>& own_records);
+  // row_scheduling.cpp
+  int RowsAtOnce() const;
+  void ConvertOneAtATime(const std::vector<int>& rows);
+  void ConvertRow(int index);
+  void ConvertAtOnce(const std::vector<int>& rows,
+                     const std::vector<std::optional<int>>& learnt_durations, int at_once);
+  bool NamedLikeARunningRow(int index, const std::vector<RunningRow>& on_threads);
+  void StartOnItsThread(RowMailbox& mailbox, int index, std::size_t place,
+                        std::vector<RunningRow>& on_threads);
+  bool TakeNews(RowMailbox& mailbox, std::vector<RunningRow>& on_threads,
+                std::vector<BatchRowProgress>& bar);
+  // row_run.cpp
+  void StartRow(EngineContext& context, ConversionRow& row);
+  void EndRow(EngineContext& context, ConversionRow& row);
+  void RunRow(EngineContext& context, ConversionRow& row);
+  void RunInParts(EngineContext& context, ConversionRow& row, int preset, int part_seconds);
+  std::int64_t LargestPart() const;
+  // output_naming.cpp
+  std::optional<OutputFiles> OutputFilesFor(const ConversionRow& row);
+  bool NamingTaken(const OutputFiles& files, const OutputHistory& history) const;
+  void AvoidAnotherOutputsNames(ConversionRow& row, int parts, const OutputHistory& history) const;
+  // row_verdict.cpp
+  static bool RunLeftAConvertedOutput(EngineContext& context, ConversionRow& row);
+  void SettleRowResult(ConversionRow& row);
+  std::vector<std::string> UsableOutput(ConversionRow& row) const;
+  std::vector<std::string> KeepOutput(ConversionRow& row, const std::vector<std::string>& written);
+  void SetRowResult(ConversionRow& row, const RowResult& result);
+  // completion.cpp
+  void FinishBatch();
+
+  BatchCaller& caller;
+  std::function<CompletionOptions()> completion;
+  EngineSeams seams;
+  EngineConfig config;
+  CallerThreadRow surroundings;
+  ConversionState state;
+  // The context of a row converted on the caller's thread.
+  EngineContext caller_context;
+  // While several rows run at once: where their news arrives, and how they learn of Stop.
+  RowMailbox* mailbox = nullptr;
+  // The rows' durations learnt as the batch started, by row: what the parts are evened out by.
+  // Written before any row starts, only read after.
+  std::map<int, int> learnt_seconds;
+  // The caller's conversion choices, as they stood when the batch started.
+  ConversionChoices choices;
+  // The files this batch's outputs have left so far: a later row never replaces one of them.
+  std::vector<std::string> produced_outputs;
+  // Part of this batch's row tokens (RowToken).
+  int batch_serial = 0;
+  bool running = false;
+};
+
+}  // namespace skellivar

@@ -1,0 +1,101 @@
+#include <string>
+#include <vector>
+
+#include "engine/batch_driver_impl.h"
+#include "engine/conversion_records.h"
+#include "engine/encoder_args.h"
+#include "engine/failure.h"
+#include "engine/output_files.h"
+#include "engine/runner.h"
+#include "system/files.h"
+#include "system/paths.h"
+#include "system/text.h"
+
+namespace skellivar {
+
+using batch_detail::AnyLargerThan;
+using batch_detail::DeleteAll;
+using batch_detail::FailedResult;
+using batch_detail::GuardRow;
+using batch_detail::IgnoringErrors;
+using batch_detail::ResultWithState;
+using batch_detail::Skipped;
+
+// On the caller's thread: the row's source and output names, fixed as it starts.
+void BatchDriver::Impl::StartRow(EngineContext& context, ConversionRow& row) {
+  GuardRow(row, [&] {
+    context.StartRun(row);
+    row.source = caller.RowSourcePath(row.index);
+    if (!PathExists(row.source)) row.RecordFailure(kCannotFindFile);
+    // A pipe or a device would keep the encoder waiting for input that may never come.
+    if (!IsRegularFile(row.source)) row.RecordFailure(kNotAFile);
+    row.output = OutputFilesFor(row);
+    row.preset = caller.PresetIndex();
+  });
+  // A skipped row never converts: "Converting..." would show, and the console would print, a
+  // conversion that does not happen.
+  if (Skipped(row)) return;
+  GuardRow(row, [&] { SetRowResult(row, ResultWithState(RowState::Converting)); });
+}
+
+// On the caller's thread, once the row's run has ended.
+void BatchDriver::Impl::EndRow(EngineContext& context, ConversionRow& row) {
+  const bool settled = GuardRow(row, [&] {
+    SettleRowResult(row);
+    context.SetProgressPosition(row, 0);
+  });
+  // If the window cannot show the failure either, the batch goes on.
+  if (!settled) IgnoringErrors([&] { SetRowResult(row, FailedResult(row)); });
+}
+
+// The output goes out in parts a FAT card holds, cut for the preset's own rate; one that fits in
+// the first part takes the plain name afterwards. The fit is known only at the end: the log's
+// duration may be wrong, and the picture decides the size too. A rare picture that outgrows a
+// part is converted again, whole, in parts short enough for any picture (the bar starts over).
+void BatchDriver::Impl::RunRow(EngineContext& context, ConversionRow& row) {
+  if (!row.failure.empty() || !row.output) return;
+  const int preset = row.preset;
+  const auto learnt = learnt_seconds.find(row.index);
+  const int duration = learnt == learnt_seconds.end() ? 0 : learnt->second;
+  RunInParts(context, row, preset,
+             EvenPartSeconds(duration,
+                             config.part_seconds > 0 ? config.part_seconds : PartSeconds(preset)));
+  if (!AnyLargerThan(row.output->Written(), LargestPart()) ||
+      !RunLeftAConvertedOutput(context, row)) {
+    return;
+  }
+  context.StartRun(row);
+  RunInParts(
+      context, row, preset,
+      EvenPartSeconds(duration, config.worst_case_part_seconds > 0 ? config.worst_case_part_seconds
+                                                                   : WorstCasePartSeconds(preset)));
+}
+
+// The encoder writes under the row's temporary names, in the output folder so that the final
+// names are a rename away; an earlier output stays as it is until the row keeps its own.
+void BatchDriver::Impl::RunInParts(EngineContext& context, ConversionRow& row, int preset,
+                                   int part_seconds) {
+  const OutputFiles& output = *row.output;
+  // Better told now than after the whole conversion.
+  if (!FitsAsFilePath(output.Plain())) {
+    row.RecordFailure(kOutputNameTooLong);
+    return;
+  }
+  ChildProcess::Launch launch;
+  launch.executable = context.EncoderPath();
+  launch.arguments =
+      PartedEncoderArgumentList(preset, row.source, output.Temporary().PartPattern(), part_seconds);
+  launch.working_folder = output.Folder();
+  launch.log_path = row.log_path;
+  row_record::Begin(StateFolderOf(config), row.source, output);
+  row.encoder_writes_output = true;
+  // The first run's, when the row converts again in shorter parts.
+  DeleteAll(output.Written());
+  RunEncoder(context, row, launch, SupervisionStepsFor(context, row));
+}
+
+std::int64_t BatchDriver::Impl::LargestPart() const {
+  return config.largest_part > 0 ? config.largest_part : kLargestCardFile;
+}
+
+}  // namespace skellivar
