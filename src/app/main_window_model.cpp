@@ -86,6 +86,8 @@ MainControl ControlOf(BatchButton button) {
       return MainControl::RemoveButton;
     case BatchButton::Stop:
       return MainControl::StopButton;
+    case BatchButton::OutputChoices:
+      return MainControl::OutputFolderBox;
   }
   return MainControl::StopButton;
 }
@@ -93,6 +95,9 @@ MainControl ControlOf(BatchButton button) {
 std::vector<MainControl> ControlsOf(BatchButton button) {
   if (button == BatchButton::AddFiles) {
     return {MainControl::AddButton, MainControl::AddFolderButton};
+  }
+  if (button == BatchButton::OutputChoices) {
+    return {MainControl::OutputFolderBox, MainControl::BrowseButton, MainControl::PresetList};
   }
   return {ControlOf(button)};
 }
@@ -256,6 +261,7 @@ void MainWindowModel::Stop() {
   driver_->RequestStop();
   SetButtonEnabled(BatchButton::AddFiles, true);
   SetButtonEnabled(BatchButton::Convert, true);
+  SetButtonEnabled(BatchButton::OutputChoices, true);
   SetButtonEnabled(BatchButton::Stop, false);
 }
 
@@ -345,8 +351,8 @@ int MainWindowModel::PresetIndex() { return view_.PresetIndex(); }
 ConversionChoices MainWindowModel::Choices() { return choices_ ? choices_() : ConversionChoices{}; }
 
 void MainWindowModel::ShowBatchRunning(bool running) {
-  for (BatchButton button :
-       {BatchButton::AddFiles, BatchButton::Convert, BatchButton::ClearAll, BatchButton::Remove}) {
+  for (BatchButton button : {BatchButton::AddFiles, BatchButton::Convert, BatchButton::ClearAll,
+                             BatchButton::Remove, BatchButton::OutputChoices}) {
     SetButtonEnabled(button, !running);
   }
   SetButtonEnabled(BatchButton::Stop, running);

@@ -20,8 +20,11 @@
 
 namespace skellivar {
 
-// The main window's buttons that a batch turns on and off.
-enum class BatchButton { AddFiles, Convert, ClearAll, Remove, Stop };
+// The main window's buttons that a batch turns on and off. OutputChoices is the output folder's
+// box with its "..." and the preset list: a batch takes them as it starts, so they stay off while
+// it runs rather than seem to change it.
+enum class BatchButton { AddFiles, Convert, ClearAll, Remove, Stop, OutputChoices };
+inline constexpr std::size_t kBatchButtonCount = 6;
 
 // How long a user has to cancel the power-off that ends a batch.
 inline constexpr std::chrono::milliseconds kPowerOffCountdown = std::chrono::seconds(60);
@@ -50,8 +53,8 @@ std::string RowTip(const QueueRow& row);
 int RowSelectedAfterRemove(const std::vector<int>& removed, int rows_left);
 // The window's control that a batch button is.
 MainControl ControlOf(BatchButton button);
-// The controls a batch button turns on and off: its own, and Add Folder with Add, as a second way
-// to Add.
+// The controls a batch button turns on and off: its own, Add Folder with Add, as a second way
+// to Add, and the three of OutputChoices.
 std::vector<MainControl> ControlsOf(BatchButton button);
 
 // The batch's progress on the program's taskbar button (Windows) or launcher entry (Linux).
@@ -252,7 +255,7 @@ class MainWindowModel : private BatchCaller {
   std::chrono::milliseconds countdown_;
   std::unique_ptr<BatchDriver> driver_;
   // Indexed by BatchButton; Stop starts off: no batch runs yet.
-  std::array<bool, 5> buttons_enabled_{true, true, true, true, false};
+  std::array<bool, kBatchButtonCount> buttons_enabled_{true, true, true, true, false, true};
   bool close_pending_ = false;
   bool close_requested_ = false;
   std::vector<std::string> opened_during_batch_;
@@ -262,7 +265,7 @@ class MainWindowModel : private BatchCaller {
   struct FolderWalk {
     std::chrono::steady_clock::time_point started;
     std::optional<std::chrono::steady_clock::time_point> shown;
-    std::array<bool, 5> buttons_before{};
+    std::array<bool, kBatchButtonCount> buttons_before{};
   };
   std::optional<FolderWalk> folder_walk_;
   // The running batch's time left; none between batches.

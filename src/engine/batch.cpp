@@ -94,6 +94,8 @@ void BatchDriver::Impl::RunBatch() {
   state.close_requested = false;
   produced_outputs.clear();
   choices = caller.Choices();
+  batch_folder = caller.OutputFolder();
+  batch_preset = caller.PresetIndex();
   const std::vector<int> rows = RowsToConvert(caller);
   // No and Stop alike end the batch before any row has changed, with no completion action.
   const BatchOutlook outlook = CheckRoomForOutputs(caller, caller_context, rows);

@@ -123,8 +123,11 @@ struct BatchDriver::Impl {
   // The rows' durations learnt as the batch started, by row: what the parts are evened out by.
   // Written before any row starts, only read after.
   std::map<int, int> learnt_seconds;
-  // The caller's conversion choices, as they stood when the batch started.
+  // The caller's conversion choices, output folder and preset, as they stood when the batch
+  // started: every row of a batch goes to the same place in the same form.
   ConversionChoices choices;
+  std::string batch_folder;
+  int batch_preset = 0;
   // The files this batch's outputs have left so far: a later row never replaces one of them.
   std::vector<std::string> produced_outputs;
   // Part of this batch's row tokens (RowToken).

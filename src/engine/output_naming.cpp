@@ -53,7 +53,7 @@ bool BatchDriver::Impl::NamingTaken(const OutputFiles& files, const OutputHistor
 
 // None when the row is skipped: its output exists and the user keeps such outputs as they are.
 std::optional<OutputFiles> BatchDriver::Impl::OutputFilesFor(const ConversionRow& row) {
-  const std::string folder = caller.OutputFolder();
+  const std::string& folder = batch_folder;
   const OutputHistory history = OutputHistory::Load(StateFolderOf(config), folder);
   OutputFiles files = FreeOutputFiles(
       folder, FileNameWithoutExt(row.source),

@@ -30,7 +30,7 @@ void BatchDriver::Impl::StartRow(EngineContext& context, ConversionRow& row) {
     // A pipe or a device would keep the encoder waiting for input that may never come.
     if (!IsRegularFile(row.source)) row.RecordFailure(kNotAFile);
     row.output = OutputFilesFor(row);
-    row.preset = caller.PresetIndex();
+    row.preset = batch_preset;
   });
   // A skipped row never converts: "Converting..." would show, and the console would print, a
   // conversion that does not happen.

@@ -125,7 +125,7 @@ TEST(MainWindowModelTest, ABatchTurnsTheButtonsOffAndStopTurnsAddAndConvertBackO
   std::vector<bool> enabled_while_running;
   rig.view.on_result = [&](int row) {
     if (row != 0 || rig.model.Queue().Row(0).result.state != RowState::Converting) return;
-    for (B button : {B::AddFiles, B::Convert, B::ClearAll, B::Remove, B::Stop}) {
+    for (B button : {B::AddFiles, B::Convert, B::ClearAll, B::Remove, B::OutputChoices, B::Stop}) {
       enabled_while_running.push_back(rig.model.ButtonEnabled(button));
     }
     rig.model.Stop();
@@ -133,19 +133,23 @@ TEST(MainWindowModelTest, ABatchTurnsTheButtonsOffAndStopTurnsAddAndConvertBackO
 
   EXPECT_EQ(rig.model.Convert(), BatchResult::Finished);
 
-  EXPECT_EQ(enabled_while_running, (std::vector<bool>{false, false, false, false, true}));
+  // The folder and the preset are off too: the batch took them as it started.
+  EXPECT_EQ(enabled_while_running, (std::vector<bool>{false, false, false, false, false, true}));
   EXPECT_EQ(rig.view.button_changes, (std::vector<std::pair<B, bool>>{{B::AddFiles, false},
                                                                       {B::Convert, false},
                                                                       {B::ClearAll, false},
                                                                       {B::Remove, false},
+                                                                      {B::OutputChoices, false},
                                                                       {B::Stop, true},
                                                                       {B::AddFiles, true},
                                                                       {B::Convert, true},
+                                                                      {B::OutputChoices, true},
                                                                       {B::Stop, false},
                                                                       {B::AddFiles, true},
                                                                       {B::Convert, true},
                                                                       {B::ClearAll, true},
                                                                       {B::Remove, true},
+                                                                      {B::OutputChoices, true},
                                                                       {B::Stop, false}}));
   EXPECT_EQ(rig.States(), (std::vector<RowState>{RowState::Stopped, RowState::Ready}));
   EXPECT_FALSE(test_support::ProcessRuns(rig.encoder.LastProcessId()));
@@ -475,7 +479,8 @@ TEST(MainWindowModelTest, AWindowStartsWithOnlyStopOff) {
                                                                       {B::Convert, true},
                                                                       {B::ClearAll, true},
                                                                       {B::Remove, true},
-                                                                      {B::Stop, false}}));
+                                                                      {B::Stop, false},
+                                                                      {B::OutputChoices, true}}));
 }
 
 // Delete is Remove: off while a batch runs, as a long folder walk turns it off too, and on again

@@ -148,6 +148,28 @@ TEST(BatchTest, ConvertsEveryRowWithTheChosenPresetAndEndsWithTheSound) {
   EXPECT_FALSE(rig.driver.Running());
 }
 
+// The folder and the preset are the batch's: changed while the first row runs, they reach no
+// later row.
+TEST(BatchTest, EveryRowTakesTheFolderAndPresetTheBatchStartedWith) {
+  BatchRig rig;
+  rig.window.preset = 1;
+  rig.AddSource("first.mp4");
+  const std::string second = rig.AddSource("second.mp4");
+  const std::string elsewhere = rig.encoder.app_folder() + "elsewhere" + kPathDelimiter;
+  ASSERT_TRUE(ForceDirectories(elsewhere));
+  rig.window.on_pump = [&] {
+    rig.window.preset = 2;
+    rig.window.output_folder = elsewhere;
+  };
+
+  EXPECT_EQ(rig.driver.Convert(), BatchResult::Finished);
+
+  EXPECT_EQ(rig.window.statuses, (std::vector<std::string>{"Converted", "Converted"}));
+  EXPECT_EQ(FileSizeOf(rig.OutputOf("second")), 10000);
+  EXPECT_EQ(rig.encoder.LastArguments(), rig.ArgumentsFor(1, second, 1));
+  EXPECT_FALSE(FileExists(elsewhere + "Converted-second.avi"));
+}
+
 TEST(BatchTest, StopDuringTheSecondOfThreeRows) {
   BatchRig rig;
   rig.PutSoundInPlace();
