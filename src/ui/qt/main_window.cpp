@@ -554,10 +554,26 @@ void MainWindow::ShowFailureLog(int row) {
   text->verticalScrollBar()->setValue(text->verticalScrollBar()->maximum());
 }
 
+// Home and End, with Ctrl or without, select the first or the last row and bring it into view,
+// as in a list of files: the table alone would move along the row, or move the focus frame
+// without the selection that Delete removes.
+bool MainWindow::SelectEndRow(int key) {
+  if ((key != Qt::Key_Home && key != Qt::Key_End) || queue_->rowCount() == 0) return false;
+  const int row = key == Qt::Key_Home ? 0 : queue_->rowCount() - 1;
+  queue_->setCurrentCell(row, kFileColumn,
+                         QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+  queue_->scrollToItem(queue_->item(row, kFileColumn));
+  return true;
+}
+
 bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
   if (watched == queue_ && event->type() == QEvent::KeyPress &&
       static_cast<QKeyEvent*>(event)->matches(QKeySequence::Delete)) {
     if (model_.DeleteRemoves()) RemoveSelectedRows();
+    return true;
+  }
+  if (watched == queue_ && event->type() == QEvent::KeyPress &&
+      SelectEndRow(static_cast<QKeyEvent*>(event)->key())) {
     return true;
   }
   if (watched == queue_ &&

@@ -112,6 +112,7 @@ class MainWindow : public QWidget, public MainWindowView {
   void showEvent(QShowEvent* event) override;
 
  private:
+  bool SelectEndRow(int key);
   void BuildWindow();
   QWidget* BuildControl(const MainControlDesign& design);
   void DrawBanner();

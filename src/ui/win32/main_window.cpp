@@ -670,6 +670,15 @@ void MainWindow::ScrollRowIntoView(int row) {
   SendMessageW(list, LVM_ENSUREVISIBLE, static_cast<WPARAM>(row), FALSE);
 }
 
+void MainWindow::SelectAllRows() {
+  LVITEMW state{};
+  state.stateMask = LVIS_SELECTED;
+  state.state = LVIS_SELECTED;
+  // Item -1: every item.
+  SendMessageW(Control(MainControl::QueueList), LVM_SETITEMSTATE, static_cast<WPARAM>(-1),
+               reinterpret_cast<LPARAM>(&state));
+}
+
 void MainWindow::RemoveSelectedRows() {
   const std::vector<int> removed = SelectedRows();
   model_->RemoveRows(removed);
@@ -984,12 +993,13 @@ LRESULT MainWindow::OnQueueNotify(const NMHDR& header) {
     case NM_DBLCLK:
       ShowRowLog(reinterpret_cast<const NMITEMACTIVATE&>(header).iItem);
       break;
-    case LVN_KEYDOWN:
-      if (reinterpret_cast<const NMLVKEYDOWN&>(header).wVKey == VK_DELETE &&
-          model_->DeleteRemoves()) {
-        RemoveSelectedRows();
-      }
+    case LVN_KEYDOWN: {
+      const WORD key = reinterpret_cast<const NMLVKEYDOWN&>(header).wVKey;
+      if (key == VK_DELETE && model_->DeleteRemoves()) RemoveSelectedRows();
+      // Ctrl+A selects every row, as in a list of files.
+      if (key == 'A' && (GetKeyState(VK_CONTROL) & 0x8000) != 0) SelectAllRows();
       break;
+    }
     default:
       break;
   }

@@ -102,6 +102,7 @@ class MainWindow final : public MainWindowView {
   void LayOutControls();
   void FillColumns();
   void RemoveSelectedRows();
+  void SelectAllRows();
   void RememberPlace();
   void CreateTooltips();
   void CreateRowTips();

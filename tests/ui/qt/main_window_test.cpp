@@ -334,6 +334,33 @@ TEST_F(MainWindowTest, DeleteRemovesTheSelectionAndTheNextRowIsSelectedAfterIt) 
   EXPECT_TRUE(queue->item(0, kFile)->isSelected());
 }
 
+// Home and End select the first and the last row, with Ctrl too, so that Delete removes the row
+// in view.
+TEST_F(MainWindowTest, HomeAndEndSelectTheFirstAndTheLastRow) {
+  QStringList paths;
+  for (const char* name : {"A.mp4", "B.mp4", "C.mp4"}) paths.append(sandbox.MakeFile(name));
+  rig.AddThroughDialog(paths);
+  rig.Window().show();
+  QTableWidget* queue = rig.Queue();
+  queue->setFocus();
+  queue->selectRow(1);
+  const auto selected = [&] {
+    QList<int> rows;
+    for (const QModelIndex& index : queue->selectionModel()->selectedRows())
+      rows.append(index.row());
+    return rows;
+  };
+  for (const Qt::KeyboardModifiers modifiers : {Qt::NoModifier, Qt::ControlModifier}) {
+    QTest::keyClick(queue, Qt::Key_End, modifiers);
+    EXPECT_EQ(selected(), QList<int>{2});
+    EXPECT_EQ(queue->currentRow(), 2);
+    QTest::keyClick(queue, Qt::Key_Home, modifiers);
+    EXPECT_EQ(selected(), QList<int>{0});
+  }
+  QTest::keyClick(queue, Qt::Key_Delete);
+  EXPECT_EQ(rig.Column(kFile), QStringList({paths[1], paths[2]}));
+}
+
 TEST_F(MainWindowTest, AccessKeysClickTheButtonsAndLabelsLeadToTheirControls) {
   MainWindow& window = rig.Window();
   window.show();

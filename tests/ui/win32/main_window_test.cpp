@@ -513,6 +513,20 @@ TEST_F(MainWindowTest, DeleteRemovesTheSelectionAndTheNextRowIsSelectedAfterIt) 
   EXPECT_EQ(selected(), std::vector<int>{1});
   Click(Item(*window, MainControl::RemoveButton));
   EXPECT_EQ(selected(), std::vector<int>{0}) << "the last row removed: the new last one";
+
+  // Ctrl+A selects every row.
+  Click(Item(*window, MainControl::AddButton));
+  SetFocus(list);
+  BYTE keys[256]{};
+  ASSERT_TRUE(GetKeyboardState(keys));
+  keys[VK_CONTROL] = 0x80;
+  ASSERT_TRUE(SetKeyboardState(keys));
+  PostMessageW(list, WM_KEYDOWN, 'A', 1);
+  PumpFor(100);
+  keys[VK_CONTROL] = 0;
+  SetKeyboardState(keys);
+  EXPECT_EQ(selected().size(), QueuedPaths(*window).size());
+  EXPECT_GT(selected().size(), 1u);
 }
 
 TEST_F(MainWindowTest, TheWindowOpensWhereItClosedWhenThatIsOnAScreen) {
