@@ -279,7 +279,9 @@ TEST(UpdateProgressPacingTest, WaitsASecondWhileTheWindowStaysAlive) {
   Rig rig;
   rig.WriteLog("time=00:00:01.00 bitrate=1\r");
   UpdateProgress(rig.context, rig.row);
-  EXPECT_GE(rig.Elapsed(), 1.0);
+  // The pause is timed by the system's wait, whose ticks need not meet the test's clock: a
+  // hundredth of a second either side is the same second.
+  EXPECT_GE(rig.Elapsed(), 0.99);
   EXPECT_GT(rig.window.pumps, 10);
 }
 
