@@ -14,8 +14,8 @@ namespace skellivar::test_support {
 namespace {
 
 constexpr const wchar_t* kKeyPath = L"Software\\Korvanel\\Skellivar";
-constexpr std::array<const wchar_t*, 5> kValueNames = {L"edOutputDir", L"CheckBox1", L"CheckBox2",
-                                                       L"FilesAtOnce", L"ExistingOutputs"};
+constexpr std::array<const wchar_t*, 6> kValueNames = {
+    L"edOutputDir", L"cbPreset", L"CheckBox1", L"CheckBox2", L"FilesAtOnce", L"ExistingOutputs"};
 
 struct RawValue {
   DWORD type = 0;

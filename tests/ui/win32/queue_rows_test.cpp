@@ -59,6 +59,19 @@ bool HoverRow(const MainWindow& window, int row, unsigned milliseconds) {
   return PumpUntil([&] { return IsWindowVisible(window.RowTipsHandle()) != FALSE; }, milliseconds);
 }
 
+// Answers each of the program's message boxes with OK while it lives, keeping their texts.
+struct AnsweredBoxes {
+  std::vector<std::string> texts;
+  HWND answered = nullptr;
+  Ticker ticker{[this](unsigned) {
+    HWND box = FindThreadDialog(kApplicationTitle);
+    if (!box || box == answered) return;
+    answered = box;
+    texts.push_back(MessageText(box));
+    PressOk(box);
+  }};
+};
+
 std::string LogText(const MainWindow& window) {
   return Text(GetDlgItem(window.LogWindowHandle(), kLogText));
 }
@@ -274,18 +287,10 @@ TEST_F(QueueRowsTest, TheNextStartShowsTheQueueTheLastOneLeftAndABadOneIsToldOnc
   }
 
   WriteBytes(saved, "not a queue");
-  std::vector<std::string> boxes;
-  HWND answered = nullptr;
-  Ticker ticker([&](unsigned) {
-    HWND box = FindThreadDialog(kApplicationTitle);
-    if (!box || box == answered) return;
-    answered = box;
-    boxes.push_back(MessageText(box));
-    PressOk(box);
-  });
+  AnsweredBoxes boxes;
   auto window = rig.Start();
   PumpFor(200);
-  EXPECT_EQ(boxes, std::vector<std::string>{SetAsideQueueMessage(saved + ".bad")});
+  EXPECT_EQ(boxes.texts, std::vector<std::string>{SetAsideQueueMessage(saved + ".bad")});
   EXPECT_TRUE(IsWindowVisible(window->Handle()));
   EXPECT_TRUE(Column(Item(*window, MainControl::QueueList), 0).empty());
   EXPECT_EQ(ReadFileText(saved + ".bad"), "not a queue");
@@ -314,18 +319,10 @@ TEST_F(QueueRowsTest, QuickChangesReachTheDiskByTheTimerAndAFolderAtThePathIsTol
 
   ASSERT_TRUE(ForceDelete(saved));
   ASSERT_TRUE(ForceDirectories(saved));
-  std::vector<std::string> boxes;
-  HWND answered = nullptr;
-  Ticker ticker([&](unsigned) {
-    HWND box = FindThreadDialog(kApplicationTitle);
-    if (!box || box == answered) return;
-    answered = box;
-    boxes.push_back(MessageText(box));
-    PressOk(box);
-  });
+  AnsweredBoxes boxes;
   auto window = rig.Start();
   PumpFor(200);
-  EXPECT_EQ(boxes, std::vector<std::string>{QueueNotAFileMessage(saved)});
+  EXPECT_EQ(boxes.texts, std::vector<std::string>{QueueNotAFileMessage(saved)});
   rig.files_to_pick = {first};
   Click(Item(*window, MainControl::AddButton));
   EXPECT_EQ(QueuedPaths(*window), std::vector<std::string>{first});
