@@ -1,6 +1,7 @@
 #include "app/main_window_model.h"
 
 #include <algorithm>
+#include <cctype>
 #include <utility>
 
 #include "app/brand.h"
@@ -28,6 +29,17 @@ constexpr std::chrono::milliseconds kFolderWalkRedraw{50};
 std::string PowerOffCountdownText(int seconds_left) {
   return "The computer will power off in " + std::to_string(seconds_left) +
          (seconds_left == 1 ? " second." : " seconds.");
+}
+
+std::string CloseDuringBatchQuestion(int converting, std::optional<double> seconds_left) {
+  std::string text = converting == 1 ? std::string("1 file is converting")
+                                     : std::to_string(converting).append(" files are converting");
+  if (seconds_left) {
+    std::string left = TimeLeftText(*seconds_left);
+    left.front() = static_cast<char>(std::tolower(static_cast<unsigned char>(left.front())));
+    text.append(" (").append(left).append(")");
+  }
+  return text.append(converting == 1 ? ". Stop it and quit?" : ". Stop them and quit?");
 }
 
 std::string FolderWalkText(int videos_found) {
@@ -313,6 +325,17 @@ std::optional<std::string> MainWindowModel::FolderToOpen() {
   std::string folder = view_.OutputFolderText();
   if (!DirectoryExists(folder)) return std::nullopt;
   return folder;
+}
+
+bool MainWindowModel::AgreesToClose() {
+  if (!driver_->Running() || close_requested_ || stop_pressed_) return true;
+  int converting = 0;
+  for (int row = 0; row < queue_.Count(); ++row) {
+    if (queue_.Row(row).result.state == RowState::Converting) ++converting;
+  }
+  if (converting == 0) return true;
+  return AskToGoOn(
+      CloseDuringBatchQuestion(converting, batch_ ? batch_->SecondsLeft() : std::nullopt));
 }
 
 bool MainWindowModel::RequestClose() {

@@ -32,6 +32,10 @@ inline constexpr std::chrono::milliseconds kPowerOffCountdown = std::chrono::sec
 // "The computer will power off in 42 seconds." (1: "second").
 std::string PowerOffCountdownText(int seconds_left);
 
+// The question before a close would stop a running batch: "3 files are converting (about 1 min
+// left). Stop them and quit?"; without the time left while there is none.
+std::string CloseDuringBatchQuestion(int converting, std::optional<double> seconds_left);
+
 // How long a folder walk may take before it shows how far it has come and keeps the window
 // alive: a walk of a slow disk or a huge tree must not look hung.
 inline constexpr std::chrono::milliseconds kQuietFolderWalk = std::chrono::seconds(1);
@@ -203,6 +207,9 @@ class MainWindowModel : private BatchCaller {
 
   // The main window was asked to close. True: it closes now. False: a batch runs; the window
   // stays until the batch has ended, and ClosePending() then says it should close.
+  // Whether the user lets a close go on: asked only while rows convert and nothing has asked the
+  // batch to end yet; No (the default) keeps converting.
+  bool AgreesToClose();
   bool RequestClose();
   bool ClosePending() const;
   // Whether files handed over by a later start join the queue: not once the window was asked to

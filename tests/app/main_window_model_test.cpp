@@ -314,6 +314,39 @@ TEST(MainWindowModelTest, HandedOverFilesAreRefusedOnceACloseWasAsked) {
 
 // The window stays while the running row ends (the batch's driver decides how); the rows after
 // it are left as they are, and only then does the model say the window should close.
+// A close while a row converts asks first; No keeps the batch converting, Yes lets the close go
+// on, and once a close is asked nothing asks again.
+TEST(MainWindowModelTest, ACloseDuringABatchAsksFirst) {
+  ModelRig rig;
+  rig.encoder.WriteScript(test_support::kEncoderThatRunsUntilEnded);
+  rig.model.AddFiles({rig.Source("one.mp4"), rig.Source("two.mp4")});
+  EXPECT_TRUE(rig.model.AgreesToClose());  // no batch: nothing to ask
+  std::vector<bool> agreed;
+  rig.view.on_result = [&](int row) {
+    if (row != 0 || rig.model.Queue().Row(0).result.state != RowState::Converting ||
+        !agreed.empty()) {
+      return;
+    }
+    rig.view.go_on = false;
+    agreed.push_back(rig.model.AgreesToClose());
+    rig.view.go_on = true;
+    agreed.push_back(rig.model.AgreesToClose());
+    EXPECT_FALSE(rig.model.RequestClose());
+    agreed.push_back(rig.model.AgreesToClose());
+  };
+
+  EXPECT_EQ(rig.model.Convert(), BatchResult::Finished);
+
+  EXPECT_EQ(agreed, (std::vector<bool>{false, true, true}));
+  EXPECT_EQ(rig.view.questions,
+            std::vector<std::string>(2, "1 file is converting. Stop it and quit?"));
+  EXPECT_TRUE(rig.model.ClosePending());
+  EXPECT_EQ(CloseDuringBatchQuestion(3, 60),
+            "3 files are converting (about 1 min left). Stop them and quit?");
+  EXPECT_EQ(CloseDuringBatchQuestion(2, 20),
+            "2 files are converting (less than a minute left). Stop them and quit?");
+}
+
 TEST(MainWindowModelTest, CloseDuringABatchWaitsForTheRunningRow) {
   ModelRig rig;
   rig.model.AddFiles({rig.Source("one.mp4"), rig.Source("two.mp4")});

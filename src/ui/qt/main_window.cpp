@@ -659,6 +659,11 @@ void MainWindow::EndProgram() {
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {
+  // A signal or the session's end does not ask.
+  if (!ending_program_ && !model_.AgreesToClose()) {
+    event->ignore();
+    return;
+  }
   emit CloseRequested();
   if (model_.RequestClose()) {
     if (!isMinimized() && !isMaximized()) {

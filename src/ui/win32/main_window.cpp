@@ -759,6 +759,7 @@ void MainWindow::ConvertClick() {
 void MainWindow::OnClose() {
   // However the close came (the system menu, the task bar, another program), a running batch
   // must hear of it and end first; the close it left pending comes back once the batch ended.
+  if (model_ && !model_->AgreesToClose()) return;
   if (model_ && !model_->RequestClose()) return;
   RememberPlace();
   DestroyWindow(window_);

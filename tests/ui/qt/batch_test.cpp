@@ -206,11 +206,18 @@ TEST_F(BatchTest, ClosingDuringABatchWaitsForTheRowAndTheCompletionActions) {
       return;
     }
     close_asked = true;
+    // The close asks first: No keeps the batch converting.
+    rig.go_on = false;
+    EXPECT_FALSE(rig.Window().close());
+    EXPECT_EQ(Status(0), QStringLiteral("Converting..."));
+    rig.go_on = true;
     closed_at_once = rig.Window().close();
   });
 
   ASSERT_TRUE(close_asked);
   EXPECT_FALSE(closed_at_once);
+  ASSERT_EQ(rig.questions.size(), 2u);
+  EXPECT_EQ(rig.questions.back().text, QStringLiteral("1 file is converting. Stop it and quit?"));
   // The window stayed through the power-off and the sound, and went away after them.
   EXPECT_EQ(rig.events, (std::vector<std::string>{"power-off", "sound"}));
   EXPECT_FALSE(rig.Window().isVisible());

@@ -778,10 +778,25 @@ TEST_P(CloseDuringBatchTest, TheWindowStaysUntilTheRowAndCompletionActionsAreDon
   bool closed = false;
   bool stayed = false;
   bool took_hand_over = true;
+  // The close asks first: No keeps the batch converting, Yes lets the close go on.
+  std::vector<std::string> questions;
+  int answer = IDNO;
+  HWND answered = nullptr;
+  Ticker answers([&](unsigned) {
+    HWND box = FindThreadDialog(kApplicationTitle);
+    if (!box || box == answered) return;
+    answered = box;
+    questions.push_back(MessageText(box));
+    PostMessageW(box, WM_COMMAND, static_cast<WPARAM>(answer), 0);
+  });
+  bool kept_converting = false;
   Ticker ticker([&](unsigned elapsed) {
     // Once the encoder is being supervised, past the watch of its start.
     if (!closed && (ProgressMax(*window) == 3 || elapsed > 60000)) {
       closed = true;
+      SendMessageW(main, GetParam().message, GetParam().command, 0);
+      kept_converting = IsWindowVisible(main) && Status(*window, 0) == "Converting...";
+      answer = IDYES;
       SendMessageW(main, GetParam().message, GetParam().command, 0);
       stayed = IsWindow(main) && IsWindowVisible(main);
       // A later start must run itself rather than give its files to a window on its way out.
@@ -790,6 +805,8 @@ TEST_P(CloseDuringBatchTest, TheWindowStaysUntilTheRowAndCompletionActionsAreDon
   });
   Click(Item(*window, MainControl::ConvertButton));
 
+  EXPECT_TRUE(kept_converting);
+  EXPECT_EQ(questions, std::vector<std::string>(2, "1 file is converting. Stop it and quit?"));
   EXPECT_TRUE(stayed);
   EXPECT_FALSE(took_hand_over);
   EXPECT_NE(Status(*window, 0), "Converting...");
