@@ -74,7 +74,6 @@ void BatchTimeLeft::RowStarted(int row, double now) {
   found->ended.reset();
   found->position = 0;
   found->state = RowState::Converting;
-  found->left = {};
   Update(now);
 }
 
@@ -92,13 +91,7 @@ void BatchTimeLeft::RowEnded(int row, RowState state, double now) {
   if (found == nullptr || !HasEnded(state)) return;
   found->state = state;
   found->ended = now;
-  found->left = {};
   Update(now);
-}
-
-std::optional<double> BatchTimeLeft::RowSecondsLeft(int row) const {
-  const auto it = rows_.find(row);
-  return it == rows_.end() ? std::nullopt : it->second.left.value;
 }
 
 // The row's encoded time over the time it has run is its speed; what is left of its duration
@@ -172,11 +165,6 @@ void BatchTimeLeft::SmoothedEstimate::NoMoreThan(std::optional<double> raw) {
 }
 
 void BatchTimeLeft::Update(double now) {
-  for (auto& [index, row] : rows_) {
-    const std::optional<double> raw = RawRowLeft(row, now);
-    row.left.Take(raw, now);
-    row.left.NoMoreThan(raw);
-  }
   const std::optional<double> raw = RawBatchLeft(now);
   batch_left_.Take(raw, now);
   batch_left_.NoMoreThan(raw);

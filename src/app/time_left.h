@@ -52,9 +52,8 @@ class BatchTimeLeft {
   // The row ended in `state` (Converted, Failed, Stopped, Skipped).
   void RowEnded(int row, RowState state, double now);
 
-  // The estimates as of the latest change; none in the first seconds, or while the durations
+  // The estimate as of the latest change; none in the first seconds, or while the durations
   // that the estimate needs are unknown.
-  std::optional<double> RowSecondsLeft(int row) const;
   std::optional<double> SecondsLeft() const { return batch_left_.value; }
   // How much of the batch's source time is done, 0 to 1; an ended row counts whole.
   double Fraction() const;
@@ -75,7 +74,6 @@ class BatchTimeLeft {
     std::optional<double> started;
     std::optional<double> ended;
     RowState state = RowState::Ready;
-    SmoothedEstimate left;
   };
 
   Row* Find(int row);

@@ -50,13 +50,13 @@ int CountFittingMemory(const MachineFigures& machine) {
 
 }  // namespace
 
-int FilesAtOnce(int choice, int /*preset*/, const MachineFigures& machine) {
+int FilesAtOnce(int choice, const MachineFigures& machine) {
   if (choice != kAutomaticFilesAtOnce) return std::clamp(choice, 1, kMostFilesAtOnce);
   const int count =
       std::min(CountKeepingProcessorsBusy(machine.logical_processors), CountFittingMemory(machine));
   return std::clamp(count, 1, kMostFilesAtOnce);
 }
 
-int FilesAtOnce(int choice, int preset) { return FilesAtOnce(choice, preset, ThisMachine()); }
+int FilesAtOnce(int choice) { return FilesAtOnce(choice, ThisMachine()); }
 
 }  // namespace skellivar

@@ -6,12 +6,12 @@
 namespace skellivar {
 
 // The count for the settings dialog's choice (kAutomaticFilesAtOnce or 1 to kMostFilesAtOnce)
-// and the preset, on this machine; at least 1.
-int FilesAtOnce(int choice, int preset);
+// on this machine; at least 1.
+int FilesAtOnce(int choice);
 
 // The same for a machine with the given figures. A count chosen by the user is kept as chosen;
 // Automatic keeps every logical processor busy, as far as half the available memory holds the
 // encoders.
-int FilesAtOnce(int choice, int preset, const MachineFigures& machine);
+int FilesAtOnce(int choice, const MachineFigures& machine);
 
 }  // namespace skellivar

@@ -94,7 +94,7 @@ using batch_detail::GuardRow;
 int BatchDriver::Impl::RowsAtOnce() const {
   return choices.files_at_once == kAutomaticFilesAtOnce && config.automatic_files_at_once > 0
              ? config.automatic_files_at_once
-             : FilesAtOnce(choices.files_at_once, batch_preset);
+             : FilesAtOnce(choices.files_at_once);
 }
 
 // On the window thread, in queue order, until Stop or a close request.

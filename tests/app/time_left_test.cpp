@@ -1,4 +1,4 @@
-// The time left of a batch and its rows, as one table of batches told what their rows did, and
+// The time left of a batch, as one table of batches told what their rows did, and
 // the texts made of it.
 #include "app/time_left.h"
 
@@ -31,19 +31,17 @@ struct Case {
   int rows;
   std::vector<std::pair<int, int>> durations_learnt;  // row, seconds
   std::vector<Event> events;
-  std::optional<double> row0_left;
   std::optional<double> batch_left;
   double fraction;
 };
 
 // Speeds are source seconds per second: 2 means a 60-s source takes 30 s.
 const Case kCases[] = {
-    {"the first seconds tell nothing", 1, {}, {Started(0, 0), Reached(0, 3, 6, 60)}, {}, {}, 0.1},
+    {"the first seconds tell nothing", 1, {}, {Started(0, 0), Reached(0, 3, 6, 60)}, {}, 0.1},
     {"a steady speed counts down exactly",
      1,
      {},
      {Started(0, 0), Reached(0, 10, 20, 60), Reached(0, 20, 40, 60)},
-     10,
      10,
      40.0 / 60},
     // At twice the speed the first ten seconds leave 20 s; then the row slows to real time,
@@ -53,7 +51,6 @@ const Case kCases[] = {
      {},
      {Started(0, 0), Reached(0, 10, 20, 60), Reached(0, 20, 30, 60)},
      10 + (1 - std::exp(-1.0)) * (20 - 10),
-     10 + (1 - std::exp(-1.0)) * (20 - 10),
      0.5},
     // The row speeds up to four times real time: the shown time drops to what that speed gives
     // at once, never held above it by an earlier, slower guess.
@@ -62,7 +59,6 @@ const Case kCases[] = {
      {},
      {Started(0, 0), Reached(0, 10, 10, 60), Reached(0, 20, 40, 60)},
      10,
-     10,
      40.0 / 60},
     // Describing the sources took 20 s before the first row started: the speed counts from there.
     {"the speed counts from the first row's start",
@@ -70,23 +66,20 @@ const Case kCases[] = {
      {},
      {Started(0, 20), Reached(0, 30, 20, 60)},
      20,
-     20,
      20.0 / 60},
-    {"an unknown duration has none", 1, {}, {Started(0, 0), Reached(0, 10, 20, 0)}, {}, {}, 0},
+    {"an unknown duration has none", 1, {}, {Started(0, 0), Reached(0, 10, 20, 0)}, {}, 0},
     // Row 1's duration is not known: it counts at the average of the known ones (60 s).
     {"an unknown duration counts at the known average",
      2,
      {},
      {Started(0, 0), Reached(0, 10, 20, 60), Ended(0, 30, RowState::Converted), Started(1, 30),
       Reached(1, 40, 20, 0)},
-     {},
      (60 - 20) * 40.0 / 80,
      80.0 / 120},
     {"a duration learnt before the row runs counts as known",
      2,
      {{1, 120}},
      {Started(0, 0), Reached(0, 10, 20, 60)},
-     20,
      (40 + 120) * 10.0 / 20,
      20.0 / 180},
     // Two rows at once, each at twice the speed: the batch converts four source seconds a second.
@@ -94,7 +87,6 @@ const Case kCases[] = {
      3,
      {},
      {Started(0, 0), Started(1, 0), Reached(0, 10, 20, 60), Reached(1, 10, 20, 60)},
-     20,
      (40 + 40 + 60) * 10.0 / 40,
      40.0 / 180},
     // Near the end the last row alone decides: the batch is never sooner than its running rows.
@@ -103,7 +95,6 @@ const Case kCases[] = {
      {},
      {Started(0, 0), Started(1, 0), Reached(0, 10, 50, 60), Reached(1, 10, 10, 60),
       Ended(0, 20, RowState::Converted), Reached(1, 20, 20, 60)},
-     {},
      40,
      80.0 / 120},
     // A failed row has nothing left to convert, and the bar counts it whole; what it encoded
@@ -113,7 +104,6 @@ const Case kCases[] = {
      {},
      {Started(0, 0), Reached(0, 2, 4, 60), Ended(0, 2, RowState::Failed), Started(1, 2),
       Reached(1, 12, 16, 60)},
-     {},
      (44 + 60) * 12.0 / 20,
      (60 + 16) / 180.0},
 };
@@ -137,11 +127,6 @@ TEST(BatchTimeLeftTest, EstimatesAsTheRowsTell) {
           batch.RowEnded(event.row, event.ended, event.at);
           break;
       }
-    }
-    const std::optional<double> row0 = batch.RowSecondsLeft(0);
-    ASSERT_EQ(row0.has_value(), c.row0_left.has_value());
-    if (row0) {
-      EXPECT_NEAR(*row0, *c.row0_left, 1e-9);
     }
     const std::optional<double> whole = batch.SecondsLeft();
     ASSERT_EQ(whole.has_value(), c.batch_left.has_value());

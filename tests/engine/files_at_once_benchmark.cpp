@@ -229,7 +229,7 @@ int Run(int rounds) {
   RunToEnd(rig.Encoder(), EncoderArgumentList(kPreset, clips[0], rig.OutputFolder() + "warm.avi"),
            rig.ToolLog());
 
-  const int automatic = FilesAtOnce(kAutomaticFilesAtOnce, kPreset);
+  const int automatic = FilesAtOnce(kAutomaticFilesAtOnce);
   std::vector<Configuration> configurations = {
       {"the encoder directly, one at a time", false, 1, {}},
       {"the encoder directly, two at a time", false, 2, {}},

@@ -44,9 +44,7 @@ TEST(FilesAtOnceTest, AutomaticKeepsEveryProcessorBusyAsFarAsHalfTheMemoryHolds)
                  << c.processors << " processors, " << c.available / kMegabyte << " MB available");
     const MachineFigures machine{.logical_processors = c.processors,
                                  .available_memory = c.available};
-    for (int preset = 0; preset < 3; ++preset) {
-      EXPECT_EQ(FilesAtOnce(kAutomaticFilesAtOnce, preset, machine), c.expected);
-    }
+    EXPECT_EQ(FilesAtOnce(kAutomaticFilesAtOnce, machine), c.expected);
   }
 }
 
@@ -54,17 +52,17 @@ TEST(FilesAtOnceTest, ACountTheUserChoseIsKeptWhateverTheMachine) {
   const MachineFigures small{.logical_processors = 1, .available_memory = 100 * kMegabyte};
   const MachineFigures large{.logical_processors = 64, .available_memory = 256 * kGigabyte};
   for (int choice = 1; choice <= kMostFilesAtOnce; ++choice) {
-    EXPECT_EQ(FilesAtOnce(choice, 0, small), choice);
-    EXPECT_EQ(FilesAtOnce(choice, 2, large), choice);
+    EXPECT_EQ(FilesAtOnce(choice, small), choice);
+    EXPECT_EQ(FilesAtOnce(choice, large), choice);
   }
   // Outside the choices offered: the nearest one.
-  EXPECT_EQ(FilesAtOnce(kMostFilesAtOnce + 1, 0, small), kMostFilesAtOnce);
-  EXPECT_EQ(FilesAtOnce(-1, 0, large), 1);
+  EXPECT_EQ(FilesAtOnce(kMostFilesAtOnce + 1, small), kMostFilesAtOnce);
+  EXPECT_EQ(FilesAtOnce(-1, large), 1);
 }
 
 TEST(FilesAtOnceTest, ThisMachineGivesAtLeastOne) {
-  EXPECT_GE(FilesAtOnce(kAutomaticFilesAtOnce, 0), 1);
-  EXPECT_LE(FilesAtOnce(kAutomaticFilesAtOnce, 0), kMostFilesAtOnce);
+  EXPECT_GE(FilesAtOnce(kAutomaticFilesAtOnce), 1);
+  EXPECT_LE(FilesAtOnce(kAutomaticFilesAtOnce), kMostFilesAtOnce);
 }
 
 }  // namespace
