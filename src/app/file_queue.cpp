@@ -91,12 +91,9 @@ std::vector<FileFilter> AddFilesFilters() {
 }
 
 bool IsVideoFileName(const std::string& path) {
-  const std::size_t dot = path.find_last_of('.');
-  const std::size_t delimiter = path.find_last_of("/\\");
-  if (dot == std::string::npos || (delimiter != std::string::npos && dot < delimiter)) {
-    return false;
-  }
-  const std::string extension = path.substr(dot + 1);
+  const std::size_t at = ExtensionStart(path);
+  if (at == path.size()) return false;
+  const std::string extension = path.substr(at + 1);
   return std::any_of(kVideoExtensions.begin(), kVideoExtensions.end(),
                      [&](const char* known) { return EqualIgnoringAsciiCase(extension, known); });
 }

@@ -149,10 +149,8 @@ namespace {
 
 // "queue.txt" as "queue" and ".txt"; a name without an extension has an empty one.
 std::pair<std::string, std::string> StemAndExtension(const std::string& path) {
-  const std::size_t name = path.find_last_of("/\\");
-  const std::size_t dot = path.rfind('.');
-  if (dot == std::string::npos || (name != std::string::npos && dot < name)) return {path, ""};
-  return {path.substr(0, dot), path.substr(dot)};
+  const std::size_t at = ExtensionStart(path);
+  return {path.substr(0, at), path.substr(at)};
 }
 
 }  // namespace

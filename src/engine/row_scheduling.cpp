@@ -12,6 +12,7 @@
 #include "engine/files_at_once.h"
 #include "engine/progress.h"
 #include "engine/row_worker.h"
+#include "system/text.h"
 
 namespace skellivar {
 
@@ -25,10 +26,7 @@ constexpr std::int32_t kRowNewsWaitMs = 250;
 // writes where it always has; the others get "-2", "-3" and so on before the extension.
 std::string SlotLogPath(const std::string& path, int slot) {
   if (slot == 0) return path;
-  const std::size_t name = path.find_last_of("/\\");
-  const std::size_t dot = path.rfind('.');
-  const std::size_t at =
-      dot == std::string::npos || (name != std::string::npos && dot < name) ? path.size() : dot;
+  const std::size_t at = ExtensionStart(path);
   return path.substr(0, at) + "-" + std::to_string(slot + 1) + path.substr(at);
 }
 

@@ -35,10 +35,7 @@ struct Probe {
 // "conversion_output1-describe-2.txt" beside "conversion_output1.txt": the batch's own log stays
 // as the last conversion left it.
 std::string ProbeLogPath(const std::string& log, int slot) {
-  const std::size_t name = log.find_last_of("/\\");
-  const std::size_t dot = log.rfind('.');
-  const std::size_t at =
-      dot == std::string::npos || (name != std::string::npos && dot < name) ? log.size() : dot;
+  const std::size_t at = ExtensionStart(log);
   return log.substr(0, at) + "-describe-" + std::to_string(slot + 1) + log.substr(at);
 }
 

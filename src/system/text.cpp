@@ -223,6 +223,14 @@ std::string FileNameWithoutExt(std::string_view path) {
   return std::string(name.substr(0, name.rfind('.')));
 }
 
+std::size_t ExtensionStart(std::string_view path) {
+  const std::size_t stop = path.find_last_of(kFileNameStops);
+  const std::size_t dot = path.rfind('.');
+  return dot == std::string_view::npos || (stop != std::string_view::npos && dot < stop)
+             ? path.size()
+             : dot;
+}
+
 std::string SizeToText(std::int64_t size) { return SizeToText(size, DecimalSeparator()); }
 
 std::string SizeToText(std::int64_t size, std::string_view decimal_separator) {

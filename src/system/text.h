@@ -40,6 +40,9 @@ int ClockToSeconds(std::string_view clock, std::string_view decimal_separator);
 // The last component of a path (Windows: after the last '\', '/' or drive colon; Linux: after
 // the last '/') less its extension, the text from its last '.' on.
 std::string FileNameWithoutExt(std::string_view path);
+// Where the extension of the path's last component starts (its last '.'), or the path's length
+// when it has none.
+std::size_t ExtensionStart(std::string_view path);
 
 // The queue's size text: "#.## bytes|KB|MB|GB" with the user's decimal separator.
 std::string SizeToText(std::int64_t size);

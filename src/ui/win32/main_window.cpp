@@ -14,6 +14,7 @@
 #include "app/brand.h"
 #include "app/remembered_place.h"
 #include "engine/encoder_args.h"
+#include "system/text.h"
 #include "system/wide_text.h"
 #include "ui/win32/artwork.h"
 #include "ui/win32/error_report.h"
@@ -245,10 +246,7 @@ HWND CreateTipWindow(HWND owner) {
 // A file's type as the shell tells it: its extension from the dot, letter case aside; empty for
 // a name without one.
 std::string FileType(const std::string& path) {
-  const std::size_t name = path.find_last_of("\\/:");
-  const std::size_t dot = path.rfind('.');
-  if (dot == std::string::npos || (name != std::string::npos && dot < name)) return {};
-  std::string type = path.substr(dot);
+  std::string type = path.substr(ExtensionStart(path));
   for (char& c : type) {
     if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
   }

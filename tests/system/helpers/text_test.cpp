@@ -202,6 +202,24 @@ TEST(FileNameWithoutExt, DropsTheFoldersAndTheLastExtension) {
   }
 }
 
+// The extension is the last component's own: a dot in a folder's name starts none.
+TEST(ExtensionStart, IsTheLastComponentsLastDot) {
+  struct Case {
+    std::string path, extension;
+  };
+  const Case cases[] = {
+      {"holiday.mp4", ".mp4"},  {"show.part1.mkv", ".mkv"}, {"noext", ""}, {"clip.", "."}, {"", ""},
+#ifdef _WIN32
+      {"D:\\dir.d\\noext", ""},
+#else
+      {"/home/u/dir.d/noext", ""},
+#endif
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(c.path.substr(ExtensionStart(c.path)), c.extension) << c.path;
+  }
+}
+
 TEST(SizeToText, WritesUpToTwoDecimalsWithTheUsersSeparator) {
   struct Case {
     std::int64_t size;
