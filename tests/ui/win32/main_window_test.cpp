@@ -169,6 +169,8 @@ TEST_F(MainWindowTest, StartsIdleCentredAtItsDesignedSize) {
            {MainControl::RemoveButton, "&Remove"},
            {MainControl::ClearAllButton, "C&lear All"},
            {MainControl::AddFolderButton, "A&dd Folder"},
+           {MainControl::RetryFailedButton, "Re&try Failed"},
+           {MainControl::ClearConvertedButton, "Clear Co&nverted"},
            {MainControl::BrowseButton, "..."},
            {MainControl::OpenFolderButton, "&Open"},
            {MainControl::ConvertButton, "&Convert"},
@@ -237,11 +239,20 @@ TEST_F(MainWindowTest, TabWalksTheControlsInOrderAndHintsNameThem) {
   auto window = rig.Start();
   HWND main = window->Handle();
   // Stop is disabled at start and the progress bar takes no focus: both are passed over.
-  const std::vector<MainControl> order = {
-      MainControl::QueueList,      MainControl::AddButton,        MainControl::RemoveButton,
-      MainControl::ClearAllButton, MainControl::AddFolderButton,  MainControl::OutputFolderBox,
-      MainControl::BrowseButton,   MainControl::OpenFolderButton, MainControl::PresetList,
-      MainControl::ConvertButton,  MainControl::SettingsButton,   MainControl::QueueList};
+  const std::vector<MainControl> order = {MainControl::QueueList,
+                                          MainControl::AddButton,
+                                          MainControl::RemoveButton,
+                                          MainControl::ClearAllButton,
+                                          MainControl::AddFolderButton,
+                                          MainControl::RetryFailedButton,
+                                          MainControl::ClearConvertedButton,
+                                          MainControl::OutputFolderBox,
+                                          MainControl::BrowseButton,
+                                          MainControl::OpenFolderButton,
+                                          MainControl::PresetList,
+                                          MainControl::ConvertButton,
+                                          MainControl::SettingsButton,
+                                          MainControl::QueueList};
   for (std::size_t i = 0; i + 1 < order.size(); ++i) {
     EXPECT_EQ(GetNextDlgTabItem(main, Item(*window, order[i]), FALSE), Item(*window, order[i + 1]))
         << "after control " << static_cast<int>(order[i]);
@@ -265,6 +276,8 @@ TEST_F(MainWindowTest, TabWalksTheControlsInOrderAndHintsNameThem) {
            {MainControl::RemoveButton, "Remove selected items"},
            {MainControl::ClearAllButton, "Clear all items"},
            {MainControl::AddFolderButton, "Add the video files of a folder and its subfolders"},
+           {MainControl::RetryFailedButton, "Convert again the files that failed or were stopped"},
+           {MainControl::ClearConvertedButton, "Take the converted and skipped files off the list"},
            {MainControl::BrowseButton, "Browse..."}}) {
     EXPECT_EQ(HintOf(main, Item(*window, c.id)), c.hint);
   }
@@ -670,7 +683,7 @@ TEST_F(MainWindowTest, TheLineBesideStopTellsTheTimeLeftAndTheTitleThePercentage
               shown == "About 3 min left " + separator + " 0 of 2 files converted")
       << shown;
   EXPECT_NE(title.find("% - Skellivar v1.0"), std::string::npos) << title;
-  EXPECT_EQ(Text(line), "");
+  EXPECT_EQ(Text(line), "Stopped after 0 of 2 files");
   EXPECT_EQ(Text(main), kMainWindowCaption);
 }
 
