@@ -286,6 +286,8 @@ TEST_F(MainWindowTest, TabWalksTheControlsInOrderAndHintsNameThem) {
 TEST_F(MainWindowTest, AddQueuesEachNewPathOnceWithItsSizeAndItsTypesIcon) {
   auto window = rig.Start();
   HWND list = Item(*window, MainControl::QueueList);
+  // The status column's marks come first in the list's images; the types' icons follow.
+  const int marks = ImageCount(*window);
   const std::string empty = rig.AddSource("a.mp4", 0);
   const std::string small = rig.AddSource("b.mkv", 1536);
   rig.files_to_pick = {empty, small};
@@ -297,9 +299,9 @@ TEST_F(MainWindowTest, AddQueuesEachNewPathOnceWithItsSizeAndItsTypesIcon) {
   one_and_a_half_kb.append(DecimalSeparator()).append("5 KB");
   EXPECT_EQ(Column(list, 1), (std::vector<std::string>{"0 bytes", one_and_a_half_kb}));
   EXPECT_EQ(Column(list, 2), (std::vector<std::string>{"Ready...", "Ready..."}));
-  EXPECT_EQ(ImageCount(*window), 2);
-  EXPECT_EQ(RowImage(list, 0), 0);
-  EXPECT_EQ(RowImage(list, 1), 1);
+  EXPECT_EQ(ImageCount(*window) - marks, 2);
+  EXPECT_EQ(RowImage(list, 0), marks + 0);
+  EXPECT_EQ(RowImage(list, 1), marks + 1);
 
   // The same path in other letters is queued already; a path that only begins with a queued one
   // is not; a path picked twice in one go is queued once; a missing file gets the size -1.
@@ -312,10 +314,10 @@ TEST_F(MainWindowTest, AddQueuesEachNewPathOnceWithItsSizeAndItsTypesIcon) {
   EXPECT_EQ(Cell(list, 3, 1), "-1 bytes");
   EXPECT_EQ(Cell(list, 4, 1), "10 bytes");
   // One icon per file type, shared by its rows: .mp4, .mkv, .avi.
-  EXPECT_EQ(ImageCount(*window), 3);
-  EXPECT_EQ(RowImage(list, 2), 1);
-  EXPECT_EQ(RowImage(list, 3), 2);
-  EXPECT_EQ(RowImage(list, 4), 2);
+  EXPECT_EQ(ImageCount(*window) - marks, 3);
+  EXPECT_EQ(RowImage(list, 2), marks + 1);
+  EXPECT_EQ(RowImage(list, 3), marks + 2);
+  EXPECT_EQ(RowImage(list, 4), marks + 2);
 
   EXPECT_NE(SaveScreenshot(window->Handle(), "main-window-queue"), "");
 
@@ -327,6 +329,7 @@ TEST_F(MainWindowTest, AddQueuesEachNewPathOnceWithItsSizeAndItsTypesIcon) {
 TEST_F(MainWindowTest, RemoveTakesTheSelectedRowsAndClearAllTakesThemAll) {
   auto window = rig.Start();
   HWND list = Item(*window, MainControl::QueueList);
+  const int marks = ImageCount(*window);
   std::vector<std::string> paths;
   for (const char* name : {"A.mp4", "B.mp4", "C.mp4", "D.mp4", "E.mp4"}) {
     paths.push_back(rig.AddSource(name));
@@ -351,9 +354,9 @@ TEST_F(MainWindowTest, RemoveTakesTheSelectedRowsAndClearAllTakesThemAll) {
   EXPECT_TRUE(QueuedPaths(*window).empty());
   rig.files_to_pick = {paths[2], paths[1]};
   Click(Item(*window, MainControl::AddButton));
-  EXPECT_EQ(RowImage(list, 0), 0);
-  EXPECT_EQ(RowImage(list, 1), 0);
-  EXPECT_EQ(ImageCount(*window), 1);
+  EXPECT_EQ(RowImage(list, 0), marks + 0);
+  EXPECT_EQ(RowImage(list, 1), marks + 0);
+  EXPECT_EQ(ImageCount(*window) - marks, 1);
 }
 
 TEST_F(MainWindowTest, ConvertRunsEveryRowWithTheChosenPreset) {
