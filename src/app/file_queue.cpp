@@ -60,6 +60,30 @@ std::string StatusText(const RowResult& result) {
   return {};
 }
 
+StatusIcon StatusIconOf(RowState state) {
+  switch (state) {
+    case RowState::Converted:
+      return StatusIcon::Converted;
+    case RowState::Failed:
+      return StatusIcon::Failed;
+    case RowState::Stopped:
+    case RowState::Interrupted:
+      return StatusIcon::Stopped;
+    case RowState::Skipped:
+      return StatusIcon::Skipped;
+    case RowState::Ready:
+    case RowState::Converting:
+      break;
+  }
+  return StatusIcon::None;
+}
+
+bool NeedsRetry(RowState state) {
+  return state == RowState::Failed || state == RowState::Stopped || state == RowState::Interrupted;
+}
+
+bool IsDone(RowState state) { return state == RowState::Converted || state == RowState::Skipped; }
+
 std::string RowTipText(const RowResult& result) {
   if (result.state == RowState::Failed) return StatusText(result);
   if (result.state == RowState::Converted && result.parts > 1) {

@@ -17,6 +17,16 @@ namespace skellivar {
 // The status column's text: "Ready...", "Converting..." ("Converting... 42%" while several rows
 // run at once), "Converted", "Error: " + reason or "Stopped".
 std::string StatusText(const RowResult& result);
+// The small picture before a row's status, so that a failed row stands out from a converted one
+// at a glance: none while the row waits or converts. A row cut short, by Stop or by the program
+// ending, shows the same mark: both are to be converted again.
+enum class StatusIcon { None, Converted, Failed, Stopped, Skipped };
+StatusIcon StatusIconOf(RowState state);
+// The rows that a batch left to do again: failed, stopped or interrupted.
+bool NeedsRetry(RowState state);
+// The rows that are done with: converted, or skipped for an output made before.
+bool IsDone(RowState state);
+
 // The row's tip, for what the status column cannot tell: a failure's whole status, or how many
 // parts an output was written in ("Converted in 3 parts"); empty for every other row.
 std::string RowTipText(const RowResult& result);

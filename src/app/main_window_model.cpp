@@ -111,6 +111,13 @@ std::vector<MainControl> ControlsOf(BatchButton button) {
   if (button == BatchButton::OutputChoices) {
     return {MainControl::OutputFolderBox, MainControl::BrowseButton, MainControl::PresetList};
   }
+  // The two that tidy up after a batch are as off during one as the commands they narrow.
+  if (button == BatchButton::Convert) {
+    return {MainControl::ConvertButton, MainControl::RetryFailedButton};
+  }
+  if (button == BatchButton::ClearAll) {
+    return {MainControl::ClearAllButton, MainControl::ClearConvertedButton};
+  }
   return {ControlOf(button)};
 }
 
@@ -181,7 +188,9 @@ void MainWindowModel::FlushSavedQueue() {
 
 void MainWindowModel::AddFiles(const std::vector<std::string>& paths) {
   const int first = queue_.Count();
-  if (queue_.Add(paths) > 0) view_.ShowRowsFrom(first);
+  if (queue_.Add(paths) == 0) return;
+  ForgetBatchEnd();
+  view_.ShowRowsFrom(first);
 }
 
 void MainWindowModel::AddDropped(const std::vector<std::string>& paths) {
@@ -203,7 +212,9 @@ void MainWindowModel::AddDropped(const std::vector<std::string>& paths) {
 void MainWindowModel::EndFolderWalk() {
   const FolderWalk walk = *std::exchange(folder_walk_, std::nullopt);
   if (!walk.shown) return;
-  view_.ShowBatchStatus("");
+  // Its count took the place of the last batch's end line.
+  shown_status_.clear();
+  view_.ShowBatchStatus(shown_status_);
   for (std::size_t button = 0; button < walk.buttons_before.size(); ++button) {
     SetButtonEnabled(static_cast<BatchButton>(button), walk.buttons_before[button]);
   }
@@ -239,12 +250,28 @@ void MainWindowModel::AddOpenedFiles(const std::vector<std::string>& paths) {
 void MainWindowModel::RemoveRows(const std::vector<int>& rows) {
   if (rows.empty()) return;
   queue_.Remove(rows);
+  ForgetBatchEnd();
   view_.ShowRowsFrom(std::max(*std::min_element(rows.begin(), rows.end()), 0));
 }
 
 void MainWindowModel::ClearAll() {
   queue_.Clear();
+  ForgetBatchEnd();
   view_.ShowRowsFrom(0);
+}
+
+void MainWindowModel::ClearConverted() {
+  std::vector<int> done;
+  for (int row = 0; row < queue_.Count(); ++row) {
+    if (IsDone(queue_.Row(row).result.state)) done.push_back(row);
+  }
+  RemoveRows(done);
+}
+
+void MainWindowModel::ForgetBatchEnd() {
+  if (batch_ || folder_walk_ || shown_status_.empty()) return;
+  shown_status_.clear();
+  view_.ShowBatchStatus(shown_status_);
 }
 
 // A queue that is all converted converts whole again, replacing what it made: not without a word.
@@ -264,6 +291,15 @@ BatchResult MainWindowModel::Convert() {
     AddFiles(std::exchange(opened_during_batch_, {}));
   }
   return result;
+}
+
+// Converting the rows not converted is what Convert does whenever one is left; with none left to
+// do again, Convert would ask to convert the whole queue again, which is not what was asked.
+BatchResult MainWindowModel::RetryFailed() {
+  for (int row = 0; row < queue_.Count(); ++row) {
+    if (NeedsRetry(queue_.Row(row).result.state)) return Convert();
+  }
+  return BatchResult::NoFiles;
 }
 
 // The stopping batch still ends its rows inside the message processing; Add and Convert are
@@ -507,8 +543,11 @@ void MainWindowModel::EndBatchFeedback() {
   const std::string ended = rows_ended > 0 ? BatchEndText(*batch_, stopped) : "";
   last_summary_ = rows_ended > 0 ? BatchSummaryText(*batch_, Now(), DecimalSeparator()) : "";
   batch_.reset();
-  shown_status_.clear();
-  view_.ShowBatchStatus(shown_status_);
+  // The end line stays, so that a user who comes back later still reads how it went.
+  if (ended != shown_status_) {
+    shown_status_ = ended;
+    view_.ShowBatchStatus(shown_status_);
+  }
   shown_title_ = kMainWindowCaption;
   view_.SetWindowTitle(shown_title_);
   ShowTaskbar({TaskbarState::Hidden, 0});

@@ -86,7 +86,8 @@ class MainWindowView {
   virtual void SetProgressMax(int max) = 0;
   virtual void SetProgressPosition(int position) = 0;
   virtual void SetButtonEnabled(BatchButton button, bool enabled) = 0;
-  // The line by the progress bar: the time left and the files converted; "" when idle.
+  // The line by the progress bar: the time left and the files converted while a batch runs, how
+  // it ended ("16 files converted, 1 failed") until the queue changes; "" otherwise.
   virtual void ShowBatchStatus(const std::string& text) = 0;
   virtual void ShowTaskbarProgress(const TaskbarProgress& progress) = 0;
   virtual void SetWindowTitle(const std::string& title) = 0;
@@ -168,10 +169,17 @@ class MainWindowModel : private BatchCaller {
   void AddOpenedFiles(const std::vector<std::string>& paths);
   void RemoveRows(const std::vector<int>& rows);
   void ClearAll();
+  // Clear Converted: takes away the rows that are done (converted or skipped), so that what is
+  // left is what still needs the user.
+  void ClearConverted();
 
   // Convert: returns when the batch has ended (after the power-off countdown, if any). A queue
   // that is all converted is converted again only if the user says yes.
   BatchResult Convert();
+  // Retry Failed: a batch of the rows not converted, which are the failed, stopped and
+  // interrupted ones (and any added since); NoFiles, with nothing shown, when none of them is
+  // left to do again.
+  BatchResult RetryFailed();
   void Stop();
   bool BatchRunning() const;
   // Whether a batch button is enabled now, as the batch last set it.
@@ -252,6 +260,8 @@ class MainWindowModel : private BatchCaller {
   void ShowBatchFeedback();
   void EndBatchFeedback();
   void ShowTaskbar(const TaskbarProgress& progress);
+  // A changed queue makes the last batch's end line stale: it goes.
+  void ForgetBatchEnd();
   void QueueChanged();
   void FlushSavedQueue();
 

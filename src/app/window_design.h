@@ -56,7 +56,9 @@ enum class MainControl {
   AddButton,
   RemoveButton,
   ClearAllButton,
-  AddFolderButton,  // follows Add: on and off with it
+  AddFolderButton,       // follows Add: on and off with it
+  RetryFailedButton,     // follows Convert: converts the rows that did not convert
+  ClearConvertedButton,  // follows Clear All: takes away the rows that are done
   QueueSeparator,
   OutputFolderLabel,
   OutputFolderBox,

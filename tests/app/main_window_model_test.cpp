@@ -204,7 +204,7 @@ TEST(MainWindowModelTest, TheBatchsFeedbackFollowsTheWholeBatch) {
     })) << "the time left was never shown";
     const std::string last = status[status.size() - 2];
     EXPECT_NE(last.find(" left \u00b7 2 of 3 files converted"), std::string::npos) << last;
-    EXPECT_EQ(status.back(), "");
+    EXPECT_EQ(status.back(), "2 files converted, 1 failed") << "how it went stays in sight";
 
     const std::vector<TaskbarProgress>& taskbar = rig.view.taskbar;
     ASSERT_GE(taskbar.size(), 3U);
@@ -239,11 +239,17 @@ TEST(MainWindowModelTest, TheEndIsNotifiedOnlyToAUserWhoIsElsewhere) {
     bool power_off;
     bool stop;
     std::vector<std::string> notifications;
+    const char* end_line;
   } cases[] = {
-      {"at the window", true, false, false, {}},
-      {"elsewhere", false, false, false, {"2 files converted"}},
-      {"elsewhere, stopped", false, false, true, {"Stopped after 0 of 2 files"}},
-      {"elsewhere, with a power-off countdown", false, true, false, {}},
+      {"at the window", true, false, false, {}, "2 files converted"},
+      {"elsewhere", false, false, false, {"2 files converted"}, "2 files converted"},
+      {"elsewhere, stopped",
+       false,
+       false,
+       true,
+       {"Stopped after 0 of 2 files"},
+       "Stopped after 0 of 2 files"},
+      {"elsewhere, with a power-off countdown", false, true, false, {}, "2 files converted"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -260,7 +266,7 @@ TEST(MainWindowModelTest, TheEndIsNotifiedOnlyToAUserWhoIsElsewhere) {
     };
     EXPECT_EQ(rig.model.Convert(), BatchResult::Finished);
     EXPECT_EQ(rig.view.notifications, c.notifications);
-    EXPECT_EQ(rig.view.batch_status.back(), "") << "idle again, whoever was told";
+    EXPECT_EQ(rig.view.batch_status.back(), c.end_line) << "the same line, whoever was told";
   }
 }
 
@@ -538,13 +544,70 @@ TEST(MainWindowModelTest, DeleteRemovesOnlyWhileRemoveIsOn) {
   EXPECT_TRUE(rig.model.DeleteRemoves());
 }
 
-// Add Folder is a second way to Add: it turns on and off with it, and with nothing else.
-TEST(MainWindowModelTest, AddFolderFollowsAdd) {
+// Add Folder is a second way to Add, Retry Failed a narrower Convert and Clear Converted a
+// narrower Clear All: each turns on and off with the command it narrows, and with nothing else.
+TEST(MainWindowModelTest, TheNarrowerCommandsFollowTheirButtons) {
   using C = MainControl;
   EXPECT_EQ(ControlsOf(BatchButton::AddFiles), (std::vector<C>{C::AddButton, C::AddFolderButton}));
-  for (BatchButton button :
-       {BatchButton::Convert, BatchButton::ClearAll, BatchButton::Remove, BatchButton::Stop}) {
+  EXPECT_EQ(ControlsOf(BatchButton::Convert),
+            (std::vector<C>{C::ConvertButton, C::RetryFailedButton}));
+  EXPECT_EQ(ControlsOf(BatchButton::ClearAll),
+            (std::vector<C>{C::ClearAllButton, C::ClearConvertedButton}));
+  for (BatchButton button : {BatchButton::Remove, BatchButton::Stop}) {
     EXPECT_EQ(ControlsOf(button), std::vector<C>{ControlOf(button)});
+  }
+}
+
+// After a batch its end line stays beside Stop; Retry Failed converts the failed row alone (a
+// batch of one), does nothing once none is left to do again, and Clear Converted leaves only what
+// still needs the user; a changed queue takes the stale end line away.
+TEST(MainWindowModelTest, TheEndLineStaysAndTheTidyingCommandsActOnTheirRows) {
+  ModelRig rig;
+  const std::string late = rig.encoder.app_folder() + "late.mp4";
+  rig.model.AddFiles({rig.Source("one.mp4"), late, rig.Source("two.mp4")});
+  ASSERT_EQ(rig.model.Convert(), BatchResult::Finished);
+  EXPECT_EQ(rig.view.batch_status.back(), "2 files converted, 1 failed");
+  EXPECT_EQ(rig.model.RetryFailed(), BatchResult::Finished) << "it fails again, the file is gone";
+  EXPECT_EQ(rig.view.batch_status.back(), "0 files converted, 1 failed");
+
+  rig.Source("late.mp4");
+  EXPECT_EQ(rig.model.RetryFailed(), BatchResult::Finished);
+  EXPECT_EQ(rig.States(), std::vector<RowState>(3, RowState::Converted));
+  EXPECT_EQ(rig.view.batch_status.back(), "1 file converted");
+  const std::size_t lines = rig.view.batch_status.size();
+  EXPECT_EQ(rig.model.RetryFailed(), BatchResult::NoFiles);
+  EXPECT_TRUE(rig.view.questions.empty()) << "not the question of converting all again";
+  EXPECT_EQ(rig.view.batch_status.size(), lines) << "no batch ran";
+
+  rig.model.AddFiles({rig.Source("three.mp4")});
+  EXPECT_EQ(rig.view.batch_status.back(), "");
+  rig.model.ClearConverted();
+  ASSERT_EQ(rig.model.Queue().Count(), 1);
+  EXPECT_EQ(rig.model.Queue().Row(0).path, rig.Source("three.mp4"));
+}
+
+// Every row that ended shows a mark by its status, a row cut short the same whichever way;
+// Clear Converted takes away exactly the rows that are done.
+TEST(MainWindowModelTest, EachEndedStateHasItsMark) {
+  const struct {
+    RowState state;
+    StatusIcon icon;
+    bool retried;
+    bool done;
+  } cases[] = {
+      {RowState::Ready, StatusIcon::None, false, false},
+      {RowState::Converting, StatusIcon::None, false, false},
+      {RowState::Converted, StatusIcon::Converted, false, true},
+      {RowState::Failed, StatusIcon::Failed, true, false},
+      {RowState::Stopped, StatusIcon::Stopped, true, false},
+      {RowState::Interrupted, StatusIcon::Stopped, true, false},
+      {RowState::Skipped, StatusIcon::Skipped, false, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.state));
+    EXPECT_EQ(StatusIconOf(c.state), c.icon);
+    EXPECT_EQ(NeedsRetry(c.state), c.retried);
+    EXPECT_EQ(IsDone(c.state), c.done);
   }
 }
 

@@ -37,4 +37,20 @@ QIcon FileTypeIcon(const QString& path, const QStyle& style) {
   return icon;
 }
 
+QIcon StatusPicture(StatusIcon icon, const QStyle& style) {
+  switch (icon) {
+    case StatusIcon::Converted:
+      return style.standardIcon(QStyle::SP_DialogApplyButton);
+    case StatusIcon::Failed:
+      return style.standardIcon(QStyle::SP_MessageBoxCritical);
+    case StatusIcon::Stopped:
+      return style.standardIcon(QStyle::SP_MessageBoxWarning);
+    case StatusIcon::Skipped:
+      return style.standardIcon(QStyle::SP_MessageBoxInformation);
+    case StatusIcon::None:
+      break;
+  }
+  return {};
+}
+
 }  // namespace skellivar::qt

@@ -4,6 +4,8 @@
 #include <QIcon>
 #include <QString>
 
+#include "app/file_queue.h"
+
 class QStyle;
 
 namespace skellivar::qt {
@@ -16,5 +18,9 @@ void UseDesktopIcons();
 // The icon the desktop shows for files of the path's type, judged by the name alone (the file is
 // not opened); the style's plain file icon when the desktop has none.
 QIcon FileTypeIcon(const QString& path, const QStyle& style);
+
+// The mark before a row's status: the style's own icons, so that it looks as the desktop's
+// dialogs do (a tick, an error, a warning, an information); a null icon for none.
+QIcon StatusPicture(StatusIcon icon, const QStyle& style);
 
 }  // namespace skellivar::qt

@@ -346,6 +346,8 @@ void MainWindow::ConnectCommands() {
   on_click(MainControl::AddFolderButton, &MainWindow::AddFolder);
   on_click(MainControl::RemoveButton, &MainWindow::RemoveSelectedRows);
   on_click(MainControl::ClearAllButton, &MainWindow::ClearAll);
+  on_click(MainControl::RetryFailedButton, &MainWindow::RetryFailed);
+  on_click(MainControl::ClearConvertedButton, &MainWindow::ClearConverted);
   on_click(MainControl::BrowseButton, &MainWindow::BrowseForOutputFolder);
   on_click(MainControl::OpenFolderButton, &MainWindow::OpenOutputFolder);
   on_click(MainControl::ConvertButton, &MainWindow::Convert);
@@ -450,6 +452,13 @@ void MainWindow::RemoveSelectedRows() {
 
 void MainWindow::ClearAll() { model_.ClearAll(); }
 
+void MainWindow::ClearConverted() { model_.ClearConverted(); }
+
+void MainWindow::ShowStatusIcon(int row) {
+  const StatusIcon icon = StatusIconOf(model_.Queue().Row(row).result.state);
+  queue_->item(row, kStatusColumn)->setIcon(StatusPicture(icon, *style()));
+}
+
 void MainWindow::ShowRowsFrom(int first_row) {
   // One redraw for the whole change, however long the queue is.
   queue_->setUpdatesEnabled(false);
@@ -475,6 +484,7 @@ void MainWindow::ShowRowResult(int row) {
   const QueueRow& shown = model_.Queue().Row(row);
   const QString status = FromUtf8(shown.Status());
   queue_->item(row, kStatusColumn)->setText(status);
+  ShowStatusIcon(row);
   // The status column is too narrow for most failure reasons and tells no part count: the whole
   // row's tip does.
   const QString tip = FromUtf8(RowTip(shown));
@@ -636,6 +646,14 @@ void MainWindow::Convert() {
     model_.Convert();
   });
   // A close asked for during the batch has waited for it to end.
+  if (model_.ClosePending()) close();
+}
+
+void MainWindow::RetryFailed() {
+  ReportErrors([this] {
+    model_.RememberBatchChoices();
+    model_.RetryFailed();
+  });
   if (model_.ClosePending()) close();
 }
 

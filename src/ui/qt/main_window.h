@@ -131,6 +131,10 @@ class MainWindow : public QWidget, public MainWindowView {
   void AddFolder();
   void RemoveSelectedRows();
   void ClearAll();
+  void ClearConverted();
+  void RetryFailed();
+  // The mark of the row's state before its status.
+  void ShowStatusIcon(int row);
   void BrowseForOutputFolder();
   void OpenOutputFolder();
   void Convert();

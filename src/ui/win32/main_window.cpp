@@ -36,6 +36,33 @@ constexpr UINT_PTR kQueueListSubclass = 1;
 constexpr int kIconsAtFirst = 8;
 constexpr int kIconsGrowth = 8;
 constexpr std::size_t kMostIconTypes = 64;
+
+// A green tick on a transparent square of the list's small icon size: the converted row's mark.
+int AddTick(HIMAGELIST images, int width, int height) {
+  constexpr COLORREF kTransparent = RGB(255, 0, 255);
+  HDC screen = GetDC(nullptr);
+  HDC dc = CreateCompatibleDC(screen);
+  HBITMAP bitmap = CreateCompatibleBitmap(screen, width, height);
+  ReleaseDC(nullptr, screen);
+  HGDIOBJ old_bitmap = SelectObject(dc, bitmap);
+  HBRUSH background = CreateSolidBrush(kTransparent);
+  const RECT all{0, 0, width, height};
+  FillRect(dc, &all, background);
+  DeleteObject(background);
+  HPEN pen = CreatePen(PS_SOLID, std::max(2, width / 7), RGB(0, 150, 60));
+  HGDIOBJ old_pen = SelectObject(dc, pen);
+  const POINT tick[] = {{width * 3 / 16, height / 2},
+                        {width * 7 / 16, height * 12 / 16},
+                        {width * 13 / 16, height * 4 / 16}};
+  Polyline(dc, tick, 3);
+  SelectObject(dc, old_pen);
+  DeleteObject(pen);
+  SelectObject(dc, old_bitmap);
+  DeleteDC(dc);
+  const int added = ImageList_AddMasked(images, bitmap, kTransparent);
+  DeleteObject(bitmap);
+  return added >= 0 ? added : I_IMAGENONE;
+}
 constexpr UINT_PTR kFolderBoxSubclass = 2;
 // The wait before the saved queue's next write.
 constexpr UINT_PTR kQueueWriteTimer = 1;
@@ -474,6 +501,7 @@ void MainWindow::SetUpQueueList() {
   images_ = ImageList_Create(GetSystemMetrics(SM_CXSMICON), GetSystemMetrics(SM_CYSMICON),
                              ILC_COLOR32 | ILC_MASK, kIconsAtFirst, kIconsGrowth);
   SendMessageW(list, LVM_SETIMAGELIST, LVSIL_SMALL, reinterpret_cast<LPARAM>(images_));
+  SetUpStatusIcons();
   DragAcceptFiles(list, TRUE);
   SetWindowSubclass(list, QueueListProc, kQueueListSubclass, reinterpret_cast<DWORD_PTR>(this));
 }
@@ -632,6 +660,7 @@ void MainWindow::InsertRow(int row) {
   if (SendMessageW(list, LVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&item)) < 0) return;
   SetCell(list, row, kSizeColumn, queued.size_text);
   SetCell(list, row, kStatusColumn, queued.Status());
+  ShowStatusIcon(row);
 }
 
 int MainWindow::RowIcon(const std::string& path) {
@@ -656,6 +685,36 @@ int MainWindow::RowIcon(const std::string& path) {
 void MainWindow::ShowRowResult(int row) {
   HWND list = Control(MainControl::QueueList);
   SetCell(list, row, kStatusColumn, Queue().Row(row).Status());
+  ShowStatusIcon(row);
+}
+
+// The system's own error, warning and information icons, as its message boxes show them; the
+// tick of a converted row is drawn, the system having no such icon.
+void MainWindow::SetUpStatusIcons() {
+  HWND list = Control(MainControl::QueueList);
+  SendMessageW(list, LVM_SETEXTENDEDLISTVIEWSTYLE, LVS_EX_SUBITEMIMAGES, LVS_EX_SUBITEMIMAGES);
+  const int width = GetSystemMetrics(SM_CXSMICON);
+  const int height = GetSystemMetrics(SM_CYSMICON);
+  const auto add_system_icon = [&](LPCWSTR name) {
+    auto* icon =
+        static_cast<HICON>(LoadImageW(nullptr, name, IMAGE_ICON, width, height, LR_SHARED));
+    return icon ? ImageList_AddIcon(images_, icon) : I_IMAGENONE;
+  };
+  status_images_.fill(I_IMAGENONE);
+  status_images_[static_cast<std::size_t>(StatusIcon::Converted)] = AddTick(images_, width, height);
+  status_images_[static_cast<std::size_t>(StatusIcon::Failed)] = add_system_icon(IDI_ERROR);
+  status_images_[static_cast<std::size_t>(StatusIcon::Stopped)] = add_system_icon(IDI_WARNING);
+  status_images_[static_cast<std::size_t>(StatusIcon::Skipped)] = add_system_icon(IDI_INFORMATION);
+}
+
+void MainWindow::ShowStatusIcon(int row) {
+  LVITEMW item{};
+  item.mask = LVIF_IMAGE;
+  item.iItem = row;
+  item.iSubItem = kStatusColumn;
+  const StatusIcon icon = StatusIconOf(Queue().Row(row).result.state);
+  item.iImage = status_images_[static_cast<std::size_t>(icon)];
+  SendMessageW(Control(MainControl::QueueList), LVM_SETITEMW, 0, reinterpret_cast<LPARAM>(&item));
 }
 
 // A user who is dragging the list's scroll bar as the row starts (the list holds the mouse) is
@@ -751,6 +810,12 @@ void MainWindow::ShowRowLog(int row) {
 void MainWindow::ConvertClick() {
   model_->RememberBatchChoices();
   model_->Convert();
+  CloseIfPending();
+}
+
+void MainWindow::RetryFailedClick() {
+  model_->RememberBatchChoices();
+  model_->RetryFailed();
   CloseIfPending();
 }
 
@@ -959,6 +1024,12 @@ void MainWindow::OnCommand(int id, int code) {
       break;
     case MainControl::ClearAllButton:
       model_->ClearAll();
+      break;
+    case MainControl::RetryFailedButton:
+      RetryFailedClick();
+      break;
+    case MainControl::ClearConvertedButton:
+      model_->ClearConverted();
       break;
     case MainControl::ConvertButton:
       ConvertClick();

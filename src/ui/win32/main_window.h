@@ -8,6 +8,7 @@
 #include <commctrl.h>
 #include <shellapi.h>
 
+#include <array>
 #include <functional>
 #include <map>
 #include <memory>
@@ -127,6 +128,10 @@ class MainWindow final : public MainWindowView {
   void CloseIfPending();
   void ShowRowLog(int row);
   void ConvertClick();
+  void RetryFailedClick();
+  // The marks of the status column, put in `images_` once, and the one a row's state shows.
+  void SetUpStatusIcons();
+  void ShowStatusIcon(int row);
   void BrowseClick();
   void OpenFolderClick();
 
@@ -147,6 +152,8 @@ class MainWindow final : public MainWindowView {
   // A type's icon in `images_`, by lower-case extension: the shell gives every file of one type
   // the same icon, so the list holds one per type however many rows there are.
   std::map<std::string, int> icons_;
+  // Each StatusIcon's image in `images_`, by its value; I_IMAGENONE for none.
+  std::array<int, 5> status_images_{};
   std::unique_ptr<SettingsDialog> settings_;
   std::unique_ptr<MainWindowModel> model_;
   std::unique_ptr<LogWindow> log_window_;

@@ -328,8 +328,44 @@ TEST_F(BatchTest, TheLineBesideStopTellsTheTimeLeftAndTheTitleThePercentage) {
           .hasMatch())
       << shown.toStdString();
   EXPECT_TRUE(title.endsWith(QLatin1String("% - Skellivar v1.0"))) << title.toStdString();
-  EXPECT_EQ(line->text(), QString());
+  EXPECT_EQ(line->text(), QStringLiteral("Stopped after 0 of 2 files"));
   EXPECT_EQ(rig.Window().windowTitle(), QStringLiteral("Skellivar v1.0"));
+}
+
+// The end of a batch stays beside Stop, each ended row has its mark, Retry Failed converts the
+// failed row alone and Clear Converted takes the converted rows away, with the stale line.
+TEST_F(BatchTest, TheBatchsEndStaysAndTheTidyingButtonsActOnTheirRows) {
+  const QString late = sandbox.Scratch() + QStringLiteral("late.mp4");
+  rig.AddThroughDialog({sandbox.MakeFile("one.mp4"), late, sandbox.MakeFile("two.mp4")});
+  auto* line = rig.Window().findChild<QLabel*>(QStringLiteral("BatchStatusLabel"));
+  ASSERT_NE(line, nullptr);
+  rig.Button("ConvertButton")->click();
+
+  EXPECT_EQ(line->text(), QStringLiteral("2 files converted, 1 failed"));
+  const auto mark = [&](int row) {
+    return rig.Queue()->item(row, kStatus)->icon().pixmap(16).toImage();
+  };
+  EXPECT_FALSE(mark(0).isNull());
+  EXPECT_FALSE(mark(1).isNull());
+  EXPECT_NE(mark(0), mark(1)) << "a failed row looks like a converted one";
+  EXPECT_EQ(mark(0), mark(2));
+  WindowRig::SaveScreenshot(rig.Window(), QStringLiteral("main-window-batch-end"));
+
+  QFile arrived(late);
+  ASSERT_TRUE(arrived.open(QIODevice::WriteOnly));
+  arrived.write("x");
+  arrived.close();
+  rig.Button("RetryFailedButton")->click();
+  EXPECT_EQ(rig.Column(kStatus), QStringList({"Converted", "Converted", "Converted"}));
+  EXPECT_EQ(line->text(), QStringLiteral("1 file converted"));
+  EXPECT_EQ(mark(1), mark(0));
+
+  rig.AddThroughDialog({sandbox.MakeFile("three.mp4")});
+  EXPECT_EQ(line->text(), QString());
+  EXPECT_TRUE(rig.Queue()->item(3, kStatus)->icon().isNull()) << "a waiting row has no mark";
+  rig.Button("ClearConvertedButton")->click();
+  EXPECT_EQ(rig.Queue()->rowCount(), 1);
+  WindowRig::SaveScreenshot(rig.Window(), QStringLiteral("main-window-cleared-converted"));
 }
 
 // Two files at once: each running row tells its own progress in its status, the line the

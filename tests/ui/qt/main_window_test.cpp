@@ -133,6 +133,9 @@ TEST_F(MainWindowTest, ShowsTheCaptionsAndHints) {
       {"RemoveButton", "&Remove", "Remove selected items"},
       {"ClearAllButton", "C&lear All", "Clear all items"},
       {"AddFolderButton", "A&dd Folder", "Add the video files of a folder and its subfolders"},
+      {"RetryFailedButton", "Re&try Failed", "Convert again the files that failed or were stopped"},
+      {"ClearConvertedButton", "Clear Co&nverted",
+       "Take the converted and skipped files off the list"},
       {"BrowseButton", "...", "Browse..."},
       {"OpenFolderButton", "&Open", ""},
       {"ConvertButton", "&Convert", ""},
@@ -175,10 +178,10 @@ TEST_F(MainWindowTest, TabWalksTheControlsInTheDesignedOrder) {
     }
     widget = widget->nextInFocusChain();
   } while (widget != first);
-  EXPECT_EQ(order,
-            QStringList({"ConvertButton", "StopButton", "SettingsButton", "QueueList", "AddButton",
-                         "RemoveButton", "ClearAllButton", "AddFolderButton", "OutputFolderBox",
-                         "BrowseButton", "OpenFolderButton", "PresetList"}));
+  EXPECT_EQ(order, QStringList({"ConvertButton", "StopButton", "SettingsButton", "QueueList",
+                                "AddButton", "RemoveButton", "ClearAllButton", "AddFolderButton",
+                                "RetryFailedButton", "ClearConvertedButton", "OutputFolderBox",
+                                "BrowseButton", "OpenFolderButton", "PresetList"}));
   EXPECT_EQ(rig.Progress()->focusPolicy(), Qt::NoFocus);
   EXPECT_FALSE(rig.Queue()->tabKeyNavigation());
 

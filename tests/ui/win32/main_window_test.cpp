@@ -169,6 +169,8 @@ TEST_F(MainWindowTest, StartsIdleCentredAtItsDesignedSize) {
            {MainControl::RemoveButton, "&Remove"},
            {MainControl::ClearAllButton, "C&lear All"},
            {MainControl::AddFolderButton, "A&dd Folder"},
+           {MainControl::RetryFailedButton, "Re&try Failed"},
+           {MainControl::ClearConvertedButton, "Clear Co&nverted"},
            {MainControl::BrowseButton, "..."},
            {MainControl::OpenFolderButton, "&Open"},
            {MainControl::ConvertButton, "&Convert"},
@@ -237,11 +239,20 @@ TEST_F(MainWindowTest, TabWalksTheControlsInOrderAndHintsNameThem) {
   auto window = rig.Start();
   HWND main = window->Handle();
   // Stop is disabled at start and the progress bar takes no focus: both are passed over.
-  const std::vector<MainControl> order = {
-      MainControl::QueueList,      MainControl::AddButton,        MainControl::RemoveButton,
-      MainControl::ClearAllButton, MainControl::AddFolderButton,  MainControl::OutputFolderBox,
-      MainControl::BrowseButton,   MainControl::OpenFolderButton, MainControl::PresetList,
-      MainControl::ConvertButton,  MainControl::SettingsButton,   MainControl::QueueList};
+  const std::vector<MainControl> order = {MainControl::QueueList,
+                                          MainControl::AddButton,
+                                          MainControl::RemoveButton,
+                                          MainControl::ClearAllButton,
+                                          MainControl::AddFolderButton,
+                                          MainControl::RetryFailedButton,
+                                          MainControl::ClearConvertedButton,
+                                          MainControl::OutputFolderBox,
+                                          MainControl::BrowseButton,
+                                          MainControl::OpenFolderButton,
+                                          MainControl::PresetList,
+                                          MainControl::ConvertButton,
+                                          MainControl::SettingsButton,
+                                          MainControl::QueueList};
   for (std::size_t i = 0; i + 1 < order.size(); ++i) {
     EXPECT_EQ(GetNextDlgTabItem(main, Item(*window, order[i]), FALSE), Item(*window, order[i + 1]))
         << "after control " << static_cast<int>(order[i]);
@@ -265,6 +276,8 @@ TEST_F(MainWindowTest, TabWalksTheControlsInOrderAndHintsNameThem) {
            {MainControl::RemoveButton, "Remove selected items"},
            {MainControl::ClearAllButton, "Clear all items"},
            {MainControl::AddFolderButton, "Add the video files of a folder and its subfolders"},
+           {MainControl::RetryFailedButton, "Convert again the files that failed or were stopped"},
+           {MainControl::ClearConvertedButton, "Take the converted and skipped files off the list"},
            {MainControl::BrowseButton, "Browse..."}}) {
     EXPECT_EQ(HintOf(main, Item(*window, c.id)), c.hint);
   }
@@ -273,6 +286,8 @@ TEST_F(MainWindowTest, TabWalksTheControlsInOrderAndHintsNameThem) {
 TEST_F(MainWindowTest, AddQueuesEachNewPathOnceWithItsSizeAndItsTypesIcon) {
   auto window = rig.Start();
   HWND list = Item(*window, MainControl::QueueList);
+  // The status column's marks come first in the list's images; the types' icons follow.
+  const int marks = ImageCount(*window);
   const std::string empty = rig.AddSource("a.mp4", 0);
   const std::string small = rig.AddSource("b.mkv", 1536);
   rig.files_to_pick = {empty, small};
@@ -284,9 +299,9 @@ TEST_F(MainWindowTest, AddQueuesEachNewPathOnceWithItsSizeAndItsTypesIcon) {
   one_and_a_half_kb.append(DecimalSeparator()).append("5 KB");
   EXPECT_EQ(Column(list, 1), (std::vector<std::string>{"0 bytes", one_and_a_half_kb}));
   EXPECT_EQ(Column(list, 2), (std::vector<std::string>{"Ready...", "Ready..."}));
-  EXPECT_EQ(ImageCount(*window), 2);
-  EXPECT_EQ(RowImage(list, 0), 0);
-  EXPECT_EQ(RowImage(list, 1), 1);
+  EXPECT_EQ(ImageCount(*window) - marks, 2);
+  EXPECT_EQ(RowImage(list, 0), marks + 0);
+  EXPECT_EQ(RowImage(list, 1), marks + 1);
 
   // The same path in other letters is queued already; a path that only begins with a queued one
   // is not; a path picked twice in one go is queued once; a missing file gets the size -1.
@@ -299,10 +314,10 @@ TEST_F(MainWindowTest, AddQueuesEachNewPathOnceWithItsSizeAndItsTypesIcon) {
   EXPECT_EQ(Cell(list, 3, 1), "-1 bytes");
   EXPECT_EQ(Cell(list, 4, 1), "10 bytes");
   // One icon per file type, shared by its rows: .mp4, .mkv, .avi.
-  EXPECT_EQ(ImageCount(*window), 3);
-  EXPECT_EQ(RowImage(list, 2), 1);
-  EXPECT_EQ(RowImage(list, 3), 2);
-  EXPECT_EQ(RowImage(list, 4), 2);
+  EXPECT_EQ(ImageCount(*window) - marks, 3);
+  EXPECT_EQ(RowImage(list, 2), marks + 1);
+  EXPECT_EQ(RowImage(list, 3), marks + 2);
+  EXPECT_EQ(RowImage(list, 4), marks + 2);
 
   EXPECT_NE(SaveScreenshot(window->Handle(), "main-window-queue"), "");
 
@@ -314,6 +329,7 @@ TEST_F(MainWindowTest, AddQueuesEachNewPathOnceWithItsSizeAndItsTypesIcon) {
 TEST_F(MainWindowTest, RemoveTakesTheSelectedRowsAndClearAllTakesThemAll) {
   auto window = rig.Start();
   HWND list = Item(*window, MainControl::QueueList);
+  const int marks = ImageCount(*window);
   std::vector<std::string> paths;
   for (const char* name : {"A.mp4", "B.mp4", "C.mp4", "D.mp4", "E.mp4"}) {
     paths.push_back(rig.AddSource(name));
@@ -338,9 +354,9 @@ TEST_F(MainWindowTest, RemoveTakesTheSelectedRowsAndClearAllTakesThemAll) {
   EXPECT_TRUE(QueuedPaths(*window).empty());
   rig.files_to_pick = {paths[2], paths[1]};
   Click(Item(*window, MainControl::AddButton));
-  EXPECT_EQ(RowImage(list, 0), 0);
-  EXPECT_EQ(RowImage(list, 1), 0);
-  EXPECT_EQ(ImageCount(*window), 1);
+  EXPECT_EQ(RowImage(list, 0), marks + 0);
+  EXPECT_EQ(RowImage(list, 1), marks + 0);
+  EXPECT_EQ(ImageCount(*window) - marks, 1);
 }
 
 TEST_F(MainWindowTest, ConvertRunsEveryRowWithTheChosenPreset) {
@@ -670,7 +686,7 @@ TEST_F(MainWindowTest, TheLineBesideStopTellsTheTimeLeftAndTheTitleThePercentage
               shown == "About 3 min left " + separator + " 0 of 2 files converted")
       << shown;
   EXPECT_NE(title.find("% - Skellivar v1.0"), std::string::npos) << title;
-  EXPECT_EQ(Text(line), "");
+  EXPECT_EQ(Text(line), "Stopped after 0 of 2 files");
   EXPECT_EQ(Text(main), kMainWindowCaption);
 }
 

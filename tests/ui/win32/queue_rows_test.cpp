@@ -188,6 +188,52 @@ TEST_F(QueueRowsTest, AFailedRowTipsItsWholeStatusAndShowsItsLogOnDoubleClickOrE
   EXPECT_TRUE(PumpUntil([&] { return !IsWindowVisible(log); }, 5000));
 }
 
+// The image a row's status cell shows.
+int StatusImage(HWND list, int row) {
+  LVITEMW item{};
+  item.mask = LVIF_IMAGE;
+  item.iItem = row;
+  item.iSubItem = 2;
+  SendMessageW(list, LVM_GETITEMW, 0, reinterpret_cast<LPARAM>(&item));
+  return item.iImage;
+}
+
+// The end of a batch stays beside Stop, each ended row has its mark, Retry Failed converts the
+// failed row alone and Clear Converted takes the converted rows away, with the stale line.
+TEST_F(QueueRowsTest, TheBatchsEndStaysAndTheTidyingButtonsActOnTheirRows) {
+  auto window = rig.Start();
+  HWND list = Item(*window, MainControl::QueueList);
+  HWND line = Item(*window, MainControl::BatchStatusLabel);
+  const std::string late = rig.AddSource("late.mp4");
+  ASSERT_TRUE(ForceDelete(late));
+  rig.files_to_pick = {rig.AddSource("one.mp4"), late, rig.AddSource("two.mp4")};
+  Click(Item(*window, MainControl::AddButton));
+  SetText(Item(*window, MainControl::OutputFolderBox), rig.OutputFolder());
+  Click(Item(*window, MainControl::ConvertButton));
+
+  EXPECT_EQ(Text(line), "2 files converted, 1 failed");
+  EXPECT_GE(StatusImage(list, 0), 0);
+  EXPECT_GE(StatusImage(list, 1), 0);
+  EXPECT_NE(StatusImage(list, 0), StatusImage(list, 1))
+      << "a failed row looks like a converted one";
+  EXPECT_EQ(StatusImage(list, 0), StatusImage(list, 2));
+  EXPECT_NE(SaveScreenshot(window->Handle(), "main-window-batch-end"), "");
+
+  WriteBytes(late, "x");
+  Click(Item(*window, MainControl::RetryFailedButton));
+  EXPECT_EQ(Column(list, 2), (std::vector<std::string>(3, "Converted")));
+  EXPECT_EQ(Text(line), "1 file converted");
+  EXPECT_EQ(StatusImage(list, 1), StatusImage(list, 0));
+
+  rig.files_to_pick = {rig.AddSource("three.mp4")};
+  Click(Item(*window, MainControl::AddButton));
+  EXPECT_EQ(Text(line), "");
+  EXPECT_LT(StatusImage(list, 3), 0) << "a waiting row has no mark";
+  Click(Item(*window, MainControl::ClearConvertedButton));
+  EXPECT_EQ(Column(list, 2), std::vector<std::string>{"Ready..."});
+  EXPECT_NE(SaveScreenshot(window->Handle(), "main-window-cleared-converted"), "");
+}
+
 TEST_F(QueueRowsTest, DroppedFilesAndTheVideosOfDroppedFolderTreesAreQueuedOnce) {
   auto window = rig.Start();
   HWND list = Item(*window, MainControl::QueueList);
