@@ -19,7 +19,8 @@ constexpr std::string_view kFirstLine = "Skellivar queue 2";
 constexpr std::string_view kFirstVersionLine = "Skellivar queue 1";
 constexpr std::string_view kLastLine = "end";
 constexpr char kFieldDelimiter = '\t';
-// Path, size text, state, parts, reason; then the log's place (the first version: its last lines).
+// Path, size text, state, parts, reason; then the log's place (the first version: its last lines),
+// and after it, since outputs were named, a converted row's kept files, one field each.
 constexpr std::size_t kFixedFields = 5;
 // No output is written in more parts than this; a larger number is not a queue of ours.
 constexpr int kMostParts = 1000000;
@@ -65,6 +66,7 @@ std::string RowLine(const QueueRow& row) {
   field(std::to_string(row.result.parts));
   field(row.result.reason);
   field(row.result.log_path);
+  for (const std::string& output : row.result.outputs) field(output);
   return line;
 }
 
@@ -80,7 +82,7 @@ std::optional<int> Parts(std::string_view digits) {
 
 std::optional<QueueRow> ParseRow(std::string_view line, bool first_version) {
   const std::vector<std::string_view> raw = SplitText(line, kFieldDelimiter);
-  if (first_version ? raw.size() < kFixedFields : raw.size() != kFixedFields + 1) {
+  if (first_version ? raw.size() < kFixedFields : raw.size() < kFixedFields + 1) {
     return std::nullopt;
   }
   std::vector<std::string> fields;
@@ -98,6 +100,8 @@ std::optional<QueueRow> ParseRow(std::string_view line, bool first_version) {
                                std::make_move_iterator(fields.end()));
   } else {
     row.result.log_path = std::move(fields[kFixedFields]);
+    row.result.outputs.assign(std::make_move_iterator(fields.begin() + kFixedFields + 1),
+                              std::make_move_iterator(fields.end()));
   }
   return row;
 }

@@ -40,6 +40,10 @@ int ClockToSeconds(std::string_view clock, std::string_view decimal_separator);
 // The last component of a path (Windows: after the last '\', '/' or drive colon; Linux: after
 // the last '/') less its extension, the text from its last '.' on.
 std::string FileNameWithoutExt(std::string_view path);
+// The last component of a path, its extension kept; and the folder before it, with its
+// delimiter ("" for a bare name).
+std::string FileNameOf(std::string_view path);
+std::string FolderPartOf(std::string_view path);
 
 // The queue's size text: "#.## bytes|KB|MB|GB" with the user's decimal separator.
 std::string SizeToText(std::int64_t size);
