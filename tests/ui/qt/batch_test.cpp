@@ -212,7 +212,7 @@ TEST_F(BatchTest, TheRowMenuOpensOnRightClickOrTheMenuKeyAndItsEntriesAct) {
   ASSERT_NE(menu, nullptr);
   EXPECT_EQ(MenuEntries(*menu), QStringList({"Show in &folder", "Open &log (off)", "&Retry",
                                              "Re&move", "Move &up", "Move &down (off)"}));
-  WindowRig::SaveScreenshot(rig.Window(), QStringLiteral("queue-row-menu"));
+  WindowRig::SaveScreenshot(*menu, QStringLiteral("queue-row-menu"));
   Choose(*menu, QStringLiteral("Show in &folder"));
   ASSERT_TRUE(QTest::qWaitFor([&] { return !rig.opened.empty(); }, 5000));
   EXPECT_EQ(rig.opened, std::vector<std::string>{out_folder.toStdString()});

@@ -205,7 +205,9 @@ struct MenuAnswers {
   std::string keys;
   std::vector<std::vector<MenuEntry>> menus;
   HWND answered = nullptr;
-  Ticker ticker{[this](unsigned) {
+  Ticker ticker{[this](unsigned elapsed) {
+    // A menu that never shows itself does not hold the test.
+    if (elapsed > 20000) EndMenu();
     HWND menu = FindWindowW(L"#32768", nullptr);
     if (!menu || !IsWindowVisible(menu) || menu == answered || menus.size() >= keys.size()) return;
     answered = menu;
@@ -218,16 +220,19 @@ struct MenuAnswers {
       GetMenuStringW(items, static_cast<UINT>(item), caption, 64, MF_BYPOSITION);
       entries.push_back({Narrow(caption), (state & MF_GRAYED) == 0});
     }
-    if (menus.empty()) EXPECT_NE(SaveScreenshot(window, "queue-row-menu"), "");
+    if (menus.empty()) {
+      EXPECT_NE(SaveScreenshot(window, "queue-row-menu"), "");
+    }
     menus.push_back(entries);
     PostMessageW(menu, WM_CHAR, static_cast<WPARAM>(keys[menus.size() - 1]), 1);
   }};
 };
 
+// Posted, as the mouse's messages come: the list follows the button until it is let go.
 void RightClickRow(HWND list, int row) {
   const POINT at = RowCentre(list, row);
-  SendMessageW(list, WM_RBUTTONDOWN, MK_RBUTTON, MAKELPARAM(at.x, at.y));
-  SendMessageW(list, WM_RBUTTONUP, 0, MAKELPARAM(at.x, at.y));
+  PostMessageW(list, WM_RBUTTONDOWN, MK_RBUTTON, MAKELPARAM(at.x, at.y));
+  PostMessageW(list, WM_RBUTTONUP, 0, MAKELPARAM(at.x, at.y));
 }
 
 // A converted row's tip names its output; its menu, by right-click or by the menu key, shows the
@@ -245,7 +250,7 @@ TEST_F(QueueRowsTest, TheRowMenuOpensOnRightClickOrTheMenuKeyAndItsEntriesAct) {
       << Text(window->RowTipsHandle());
   PostMessageW(list, WM_MOUSELEAVE, 0, 0);
 
-  MenuAnswers answers{window->Handle(), "fu"};
+  MenuAnswers answers{window->Handle(), "fu", {}};
   RightClickRow(list, 1);
   ASSERT_TRUE(PumpUntil([&] { return answers.menus.size() == 1 && !rig.opened.empty(); }, 10000));
   EXPECT_EQ(answers.menus[0], (std::vector<MenuEntry>{{"Show in &folder", true},
@@ -256,10 +261,10 @@ TEST_F(QueueRowsTest, TheRowMenuOpensOnRightClickOrTheMenuKeyAndItsEntriesAct) {
                                                       {"Move &down", false}}));
   EXPECT_EQ(rig.opened, std::vector<std::string>{rig.OutputFolder()});
 
-  // The menu key opens it below the focused row; Move up keeps the moved row selected.
+  // The menu key and Shift+F10 reach the window as the list's WM_CONTEXTMENU without a place:
+  // the menu opens below the focused row. Move up keeps the moved row selected.
   SetFocus(list);
-  PostMessageW(list, WM_KEYDOWN, VK_APPS, 1);
-  PostMessageW(list, WM_KEYUP, VK_APPS, 0xC0000001);
+  PostMessageW(window->Handle(), WM_CONTEXTMENU, reinterpret_cast<WPARAM>(list), -1);
   ASSERT_TRUE(PumpUntil([&] { return Cell(list, 0, 0).find("b.mp4") != std::string::npos; }, 10000))
       << "the menu key did not move the row";
   EXPECT_EQ(answers.menus.size(), 2u);
