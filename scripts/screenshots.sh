@@ -22,7 +22,7 @@ qt_pictures() {
   QT_QPA_PLATFORM=$platform "$here/build/linux/bin/qt_window_test" \
     --gtest_filter='*Tab*:*Grows*:*DesignedSize*' >/dev/null || true
   QT_QPA_PLATFORM=$platform "$here/build/linux/bin/qt_batch_test" \
-    --gtest_filter='*Failed*:*Tidying*:*RunningRow*:*PowerOff*:*TimeLeft*' >/dev/null || true
+    --gtest_filter='*Failed*:*Tidying*:*RunningRow*:*PowerOff*:*TimeLeft*:*RowMenu*' >/dev/null || true
   cp "$here"/build/linux/screenshots/*.png "$target/"
 }
 
@@ -34,7 +34,7 @@ win32_pictures() {
     bash '$here/scripts/wine-prefix.sh' '$prefix'
     wine reg add 'HKCU\\Control Panel\\Desktop' /v LogPixels /t REG_DWORD /d $dpi /f >/dev/null 2>&1
     cd '$here/build/windows' && bash ../../scripts/wine-run.sh bin/ui_win32_test.exe \
-      --gtest_filter='MainWindowTest.StartsIdle*:MainWindowTest.Tab*:MainWindowTest.Grows*:QueueRowsTest.AFailed*:QueueRowsTest.*Tidying*:SettingsDialogTest.EveryClick*:MainWindowTest.*TimeLeft*' >/dev/null || true
+      --gtest_filter='MainWindowTest.StartsIdle*:MainWindowTest.Tab*:MainWindowTest.Grows*:QueueRowsTest.AFailed*:QueueRowsTest.*Tidying*:QueueRowsTest.TheRowMenu*:SettingsDialogTest.EveryClick*:MainWindowTest.*TimeLeft*' >/dev/null || true
     wine reg add 'HKCU\\Control Panel\\Desktop' /v LogPixels /t REG_DWORD /d 96 /f >/dev/null 2>&1
     wineserver -k 2>/dev/null || true"
   for picture in "$here"/build/windows/screenshots/*.bmp; do

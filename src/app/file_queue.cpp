@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdlib>
 #include <functional>
 #include <utility>
 
@@ -86,9 +87,14 @@ bool IsDone(RowState state) { return state == RowState::Converted || state == Ro
 
 std::string RowTipText(const RowResult& result) {
   if (result.state == RowState::Failed) return StatusText(result);
-  if (result.state == RowState::Converted && result.parts > 1) {
-    return "Converted in " + std::to_string(result.parts) + " parts";
+  if (result.state != RowState::Converted) return {};
+  if (result.parts > 1) {
+    std::string tip = "Converted in " + std::to_string(result.parts) + " parts";
+    if (!result.outputs.empty()) tip.append(": ").append(FileNameOf(result.outputs.front()));
+    if (result.outputs.size() > 1) tip.append(" … ").append(FileNameOf(result.outputs.back()));
+    return tip;
   }
+  if (!result.outputs.empty()) return "Converted to " + FileNameOf(result.outputs.front());
   return {};
 }
 
@@ -186,6 +192,58 @@ void FileQueue::Remove(std::vector<int> rows) {
   }
   rows_.resize(kept);
   Changed();
+}
+
+std::vector<bool> FileQueue::Selection(const std::vector<int>& rows) const {
+  std::vector<bool> selected(rows_.size(), false);
+  for (const int row : rows) {
+    if (row >= 0 && row < Count()) selected[static_cast<std::size_t>(row)] = true;
+  }
+  return selected;
+}
+
+namespace {
+
+// One step: each selected row changes places with the unselected row next to it on the
+// `step` side; a selected row at the edge, or behind another held there, stays.
+bool MovedOneStep(std::vector<bool>& selected, int step,
+                  const std::function<void(int, int)>& swap) {
+  const int count = static_cast<int>(selected.size());
+  bool moved = false;
+  for (int at = step < 0 ? 0 : count - 1; at >= 0 && at < count; at -= step) {
+    const int to = at + step;
+    if (!selected[at] || to < 0 || to >= count || selected[to]) continue;
+    swap(at, to);
+    selected[at] = false;
+    selected[to] = true;
+    moved = true;
+  }
+  return moved;
+}
+
+}  // namespace
+
+bool FileQueue::CanMoveRows(const std::vector<int>& rows, int delta) const {
+  std::vector<bool> selected = Selection(rows);
+  return delta != 0 && MovedOneStep(selected, delta < 0 ? -1 : 1, [](int, int) {});
+}
+
+std::vector<int> FileQueue::MoveRows(const std::vector<int>& rows, int delta) {
+  std::vector<bool> selected = Selection(rows);
+  bool moved = false;
+  const auto swap = [this](int a, int b) {
+    std::swap(rows_[static_cast<std::size_t>(a)], rows_[static_cast<std::size_t>(b)]);
+  };
+  for (int step = 0; step < std::abs(delta); ++step) {
+    if (!MovedOneStep(selected, delta < 0 ? -1 : 1, swap)) break;
+    moved = true;
+  }
+  if (moved) Changed();
+  std::vector<int> now;
+  for (int row = 0; row < Count(); ++row) {
+    if (selected[static_cast<std::size_t>(row)]) now.push_back(row);
+  }
+  return now;
 }
 
 void FileQueue::Clear() {

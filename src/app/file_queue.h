@@ -28,7 +28,8 @@ bool NeedsRetry(RowState state);
 bool IsDone(RowState state);
 
 // The row's tip, for what the status column cannot tell: a failure's whole status, or how many
-// parts an output was written in ("Converted in 3 parts"); empty for every other row.
+// the output was named ("Converted to Converted-clip (2).avi"; "Converted in 3 parts:
+// Converted-film part 1.avi … Converted-film part 3.avi"); empty for every other row.
 std::string RowTipText(const RowResult& result);
 // The status with what its tip adds: the tip where the row has one, else the status text.
 std::string StatusDetail(const RowResult& result);
@@ -79,6 +80,12 @@ class FileQueue {
   // Deletes the given rows (any order, repeats allowed); the others keep their order.
   void Remove(std::vector<int> rows);
   void Clear();
+  // Moves the given rows `delta` places towards the end (towards the start when negative), as a
+  // block would slide: a row meets the queue's edge or a selected row held there and stays.
+  // Returns where the given rows are now, in queue order.
+  std::vector<int> MoveRows(const std::vector<int>& rows, int delta);
+  // Whether MoveRows would move any of them a step that way.
+  bool CanMoveRows(const std::vector<int>& rows, int delta) const;
 
   int Count() const { return static_cast<int>(rows_.size()); }
   const QueueRow& Row(int row) const;
@@ -97,6 +104,8 @@ class FileQueue {
   // False when the path is queued already.
   bool Append(QueueRow row);
   void Changed();
+  // The given rows that are in the queue, by row.
+  std::vector<bool> Selection(const std::vector<int>& rows) const;
 
   std::vector<QueueRow> rows_;
   // FilePathKey of every queued path: the duplicate test of a long Add stays one look each.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <iterator>
 #include <utility>
 
 #include "app/brand.h"
@@ -286,10 +287,71 @@ bool MainWindowModel::ConvertAgainAgreed() {
 BatchResult MainWindowModel::Convert() {
   if (!ConvertAgainAgreed()) return BatchResult::Declined;
   const BatchResult result = driver_->Convert();
-  // A Convert pressed again while a stopped batch is still ending returns before that batch.
+  AddFilesOpenedDuringBatch();
+  return result;
+}
+
+// A Convert pressed again while a stopped batch is still ending returns before that batch.
+void MainWindowModel::AddFilesOpenedDuringBatch() {
   if (!driver_->Running() && !opened_during_batch_.empty()) {
     AddFiles(std::exchange(opened_during_batch_, {}));
   }
+}
+
+namespace {
+
+bool AllReady(const FileQueue& queue, const std::vector<int>& rows) {
+  return std::all_of(rows.begin(), rows.end(),
+                     [&queue](int row) { return queue.Row(row).result.state == RowState::Ready; });
+}
+
+}  // namespace
+
+std::vector<RowMenuEntry> MainWindowModel::RowMenu(const std::vector<int>& given) const {
+  std::vector<int> rows;
+  std::copy_if(given.begin(), given.end(), std::back_inserter(rows),
+               [this](int row) { return row >= 0 && row < queue_.Count(); });
+  const bool one = rows.size() == 1;
+  const bool converts = !rows.empty() && !BatchRunning() && ButtonEnabled(BatchButton::Convert);
+  const bool removes = !rows.empty() && ButtonEnabled(BatchButton::Remove);
+  return {
+      {RowCommand::ShowInFolder, "Show in &folder", RowOutputFolder(rows).has_value()},
+      {RowCommand::OpenLog, "Open &log", one && RowWithFailureLog(queue_, rows.front()) != nullptr},
+      {RowCommand::Retry, !rows.empty() && AllReady(queue_, rows) ? "&Convert" : "&Retry", converts,
+       true},
+      {RowCommand::Remove, "Re&move", removes},
+      {RowCommand::MoveUp, "Move &up", MovesAllowed() && queue_.CanMoveRows(rows, -1), true},
+      {RowCommand::MoveDown, "Move &down", MovesAllowed() && queue_.CanMoveRows(rows, 1)},
+  };
+}
+
+std::optional<std::string> MainWindowModel::RowOutputFolder(const std::vector<int>& rows) const {
+  if (rows.size() != 1 || rows.front() < 0 || rows.front() >= queue_.Count()) return std::nullopt;
+  const RowResult& result = queue_.Row(rows.front()).result;
+  if (result.state != RowState::Converted || result.outputs.empty()) return std::nullopt;
+  std::string folder = FolderPartOf(result.outputs.front());
+  if (folder.empty()) return std::nullopt;
+  return folder;
+}
+
+BatchResult MainWindowModel::ConvertRows(const std::vector<int>& rows) {
+  if (driver_->Running()) return BatchResult::AlreadyRunning;
+  std::vector<bool> only(static_cast<std::size_t>(queue_.Count()), false);
+  bool any = false;
+  for (const int row : rows) {
+    if (row < 0 || row >= queue_.Count()) continue;
+    only[static_cast<std::size_t>(row)] = true;
+    any = true;
+  }
+  if (!any) return BatchResult::NoFiles;
+  // The driver asks which rows to convert as it starts, before any row can change places.
+  only_rows_ = std::move(only);
+  struct Forget {
+    std::vector<bool>& rows;
+    ~Forget() { rows.clear(); }
+  } forget{only_rows_};
+  const BatchResult result = driver_->Convert();
+  AddFilesOpenedDuringBatch();
   return result;
 }
 
@@ -300,6 +362,23 @@ BatchResult MainWindowModel::RetryFailed() {
     if (NeedsRetry(queue_.Row(row).result.state)) return Convert();
   }
   return BatchResult::NoFiles;
+}
+
+bool MainWindowModel::MovesAllowed() const {
+  return !BatchRunning() && ButtonEnabled(BatchButton::Remove);
+}
+
+std::vector<int> MainWindowModel::MoveRows(const std::vector<int>& rows, int delta) {
+  if (!MovesAllowed() || !queue_.CanMoveRows(rows, delta)) return rows;
+  const std::vector<int> moved = queue_.MoveRows(rows, delta);
+  int first = queue_.Count();
+  for (const int row : rows) {
+    if (row >= 0) first = std::min(first, row);
+  }
+  // A row moved up takes the place of the row before it, which is redrawn from there.
+  for (const int row : moved) first = std::min(first, row);
+  view_.ShowRowsFrom(first);
+  return moved;
 }
 
 // The stopping batch still ends its rows inside the message processing; Add and Convert are
@@ -400,6 +479,7 @@ int MainWindowModel::RowCount() { return queue_.Count(); }
 std::string MainWindowModel::RowSourcePath(int row) { return queue_.Row(row).path; }
 
 bool MainWindowModel::RowConverted(int row) {
+  if (!only_rows_.empty()) return !only_rows_.at(static_cast<std::size_t>(row));
   return queue_.Row(row).result.state == RowState::Converted;
 }
 

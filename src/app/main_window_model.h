@@ -61,6 +61,17 @@ MainControl ControlOf(BatchButton button);
 // to Add, and the three of OutputChoices.
 std::vector<MainControl> ControlsOf(BatchButton button);
 
+// The queue's context menu: its entries in the order shown, each enabled or not for the rows it
+// was opened on.
+enum class RowCommand { ShowInFolder, OpenLog, Retry, Remove, MoveUp, MoveDown };
+struct RowMenuEntry {
+  RowCommand command;
+  std::string caption;  // its access key marked with '&'
+  bool enabled = false;
+  bool separator_before = false;
+  bool operator==(const RowMenuEntry&) const = default;
+};
+
 // The batch's progress on the program's taskbar button (Windows) or launcher entry (Linux).
 enum class TaskbarState { Hidden, Normal, Error };
 struct TaskbarProgress {
@@ -197,6 +208,19 @@ class MainWindowModel : private BatchCaller {
   // it stays on, else the queue (never the folder box, where a stray key replaces the text).
   MainControl FocusAfterDisabling(BatchButton button) const;
 
+  // The context menu for the selected rows (in any order): Show in folder and Open log for one
+  // row with an output or a failure log, Retry ("Convert" for rows never converted) when
+  // Convert could start, Remove as the button, and the moves only while no batch runs, as a
+  // running batch knows its rows by their places.
+  std::vector<RowMenuEntry> RowMenu(const std::vector<int>& rows) const;
+  // What Show in folder opens: the folder of the one row's kept output.
+  std::optional<std::string> RowOutputFolder(const std::vector<int>& rows) const;
+  // Retry: a batch of the given rows only, whatever their state; as Convert otherwise.
+  BatchResult ConvertRows(const std::vector<int>& rows);
+  // Move up (-1) and Move down (1): the rows moved as FileQueue::MoveRows moves them, when the
+  // menu has the move on; returns the rows to select, where the moved rows are now.
+  std::vector<int> MoveRows(const std::vector<int>& rows, int delta);
+
   // The output folder box at start: the remembered folder, else the user's videos folder.
   // Throws SettingsStoreError when the stored value is not text (the box stays as it is).
   // At start: the folder box and the preset list as the last batch left them (the folder as
@@ -232,6 +256,8 @@ class MainWindowModel : private BatchCaller {
 
  private:
   bool ConvertAgainAgreed();
+  bool MovesAllowed() const;
+  void AddFilesOpenedDuringBatch();
   // What the batch asks and shows.
   int RowCount() override;
   std::string RowSourcePath(int row) override;
@@ -276,6 +302,8 @@ class MainWindowModel : private BatchCaller {
   bool close_pending_ = false;
   bool close_requested_ = false;
   std::vector<std::string> opened_during_batch_;
+  // While ConvertRows starts its batch: the rows it converts (by row); empty otherwise.
+  std::vector<bool> only_rows_;
   std::function<std::chrono::steady_clock::time_point()> clock_;
   // While a folder walk runs: when it started, and when it last showed its count (none before it
   // has shown one); the buttons as they were before it turned them off.

@@ -14,12 +14,15 @@ namespace skellivar {
 
 namespace {
 
-constexpr std::string_view kFirstLine = "Skellivar queue 2";
-// The first version kept a failed row's last log lines after its reason: read, never written.
+constexpr std::string_view kFirstLine = "Skellivar queue 3";
+// Read, never written: the first version kept a failed row's last log lines after its reason;
+// the second, a row's log place and nothing after it.
 constexpr std::string_view kFirstVersionLine = "Skellivar queue 1";
+constexpr std::string_view kSecondVersionLine = "Skellivar queue 2";
 constexpr std::string_view kLastLine = "end";
 constexpr char kFieldDelimiter = '\t';
-// Path, size text, state, parts, reason; then the log's place (the first version: its last lines).
+// Path, size text, state, parts, reason; then the log's place (the first version: its last lines),
+// and after it (from the third version on) a converted row's kept files, one field each.
 constexpr std::size_t kFixedFields = 5;
 // No output is written in more parts than this; a larger number is not a queue of ours.
 constexpr int kMostParts = 1000000;
@@ -65,6 +68,7 @@ std::string RowLine(const QueueRow& row) {
   field(std::to_string(row.result.parts));
   field(row.result.reason);
   field(row.result.log_path);
+  for (const std::string& output : row.result.outputs) field(output);
   return line;
 }
 
@@ -78,11 +82,31 @@ std::optional<int> Parts(std::string_view digits) {
   return parts;
 }
 
-std::optional<QueueRow> ParseRow(std::string_view line, bool first_version) {
-  const std::vector<std::string_view> raw = SplitText(line, kFieldDelimiter);
-  if (first_version ? raw.size() < kFixedFields : raw.size() != kFixedFields + 1) {
-    return std::nullopt;
+enum class QueueVersion { First, Second, Third };
+
+std::optional<QueueVersion> VersionOf(std::string_view first_line) {
+  if (first_line == kFirstVersionLine) return QueueVersion::First;
+  if (first_line == kSecondVersionLine) return QueueVersion::Second;
+  if (first_line == kFirstLine) return QueueVersion::Third;
+  return std::nullopt;
+}
+
+bool HasItsFields(std::size_t fields, QueueVersion version) {
+  switch (version) {
+    case QueueVersion::First:
+      return fields >= kFixedFields;
+    case QueueVersion::Second:
+      return fields == kFixedFields + 1;
+    case QueueVersion::Third:
+      return fields >= kFixedFields + 1;
   }
+  return false;
+}
+
+std::optional<QueueRow> ParseRow(std::string_view line, QueueVersion version) {
+  const std::vector<std::string_view> raw = SplitText(line, kFieldDelimiter);
+  if (!HasItsFields(raw.size(), version)) return std::nullopt;
+  const bool first_version = version == QueueVersion::First;
   std::vector<std::string> fields;
   for (const std::string_view piece : raw) {
     std::optional<std::string> field = UnescapedField(piece);
@@ -98,6 +122,8 @@ std::optional<QueueRow> ParseRow(std::string_view line, bool first_version) {
                                std::make_move_iterator(fields.end()));
   } else {
     row.result.log_path = std::move(fields[kFixedFields]);
+    row.result.outputs.assign(std::make_move_iterator(fields.begin() + kFixedFields + 1),
+                              std::make_move_iterator(fields.end()));
   }
   return row;
 }
@@ -122,15 +148,16 @@ std::optional<std::vector<QueueRow>> ParseSavedQueue(std::string_view text) {
   if (text.empty() || text.back() != '\n') return std::nullopt;
   text.remove_suffix(1);
   const std::vector<std::string_view> lines = SplitText(text, '\n');
-  const bool first_version = !lines.empty() && lines.front() == kFirstVersionLine;
-  if (lines.size() < 2 || (lines.front() != kFirstLine && !first_version) ||
-      lines.back() != kLastLine || lines.size() - 2 > kMostSavedQueueRows) {
+  const std::optional<QueueVersion> version =
+      lines.empty() ? std::nullopt : VersionOf(lines.front());
+  if (lines.size() < 2 || !version || lines.back() != kLastLine ||
+      lines.size() - 2 > kMostSavedQueueRows) {
     return std::nullopt;
   }
   std::vector<QueueRow> rows;
   rows.reserve(lines.size() - 2);
   for (std::size_t i = 1; i + 1 < lines.size(); ++i) {
-    std::optional<QueueRow> row = ParseRow(lines[i], first_version);
+    std::optional<QueueRow> row = ParseRow(lines[i], *version);
     if (!row) return std::nullopt;
     rows.push_back(std::move(*row));
   }

@@ -36,6 +36,8 @@ struct RowResult {
   // Converting, while several rows run at once: how far the row has got, 0 to 100; else -1.
   int percent = -1;
   std::string log_path = {};  // Failed: where the encoder's log was written
+  // Converted: the files kept, in part order (several only for an output written in parts).
+  std::vector<std::string> outputs = {};
   bool operator==(const RowResult&) const = default;
 };
 

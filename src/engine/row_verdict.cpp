@@ -44,9 +44,10 @@ std::int64_t TotalSize(const std::vector<std::string>& files) {
   return total;
 }
 
-RowResult ConvertedResult(std::size_t parts) {
+RowResult ConvertedResult(const std::vector<std::string>& kept) {
   RowResult converted{RowState::Converted, {}, {}, 0};
-  converted.parts = static_cast<int>(parts);
+  converted.parts = static_cast<int>(kept.size());
+  converted.outputs = kept;
   return converted;
 }
 
@@ -156,7 +157,7 @@ void BatchDriver::Impl::SettleRowResult(ConversionRow& row) {
   if (!row.failure.empty() && !ShowsWholeOutput(row.FinishedLog())) discard();
   if (!files.empty()) files = KeepOutput(row, files);
   produced_outputs.insert(produced_outputs.end(), files.begin(), files.end());
-  SetRowResult(row, row.failure.empty() ? ConvertedResult(files.size()) : FailedResult(row));
+  SetRowResult(row, row.failure.empty() ? ConvertedResult(files) : FailedResult(row));
 }
 
 // What the encoder wrote, unless it is no use: an unfinished or tiny output fails the row, and

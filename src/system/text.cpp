@@ -231,6 +231,16 @@ std::size_t ExtensionStart(std::string_view path) {
              : dot;
 }
 
+std::string FileNameOf(std::string_view path) {
+  const std::size_t stop = path.find_last_of(kFileNameStops);
+  return std::string(stop == std::string_view::npos ? path : path.substr(stop + 1));
+}
+
+std::string FolderPartOf(std::string_view path) {
+  const std::size_t stop = path.find_last_of(kFileNameStops);
+  return stop == std::string_view::npos ? std::string() : std::string(path.substr(0, stop + 1));
+}
+
 std::string SizeToText(std::int64_t size) { return SizeToText(size, DecimalSeparator()); }
 
 std::string SizeToText(std::int64_t size, std::string_view decimal_separator) {

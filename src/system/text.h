@@ -43,6 +43,10 @@ std::string FileNameWithoutExt(std::string_view path);
 // Where the extension of the path's last component starts (its last '.'), or the path's length
 // when it has none.
 std::size_t ExtensionStart(std::string_view path);
+// The last component of a path, its extension kept; and the folder before it, with its
+// delimiter ("" for a bare name).
+std::string FileNameOf(std::string_view path);
+std::string FolderPartOf(std::string_view path);
 
 // The queue's size text: "#.## bytes|KB|MB|GB" with the user's decimal separator.
 std::string SizeToText(std::int64_t size);

@@ -23,9 +23,15 @@ TEST(StatusTextTest, NamesEveryResult) {
   EXPECT_EQ(StatusText({RowState::Stopped, "", {}}), "Stopped");
 }
 
+RowResult ConvertedTo(const std::vector<std::string>& outputs) {
+  RowResult result{RowState::Converted, "", {}, static_cast<int>(outputs.size())};
+  result.outputs = outputs;
+  return result;
+}
+
 // The status column says "Converted" however many files the output took; the tip and the
-// console tell the parts, and a failure's whole text.
-TEST(StatusTextTest, TipTellsThePartsAndTheWholeFailure) {
+// console tell the parts and the names kept, and a failure's whole text.
+TEST(StatusTextTest, TipTellsThePartsTheOutputsNamesAndTheWholeFailure) {
   struct Case {
     RowResult result;
     std::string status;
@@ -42,6 +48,12 @@ TEST(StatusTextTest, TipTellsThePartsAndTheWholeFailure) {
        "Error: Cannot convert this file",
        "Error: Cannot convert this file",
        "Error: Cannot convert this file"},
+      {ConvertedTo({"/v/out/Converted-clip (2).avi"}), "Converted",
+       "Converted to Converted-clip (2).avi", "Converted to Converted-clip (2).avi"},
+      {ConvertedTo({"/v/Converted-film part 1.avi", "/v/Converted-film part 2.avi",
+                    "/v/Converted-film part 3.avi"}),
+       "Converted", "Converted in 3 parts: Converted-film part 1.avi … Converted-film part 3.avi",
+       "Converted in 3 parts: Converted-film part 1.avi … Converted-film part 3.avi"},
       {{RowState::Stopped, "", {}, 0}, "Stopped", "", "Stopped"},
       {{RowState::Converting, "", {}, 0}, "Converting...", "", "Converting..."},
   };
@@ -86,6 +98,48 @@ TEST(FileQueueTest, RemoveKeepsTheOthersInOrderAndNoneLeftUnconvertedReadsResult
   EXPECT_TRUE(queue.NoneLeftUnconverted());
   queue.SetResult(1, {RowState::Stopped, "", {}});
   EXPECT_FALSE(queue.NoneLeftUnconverted());
+}
+
+std::vector<std::string> Paths(const FileQueue& queue) {
+  std::vector<std::string> paths;
+  for (int row = 0; row < queue.Count(); ++row) paths.push_back(queue.Row(row).path);
+  return paths;
+}
+
+// The selection slides as a block: a row at the edge, or held behind one there, stays, and the
+// rows given come back where they are now.
+TEST(FileQueueTest, MoveRowsSlidesTheSelectionAndTellsWhereItIs) {
+  struct Case {
+    std::vector<int> rows;
+    int delta;
+    std::string order;
+    std::vector<int> now;
+    bool can;
+  };
+  const Case cases[] = {
+      {{2}, -1, "acbde", {1}, true},
+      {{2}, 1, "abdce", {3}, true},
+      {{1, 3}, -1, "badce", {0, 2}, true},
+      {{0, 2}, -1, "acbde", {0, 1}, true},  // the first row stays; the other joins it
+      {{0, 1}, -1, "abcde", {0, 1}, false},
+      {{4}, 1, "abcde", {4}, false},
+      {{3, 1}, 2, "acebd", {3, 4}, true},  // any order; the last meets the edge
+      {{}, 1, "abcde", {}, false},
+      {{7, -1}, -1, "abcde", {}, false},  // outside the queue: nothing
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.order);
+    FileQueue queue;
+    queue.Add({"a", "b", "c", "d", "e"});
+    int changes = 0;
+    queue.WhenChanged([&changes] { ++changes; });
+    EXPECT_EQ(queue.CanMoveRows(c.rows, c.delta), c.can);
+    EXPECT_EQ(queue.MoveRows(c.rows, c.delta), c.now);
+    std::string order;
+    for (const std::string& path : Paths(queue)) order += path;
+    EXPECT_EQ(order, c.order);
+    EXPECT_EQ(changes, c.can ? 1 : 0);
+  }
 }
 
 // What cameras, phones and recorders write counts as video, whatever its letter case; the Add

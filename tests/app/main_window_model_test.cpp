@@ -115,6 +115,82 @@ TEST(MainWindowModelTest, ConvertingAConvertedQueueAgainAsksFirst) {
   EXPECT_EQ(ConvertAgainQuestion(1), "The file is already converted. Convert it again?");
 }
 
+struct MenuState {
+  std::string retry_caption;
+  std::vector<bool> enabled;  // in the menu's order
+  bool operator==(const MenuState&) const = default;
+};
+
+void PrintTo(const MenuState& menu, std::ostream* out) {
+  *out << menu.retry_caption << " {";
+  for (const bool on : menu.enabled) *out << on << ' ';
+  *out << '}';
+}
+
+MenuState MenuOf(const MainWindowModel& model, const std::vector<int>& rows) {
+  MenuState state;
+  const std::vector<RowMenuEntry> menu = model.RowMenu(rows);
+  for (const RowMenuEntry& entry : menu) {
+    state.enabled.push_back(entry.enabled);
+    if (entry.command == RowCommand::Retry) state.retry_caption = entry.caption;
+  }
+  return state;
+}
+
+// The queue's context menu, in its order: Show in folder, Open log, Retry, Remove, Move up,
+// Move down. What each row allows, Retry as a batch of its rows alone, and the moves kept off
+// while a batch runs.
+TEST(MainWindowModelTest, TheRowMenuOffersWhatEachRowAllowsAndRetryConvertsOnlyItsRows) {
+  ModelRig rig;
+  rig.model.AddFiles({rig.Source("a.mp4"), rig.Source("b.mp4")});
+  ASSERT_EQ(rig.model.Convert(), BatchResult::Finished);
+  rig.model.AddFiles({rig.Source("c.mp4")});
+  rig.encoder.WriteScript("err broken.mp4: Invalid data found when processing input\\n\nexit 1\n");
+  EXPECT_EQ(rig.model.ConvertRows({1}), BatchResult::Finished);
+  ASSERT_EQ(rig.States(),
+            (std::vector<RowState>{RowState::Converted, RowState::Failed, RowState::Ready}));
+  EXPECT_TRUE(rig.view.questions.empty());
+
+  EXPECT_EQ(MenuOf(rig.model, {0}), (MenuState{"&Retry", {true, false, true, true, false, true}}));
+  EXPECT_EQ(rig.model.RowOutputFolder({0}), rig.view.output_folder);
+  EXPECT_EQ(rig.model.Queue().Row(0).result.outputs,
+            std::vector<std::string>{rig.view.output_folder + "Converted-a.avi"});
+  EXPECT_EQ(MenuOf(rig.model, {1}), (MenuState{"&Retry", {false, true, true, true, true, true}}));
+  EXPECT_EQ(MenuOf(rig.model, {2}),
+            (MenuState{"&Convert", {false, false, true, true, true, false}}));
+  // Several rows: no one folder or log to open; the moves slide them together.
+  EXPECT_EQ(MenuOf(rig.model, {2, 0}),
+            (MenuState{"&Retry", {false, false, true, true, true, true}}));
+  EXPECT_EQ(MenuOf(rig.model, {}),
+            (MenuState{"&Retry", {false, false, false, false, false, false}}));
+  EXPECT_EQ(rig.model.RowOutputFolder({0, 1}), std::nullopt);
+
+  // While a batch runs: what would change it is off; its finished rows may still be looked at.
+  rig.encoder.WriteScript(test_support::kEncoderThatRunsUntilEnded);
+  std::optional<MenuState> while_running;
+  std::vector<int> moved_while_running;
+  rig.view.on_result = [&](int row) {
+    if (row != 2 || rig.model.Queue().Row(2).result.state != RowState::Converting) return;
+    while_running = MenuOf(rig.model, {0});
+    moved_while_running = rig.model.MoveRows({2}, -1);
+    rig.model.Stop();
+  };
+  EXPECT_EQ(rig.model.ConvertRows({2}), BatchResult::Finished);
+  rig.view.on_result = nullptr;
+  EXPECT_EQ(while_running, (MenuState{"&Retry", {true, false, false, false, false, false}}));
+  EXPECT_EQ(moved_while_running, std::vector<int>{2});
+  ASSERT_EQ(rig.States(),
+            (std::vector<RowState>{RowState::Converted, RowState::Failed, RowState::Stopped}));
+
+  // Move up: the row changes places with the one before it, which is redrawn from there.
+  const std::string c = rig.model.Queue().Row(2).path;
+  rig.view.shown_from.clear();
+  EXPECT_EQ(rig.model.MoveRows({2}, -1), std::vector<int>{1});
+  EXPECT_EQ(rig.model.Queue().Row(1).path, c);
+  EXPECT_EQ(rig.view.shown_from, std::vector<int>{1});
+  EXPECT_EQ(rig.model.MoveRows({0}, -1), std::vector<int>{0});  // at the top already
+}
+
 // A batch turns everything but Stop off, and back on however it ends; Stop hands Add and Convert
 // back at once, while the stopped row is still ending.
 TEST(MainWindowModelTest, ABatchTurnsTheButtonsOffAndStopTurnsAddAndConvertBackOn) {
@@ -223,7 +299,11 @@ TEST(MainWindowModelTest, TheBatchsFeedbackFollowsTheWholeBatch) {
     EXPECT_EQ(rig.view.titles.back(), "Skellivar v1.0");
 
     const std::string tip = RowTip(rig.model.Queue().Row(0));
-    EXPECT_EQ(tip.rfind(rig.model.Queue().Row(0).path + "\nConverted in ", 0), 0U) << tip;
+    EXPECT_EQ(
+        tip.rfind(rig.model.Queue().Row(0).path + "\nConverted to Converted-one.avi\nConverted in ",
+                  0),
+        0U)
+        << tip;
     EXPECT_NE(tip.find("\u00d7 real time"), std::string::npos) << tip;
     EXPECT_EQ(RowTip(rig.model.Queue().Row(1)),
               rig.model.Queue().Row(1).path + "\nError: Cannot find the file");

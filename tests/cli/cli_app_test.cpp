@@ -132,7 +132,8 @@ TEST_F(CliBatchTest, SkippedRowsPrintTheirLineAloneCountInTheSummaryAndExitWithZ
 
   EXPECT_EQ(Run({"--existing=skip", Clips() + "a.mp4", Clips() + "b.mp4"}), kExitAllConverted);
   EXPECT_EQ(captured_.out, Clips() + "a.mp4: Skipped: already converted\n" + Clips() +
-                               "b.mp4: Converting...\n" + Clips() + "b.mp4: Converted\n");
+                               "b.mp4: Converting...\n" + Clips() +
+                               "b.mp4: Converted to Converted-b.avi\n");
   EXPECT_EQ(summary_.rfind("Converted 1, failed 0, stopped 0, skipped 1 in ", 0), 0U) << summary_;
   EXPECT_EQ(captured_.err, "");
 }
@@ -243,7 +244,7 @@ TEST_F(CliBatchTest, PowerOffCountsDownAndCtrlCCancelsIt) {
 
     EXPECT_EQ(Run({"--power-off", Clips() + "a.mp4"}, interrupts), kExitAllConverted);
     EXPECT_NE(
-        captured_.out.find(Clips() + "a.mp4: Converted\n"
+        captured_.out.find(Clips() + "a.mp4: Converted to Converted-a.avi\n"
                                      "The computer will power off in 2 seconds. Press Ctrl+C to "
                                      "cancel.\n"),
         std::string::npos)

@@ -150,11 +150,11 @@ TEST_F(CliProcessTest, BatchPrintsEveryStatusAndExitsWithOneWhenARowFailed) {
   const Finished finished = Run({"--preset=2", "--output", Out(), a, gone, b, a});
   EXPECT_EQ(finished.status, 1);
   // The failed file is named again before the summary.
-  EXPECT_EQ(finished.out, a + ": Converting...\n" + a + ": Converted\n" +  //
+  EXPECT_EQ(finished.out, a + ": Converting...\n" + a + ": Converted to Converted-a.avi\n" +  //
                               gone + ": Converting...\n" + gone +
                               ": Error: Cannot find the file\n" +  //
-                              b + ": Converting...\n" + b + ": Converted\n" + "Not converted:\n  " +
-                              gone + ": Error: Cannot find the file\n");
+                              b + ": Converting...\n" + b + ": Converted to Converted-b.avi\n" +
+                              "Not converted:\n  " + gone + ": Error: Cannot find the file\n");
   EXPECT_EQ(finished.summary.rfind("Converted 2, failed 1, stopped 0 in ", 0), 0U)
       << finished.summary;
   EXPECT_EQ(finished.err, "");
@@ -172,7 +172,7 @@ TEST_F(CliProcessTest, RelativePathsAreTakenFromTheCurrentFolderAndAllConvertedE
   const Finished finished = Run({"--output=done", "a.mp4"}, Clips());
   EXPECT_EQ(finished.status, 0) << finished.err;
   const std::string a = Clips() + "a.mp4";
-  EXPECT_EQ(finished.out, a + ": Converting...\n" + a + ": Converted\n");
+  EXPECT_EQ(finished.out, a + ": Converting...\n" + a + ": Converted to Converted-a.avi\n");
   EXPECT_EQ(FileSizeOf(Clips() + "done" + kPathDelimiter + "Converted-a.avi"), 10000);
 }
 
@@ -215,7 +215,8 @@ TEST_F(CliProcessTest, RealEncoderConvertsAShortClip) {
   const Finished finished = Collect(process);
 
   EXPECT_EQ(finished.status, 0) << finished.err;
-  EXPECT_EQ(finished.out, clip + ": Converting...\n" + clip + ": Converted\n");
+  EXPECT_EQ(finished.out,
+            clip + ": Converting...\n" + clip + ": Converted to Converted-clip.avi\n");
   const std::string avi = ReadFileText(Out() + "Converted-clip.avi");
   ASSERT_GT(avi.size(), 5000U);
   EXPECT_EQ(avi.substr(0, 4), "RIFF");
@@ -306,7 +307,8 @@ TEST_F(CliProcessTest, OnATerminalTheProgressBarIsDrawnInPlace) {
   wipe += '\r';
   const std::string a = Clips() + "a.mp4";
   EXPECT_EQ(shown.substr(0, a.size() + 16), a + ": Converting...\n");
-  EXPECT_NE(shown.find(bar + wipe + a + ": Converted\n"), std::string::npos) << shown;
+  EXPECT_NE(shown.find(bar + wipe + a + ": Converted to Converted-a.avi\n"), std::string::npos)
+      << shown;
 }
 
 // A name may hold any byte but '/'. Neither a terminal nor a pipe gets its control bytes: the
@@ -333,7 +335,7 @@ TEST_F(CliProcessTest, ControlBytesOfANameAreWrittenOutOnATerminalAndInAPipe) {
     EXPECT_EQ(TakeSummary(shown).rfind("Converted 1, failed 0, stopped 0 in ", 0), 0U);
     // On a terminal the progress line stood between the two, drawn and wiped with CRs.
     EXPECT_EQ(shown.rfind(printed + ": Converting...\n", 0), 0U) << shown;
-    const std::string last = printed + ": Converted\n";
+    const std::string last = printed + ": Converted to Converted-ctl\\x01\\x1b[31m\\nred.avi\n";
     ASSERT_GE(shown.size(), last.size());
     EXPECT_EQ(shown.substr(shown.size() - last.size()), last) << shown;
     EXPECT_EQ(std::count(shown.begin(), shown.end(), '\n'), 2) << shown;
@@ -442,11 +444,11 @@ TEST_F(CliProcessTest, TwoCopiesWithTheirOwnTemporaryFoldersConvertSideBySide) {
   EXPECT_EQ(second_out(), b + ": Converting...\n" + b + ": Stopped\n");
 #else
   EXPECT_EQ(second.Wait(kRunTimeout), std::optional<int>(0));
-  EXPECT_EQ(second_out(), b + ": Converting...\n" + b + ": Converted\n");
+  EXPECT_EQ(second_out(), b + ": Converting...\n" + b + ": Converted to Converted-b.avi\n");
 #endif
   const Finished finished = Collect(first);
   EXPECT_EQ(finished.status, 0) << finished.err;
-  EXPECT_EQ(finished.out, a + ": Converting...\n" + a + ": Converted\n");
+  EXPECT_EQ(finished.out, a + ": Converting...\n" + a + ": Converted to Converted-a.avi\n");
 }
 
 #ifndef _WIN32

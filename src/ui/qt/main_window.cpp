@@ -14,6 +14,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMimeData>
 #include <QPainter>
 #include <QPlainTextEdit>
@@ -331,6 +332,8 @@ void MainWindow::SetUpQueue() {
   queue_->viewport()->setAcceptDrops(true);
   queue_->viewport()->installEventFilter(this);
   queue_->installEventFilter(this);  // Delete
+  queue_->setContextMenuPolicy(Qt::CustomContextMenu);
+  connect(queue_, &QWidget::customContextMenuRequested, this, &MainWindow::ShowRowMenu);
 
   for (const char* name : kPresetNames) preset_->addItem(QLatin1String(name));
   preset_->setCurrentIndex(0);
@@ -438,10 +441,7 @@ void MainWindow::AddFolder() {
 }
 
 void MainWindow::RemoveSelectedRows() {
-  std::vector<int> rows;
-  for (const QModelIndex& index : queue_->selectionModel()->selectedRows()) {
-    rows.push_back(index.row());
-  }
+  const std::vector<int> rows = SelectedRows();
   model_.RemoveRows(rows);
   const int next = RowSelectedAfterRemove(rows, model_.Queue().Count());
   if (next >= 0) {
@@ -576,6 +576,16 @@ bool MainWindow::SelectEndRow(int key) {
   return true;
 }
 
+namespace {
+
+// The menu key, and Shift+F10 as on every desktop.
+bool OpensRowMenu(const QKeyEvent& key) {
+  return key.key() == Qt::Key_Menu ||
+         (key.key() == Qt::Key_F10 && key.modifiers() == Qt::ShiftModifier);
+}
+
+}  // namespace
+
 bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
   if (watched == queue_ && event->type() == QEvent::KeyPress &&
       static_cast<QKeyEvent*>(event)->matches(QKeySequence::Delete)) {
@@ -584,6 +594,11 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
   }
   if (watched == queue_ && event->type() == QEvent::KeyPress &&
       SelectEndRow(static_cast<QKeyEvent*>(event)->key())) {
+    return true;
+  }
+  if (watched == queue_ && event->type() == QEvent::KeyPress &&
+      OpensRowMenu(*static_cast<QKeyEvent*>(event))) {
+    ShowRowMenu(KeyboardMenuPlace());
     return true;
   }
   if (watched == queue_ &&
@@ -624,6 +639,76 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
   }
 }
 
+// --- The queue's context menu -------------------------------------------------------------
+
+std::vector<int> MainWindow::SelectedRows() const {
+  std::vector<int> rows;
+  for (const QModelIndex& index : queue_->selectionModel()->selectedRows()) {
+    rows.push_back(index.row());
+  }
+  std::sort(rows.begin(), rows.end());
+  return rows;
+}
+
+void MainWindow::SelectRows(const std::vector<int>& rows) {
+  if (rows.empty()) return;
+  queue_->setCurrentCell(rows.front(), kFileColumn,
+                         QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+  for (const int row : rows) {
+    queue_->selectionModel()->select(queue_->model()->index(row, kFileColumn),
+                                     QItemSelectionModel::Select | QItemSelectionModel::Rows);
+  }
+  queue_->scrollToItem(queue_->item(rows.front(), kFileColumn));
+}
+
+QPoint MainWindow::KeyboardMenuPlace() const {
+  const QModelIndex current = queue_->currentIndex();
+  if (!current.isValid()) return {0, 0};
+  return queue_->visualRect(current).bottomLeft();
+}
+
+void MainWindow::ShowRowMenu(const QPoint& at) {
+  const std::vector<int> rows = SelectedRows();
+  auto* menu = new QMenu(this);
+  menu->setObjectName(QStringLiteral("QueueRowMenu"));
+  menu->setAttribute(Qt::WA_DeleteOnClose);
+  for (const RowMenuEntry& entry : model_.RowMenu(rows)) {
+    if (entry.separator_before) menu->addSeparator();
+    QAction* action = menu->addAction(FromUtf8(entry.caption));
+    action->setEnabled(entry.enabled);
+    const RowCommand command = entry.command;
+    // Queued: the menu has closed before a command that runs a batch or opens a window.
+    connect(action, &QAction::triggered, this, [this, command, rows] {
+      QMetaObject::invokeMethod(
+          this, [this, command, rows] { RunRowCommand(command, rows); }, Qt::QueuedConnection);
+    });
+  }
+  menu->popup(queue_->viewport()->mapToGlobal(at));
+}
+
+void MainWindow::RunRowCommand(RowCommand command, const std::vector<int>& rows) {
+  switch (command) {
+    case RowCommand::ShowInFolder:
+      if (const std::optional<std::string> folder = model_.RowOutputFolder(rows)) {
+        seams_.open_in_shell(*folder);
+      }
+      return;
+    case RowCommand::OpenLog:
+      if (rows.size() == 1) ShowFailureLog(rows.front());
+      return;
+    case RowCommand::Retry:
+      RunBatch([this, &rows] { model_.ConvertRows(rows); });
+      return;
+    case RowCommand::Remove:
+      if (model_.DeleteRemoves()) RemoveSelectedRows();
+      return;
+    case RowCommand::MoveUp:
+    case RowCommand::MoveDown:
+      SelectRows(model_.MoveRows(rows, command == RowCommand::MoveUp ? -1 : 1));
+      return;
+  }
+}
+
 // --- Output folder -------------------------------------------------------------------------
 
 void MainWindow::BrowseForOutputFolder() {
@@ -641,9 +726,13 @@ void MainWindow::OpenOutputFolder() {
 // --- Commands ------------------------------------------------------------------------------
 
 void MainWindow::Convert() {
-  ReportErrors([this] {
+  RunBatch([this] { model_.Convert(); });
+}
+
+void MainWindow::RunBatch(const std::function<void()>& convert) {
+  ReportErrors([this, &convert] {
     model_.RememberBatchChoices();
-    model_.Convert();
+    convert();
   });
   // A close asked for during the batch has waited for it to end.
   if (model_.ClosePending()) close();

@@ -18,6 +18,8 @@
 class QComboBox;
 class QDialog;
 class QLabel;
+class QMenu;
+class QPoint;
 class QLineEdit;
 class QProgressBar;
 class QPushButton;
@@ -138,9 +140,18 @@ class MainWindow : public QWidget, public MainWindowView {
   void BrowseForOutputFolder();
   void OpenOutputFolder();
   void Convert();
+  // Convert and Retry: the batch `convert` runs, with the choices it takes remembered.
+  void RunBatch(const std::function<void()>& convert);
   void Stop();
   void ShowSettings();
   void ShowFailureLog(int row);
+  // The queue's context menu, at `at` in the list's viewport, for the selected rows.
+  void ShowRowMenu(const QPoint& at);
+  // Where the keyboard's menu key opens it: below the current row, or the list's corner.
+  QPoint KeyboardMenuPlace() const;
+  void RunRowCommand(RowCommand command, const std::vector<int>& rows);
+  std::vector<int> SelectedRows() const;
+  void SelectRows(const std::vector<int>& rows);
   void ReportErrors(const std::function<void()>& action);
 
   MainWindowSeams seams_;

@@ -805,11 +805,100 @@ void MainWindow::ShowRowLog(int row) {
   log_window_->Show(FailureLogTitle(queued), FailureLogText(queued));
 }
 
+// --- The queue's context menu --------------------------------------------------------------
+
+namespace {
+
+// TrackPopupMenu answers 0 for no choice: the entries' ids start at 1.
+constexpr UINT kFirstRowMenuId = 1;
+
+}  // namespace
+
+POINT MainWindow::RowMenuPlace(LPARAM place) const {
+  const POINT clicked{GET_X_LPARAM(place), GET_Y_LPARAM(place)};
+  if (clicked.x != -1 || clicked.y != -1) return clicked;
+  HWND list = Control(MainControl::QueueList);
+  POINT at{0, 0};
+  const auto focused =
+      static_cast<int>(SendMessageW(list, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_FOCUSED));
+  RECT row{};
+  row.left = LVIR_LABEL;
+  if (focused >= 0 && SendMessageW(list, LVM_GETITEMRECT, static_cast<WPARAM>(focused),
+                                   reinterpret_cast<LPARAM>(&row))) {
+    at = POINT{row.left, row.bottom};
+  }
+  ClientToScreen(list, &at);
+  return at;
+}
+
+void MainWindow::ShowRowMenu(LPARAM place) {
+  // The row's tip would stay on top of the menu.
+  HideRowTip();
+  const std::vector<int> rows = SelectedRows();
+  const std::vector<RowMenuEntry> entries = model_->RowMenu(rows);
+  HMENU menu = CreatePopupMenu();
+  if (menu == nullptr) return;
+  UINT id = kFirstRowMenuId;
+  for (const RowMenuEntry& entry : entries) {
+    if (entry.separator_before) AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
+    AppendMenuW(menu, MF_STRING | (entry.enabled ? MF_ENABLED : MF_GRAYED), id++,
+                Widen(entry.caption).c_str());
+  }
+  const POINT at = RowMenuPlace(place);
+  const auto chosen = static_cast<UINT>(TrackPopupMenu(
+      menu, TPM_RETURNCMD | TPM_RIGHTBUTTON | TPM_NONOTIFY, at.x, at.y, 0, window_, nullptr));
+  DestroyMenu(menu);
+  if (chosen < kFirstRowMenuId || chosen - kFirstRowMenuId >= entries.size()) return;
+  RunRowCommand(entries[chosen - kFirstRowMenuId].command, rows);
+}
+
+void MainWindow::RunRowCommand(RowCommand command, const std::vector<int>& rows) {
+  switch (command) {
+    case RowCommand::ShowInFolder:
+      if (const std::optional<std::string> folder = model_->RowOutputFolder(rows)) {
+        seams_.open_in_shell(*folder);
+      }
+      return;
+    case RowCommand::OpenLog:
+      if (rows.size() == 1) ShowRowLog(rows.front());
+      return;
+    case RowCommand::Retry:
+      RunBatch([this, &rows] { model_->ConvertRows(rows); });
+      return;
+    case RowCommand::Remove:
+      if (model_->DeleteRemoves()) RemoveSelectedRows();
+      return;
+    case RowCommand::MoveUp:
+    case RowCommand::MoveDown:
+      SelectMovedRows(model_->MoveRows(rows, command == RowCommand::MoveUp ? -1 : 1));
+      return;
+  }
+}
+
+void MainWindow::SelectMovedRows(const std::vector<int>& rows) {
+  if (rows.empty()) return;
+  HWND list = Control(MainControl::QueueList);
+  LVITEMW state{};
+  state.stateMask = LVIS_SELECTED | LVIS_FOCUSED;
+  // Item -1: every item.
+  SendMessageW(list, LVM_SETITEMSTATE, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(&state));
+  for (const int row : rows) {
+    state.state = row == rows.front() ? LVIS_SELECTED | LVIS_FOCUSED : LVIS_SELECTED;
+    SendMessageW(list, LVM_SETITEMSTATE, static_cast<WPARAM>(row),
+                 reinterpret_cast<LPARAM>(&state));
+  }
+  SendMessageW(list, LVM_ENSUREVISIBLE, static_cast<WPARAM>(rows.front()), FALSE);
+}
+
 // --- The batch ------------------------------------------------------------------------------
 
 void MainWindow::ConvertClick() {
+  RunBatch([this] { model_->Convert(); });
+}
+
+void MainWindow::RunBatch(const std::function<void()>& convert) {
   model_->RememberBatchChoices();
-  model_->Convert();
+  convert();
   CloseIfPending();
 }
 
@@ -1090,6 +1179,10 @@ LRESULT MainWindow::OnMessage(HWND window, UINT message, WPARAM wparam, LPARAM l
       if (header.hwndFrom == Control(MainControl::QueueList)) return OnQueueNotify(header);
       break;
     }
+    case WM_CONTEXTMENU:
+      if (reinterpret_cast<HWND>(wparam) != Control(MainControl::QueueList)) break;
+      ShowRowMenu(lparam);
+      return 0;
     case WM_DRAWITEM: {
       const auto& item = *reinterpret_cast<const DRAWITEMSTRUCT*>(lparam);
       if (item.CtlType != ODT_STATIC) break;

@@ -127,11 +127,19 @@ class MainWindow final : public MainWindowView {
   void AddFolderClick();
   void CloseIfPending();
   void ShowRowLog(int row);
+  // The queue's context menu for the selected rows, at the place WM_CONTEXTMENU gives (-1, -1:
+  // the keyboard's menu key or Shift+F10: below the focused row).
+  void ShowRowMenu(LPARAM place);
+  POINT RowMenuPlace(LPARAM place) const;
+  void RunRowCommand(RowCommand command, const std::vector<int>& rows);
+  void SelectMovedRows(const std::vector<int>& rows);
   void ConvertClick();
   void RetryFailedClick();
   // The marks of the status column, put in `images_` once, and the one a row's state shows.
   void SetUpStatusIcons();
   void ShowStatusIcon(int row);
+  // Convert and Retry: the batch `convert` runs, with the choices it takes remembered.
+  void RunBatch(const std::function<void()>& convert);
   void BrowseClick();
   void OpenFolderClick();
 

@@ -1,9 +1,11 @@
 // Convert, Stop and closing the window through the real window, with a private encoder double.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
+#include <QContextMenuEvent>
 #include <QDialog>
 #include <QDir>
 #include <QFile>
@@ -11,6 +13,7 @@
 #include <QFontInfo>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -159,6 +162,75 @@ TEST_F(BatchTest, ConvertShowsStatusesProgressAndButtonStatesThroughTheBatch) {
   EXPECT_EQ(rig.events, std::vector<std::string>{"sound"});
   EXPECT_TRUE(rig.power_offs.empty());
   WindowRig::SaveScreenshot(rig.Window(), QStringLiteral("main-window-converted"));
+}
+
+// The queue's context menu open now, or nullptr.
+QMenu* OpenRowMenu() { return qobject_cast<QMenu*>(QApplication::activePopupWidget()); }
+
+QStringList MenuEntries(const QMenu& menu) {
+  QStringList entries;
+  for (const QAction* action : menu.actions()) {
+    if (action->isSeparator()) continue;
+    entries.append(action->text() + (action->isEnabled() ? QString() : QStringLiteral(" (off)")));
+  }
+  return entries;
+}
+
+void Choose(QMenu& menu, const QString& entry) {
+  for (QAction* action : menu.actions()) {
+    if (action->text() == entry) {
+      action->trigger();
+      menu.close();
+      return;
+    }
+  }
+  ADD_FAILURE() << "no entry " << entry.toStdString();
+}
+
+// A converted row's tip names its output; its menu, by right-click or by the menu key, shows
+// the output's folder through the desktop's opener and moves the row, which stays selected.
+TEST_F(BatchTest, TheRowMenuOpensOnRightClickOrTheMenuKeyAndItsEntriesAct) {
+  encoder.WriteScript(
+      "err Input #0, mov,mp4, from 'in.mp4':\\n  Duration: 00:00:03.00, start: 0.000000\\n\n"
+      "output 10000\n");
+  rig.AddThroughDialog({sandbox.MakeFile("one.mp4"), sandbox.MakeFile("two.mkv")});
+  rig.Button("ConvertButton")->click();
+  ASSERT_EQ(rig.Column(kStatus), QStringList({"Converted", "Converted"}));
+  EXPECT_TRUE(rig.Queue()
+                  ->item(1, kStatus)
+                  ->toolTip()
+                  .contains(QStringLiteral("\nConverted to Converted-two.avi\n")))
+      << rig.Queue()->item(1, kStatus)->toolTip().toStdString();
+
+  QTableWidget* queue = rig.Queue();
+  const QPoint second_row = queue->visualRect(queue->model()->index(1, kFile)).center();
+  QTest::mouseClick(queue->viewport(), Qt::RightButton, {}, second_row);
+  QContextMenuEvent right_click(QContextMenuEvent::Mouse, second_row,
+                                queue->viewport()->mapToGlobal(second_row));
+  QApplication::sendEvent(queue->viewport(), &right_click);
+  QMenu* menu = OpenRowMenu();
+  ASSERT_NE(menu, nullptr);
+  EXPECT_EQ(MenuEntries(*menu), QStringList({"Show in &folder", "Open &log (off)", "&Retry",
+                                             "Re&move", "Move &up", "Move &down (off)"}));
+  WindowRig::SaveScreenshot(*menu, QStringLiteral("queue-row-menu"));
+  Choose(*menu, QStringLiteral("Show in &folder"));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !rig.opened.empty(); }, 5000));
+  EXPECT_EQ(rig.opened, std::vector<std::string>{out_folder.toStdString()});
+
+  queue->setFocus();
+  QTest::keyClick(queue, Qt::Key_Menu);
+  menu = OpenRowMenu();
+  ASSERT_NE(menu, nullptr) << "the menu key opened no menu";
+  Choose(*menu, QStringLiteral("Move &up"));
+  ASSERT_TRUE(
+      QTest::qWaitFor([&] { return rig.Column(kFile).front().endsWith(u"two.mkv"); }, 5000));
+  EXPECT_EQ(queue->selectionModel()->selectedRows().size(), 1);
+  EXPECT_EQ(queue->currentRow(), 0);
+  // Shift+F10 opens it too.
+  QTest::keyClick(queue, Qt::Key_F10, Qt::ShiftModifier);
+  menu = OpenRowMenu();
+  ASSERT_NE(menu, nullptr) << "Shift+F10 opened no menu";
+  menu->close();
 }
 
 TEST_F(BatchTest, StopEndsTheRunningRowAndStartsNoOther) {

@@ -234,6 +234,91 @@ TEST_F(QueueRowsTest, TheBatchsEndStaysAndTheTidyingButtonsActOnTheirRows) {
   EXPECT_NE(SaveScreenshot(window->Handle(), "main-window-cleared-converted"), "");
 }
 
+struct MenuEntry {
+  std::string caption;
+  bool enabled;
+  bool operator==(const MenuEntry&) const = default;
+};
+
+void PrintTo(const MenuEntry& entry, std::ostream* out) {
+  *out << '"' << entry.caption << "\" " << (entry.enabled ? "on" : "off");
+}
+
+// Answers the queue's context menu while it is open, from inside its own loop: keeps its entries,
+// pictures it over the window, and picks the entry whose access key is the next in `keys`.
+struct MenuAnswers {
+  HWND window;
+  std::string keys;
+  std::vector<std::vector<MenuEntry>> menus;
+  HWND answered = nullptr;
+  Ticker ticker{[this](unsigned elapsed) {
+    // A menu that never shows itself does not hold the test.
+    if (elapsed > 20000) EndMenu();
+    HWND menu = FindWindowW(L"#32768", nullptr);
+    if (!menu || !IsWindowVisible(menu) || menu == answered || menus.size() >= keys.size()) return;
+    answered = menu;
+    auto* items = reinterpret_cast<HMENU>(SendMessageW(menu, MN_GETHMENU, 0, 0));
+    std::vector<MenuEntry> entries;
+    for (int item = 0; item < GetMenuItemCount(items); ++item) {
+      const UINT state = GetMenuState(items, static_cast<UINT>(item), MF_BYPOSITION);
+      if ((state & MF_SEPARATOR) != 0) continue;
+      wchar_t caption[64] = {};
+      GetMenuStringW(items, static_cast<UINT>(item), caption, 64, MF_BYPOSITION);
+      entries.push_back({Narrow(caption), (state & MF_GRAYED) == 0});
+    }
+    if (menus.empty()) {
+      EXPECT_NE(SaveScreenshot(window, "queue-row-menu"), "");
+    }
+    menus.push_back(entries);
+    PostMessageW(menu, WM_CHAR, static_cast<WPARAM>(keys[menus.size() - 1]), 1);
+  }};
+};
+
+// Posted, as the mouse's messages come: the list follows the button until it is let go.
+void RightClickRow(HWND list, int row) {
+  const POINT at = RowCentre(list, row);
+  PostMessageW(list, WM_RBUTTONDOWN, MK_RBUTTON, MAKELPARAM(at.x, at.y));
+  PostMessageW(list, WM_RBUTTONUP, 0, MAKELPARAM(at.x, at.y));
+}
+
+// A converted row's tip names its output; its menu, by right-click or by the menu key, shows the
+// output's folder (through the shell seam) and moves the row.
+TEST_F(QueueRowsTest, TheRowMenuOpensOnRightClickOrTheMenuKeyAndItsEntriesAct) {
+  auto window = rig.Start({rig.AddSource("a.mp4"), rig.AddSource("b.mp4")});
+  HWND list = Item(*window, MainControl::QueueList);
+  SetText(Item(*window, MainControl::OutputFolderBox), rig.OutputFolder());
+  rig.encoder.WriteScript(std::string(kDescribesInput) + "\noutput 10000\n");
+  Click(Item(*window, MainControl::ConvertButton));
+  ASSERT_EQ(Column(list, 2), (std::vector<std::string>{"Converted", "Converted"}));
+  ASSERT_TRUE(HoverRow(*window, 1, 10000));
+  EXPECT_NE(Text(window->RowTipsHandle()).find("\nConverted to Converted-b.avi\n"),
+            std::string::npos)
+      << Text(window->RowTipsHandle());
+  PostMessageW(list, WM_MOUSELEAVE, 0, 0);
+
+  MenuAnswers answers{window->Handle(), "fu", {}};
+  RightClickRow(list, 1);
+  ASSERT_TRUE(PumpUntil([&] { return answers.menus.size() == 1 && !rig.opened.empty(); }, 10000));
+  EXPECT_EQ(answers.menus[0], (std::vector<MenuEntry>{{"Show in &folder", true},
+                                                      {"Open &log", false},
+                                                      {"&Retry", true},
+                                                      {"Re&move", true},
+                                                      {"Move &up", true},
+                                                      {"Move &down", false}}));
+  EXPECT_EQ(rig.opened, std::vector<std::string>{rig.OutputFolder()});
+
+  // The menu key and Shift+F10 reach the window as the list's WM_CONTEXTMENU without a place:
+  // the menu opens below the focused row. Move up keeps the moved row selected.
+  SetFocus(list);
+  PostMessageW(window->Handle(), WM_CONTEXTMENU, reinterpret_cast<WPARAM>(list), -1);
+  ASSERT_TRUE(PumpUntil([&] { return Cell(list, 0, 0).find("b.mp4") != std::string::npos; }, 10000))
+      << "the menu key did not move the row";
+  EXPECT_EQ(answers.menus.size(), 2u);
+  EXPECT_NE(Cell(list, 1, 0).find("a.mp4"), std::string::npos);
+  EXPECT_EQ(SendMessageW(list, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_SELECTED), 0);
+  EXPECT_EQ(window->Queue().Row(0).result.outputs.size(), 1u);
+}
+
 TEST_F(QueueRowsTest, DroppedFilesAndTheVideosOfDroppedFolderTreesAreQueuedOnce) {
   auto window = rig.Start();
   HWND list = Item(*window, MainControl::QueueList);
