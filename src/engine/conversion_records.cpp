@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <chrono>
 #include <cstdint>
 #include <iterator>
 #include <map>
@@ -10,6 +11,7 @@
 #include <string>
 #include <string_view>
 #include <system_error>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -78,6 +80,20 @@ std::optional<Fields> ReadFields(const std::string& path,
 // A reader finds the old text or the new, never a cut one.
 void WriteWhole(const std::string& path, const std::string& text) {
   if (!WriteFileAtomically(path, text)) throw std::runtime_error("Cannot write the record " + path);
+}
+
+// Another copy converting into the same folder may be writing the folder's history at this very
+// moment (on Windows it then holds the temporary file): the write is tried again a few times
+// before the row is told it failed.
+constexpr int kHistoryWriteAttempts = 10;
+constexpr std::chrono::milliseconds kHistoryWriteRetryPause{100};
+
+void WriteSharedHistory(const std::string& path, const std::string& text) {
+  for (int attempt = 1; attempt < kHistoryWriteAttempts; ++attempt) {
+    if (WriteFileAtomically(path, text)) return;
+    std::this_thread::sleep_for(kHistoryWriteRetryPause);
+  }
+  WriteWhole(path, text);
 }
 
 // What a write of a record left when it was cut short.
@@ -455,7 +471,7 @@ void OutputHistory::Save() const {
     text += Field("file", EscapedField(entry.name) + "\t" + EscapedField(entry.stem) + "\t" +
                               EscapedField(entry.source));
   }
-  WriteWhole(path_, text);
+  WriteSharedHistory(path_, text);
 }
 
 }  // namespace skellivar
