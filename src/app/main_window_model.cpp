@@ -11,7 +11,6 @@
 #include "settings/settings_store.h"
 #include "system/files.h"
 #include "system/paths.h"
-#include "system/power.h"
 #include "system/regional.h"
 #include "system/text.h"
 #include "system/wait.h"
@@ -140,18 +139,8 @@ MainWindowModel::MainWindowModel(MainWindowView& view,
     saved_queue_ =
         std::make_unique<QueueKeeper>(seams.saved_queue, std::move(seams.write_queue), clock_);
   }
-  // A present user gets the chance to keep the machine on; an absent one still sees it off.
-  EngineSeams engine = std::move(seams.engine);
-  auto power_off = engine.power_off ? std::move(engine.power_off) : PowerOffComputer;
-  engine.power_off = [this, power_off = std::move(power_off)](unsigned flags) {
-    // The countdown tells the user how the batch ended: no notification besides it.
-    countdown_follows_ = true;
-    FlushSavedQueue();
-    EndBatchFeedback();
-    return CountDownToPowerOff() && power_off(flags);
-  };
   BatchCaller& caller = *this;
-  driver_ = std::make_unique<BatchDriver>(caller, std::move(completion), std::move(engine),
+  driver_ = std::make_unique<BatchDriver>(caller, std::move(completion), std::move(seams.engine),
                                           std::move(seams.config));
 }
 
@@ -640,6 +629,15 @@ void MainWindowModel::ShowTaskbar(const TaskbarProgress& progress) {
   if (shown_taskbar_ == progress) return;
   shown_taskbar_ = progress;
   view_.ShowTaskbarProgress(progress);
+}
+
+// A present user gets the chance to keep the machine on; an absent one still sees it off. The
+// countdown tells how the batch ended: no notification besides it.
+bool MainWindowModel::AgreesToPowerOff() {
+  countdown_follows_ = true;
+  FlushSavedQueue();
+  EndBatchFeedback();
+  return CountDownToPowerOff();
 }
 
 bool MainWindowModel::CountDownToPowerOff() {

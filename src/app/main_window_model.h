@@ -275,6 +275,7 @@ class MainWindowModel : private BatchCaller {
   void ProcessMessages() override;
   void WaitForMessages(std::int32_t milliseconds, WaitObject object) override;
   bool ApplicationTerminating() override;
+  bool AgreesToPowerOff() override;
 
   void SetButtonEnabled(BatchButton button, bool enabled);
   bool CountDownToPowerOff();

@@ -14,8 +14,6 @@
 #include "system/files.h"
 #include "system/keep_awake.h"
 #include "system/paths.h"
-#include "system/power.h"
-#include "system/sound.h"
 #include "system/wait.h"
 
 namespace skellivar {
@@ -27,10 +25,7 @@ BatchDriver::Impl::Impl(BatchCaller& caller_in, std::function<CompletionOptions(
       seams(std::move(seams_in)),
       config(std::move(config_in)),
       surroundings(caller),
-      caller_context{state, surroundings, config} {
-  if (!seams.power_off) seams.power_off = PowerOffComputer;
-  if (!seams.play_sound) seams.play_sound = PlaySoundFile;
-}
+      caller_context{state, surroundings, config} {}
 
 BatchResult BatchDriver::Impl::Convert() {
   // Stop enables Convert while the stopped batch is still ending inside its message processing.

@@ -12,6 +12,8 @@
 #include "engine/conversion_state.h"
 #include "settings/completion_options.h"
 #include "settings/conversion_choices.h"
+#include "system/power.h"
+#include "system/sound.h"
 #include "system/wait.h"
 
 namespace skellivar {
@@ -87,12 +89,16 @@ class BatchCaller {
   virtual void WaitForMessages(std::int32_t milliseconds, WaitObject object);
   // True once the application has been asked to end.
   virtual bool ApplicationTerminating() = 0;
+  // Asked as a batch with power-off chosen ends: true powers the machine off. The window's
+  // model counts down first; a caller without a countdown powers off at once.
+  virtual bool AgreesToPowerOff() { return true; }
 };
 
-// What tests replace: nothing a test runs may power a machine off or make a sound.
+// Tests only: nothing a test runs may power a machine off or make a sound. The defaults are the
+// real ones.
 struct EngineSeams {
-  std::function<bool(unsigned flags)> power_off;           // default: PowerOffComputer
-  std::function<void(const std::string& wav)> play_sound;  // default: PlaySoundFile
+  std::function<bool(unsigned flags)> power_off = PowerOffComputer;
+  std::function<void(const std::string& wav)> play_sound = PlaySoundFile;
 };
 
 // How long the encoder may take to write anything to its log.

@@ -12,7 +12,7 @@ using batch_detail::IgnoringErrors;
 // A refused power-off or a sound that cannot play is not reported.
 void BatchDriver::Impl::FinishBatch() {
   IgnoringErrors([this] {
-    if (completion().power_off) seams.power_off(kPowerOffFlags);
+    if (completion().power_off && caller.AgreesToPowerOff()) seams.power_off(kPowerOffFlags);
   });
   IgnoringErrors([this] {
     if (!completion().play_sound) return;
