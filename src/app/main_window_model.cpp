@@ -129,15 +129,20 @@ void MainWindowView::StartQueueWriteTimer(std::chrono::milliseconds) {}
 
 MainWindowModel::MainWindowModel(MainWindowView& view,
                                  std::function<CompletionOptions()> completion,
-                                 std::function<ConversionChoices()> choices, AppSeams seams)
+                                 std::function<ConversionChoices()> choices, QueueLife queue_life,
+                                 AppSeams seams)
     : view_(view),
       choices_(std::move(choices)),
       countdown_(seams.power_off_countdown),
       clock_(seams.clock ? std::move(seams.clock)
                          : [] { return std::chrono::steady_clock::now(); }) {
-  if (!seams.saved_queue.empty()) {
-    saved_queue_ =
-        std::make_unique<QueueKeeper>(seams.saved_queue, std::move(seams.write_queue), clock_);
+  const std::string saved_queue = queue_life == QueueLife::InMemory ? ""
+                                  : seams.saved_queue_path.empty()
+                                      ? SavedQueuePath(seams.config.state_folder)
+                                      : seams.saved_queue_path;
+  // SavedQueuePath is empty when the state folder cannot be made: the queue then stays in memory.
+  if (!saved_queue.empty()) {
+    saved_queue_ = std::make_unique<QueueKeeper>(saved_queue, std::move(seams.write_queue), clock_);
   }
   BatchCaller& caller = *this;
   driver_ = std::make_unique<BatchDriver>(caller, std::move(completion), std::move(seams.engine),

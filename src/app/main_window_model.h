@@ -130,15 +130,17 @@ class MainWindowView {
   virtual void StartQueueWriteTimer(std::chrono::milliseconds wait);
 };
 
-// What tests replace below the window: the engine's power-off, sound and places, and the
-// countdown's length.
+// Whether the queue outlives the program: the window programs keep it in the state folder
+// (SavedQueuePath), the console program's lives in memory only.
+enum class QueueLife { InMemory, KeptBetweenRuns };
+
+// Tests only: what they replace below the window. Each default is the program's own.
 struct AppSeams {
   EngineSeams engine;
   EngineConfig config;
   std::chrono::milliseconds power_off_countdown = kPowerOffCountdown;
-  // The file that keeps the queue between runs (SavedQueuePath); empty: the queue lives in
-  // memory only, as the console program's does.
-  std::string saved_queue = {};
+  // Where a kept queue is written; empty: SavedQueuePath(config.state_folder).
+  std::string saved_queue_path = {};
   // How the saved queue's file is written; empty: WriteFileAtomically.
   QueueFileWriter write_queue = {};
   // What the time left, a row's time and the saved queue's waits are measured by; empty: the
@@ -153,15 +155,16 @@ class MainWindowModel : private BatchCaller {
   // `view` outlives the model; `completion` gives the settings dialog's options when a batch ends,
   // `choices` its conversion choices when a batch starts (empty: the defaults).
   MainWindowModel(MainWindowView& view, std::function<CompletionOptions()> completion,
-                  std::function<ConversionChoices()> choices, AppSeams seams = {});
+                  std::function<ConversionChoices()> choices, QueueLife queue_life,
+                  AppSeams seams = {});
   ~MainWindowModel() override;
   MainWindowModel(const MainWindowModel&) = delete;
   MainWindowModel& operator=(const MainWindowModel&) = delete;
 
   const FileQueue& Queue() const { return queue_; }
 
-  // The queue the last run left, statuses included, appended to the rows there are; from then on
-  // every change of the queue is saved (AppSeams::saved_queue; see QueueKeeper for how often).
+  // QueueLife::KeptBetweenRuns: the queue the last run left, statuses included, appended to the
+  // rows there are; from then on every change of the queue is saved (QueueKeeper: how often).
   // Returns the message to show the user once when that queue could not be read or cannot be
   // saved (empty otherwise). What a conversion cut short by a crash left in the output folder is
   // deleted first.

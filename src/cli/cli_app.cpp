@@ -99,7 +99,7 @@ int ConvertFiles(const CliOptions& options, CliEnvironment& environment) {
                        environment.interrupts, environment.wait_for_interrupt);
   MainWindowModel model(
       window, [&options] { return FlagCompletion(options); },
-      [&options] { return options.choices; }, std::move(environment.seams));
+      [&options] { return options.choices; }, QueueLife::InMemory, std::move(environment.seams));
   window.Connect(model);
   model.AddFiles(AbsolutePaths(options.files));
   const BatchResult result = model.Convert();

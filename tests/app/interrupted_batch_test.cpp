@@ -100,7 +100,7 @@ class ProgramPlaces {
     seams.config.state_folder = State();
     seams.config.lock_path = Lock();
     seams.config.log_path = Log();
-    seams.saved_queue = SavedQueuePath();
+    seams.saved_queue_path = SavedQueuePath();
     return seams;
   }
 
@@ -160,7 +160,8 @@ TEST(InterruptedBatchTest, NextStartShowsTheRowInterruptedAndConvertsOnlyWhatIsN
   view.output_folder = places.Out();
   MainWindowModel model(
       view, [] { return CompletionOptions{.play_sound = false}; },
-      [] { return ConversionChoices{.files_at_once = 1}; }, places.Seams());
+      [] { return ConversionChoices{.files_at_once = 1}; }, QueueLife::KeptBetweenRuns,
+      places.Seams());
   EXPECT_EQ(model.RestoreQueue(), "");
 
   ASSERT_EQ(model.Queue().Count(), 3);

@@ -34,7 +34,8 @@ class ModelRig {
  public:
   explicit ModelRig(std::chrono::milliseconds countdown = kPowerOffCountdown)
       : model(
-            view, [this] { return completion; }, [this] { return choices; }, Seams(countdown)) {
+            view, [this] { return completion; }, [this] { return choices; }, QueueLife::InMemory,
+            Seams(countdown)) {
     ForceDirectories(encoder.app_folder() + "out");
     view.output_folder = encoder.app_folder() + "out" + kPathDelimiter;
   }

@@ -20,10 +20,11 @@ int main(int argc, char** argv) {
   seams.config.state_folder = argv[3];
   seams.config.lock_path = argv[4];
   seams.config.log_path = argv[5];
-  seams.saved_queue = argv[6];
+  seams.saved_queue_path = argv[6];
   skellivar::MainWindowModel model(
       view, [] { return skellivar::CompletionOptions{.play_sound = false}; },
-      [] { return skellivar::ConversionChoices{.files_at_once = 1}; }, seams);
+      [] { return skellivar::ConversionChoices{.files_at_once = 1}; },
+      skellivar::QueueLife::KeptBetweenRuns, seams);
   if (!model.RestoreQueue().empty()) return 3;
   model.AddFiles(std::vector<std::string>(argv + 7, argv + argc));
   model.Convert();

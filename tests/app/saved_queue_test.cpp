@@ -312,14 +312,15 @@ TEST(QueueKeeperTest, AFolderAtTheQueuesPathIsToldAndNeverWritten) {
   EXPECT_TRUE(DirectoryExists(path));
 }
 
-// One run of a window program: a model keeping its queue in `saved_queue`, converting with the
-// encoder double.
+// One run of a window program: a model keeping its queue in `saved_queue` (empty: in memory
+// only, as the console program's), converting with the encoder double.
 class ProgramRun {
  public:
   ProgramRun(const test_support::EncoderFixture& encoder, const std::string& saved_queue,
              QueueClock clock = {}, QueueFileWriter write = {}, int at_once = 1)
       : model(
             view, [] { return CompletionOptions{.play_sound = false}; }, nullptr,
+            saved_queue.empty() ? QueueLife::InMemory : QueueLife::KeptBetweenRuns,
             Seams(encoder, saved_queue, std::move(clock), std::move(write), at_once)) {
     view.output_folder = encoder.app_folder();
   }
@@ -346,7 +347,7 @@ class ProgramRun {
     seams.config.lock_path = encoder.app_folder() + "batch.lock";
     seams.config.automatic_files_at_once = at_once;
     seams.config.state_folder = encoder.app_folder() + "state";
-    seams.saved_queue = saved_queue;
+    seams.saved_queue_path = saved_queue;
     seams.clock = std::move(clock);
     seams.write_queue = std::move(write);
     return seams;
@@ -454,7 +455,7 @@ TEST(SavedQueueModelTest, ALargeBatchWritesTheQueueSeldomAndWithoutLogLines) {
 }
 
 // The console program and most tests keep the queue in memory only.
-TEST(SavedQueueModelTest, WithoutAFileNothingIsWrittenOrRestored) {
+TEST(SavedQueueModelTest, InMemoryNothingIsWrittenOrRestored) {
   test_support::EncoderFixture encoder;
   ProgramRun run(encoder, "");
   run.model.AddFiles({encoder.app_folder() + "a.mp4"});

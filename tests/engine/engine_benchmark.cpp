@@ -95,7 +95,7 @@ EngineRun RunThroughEngine(const RealEncoderRig& rig, const ClipSet& set) {
   ConsoleOutput quiet{[](std::string_view) {}, [](std::string_view) {}, false};
   ConsoleWindow window(rig.OutputFolder(), kPreset, quiet, [] { return InterruptCounts{}; });
   MainWindowModel model(
-      window, [] { return CompletionOptions{.play_sound = false}; }, nullptr,
+      window, [] { return CompletionOptions{.play_sound = false}; }, nullptr, QueueLife::InMemory,
       AppSeams{RealEncoderRig::QuietSeams(), rig.Places()});
   window.Connect(model);
   model.AddFiles(set.clips);

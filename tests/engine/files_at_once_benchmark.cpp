@@ -184,7 +184,7 @@ Figures RunThroughEngine(const RealEncoderRig& rig, const std::vector<std::strin
   MainWindowModel model(
       window, [] { return CompletionOptions{.play_sound = false}; },
       [files_at_once] { return ConversionChoices{.files_at_once = files_at_once}; },
-      AppSeams{RealEncoderRig::QuietSeams(), places});
+      QueueLife::InMemory, AppSeams{RealEncoderRig::QuietSeams(), places});
   window.Connect(model);
   window.Watch(model);
   model.AddFiles(clips);

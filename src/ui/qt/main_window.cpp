@@ -122,14 +122,6 @@ void UseProgramFont() {
   QApplication::setFont(program_font);
 }
 
-// The window program keeps its queue between runs, in the state folder unless a test names a file.
-MainWindowSeams KeepingTheQueue(MainWindowSeams seams) {
-  if (seams.app.saved_queue.empty()) {
-    seams.app.saved_queue = SavedQueuePath(seams.app.config.state_folder);
-  }
-  return seams;
-}
-
 std::vector<std::string> LocalPaths(const QMimeData& data) {
   std::vector<std::string> paths;
   for (const QUrl& url : data.urls()) {
@@ -141,10 +133,11 @@ std::vector<std::string> LocalPaths(const QMimeData& data) {
 }  // namespace
 
 MainWindow::MainWindow(MainWindowSeams seams)
-    : seams_(KeepingTheQueue(std::move(seams))),
+    : seams_(std::move(seams)),
       model_(
           *this, [this] { return settings_ ? settings_->Options() : CompletionOptions{}; },
-          [this] { return settings_ ? settings_->Choices() : ConversionChoices{}; }, seams_.app) {
+          [this] { return settings_ ? settings_->Choices() : ConversionChoices{}; },
+          QueueLife::KeptBetweenRuns, seams_.app) {
   // Set before any window of the program is made, so that every one of them (the dialogs and
   // the message boxes too) shows one size of text.
   UseProgramFont();

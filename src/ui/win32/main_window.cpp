@@ -333,14 +333,9 @@ MainWindow::MainWindow(MainWindowSeams seams)
                SWP_NOZORDER | SWP_NOACTIVATE);
   LayOutControls();
   settings_ = std::make_unique<SettingsDialog>(window_, scale_);
-  // The window program keeps its queue between runs, in the state folder unless a test names a
-  // file.
-  if (seams_.app.saved_queue.empty()) {
-    seams_.app.saved_queue = SavedQueuePath(seams_.app.config.state_folder);
-  }
   model_ = std::make_unique<MainWindowModel>(
       *this, [this] { return settings_->Options(); }, [this] { return settings_->Choices(); },
-      seams_.app);
+      QueueLife::KeptBetweenRuns, seams_.app);
   model_->ShowButtons();
   FillRememberedChoices();
   set_aside_queue_message_ = model_->RestoreQueue();
