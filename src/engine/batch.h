@@ -104,30 +104,30 @@ struct EngineSeams {
 // How long the encoder may take to write anything to its log.
 inline constexpr double kEncoderStartBoundSeconds = 30.0;
 
-// Where the engine finds things; empty means the program's own places (tests point elsewhere).
-struct EngineConfig {
-  std::string app_folder;    // default: AppFolder(); the encoder is app_folder/ffmpeg/ffmpeg[.exe]
-  std::string log_path;      // default: LogFilePath()
-  std::string lock_path;     // default: BatchLock::DefaultPath()
-  std::string state_folder;  // default: StateFolder()
-  // What Automatic gives; 0: as many as the machine's processors and memory call for. Tests fix
-  // it, so that what they see does not depend on the machine they run on.
-  int automatic_files_at_once = 0;
-  // Tests write small parts with these. 0 means the default.
-  int part_seconds = 0;             // default: PartSeconds() of the preset
-  int worst_case_part_seconds = 0;  // default: WorstCasePartSeconds() of the preset
-  std::int64_t largest_part = 0;    // default: kLargestCardFile
-  // Tests of an encoder that never writes wait for a shorter bound.
+// Tests only: bounds and sizes shortened so that a case takes seconds, and Automatic fixed so that
+// what a test sees does not depend on its machine. 0: the program's own, named beside each.
+struct EngineTestKnobs {
+  int automatic_files_at_once = 0;  // 0: FilesAtOnce from the machine's processors and memory
+  int part_seconds = 0;             // 0: PartSeconds() of the preset
+  int worst_case_part_seconds = 0;  // 0: WorstCasePartSeconds() of the preset
+  std::int64_t largest_part = 0;    // 0: kLargestCardFile
+  // How long the encoder may take to write anything to its log.
   double encoder_start_bound_seconds = kEncoderStartBoundSeconds;
   // How long an encoder that has told its failure may write nothing before it counts as hung.
-  std::int32_t failed_encoder_silence_ms = 0;  // default: 30 s
-  // How long a running encoder's log may stand still, once it has begun it, before the encoder
-  // counts as hung and is ended: while it has not described its input yet, and while it
-  // converts. Tests of an encoder that hangs wait for a shorter bound.
-  std::int32_t hung_encoder_silence_ms = 0;  // default: 60 s
-  // How long the encoder may take to describe a source before the batch starts; 0: the default
-  // (kDurationProbeBoundMs, engine/source_durations.h).
-  std::int32_t duration_probe_bound_ms = 0;
+  std::int32_t failed_encoder_silence_ms = 0;  // 0: kFailedEncoderSilenceMs, 30 s
+  // How long a running encoder's log may stand still before the encoder counts as hung.
+  std::int32_t hung_encoder_silence_ms = 0;  // 0: kHungEncoderSilenceMs, 60 s
+  // How long the encoder may take to describe a source as the batch starts.
+  std::int32_t duration_probe_bound_ms = 0;  // 0: kDurationProbeBoundMs
+};
+
+// Tests only: where the engine finds things; empty: the program's own places.
+struct EngineConfig {
+  std::string app_folder;    // AppFolder(); the encoder is app_folder/ffmpeg/ffmpeg[.exe]
+  std::string log_path;      // LogFilePath()
+  std::string lock_path;     // BatchLock::DefaultPath()
+  std::string state_folder;  // StateFolder()
+  EngineTestKnobs knobs;
 };
 
 enum class BatchResult {

@@ -101,8 +101,8 @@ bool EngineContext::WaitWhileEncoderRuns(const ConversionRow& row, std::int32_t 
 }
 
 void EngineContext::LetFailedEncoderEnd(const ConversionRow& row) {
-  const std::int32_t silence_ms = config.failed_encoder_silence_ms > 0
-                                      ? config.failed_encoder_silence_ms
+  const std::int32_t silence_ms = config.knobs.failed_encoder_silence_ms > 0
+                                      ? config.knobs.failed_encoder_silence_ms
                                       : kFailedEncoderSilenceMs;
   std::int64_t written = WrittenSize(row.log_path);
   while (!WaitWhileEncoderRuns(row, silence_ms) && !BatchIsEnding()) {
@@ -119,8 +119,9 @@ bool EngineContext::LogStoodStill(ConversionRow& row, std::int64_t size) const {
     row.log_grew_at = now;
     return false;
   }
-  const std::int32_t bound_ms =
-      config.hung_encoder_silence_ms > 0 ? config.hung_encoder_silence_ms : kHungEncoderSilenceMs;
+  const std::int32_t bound_ms = config.knobs.hung_encoder_silence_ms > 0
+                                    ? config.knobs.hung_encoder_silence_ms
+                                    : kHungEncoderSilenceMs;
   // The unsigned difference survives the tick count's wrap.
   return static_cast<std::int64_t>(static_cast<std::uint32_t>(now - row.log_grew_at)) >= bound_ms;
 }

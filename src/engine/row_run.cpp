@@ -58,17 +58,17 @@ void BatchDriver::Impl::RunRow(EngineContext& context, ConversionRow& row) {
   const auto learnt = learnt_seconds.find(row.index);
   const int duration = learnt == learnt_seconds.end() ? 0 : learnt->second;
   RunInParts(context, row, preset,
-             EvenPartSeconds(duration,
-                             config.part_seconds > 0 ? config.part_seconds : PartSeconds(preset)));
+             EvenPartSeconds(duration, config.knobs.part_seconds > 0 ? config.knobs.part_seconds
+                                                                     : PartSeconds(preset)));
   if (!AnyLargerThan(row.output->Written(), LargestPart()) ||
       !RunLeftAConvertedOutput(context, row)) {
     return;
   }
   context.StartRun(row);
-  RunInParts(
-      context, row, preset,
-      EvenPartSeconds(duration, config.worst_case_part_seconds > 0 ? config.worst_case_part_seconds
-                                                                   : WorstCasePartSeconds(preset)));
+  RunInParts(context, row, preset,
+             EvenPartSeconds(duration, config.knobs.worst_case_part_seconds > 0
+                                           ? config.knobs.worst_case_part_seconds
+                                           : WorstCasePartSeconds(preset)));
 }
 
 // The encoder writes under the row's temporary names, in the output folder so that the final
@@ -95,7 +95,7 @@ void BatchDriver::Impl::RunInParts(EngineContext& context, ConversionRow& row, i
 }
 
 std::int64_t BatchDriver::Impl::LargestPart() const {
-  return config.largest_part > 0 ? config.largest_part : kLargestCardFile;
+  return config.knobs.largest_part > 0 ? config.knobs.largest_part : kLargestCardFile;
 }
 
 }  // namespace skellivar

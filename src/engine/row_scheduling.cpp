@@ -90,8 +90,8 @@ using batch_detail::GuardRow;
 
 // The user's choice, or Automatic's count (which tests fix through the configuration).
 int BatchDriver::Impl::RowsAtOnce() const {
-  return choices.files_at_once == kAutomaticFilesAtOnce && config.automatic_files_at_once > 0
-             ? config.automatic_files_at_once
+  return choices.files_at_once == kAutomaticFilesAtOnce && config.knobs.automatic_files_at_once > 0
+             ? config.knobs.automatic_files_at_once
              : FilesAtOnce(choices.files_at_once);
 }
 

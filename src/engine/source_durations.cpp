@@ -68,8 +68,8 @@ class Probes {
   Probes(EngineContext& context, const std::string& working_folder)
       : context_(context),
         working_folder_(working_folder),
-        bound_ms_(context.config.duration_probe_bound_ms > 0
-                      ? context.config.duration_probe_bound_ms
+        bound_ms_(context.config.knobs.duration_probe_bound_ms > 0
+                      ? context.config.knobs.duration_probe_bound_ms
                       : kDurationProbeBoundMs) {}
   // Their logs go with them; one still running after an error is ended by ChildProcess itself.
   ~Probes() {

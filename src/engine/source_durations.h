@@ -32,7 +32,7 @@ using DurationLearnt = std::function<void(std::size_t place, int seconds)>;
 // The whole seconds of each source's duration, as the encoder of `context` describes it (the
 // fraction cut, as the progress bar counts); nullopt for a source that is no regular file, that
 // the encoder does not describe with a readable duration, or whose description outlasts the
-// bound (context.config.duration_probe_bound_ms, else kDurationProbeBoundMs): that encoder is
+// bound (context.config.knobs.duration_probe_bound_ms, else kDurationProbeBoundMs): that encoder is
 // ended through its own handle. The encoders run in `working_folder` and write their logs beside
 // the batch's log, removed once read. Stop, a close request or the application's end ends the
 // encoders still running and returns what was learnt so far. No further source is started once

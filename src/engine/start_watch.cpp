@@ -50,7 +50,7 @@ StartOutcome WaitForEncoderOutput(EngineContext& context, const ConversionRow& r
     if (ended) return StartOutcome::NeverWrote;
     if (context.BatchIsEnding()) return StartOutcome::BatchEnding;
     const std::uint32_t elapsed_ms = TickCount() - start;
-    if (elapsed_ms / 1000.0 >= context.config.encoder_start_bound_seconds) {
+    if (elapsed_ms / 1000.0 >= context.config.knobs.encoder_start_bound_seconds) {
       return StartOutcome::NeverWrote;
     }
     context.WaitForWindowOrEncoder(row, steps.Next());

@@ -87,7 +87,7 @@ class ModelRig {
     seams.config.app_folder = encoder.app_folder();
     seams.config.log_path = encoder.log_path();
     seams.config.lock_path = encoder.app_folder() + "batch.lock";
-    seams.config.automatic_files_at_once = 1;
+    seams.config.knobs.automatic_files_at_once = 1;
     seams.power_off_countdown = countdown;
     seams.clock = [this] { return now += tick; };
     return seams;

@@ -345,7 +345,7 @@ class ProgramRun {
     seams.config.app_folder = encoder.app_folder();
     seams.config.log_path = encoder.log_path();
     seams.config.lock_path = encoder.app_folder() + "batch.lock";
-    seams.config.automatic_files_at_once = at_once;
+    seams.config.knobs.automatic_files_at_once = at_once;
     seams.config.state_folder = encoder.app_folder() + "state";
     seams.saved_queue_path = saved_queue;
     seams.clock = std::move(clock);

@@ -98,7 +98,7 @@ class CliBatchTest : public ::testing::Test {
     environment.seams.config.app_folder = fixture_.app_folder();
     environment.seams.config.log_path = fixture_.log_path();
     environment.seams.config.lock_path = fixture_.app_folder() + "batch.lock";
-    environment.seams.config.automatic_files_at_once = 1;
+    environment.seams.config.knobs.automatic_files_at_once = 1;
     environment.seams.config.state_folder = state_folder_;
     environment.output.out_is_terminal = terminal_;
     arguments.insert(arguments.begin(), {"--output", Out()});

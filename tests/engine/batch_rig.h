@@ -29,22 +29,14 @@ inline constexpr const char* kReportsProgress =
 inline constexpr const char* kReportsWholeInput =
     "err frame=   72 fps=0.0 q=2.0 size=   768kB time=00:00:03.00 bitrate=2097.2kbits/s\\r";
 
-// Shorter bounds than the program's let tests of an encoder that never writes, that hangs after
-// telling its failure, or whose log stands still, end sooner.
-struct BatchRigBounds {
-  double encoder_start_bound_seconds = kEncoderStartBoundSeconds;
-  std::int32_t failed_encoder_silence_ms = 0;  // 0: as the program waits
-  std::int32_t hung_encoder_silence_ms = 0;    // 0: as the program waits
-  std::int32_t duration_probe_bound_ms = 0;    // 0: as the program waits
-};
-
 class BatchRig {
  public:
-  explicit BatchRig(BatchRigBounds bounds = {})
+  // `knobs`: shorter bounds for an encoder that never writes or hangs; Automatic is 1 unless set.
+  explicit BatchRig(EngineTestKnobs knobs = {})
       : input_folder(encoder.app_folder() + "in" + kPathDelimiter),
         output_folder(encoder.app_folder() + "out" + kPathDelimiter),
         driver(
-            window, [this] { return completion; }, RecordingSeams(), Places(bounds)) {
+            window, [this] { return completion; }, RecordingSeams(), Places(knobs)) {
     ForceDirectories(input_folder);
     ForceDirectories(output_folder);
     window.output_folder = output_folder;
@@ -122,16 +114,13 @@ class BatchRig {
     };
     return seams;
   }
-  EngineConfig Places(const BatchRigBounds& bounds) const {
+  EngineConfig Places(const EngineTestKnobs& knobs) const {
     EngineConfig config;
-    config.encoder_start_bound_seconds = bounds.encoder_start_bound_seconds;
-    config.failed_encoder_silence_ms = bounds.failed_encoder_silence_ms;
-    config.hung_encoder_silence_ms = bounds.hung_encoder_silence_ms;
-    config.duration_probe_bound_ms = bounds.duration_probe_bound_ms;
+    config.knobs = knobs;
     config.app_folder = encoder.app_folder();
     config.log_path = encoder.log_path();
     config.lock_path = encoder.app_folder() + "batch.lock";
-    config.automatic_files_at_once = 1;
+    if (config.knobs.automatic_files_at_once == 0) config.knobs.automatic_files_at_once = 1;
     config.state_folder = StateFolder();
     return config;
   }

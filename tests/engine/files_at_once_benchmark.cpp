@@ -180,7 +180,7 @@ Figures RunThroughEngine(const RealEncoderRig& rig, const std::vector<std::strin
   CountingWindow window(rig.OutputFolder(), kPreset, quiet, [] { return InterruptCounts{}; });
   // Automatic as the machine gives it, not as the tests fix it.
   EngineConfig places = rig.Places();
-  places.automatic_files_at_once = 0;
+  places.knobs.automatic_files_at_once = 0;
   MainWindowModel model(
       window, [] { return CompletionOptions{.play_sound = false}; },
       [files_at_once] { return ConversionChoices{.files_at_once = files_at_once}; },

@@ -19,7 +19,6 @@ namespace skellivar {
 namespace {
 
 using test_support::BatchRig;
-using test_support::BatchRigBounds;
 
 constexpr std::int64_t kMiB = 1 << 20;
 constexpr std::int64_t kGiB = std::int64_t{1} << 30;
@@ -125,7 +124,7 @@ TEST(OutputFitBatchTest, DurationsAreLearntBeforeAnyRowRuns) {
 // A source whose description hangs holds the batch up for the bound only: its encoder is ended
 // and the batch converts with what was learnt.
 TEST(OutputFitBatchTest, ADescriptionThatHangsIsEndedAtTheBound) {
-  BatchRigBounds bounds;
+  EngineTestKnobs bounds;
   bounds.duration_probe_bound_ms = 300;
   BatchRig rig(bounds);
   const std::string hanging = rig.AddSource("hangs.mp4");
@@ -154,7 +153,7 @@ class OutputFitRequestTest : public ::testing::TestWithParam<Request> {};
 // has changed, without the completion actions.
 TEST_P(OutputFitRequestTest, EndsTheBatchBeforeItConverts) {
   // A bound that cannot pass first: the request alone ends the description.
-  BatchRigBounds bounds;
+  EngineTestKnobs bounds;
   bounds.duration_probe_bound_ms = 3'600'000;
   BatchRig rig(bounds);
   rig.completion.play_sound = true;

@@ -120,17 +120,17 @@ class RealEncoderRig {
   // The private app folder, log and batch lock.
   EngineConfig Places(PartLimits limits = {}) const {
     EngineConfig config;
-    config.part_seconds = limits.part_seconds;
-    config.worst_case_part_seconds = limits.worst_case_part_seconds;
-    config.largest_part = limits.largest_part;
+    config.knobs.part_seconds = limits.part_seconds;
+    config.knobs.worst_case_part_seconds = limits.worst_case_part_seconds;
+    config.knobs.largest_part = limits.largest_part;
     config.app_folder = AppDir();
     config.log_path = EngineLog();
     config.lock_path = scratch_ / "batch.lock";
-    config.automatic_files_at_once = 1;
+    config.knobs.automatic_files_at_once = 1;
     config.state_folder = StateFolder();
     // A loaded machine (Wine, sanitizers, tests side by side) may take longer than the program's
     // bound to describe a source; what the tests ask of the description is its duration.
-    config.duration_probe_bound_ms = 60'000;
+    config.knobs.duration_probe_bound_ms = 60'000;
     return config;
   }
 

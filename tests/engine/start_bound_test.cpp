@@ -36,7 +36,7 @@ TEST(BatchStartBoundTest, EncoderThatHangsWithoutWritingIsGivenUpOnAndEnded) {
 }
 
 TEST(BatchStartBoundTest, TheProgramWaitsThirtySeconds) {
-  EXPECT_EQ(EngineConfig{}.encoder_start_bound_seconds, 30.0);
+  EXPECT_EQ(EngineTestKnobs{}.encoder_start_bound_seconds, 30.0);
 }
 
 std::set<std::string> NamesIn(const std::string& folder) {

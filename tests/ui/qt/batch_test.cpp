@@ -86,7 +86,7 @@ class BatchTest : public ::testing::Test {
 
   EngineConfig Places() {
     EngineConfig config;
-    config.automatic_files_at_once = 1;
+    config.knobs.automatic_files_at_once = 1;
     config.app_folder = encoder.app_folder();
     config.log_path = encoder.log_path();
     return config;

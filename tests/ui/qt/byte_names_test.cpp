@@ -80,9 +80,9 @@ class ByteNamesTest : public ::testing::Test {
     EngineConfig config;
     config.app_folder = Scratch() + "app/";
     config.log_path = Scratch() + "log.txt";
-    config.automatic_files_at_once = 1;
+    config.knobs.automatic_files_at_once = 1;
     // A loaded machine may take longer than the program's bound to describe a source.
-    config.duration_probe_bound_ms = 60'000;
+    config.knobs.duration_probe_bound_ms = 60'000;
     return config;
   }
 

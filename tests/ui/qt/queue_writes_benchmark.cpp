@@ -73,7 +73,7 @@ WindowRun WindowSeconds(const std::vector<std::string>& files, int at_once,
     std::fprintf(stderr, "%s\n", text.toUtf8().constData());
   };
   seams.app.engine.play_sound = [](const std::string&) {};
-  seams.app.config.automatic_files_at_once = at_once;
+  seams.app.config.knobs.automatic_files_at_once = at_once;
   seams.app.write_queue = [&run](const std::string& path, const std::string& text) {
     ++run.writes;
     const auto size = static_cast<long long>(text.size());

@@ -11,7 +11,7 @@ using namespace qt;  // the Qt front-end under test
 
 WindowRig::WindowRig(const UiSandbox& sandbox, EngineConfig config) : config_(std::move(config)) {
   if (config_.lock_path.empty()) config_.lock_path = sandbox.LockPath();
-  if (config_.automatic_files_at_once == 0) config_.automatic_files_at_once = 1;
+  if (config_.knobs.automatic_files_at_once == 0) config_.knobs.automatic_files_at_once = 1;
   if (config_.log_path.empty()) {
     config_.log_path = (sandbox.Scratch() + QStringLiteral("log.txt")).toStdString();
   }

@@ -73,7 +73,7 @@ MainWindowSeams FrontEndRig::Seams() {
   seams.app.config.app_folder = encoder.app_folder();
   seams.app.config.log_path = encoder.log_path();
   seams.app.config.lock_path = encoder.app_folder() + "skellivar.lock";
-  seams.app.config.automatic_files_at_once = 1;
+  seams.app.config.knobs.automatic_files_at_once = 1;
   seams.app.power_off_countdown = power_off_countdown;
   seams.app.clock = [this] {
     return clock_tick ? clock_now_ += *clock_tick : std::chrono::steady_clock::now();
