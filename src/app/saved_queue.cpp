@@ -172,23 +172,12 @@ std::string QueueNotAFileMessage(const std::string& path) {
   return "The queue cannot be saved: " + path + " is not a file.";
 }
 
-namespace {
-
-// "queue.txt" as "queue" and ".txt"; a name without an extension has an empty one.
-std::pair<std::string, std::string> StemAndExtension(const std::string& path) {
-  const std::size_t at = ExtensionStart(path);
-  return {path.substr(0, at), path.substr(at)};
-}
-
-}  // namespace
-
 std::string QueueSlotPath(const std::string& path, int slot) {
-  const auto [stem, extension] = StemAndExtension(path);
-  return stem + "-" + std::to_string(slot) + extension;
+  return WithSuffixBeforeExtension(path, "-" + std::to_string(slot));
 }
 
 std::string QueueLockPath(const std::string& path) {
-  return StemAndExtension(path).first + ".lock";
+  return path.substr(0, ExtensionStart(path)) + ".lock";
 }
 
 RestoredQueue SavedQueue::Restore() const {

@@ -10,9 +10,9 @@
 
 #include "engine/batch_driver_impl.h"
 #include "engine/files_at_once.h"
+#include "engine/log_slots.h"
 #include "engine/progress.h"
 #include "engine/row_worker.h"
-#include "system/text.h"
 
 namespace skellivar {
 
@@ -21,14 +21,6 @@ namespace {
 // How long the window thread waits for news of its rows before it looks again whether the
 // application is ending.
 constexpr std::int32_t kRowNewsWaitMs = 250;
-
-// The log of the running row in `slot`: slot 0 keeps the plain name, so that one row at a time
-// writes where it always has; the others get "-2", "-3" and so on before the extension.
-std::string SlotLogPath(const std::string& path, int slot) {
-  if (slot == 0) return path;
-  const std::size_t at = ExtensionStart(path);
-  return path.substr(0, at) + "-" + std::to_string(slot + 1) + path.substr(at);
-}
 
 // The output's name without ".avi", in lower case: names compared as loosely as any file system
 // compares them.
@@ -160,11 +152,7 @@ bool BatchDriver::Impl::NamedLikeARunningRow(int index, const std::vector<Runnin
 
 void BatchDriver::Impl::StartOnItsThread(RowMailbox& row_mailbox, int index, std::size_t place,
                                          std::vector<RunningRow>& on_threads) {
-  int slot = 0;
-  while (std::any_of(on_threads.begin(), on_threads.end(),
-                     [slot](const RunningRow& row) { return row.slot == slot; })) {
-    ++slot;
-  }
+  const int slot = FreeSlot(on_threads);
   RunningRow started{std::make_unique<RowOnItsThread>(state, config, row_mailbox), slot, place};
   ConversionRow& row = started.on_thread->row;
   row.index = index;

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/log_reading.h"
+#include "engine/log_slots.h"
 #include "system/files.h"
 #include "system/paths.h"
 #include "system/process.h"
@@ -31,22 +32,6 @@ struct Probe {
   std::uint32_t started;
   ChildProcess encoder;
 };
-
-// "conversion_output1-describe-2.txt" beside "conversion_output1.txt": the batch's own log stays
-// as the last conversion left it.
-std::string ProbeLogPath(const std::string& log, int slot) {
-  const std::size_t at = ExtensionStart(log);
-  return log.substr(0, at) + "-describe-" + std::to_string(slot + 1) + log.substr(at);
-}
-
-int FreeSlot(const std::vector<Probe>& running) {
-  int slot = 0;
-  while (std::any_of(running.begin(), running.end(),
-                     [slot](const Probe& probe) { return probe.slot == slot; })) {
-    ++slot;
-  }
-  return slot;
-}
 
 // As the start watch reads it: "N/A", an empty or unreadable clock is no duration.
 std::optional<int> DurationInLog(const std::string& log_path) {

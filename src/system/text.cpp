@@ -231,6 +231,11 @@ std::size_t ExtensionStart(std::string_view path) {
              : dot;
 }
 
+std::string WithSuffixBeforeExtension(std::string_view path, std::string_view suffix) {
+  const std::size_t at = ExtensionStart(path);
+  return std::string(path.substr(0, at)).append(suffix).append(path.substr(at));
+}
+
 std::string FileNameOf(std::string_view path) {
   const std::size_t stop = path.find_last_of(kFileNameStops);
   return std::string(stop == std::string_view::npos ? path : path.substr(stop + 1));

@@ -43,6 +43,8 @@ std::string FileNameWithoutExt(std::string_view path);
 // Where the extension of the path's last component starts (its last '.'), or the path's length
 // when it has none.
 std::size_t ExtensionStart(std::string_view path);
+// `suffix` put before the extension: "queue.txt" and "-2" give "queue-2.txt".
+std::string WithSuffixBeforeExtension(std::string_view path, std::string_view suffix);
 // The last component of a path, its extension kept; and the folder before it, with its
 // delimiter ("" for a bare name).
 std::string FileNameOf(std::string_view path);

@@ -202,8 +202,9 @@ TEST(FileNameWithoutExt, DropsTheFoldersAndTheLastExtension) {
   }
 }
 
-// The extension is the last component's own: a dot in a folder's name starts none.
-TEST(ExtensionStart, IsTheLastComponentsLastDot) {
+// The extension is the last component's own: a dot in a folder's name starts none, and a
+// suffix goes at the end of a name without one.
+TEST(ExtensionStart, IsTheLastComponentsLastDotWhereASuffixGoes) {
   struct Case {
     std::string path, extension;
   };
@@ -217,6 +218,8 @@ TEST(ExtensionStart, IsTheLastComponentsLastDot) {
   };
   for (const Case& c : cases) {
     EXPECT_EQ(c.path.substr(ExtensionStart(c.path)), c.extension) << c.path;
+    const std::string stem = c.path.substr(0, c.path.size() - c.extension.size());
+    EXPECT_EQ(WithSuffixBeforeExtension(c.path, "-2"), stem + "-2" + c.extension) << c.path;
   }
 }
 
