@@ -38,8 +38,8 @@ std::optional<int> PartNumber(const std::string& digits) {
 // extension. Whether the name is then a part of some output is for the caller to compare.
 std::optional<int> PartNumberIn(const std::string& path) {
   const std::size_t word = path.rfind(kPartWord);
-  const std::size_t dot = path.rfind('.');
-  if (word == std::string::npos || dot == std::string::npos || dot <= word + kPartWord.size()) {
+  const std::size_t dot = ExtensionStart(path);
+  if (word == std::string::npos || dot == path.size() || dot <= word + kPartWord.size()) {
     return std::nullopt;
   }
   return PartNumber(path.substr(word + kPartWord.size(), dot - word - kPartWord.size()));

@@ -220,7 +220,7 @@ int ClockToSeconds(std::string_view clock, std::string_view decimal_separator) {
 std::string FileNameWithoutExt(std::string_view path) {
   const std::size_t stop = path.find_last_of(kFileNameStops);
   const std::string_view name = stop == std::string_view::npos ? path : path.substr(stop + 1);
-  return std::string(name.substr(0, name.rfind('.')));
+  return std::string(name.substr(0, ExtensionStart(name)));
 }
 
 std::size_t ExtensionStart(std::string_view path) {

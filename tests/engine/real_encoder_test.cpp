@@ -24,6 +24,7 @@
 #include "real_encoder_checks.h"
 #include "real_encoder_rig.h"
 #include "system/files.h"
+#include "system/text.h"
 
 namespace skellivar {
 namespace {
@@ -729,7 +730,7 @@ TEST(RealEncoderTest, DescribesEachSourceForItsDuration) {
             (std::vector<std::optional<int>>{2, 5, 0, 1, 20, std::nullopt, std::nullopt}));
   EXPECT_EQ(learnt, (std::map<std::size_t, int>{{0, 2}, {1, 5}, {2, 0}, {3, 1}, {4, 20}}));
   const std::string log = rig.EngineLog();
-  const std::string stem = log.substr(0, log.rfind('.'));
+  const std::string stem = log.substr(0, ExtensionStart(log));
   for (int slot = 1; slot <= kDurationProbesAtOnce; ++slot) {
     EXPECT_FALSE(FileExists(stem + "-describe-" + std::to_string(slot) + ".txt")) << slot;
   }

@@ -13,6 +13,7 @@
 #include "real_encoder_rig.h"
 #include "system/files.h"
 #include "system/paths.h"
+#include "system/text.h"
 
 namespace skellivar {
 namespace {
@@ -34,8 +35,7 @@ TEST_P(RealFormatTest, ConvertsAsLongAsItsSource) {
 
   EXPECT_EQ(ConvertOne(rig, source), "Converted") << ReadFileText(rig.EngineLog());
 
-  const std::string output =
-      rig.OutputFolder() + "Converted-" + name.substr(0, name.rfind('.')) + ".avi";
+  const std::string output = rig.OutputFolder() + "Converted-" + FileNameWithoutExt(name) + ".avi";
   ExpectPictureAndSound(rig, output);
   const double source_seconds = DurationOf(rig, source);
   EXPECT_GT(source_seconds, 1.5);
