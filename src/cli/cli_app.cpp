@@ -1,6 +1,7 @@
 #include "cli/cli_app.h"
 
 #include <exception>
+#include <optional>
 #include <stdexcept>
 #include <utility>
 
@@ -41,10 +42,12 @@ CompletionOptions FlagCompletion(const CliOptions& options) {
   return {.play_sound = options.play_sound, .power_off = options.power_off};
 }
 
+std::string AbsoluteOrAsGiven(const std::string& path) { return AbsolutePath(path).value_or(path); }
+
 // The folder given, else what the main window shows at start. A stored setting of the wrong
 // type leaves no folder, as in the window; the batch's guard then reports it.
 std::string OutputFolder(const CliOptions& options, const ConsoleOutput& output) {
-  if (options.output_folder) return AbsolutePath(*options.output_folder);
+  if (options.output_folder) return AbsoluteOrAsGiven(*options.output_folder);
   try {
     return InitialOutputFolder(VideosFolder());
   } catch (const SettingsStoreError& error) {
@@ -56,7 +59,7 @@ std::string OutputFolder(const CliOptions& options, const ConsoleOutput& output)
 std::vector<std::string> AbsolutePaths(const std::vector<std::string>& files) {
   std::vector<std::string> paths;
   paths.reserve(files.size());
-  for (const std::string& file : files) paths.push_back(AbsolutePath(file));
+  for (const std::string& file : files) paths.push_back(AbsoluteOrAsGiven(file));
   return paths;
 }
 

@@ -21,10 +21,6 @@ bool IsTerminal(ConsoleStream stream);
 // Writes UTF-8 text and flushes it, so a reader of a pipe sees every line at once.
 void WriteText(ConsoleStream stream, std::string_view text);
 
-// `path` made absolute against the current folder, "." components left out. The encoder runs in
-// a folder of its own, so a relative path would name another file there.
-std::string AbsolutePath(const std::string& path);
-
 // Totals since the handlers were installed.
 struct InterruptCounts {
   unsigned interrupts = 0;    // Ctrl+C (SIGINT; Windows: CTRL_C_EVENT)

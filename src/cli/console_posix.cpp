@@ -6,7 +6,6 @@
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
-#include <filesystem>
 
 #include "cli/console.h"
 
@@ -65,17 +64,6 @@ void WriteText(ConsoleStream stream, std::string_view text) {
   std::FILE* file = StreamOf(stream);
   std::fwrite(text.data(), 1, text.size(), file);
   std::fflush(file);
-}
-
-std::string AbsolutePath(const std::string& path) {
-  std::error_code error;
-  const std::filesystem::path absolute = std::filesystem::absolute(path, error);
-  if (error) return path;
-  std::filesystem::path result;
-  for (const std::filesystem::path& part : absolute) {
-    if (part != ".") result /= part;
-  }
-  return result.string();
 }
 
 void InstallInterruptHandlers() {

@@ -86,17 +86,6 @@ void WriteText(ConsoleStream stream, std::string_view text) {
   std::fflush(file);
 }
 
-std::string AbsolutePath(const std::string& path) {
-  const std::wstring wide = Widen(path);
-  const DWORD size = GetFullPathNameW(wide.c_str(), 0, nullptr, nullptr);
-  if (size == 0) return path;
-  std::wstring full(size, L'\0');
-  const DWORD length = GetFullPathNameW(wide.c_str(), size, full.data(), nullptr);
-  if (length == 0 || length >= size) return path;
-  full.resize(length);
-  return Narrow(full);
-}
-
 void InstallInterruptHandlers() {
   if (wake_event == nullptr) wake_event = CreateEventW(nullptr, FALSE, FALSE, nullptr);
   SetConsoleCtrlHandler(CountConsoleEvent, TRUE);

@@ -2,6 +2,7 @@
 // every folder ends with a path delimiter.
 #pragma once
 
+#include <optional>
 #include <string>
 
 namespace skellivar {
@@ -40,6 +41,11 @@ std::string StateFolderPath();
 // The user's Videos folder (Windows: the shell's CSIDL_MYVIDEO; Linux: the XDG videos folder
 // of user-dirs.dirs, else ~/Videos), with a trailing delimiter; empty when there is none.
 std::string VideosFolder();
+
+// `path` made absolute against the current folder, "." and ".." taken lexically (Windows:
+// GetFullPathNameW). The encoder runs in a folder of its own, so a relative path would name
+// another file there. None when it is no path at all or the current folder is unknown.
+std::optional<std::string> AbsolutePath(const std::string& path);
 
 // Whether two paths name the same file the way the platform's file system compares names.
 // Windows: letters without regard to case (the system's own case mapping, not only a-z);

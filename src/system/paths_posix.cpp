@@ -4,7 +4,9 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
+#include <optional>
 #include <stdexcept>
 #include <string>
 
@@ -131,6 +133,14 @@ std::string VideosFolder() {
   if (home.empty()) return "";
   const std::string videos = UserDirsVideosFolder(home);
   return IncludeTrailingPathDelimiter(videos.empty() ? home + "/Videos" : videos);
+}
+
+std::optional<std::string> AbsolutePath(const std::string& path) {
+  // std::filesystem::path holds the bytes as they are.
+  std::error_code error;
+  const std::filesystem::path absolute = std::filesystem::absolute(path, error);
+  if (error) return std::nullopt;
+  return absolute.lexically_normal().native();
 }
 
 bool SameFilePath(const std::string& a, const std::string& b) { return a == b; }

@@ -3,6 +3,7 @@
 #include <shlobj.h>
 
 #include <algorithm>
+#include <optional>
 #include <stdexcept>
 #include <string>
 
@@ -114,6 +115,17 @@ std::string FilePathKey(const std::string& path) {
     return Narrow(wide);
   }
   return Narrow(key);
+}
+
+std::optional<std::string> AbsolutePath(const std::string& path) {
+  const std::wstring wide = Widen(path);
+  const DWORD size = GetFullPathNameW(wide.c_str(), 0, nullptr, nullptr);
+  if (size == 0) return std::nullopt;
+  std::wstring full(size, L'\0');
+  const DWORD length = GetFullPathNameW(wide.c_str(), size, full.data(), nullptr);
+  if (length == 0 || length >= size) return std::nullopt;
+  full.resize(length);
+  return Narrow(full);
 }
 
 bool SameFilePath(const std::string& a, const std::string& b) {

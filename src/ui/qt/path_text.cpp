@@ -3,7 +3,8 @@
 #include <QByteArray>
 #include <QFile>
 #include <QUrl>
-#include <filesystem>
+
+#include "system/paths.h"
 
 namespace skellivar::qt {
 
@@ -32,11 +33,7 @@ QUrl PathUrl(const std::string& path) {
 std::vector<std::string> FilesToOpen(int argc, const char* const* argv) {
   std::vector<std::string> files;
   for (int i = 1; i < argc; ++i) {
-    // std::filesystem::path holds the bytes as they are on Linux; ".." is taken lexically, as
-    // QFileInfo::absoluteFilePath took it.
-    std::error_code error;
-    const std::filesystem::path absolute = std::filesystem::absolute(argv[i], error);
-    files.push_back(error ? std::string(argv[i]) : absolute.lexically_normal().native());
+    files.push_back(AbsolutePath(argv[i]).value_or(argv[i]));
   }
   return files;
 }

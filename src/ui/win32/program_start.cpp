@@ -4,8 +4,10 @@
 // After windows.h, which it needs.
 #include <shellapi.h>
 
+#include <optional>
 #include <utility>
 
+#include "system/paths.h"
 #include "system/wide_text.h"
 
 namespace skellivar {
@@ -24,13 +26,10 @@ std::vector<std::string> FilesToOpen(const std::vector<std::wstring>& arguments)
   std::vector<std::string> files;
   for (const std::wstring& argument : arguments) {
     if (argument.empty()) continue;
-    const DWORD length = GetFullPathNameW(argument.c_str(), 0, nullptr, nullptr);
-    if (length == 0) continue;  // not a path at all
-    std::wstring absolute(length, L'\0');
-    const DWORD written = GetFullPathNameW(argument.c_str(), length, absolute.data(), nullptr);
-    if (written == 0 || written >= length) continue;
-    absolute.resize(written);
-    files.push_back(Narrow(absolute));
+    // None: not a path at all.
+    if (std::optional<std::string> absolute = AbsolutePath(Narrow(argument))) {
+      files.push_back(std::move(*absolute));
+    }
   }
   return files;
 }

@@ -2,9 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <optional>
 #include <string>
 
 #include "system/files.h"
+#include "system/text.h"
 #include "test_child.h"
 
 namespace skellivar {
@@ -31,6 +34,16 @@ TEST(Paths, TheLogLiesInAnExistingTemporaryFolder) {
 TEST(Paths, VideosFolderEndsWithADelimiter) {
   const std::string videos = VideosFolder();
   EXPECT_TRUE(EndsWithDelimiter(videos)) << videos;
+}
+
+// Against the current folder, "." and ".." taken by their names; an empty text is no path.
+TEST(AbsolutePathTest, TakesARelativePathFromTheCurrentFolder) {
+  const std::string here = IncludeTrailingPathDelimiter(std::filesystem::current_path().string());
+  const std::string d(1, kPathDelimiter);
+  EXPECT_EQ(AbsolutePath("clip.mp4"), here + "clip.mp4");
+  EXPECT_EQ(AbsolutePath("." + d + "in" + d + ".." + d + "clip.mp4"), here + "clip.mp4");
+  EXPECT_EQ(AbsolutePath(here + "in" + d), here + "in" + d);
+  EXPECT_EQ(AbsolutePath(""), std::nullopt);
 }
 
 TEST(SameFilePathTest, FollowsThePlatformsFileNames) {
