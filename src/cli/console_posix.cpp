@@ -8,6 +8,7 @@
 #include <cstdio>
 
 #include "cli/console.h"
+#include "system/signal_handling.h"
 
 namespace skellivar {
 
@@ -42,14 +43,6 @@ void DrainWakePipe() {
   }
 }
 
-void Handle(int signal_number, void (*handler)(int)) {
-  struct sigaction action {};
-  action.sa_handler = handler;
-  sigemptyset(&action.sa_mask);
-  action.sa_flags = SA_RESTART;
-  sigaction(signal_number, &action, nullptr);
-}
-
 std::FILE* StreamOf(ConsoleStream stream) { return stream == ConsoleStream::Out ? stdout : stderr; }
 
 }  // namespace
@@ -70,11 +63,11 @@ void InstallInterruptHandlers() {
   if (wake_pipe[0] < 0 && pipe2(wake_pipe, O_NONBLOCK | O_CLOEXEC) != 0) {
     wake_pipe[0] = wake_pipe[1] = -1;
   }
-  Handle(SIGINT, CountSignal);
-  Handle(SIGTERM, CountSignal);
-  Handle(SIGHUP, CountSignal);
-  Handle(SIGQUIT, CountSignal);  // Ctrl+\ would otherwise end the program mid-row
-  Handle(SIGPIPE, SIG_IGN);
+  HandleSignal(SIGINT, CountSignal);
+  HandleSignal(SIGTERM, CountSignal);
+  HandleSignal(SIGHUP, CountSignal);
+  HandleSignal(SIGQUIT, CountSignal);  // Ctrl+\ would otherwise end the program mid-row
+  HandleSignal(SIGPIPE, SIG_IGN);
 }
 
 InterruptCounts PendingInterrupts() { return {interrupt_count.load(), termination_count.load()}; }

@@ -7,6 +7,8 @@
 #include <atomic>
 #include <cerrno>
 
+#include "system/signal_handling.h"
+
 namespace skellivar::qt {
 
 namespace {
@@ -28,14 +30,6 @@ extern "C" void WakeOnSignal(int /*signal_number*/) {
   errno = saved_errno;
 }
 
-void Handle(int signal_number, void (*handler)(int)) {
-  struct sigaction action {};
-  action.sa_handler = handler;
-  sigemptyset(&action.sa_mask);
-  action.sa_flags = SA_RESTART;
-  sigaction(signal_number, &action, nullptr);
-}
-
 }  // namespace
 
 TerminationSignals::TerminationSignals() {
@@ -52,12 +46,12 @@ TerminationSignals::TerminationSignals() {
     emit Received();
   });
   wake_pipe_input.store(pipe_[1]);
-  for (const int signal_number : kHandledSignals) Handle(signal_number, WakeOnSignal);
+  for (const int signal_number : kHandledSignals) HandleSignal(signal_number, WakeOnSignal);
 }
 
 TerminationSignals::~TerminationSignals() {
   if (pipe_[0] < 0) return;
-  for (const int signal_number : kHandledSignals) Handle(signal_number, SIG_DFL);
+  for (const int signal_number : kHandledSignals) HandleSignal(signal_number, SIG_DFL);
   wake_pipe_input.store(-1);
   notifier_.reset();
   ::close(pipe_[0]);
