@@ -297,14 +297,6 @@ WaitObject ChildProcess::EndedSignal() const {
   return impl_ && impl_->ended_signal.get() >= 0 ? impl_->ended_signal.get() : kNoWaitObject;
 }
 
-bool ChildProcess::Running() {
-  if (!impl_) {
-    return false;
-  }
-  impl_->Poll();
-  return !impl_->exit_code;
-}
-
 std::optional<int> ChildProcess::ExitCode() {
   if (!impl_) {
     return std::nullopt;

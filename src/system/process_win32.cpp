@@ -247,14 +247,6 @@ WaitObject ChildProcess::EndedSignal() const {
   return impl_ ? reinterpret_cast<WaitObject>(impl_->process.get()) : kNoWaitObject;
 }
 
-bool ChildProcess::Running() {
-  if (!impl_) {
-    return false;
-  }
-  impl_->Poll();
-  return !impl_->exit_code;
-}
-
 std::optional<int> ChildProcess::ExitCode() {
   if (!impl_) {
     return std::nullopt;
