@@ -173,7 +173,9 @@ std::string QueueNotAFileMessage(const std::string& path) {
 }
 
 std::string QueueSlotPath(const std::string& path, int slot) {
-  return WithSuffixBeforeExtension(path, "-" + std::to_string(slot));
+  std::string suffix = "-";
+  suffix.append(std::to_string(slot));  // "-" + text: GCC 12 -O3 warns -Wrestrict
+  return WithSuffixBeforeExtension(path, suffix);
 }
 
 std::string QueueLockPath(const std::string& path) {
