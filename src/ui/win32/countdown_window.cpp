@@ -14,14 +14,11 @@ namespace skellivar {
 
 CountdownWindow::CountdownWindow(HWND owner, const DesignScale& scale)
     : owner_(owner), scale_(scale), font_(CreateScaledFont(scale, FontLook{L"Tahoma", -11})) {
-  RegisterWindowClassOnce(kCountdownWindowClass, RouteToOwner<CountdownWindow>,
-                          GetSysColorBrush(COLOR_BTNFACE));
-  constexpr DWORD kStyle = WS_POPUP | WS_CAPTION | WS_SYSMENU;
-  // Above other programs: the user it is for may be looking at one of them.
-  constexpr DWORD kExStyle = WS_EX_DLGMODALFRAME | WS_EX_CONTROLPARENT | WS_EX_TOPMOST;
-  CreateOwnedWindow(kCountdownWindowClass, Widen(kApplicationTitle).c_str(), kStyle, kExStyle,
-                    scale_(kCountdownClientWidth), scale_(kCountdownClientHeight), owner, this);
-  if (!window_) throw std::runtime_error("The power-off countdown cannot be shown.");
+  // WS_EX_TOPMOST: the user it is for may be looking at another program.
+  CreateOwnedWindowOf(this, kCountdownWindowClass, GetSysColorBrush(COLOR_BTNFACE),
+                      Widen(kApplicationTitle).c_str(), 0, WS_EX_TOPMOST,
+                      scale_(kCountdownClientWidth), scale_(kCountdownClientHeight), owner,
+                      "The power-off countdown cannot be shown.");
   CreateControls();
 }
 

@@ -40,13 +40,9 @@ LogWindow::LogWindow(HWND owner, const DesignScale& scale)
       // The encoder aligns its stream descriptions in columns.
       text_font_(CreateScaledFont(scale, FontLook{L"Courier New", -12})),
       button_font_(CreateScaledFont(scale, FontLook{L"Tahoma", -11})) {
-  RegisterWindowClassOnce(kLogWindowClass, RouteToOwner<LogWindow>,
-                          GetSysColorBrush(COLOR_BTNFACE));
-  constexpr DWORD kStyle = WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_CLIPCHILDREN;
-  constexpr DWORD kExStyle = WS_EX_DLGMODALFRAME | WS_EX_CONTROLPARENT;
-  CreateOwnedWindow(kLogWindowClass, L"", kStyle, kExStyle, scale_(kClientWidth),
-                    scale_(kClientHeight), owner, this);
-  if (!window_) throw std::runtime_error("The log window cannot be created.");
+  CreateOwnedWindowOf(this, kLogWindowClass, GetSysColorBrush(COLOR_BTNFACE), L"", WS_CLIPCHILDREN,
+                      0, scale_(kClientWidth), scale_(kClientHeight), owner,
+                      "The log window cannot be created.");
   CreateControls();
 }
 

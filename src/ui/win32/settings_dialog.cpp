@@ -90,13 +90,10 @@ Win32Control Win32ControlOf(ControlKind kind) {
 SettingsDialog::SettingsDialog(HWND owner, const DesignScale& scale)
     : owner_(owner), scale_(scale), font_(CreateScaledFont(scale, FontLook{L"Tahoma", -11})) {
   RegisterWindowClassOnce(kPanelClass, PanelProc, nullptr);
-  RegisterWindowClassOnce(kSettingsWindowClass, RouteToOwner<SettingsDialog>,
-                          static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
-  constexpr DWORD kStyle = WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_CLIPCHILDREN;
-  constexpr DWORD kExStyle = WS_EX_DLGMODALFRAME | WS_EX_CONTROLPARENT;
-  CreateOwnedWindow(kSettingsWindowClass, Widen(kSettingsCaption).c_str(), kStyle, kExStyle,
-                    scale_(kSettingsClientWidth), scale_(kSettingsClientHeight), owner, this);
-  if (!window_) throw std::runtime_error("The settings dialog cannot be created.");
+  CreateOwnedWindowOf(this, kSettingsWindowClass, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)),
+                      Widen(kSettingsCaption).c_str(), WS_CLIPCHILDREN, 0,
+                      scale_(kSettingsClientWidth), scale_(kSettingsClientHeight), owner,
+                      "The settings dialog cannot be created.");
   CreateControls();
   LoadStoredSettings();
 }
