@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "encoder_fixture.h"
+#include "encoder_scripts.h"
 #include "engine/batch.h"
 #include "engine/encoder_args.h"
 #include "engine/output_files.h"
@@ -18,16 +19,6 @@
 #include "system/paths.h"
 
 namespace skellivar::test_support {
-
-// Script lines of the encoder double (the double turns \n into a line break).
-inline constexpr const char* kDescribesInput =
-    "err Input #0, mov,mp4, from 'in.mp4':\\n  Duration: 00:00:03.00, start: 0.000000, "
-    "bitrate: 1000 kb/s\\n";
-inline constexpr const char* kReportsProgress =
-    "err frame=   24 fps=0.0 q=2.0 size=   256kB time=00:00:01.00 bitrate=2097.2kbits/s\\r";
-// The last report of an encoder that got to the end of the 3-second input.
-inline constexpr const char* kReportsWholeInput =
-    "err frame=   72 fps=0.0 q=2.0 size=   768kB time=00:00:03.00 bitrate=2097.2kbits/s\\r";
 
 class BatchRig {
  public:

@@ -35,16 +35,11 @@ using test_support::BatchRig;
 using test_support::kDescribesInput;
 using test_support::kReportsProgress;
 using test_support::kReportsWholeInput;
+using test_support::Script;
 using test_support::WriteBytes;
 
 // The caller is told once that the batch runs, and once that it has ended.
 const std::vector<bool> kRanOnce = {true, false};
-
-std::string Script(std::initializer_list<const char*> lines) {
-  std::string script;
-  for (const char* line : lines) script += std::string(line) + "\n";
-  return script;
-}
 
 TEST(BatchGuardTest, EmptyQueueOrMissingFolderShowsItsWarningAndChangesNothing) {
   {

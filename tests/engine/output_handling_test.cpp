@@ -30,18 +30,13 @@ using test_support::BatchRig;
 using test_support::kDescribesInput;
 using test_support::kReportsProgress;
 using test_support::kReportsWholeInput;
+using test_support::Script;
 using test_support::WriteBytes;
 
 std::set<std::string> NamesIn(const std::string& folder) {
   std::set<std::string> names;
   for (const std::string& path : FilesIn(folder)) names.insert(path.substr(folder.size()));
   return names;
-}
-
-std::string Script(const std::vector<const char*>& lines) {
-  std::string script;
-  for (const char* line : lines) script += std::string(line) + "\n";
-  return script;
 }
 
 // Makes the rig's queue hold only `names`, each converted with `script`.

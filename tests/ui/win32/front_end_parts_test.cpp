@@ -222,7 +222,7 @@ TEST_F(RealDialogTest, AHandOverDuringABatchIsQueuedWhenItEnds) {
   auto window = rig.Start({one});
   HWND list = Item(*window, MainControl::QueueList);
   SetText(Item(*window, MainControl::OutputFolderBox), rig.OutputFolder());
-  rig.encoder.WriteScript(kHangsAfterDescribingInput);
+  rig.encoder.WriteScript(HangsAfterDescribingInput());
   const std::string later = rig.AddSource("later.mkv");
 
   bool taken = false;

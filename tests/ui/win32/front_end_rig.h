@@ -12,18 +12,11 @@
 #include <vector>
 
 #include "encoder_fixture.h"
+#include "encoder_scripts.h"
 #include "saved_settings_sandbox.h"
 #include "ui/win32/main_window.h"
 
 namespace skellivar::test_support {
-
-// Encoder double scripts (the double turns \n into a line break).
-inline constexpr const char* kDescribesInput =
-    "err Input #0, mov,mp4, from 'in.mp4':\\n  Duration: 00:00:03.00, start: 0.000000, "
-    "bitrate: 1000 kb/s\\n";
-inline constexpr const char* kHangsAfterDescribingInput =
-    "err Input #0, mov,mp4, from 'in.mp4':\\n  Duration: 00:00:03.00, start: 0.000000, "
-    "bitrate: 1000 kb/s\\n\nhang\n";
 
 // What the window told the desktop (its taskbar button, the notification area), in order.
 struct DesktopCalls {

@@ -610,7 +610,7 @@ TEST_F(MainWindowTest, StopEndsTheRunningRowAndLeavesTheOthersQueued) {
   rig.files_to_pick = {rig.AddSource("1.mp4"), rig.AddSource("2.mp4"), rig.AddSource("3.mp4")};
   Click(Item(*window, MainControl::AddButton));
   SetText(Item(*window, MainControl::OutputFolderBox), rig.OutputFolder());
-  rig.encoder.WriteScript(kHangsAfterDescribingInput);
+  rig.encoder.WriteScript(HangsAfterDescribingInput());
   rig.InstallSound();
   // The power-off option ticked in the settings dialog counts for this batch's end.
   Click(SettingsItem(*window, SettingsControl::PowerOffBox));
@@ -788,7 +788,7 @@ TEST_P(CloseDuringBatchTest, TheWindowStaysUntilTheRowAndCompletionActionsAreDon
   rig.files_to_pick = {rig.AddSource("1.mp4"), rig.AddSource("2.mp4")};
   Click(Item(*window, MainControl::AddButton));
   SetText(Item(*window, MainControl::OutputFolderBox), rig.OutputFolder());
-  rig.encoder.WriteScript(kHangsAfterDescribingInput);
+  rig.encoder.WriteScript(HangsAfterDescribingInput());
   rig.InstallSound();
 
   bool closed = false;
@@ -847,7 +847,7 @@ TEST_F(MainWindowTest, SettingsOpenedDuringABatchHoldItAndCountForItsEnd) {
   rig.files_to_pick = {rig.AddSource("1.mp4"), rig.AddSource("2.mp4")};
   Click(Item(*window, MainControl::AddButton));
   SetText(Item(*window, MainControl::OutputFolderBox), rig.OutputFolder());
-  rig.encoder.WriteScript(kHangsAfterDescribingInput);
+  rig.encoder.WriteScript(HangsAfterDescribingInput());
 
   // The dialog's modal loop runs inside the batch's message processing; a ticker of its own
   // answers it, since the one that opened it is still inside that click.
