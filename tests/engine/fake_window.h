@@ -11,10 +11,32 @@
 #include <utility>
 #include <vector>
 
-#include "app/file_queue.h"
 #include "engine/batch.h"
 
 namespace skellivar::test_support {
+
+// A result in the status column's words, so that the engine's tests read as the windows do
+// without the application's library (which words the windows use is app's StatusText's test).
+inline std::string StatusWords(const RowResult& result) {
+  switch (result.state) {
+    case RowState::Ready:
+      return "Ready...";
+    case RowState::Converting:
+      return result.percent < 0 ? "Converting..."
+                                : "Converting... " + std::to_string(result.percent) + "%";
+    case RowState::Converted:
+      return "Converted";
+    case RowState::Failed:
+      return "Error: " + result.reason;
+    case RowState::Stopped:
+      return "Stopped";
+    case RowState::Interrupted:
+      return "Interrupted";
+    case RowState::Skipped:
+      return "Skipped: already converted";
+  }
+  return {};
+}
 
 class FakeCaller : public BatchCaller {
  public:
@@ -39,7 +61,7 @@ class FakeCaller : public BatchCaller {
   // The status is recorded as the windows show it.
   void ShowRowResult(int row, const RowResult& result) override {
     results[row] = result;
-    const std::string status = StatusText(result);
+    const std::string status = StatusWords(result);
     statuses.at(static_cast<std::size_t>(row)) = status;
     if (on_status) on_status(row, status);
   }
