@@ -126,19 +126,16 @@ LookCost CostPerLook(const ScratchFolder& scratch) {
   const std::string log_path = scratch / "big.log";
   WriteBytes(log_path, log);
 
-  FakeCaller window;
-  CallerThreadRow surroundings{window};
-  ConversionState state;
-  EngineConfig config;
-  config.log_path = log_path;
-  EngineContext context{state, surroundings, config};
+  CallerThreadContext on;
+  on.config.log_path = log_path;
+  EngineContext& context = on.context;
   ConversionRow row;
   row.log_path = log_path;
   LookAtProgress(context, row);  // the file in the cache, as it is while the encoder writes it
   const double cpu_before = ProcessCpuSeconds();
   const Clock::time_point start = Clock::now();
   for (int i = 0; i < kLooks; ++i) LookAtProgress(context, row);
-  if (window.progress_position != 83) throw std::runtime_error("the look missed the report");
+  if (on.window.progress_position != 83) throw std::runtime_error("the look missed the report");
   return {SecondsSince(start) * 1000.0 / kLooks,
           (ProcessCpuSeconds() - cpu_before) * 1000.0 / kLooks};
 }

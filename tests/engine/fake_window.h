@@ -12,6 +12,8 @@
 #include <vector>
 
 #include "engine/batch.h"
+#include "engine/conversion_state.h"
+#include "engine/engine_context.h"
 
 namespace skellivar::test_support {
 
@@ -114,6 +116,16 @@ class FakeCaller : public BatchCaller {
   std::optional<int> source_error_row;
   std::function<void()> on_pump;
   std::function<void(int row, const std::string& status)> on_status;
+};
+
+// A row's context on the window thread, as the driver gives one, its caller a FakeCaller: for
+// tests of the runner's and the watch's steps without a batch.
+struct CallerThreadContext {
+  FakeCaller window;
+  CallerThreadRow surroundings{window};
+  ConversionState state;
+  EngineConfig config;
+  EngineContext context{state, surroundings, config};
 };
 
 }  // namespace skellivar::test_support

@@ -19,14 +19,13 @@
 namespace skellivar {
 namespace {
 
-using test_support::FakeCaller;
 using test_support::ScratchFolder;
 using test_support::WriteBytes;
 
 constexpr const char* kBanner = "ffmpeg version 5.1 Copyright (c) 2000-2022\r\n";
 
 // The engine's view of one row, with the log in a private folder.
-struct Rig {
+struct Rig : test_support::CallerThreadContext {
   Rig() {
     config.log_path = scratch / "conversion_output1.txt";
     config.app_folder = scratch / "app";
@@ -48,11 +47,6 @@ struct Rig {
   }
 
   ScratchFolder scratch;
-  FakeCaller window;
-  CallerThreadRow surroundings{window};
-  ConversionState state;
-  EngineConfig config;
-  EngineContext context{state, surroundings, config};
   ConversionRow row;
   int kills = 0;
   bool encoder_running = true;

@@ -716,10 +716,9 @@ TEST(RealEncoderTest, DescribesEachSourceForItsDuration) {
   sources.push_back(rig.InputFolder() + "notes.mp4");
   WriteBytes(sources.back(), "not a video at all");
   sources.push_back(rig.InputFolder() + "missing.mp4");
-  ConversionState state;
-  CallerThreadRow surroundings(rig.window);
-  const EngineConfig config = rig.Places();
-  EngineContext context{state, surroundings, config};
+  test_support::CallerThreadContext on;
+  on.config = rig.Places();
+  EngineContext& context = on.context;
   std::map<std::size_t, int> learnt;
 
   const std::vector<std::optional<int>> durations =

@@ -20,9 +20,7 @@
 namespace skellivar {
 namespace {
 
-using test_support::FakeCaller;
-
-struct RunnerRig {
+struct RunnerRig : test_support::CallerThreadContext {
   RunnerRig() {
     config.app_folder = encoder.app_folder();
     config.log_path = encoder.log_path();
@@ -55,11 +53,6 @@ struct RunnerRig {
   }
 
   test_support::EncoderFixture encoder;
-  FakeCaller window;
-  CallerThreadRow surroundings{window};
-  ConversionState state;
-  EngineConfig config;
-  EngineContext context{state, surroundings, config};
   ConversionRow row;
   SupervisionSteps steps;
   std::vector<std::string> events;
