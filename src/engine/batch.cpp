@@ -156,6 +156,4 @@ void BatchDriver::ClearInterruptedConversions() {
 
 bool BatchDriver::Running() const { return impl_->running; }
 
-ConversionState& BatchDriver::State() { return impl_->state; }
-
 }  // namespace skellivar

@@ -9,7 +9,6 @@
 #include <string>
 #include <vector>
 
-#include "engine/conversion_state.h"
 #include "settings/completion_options.h"
 #include "settings/conversion_choices.h"
 #include "system/power.h"
@@ -171,8 +170,6 @@ class BatchDriver {
   // copy is converting. Never throws: a state folder that cannot be read leaves the files as
   // they are.
   void ClearInterruptedConversions();
-
-  ConversionState& State();
 
  private:
   struct Impl;

@@ -228,8 +228,10 @@ TEST(BatchTest, CloseRequestWhileEncodingLeavesNoCutShortOutput) {
   rig.PutSoundInPlace();
   rig.AddSource("one.mp4", Script({kDescribesInput, kReportsProgress, "output 20000", "hang"}));
   rig.AddSource("two.mp4");
+  bool closed = false;
   rig.window.on_pump = [&] {
-    if (!rig.driver.State().close_requested && FileSizeOf(rig.FirstPartOf(0)) == 20000) {
+    if (!closed && FileSizeOf(rig.FirstPartOf(0)) == 20000) {
+      closed = true;
       rig.driver.RequestClose();
     }
   };
@@ -247,8 +249,10 @@ TEST(BatchTest, CloseRequestAfterTheEncoderEndedKeepsTheConvertedFile) {
   BatchRig rig;
   rig.AddSource("one.mp4");
   rig.AddSource("two.mp4");
+  bool closed = false;
   rig.window.on_pump = [&] {
-    if (!rig.driver.State().close_requested && FileSizeOf(rig.FirstPartOf(0)) == 10000) {
+    if (!closed && FileSizeOf(rig.FirstPartOf(0)) == 10000) {
+      closed = true;
       // The double ends right after writing its output; the close request waits for that.
       EXPECT_TRUE(test_support::WaitUntil(
           [&] { return !test_support::ProcessRuns(rig.encoder.LastProcessId()); },
@@ -272,8 +276,10 @@ TEST(BatchTest, ConvertConvertsTheRowsNotConvertedYet) {
   ForceDelete(failed);
   rig.AddSource("stopped.mp4", Script({kDescribesInput, kReportsProgress, "output 20000", "hang"}));
   rig.AddSource("ready.mp4");
+  bool stopped = false;
   rig.window.on_pump = [&] {
-    if (!rig.driver.State().stop_requested && FileSizeOf(rig.FirstPartOf(2)) == 20000) {
+    if (!stopped && FileSizeOf(rig.FirstPartOf(2)) == 20000) {
+      stopped = true;
       rig.driver.RequestStop();
     }
   };

@@ -200,7 +200,7 @@ class SoakBatch {
         EXPECT_TRUE(status == "Converted" || status == "Stopped" ||
                     status.rfind("Error: ", 0) == 0);
       }
-      ended_early = ended_early || status == "Stopped" || rig_.driver.State().close_requested;
+      ended_early = ended_early || status == "Stopped" || rig_.window.terminating;
       if (status == "Converted") ++kept;
       // A kill that came after the phrase is written either failed the exit (no output) or
       // found the encoder already ended (output kept): both are right.
