@@ -121,10 +121,6 @@ std::string RowRecordPath(const std::string& state_folder, const OutputFiles& ou
          std::string(kRecordExtension);
 }
 
-std::string FileNameOf(const std::string& path) {
-  return path.substr(path.find_last_of("\\/") + 1);
-}
-
 // A name of a file directly inside a folder: no folder of its own, no way up or out.
 bool IsNameInFolder(const std::string& name) {
   return !name.empty() && name != "." && name != ".." &&

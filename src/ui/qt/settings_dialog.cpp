@@ -120,9 +120,8 @@ void SettingsDialog::BuildControls() {
 }
 
 void SettingsDialog::ShowCentredOver(const QWidget& owner) {
-  // Placed by hand every time: left to the window system, the first showing (before the frame's
-  // size is known) sat higher than the later ones.
-  // The client area is placed: the frame's size is not known before the first showing.
+  // Placed by hand, the client area: left to the window system, the first showing (before the
+  // frame's size is known) sat higher than the later ones.
   QRect placed(QPoint(), size());
   placed.moveCenter(owner.geometry().center());
   setGeometry(placed);
