@@ -224,10 +224,9 @@ class MainWindowModel : private BatchCaller {
   // menu has the move on; returns the rows to select, where the moved rows are now.
   std::vector<int> MoveRows(const std::vector<int>& rows, int delta);
 
-  // The output folder box at start: the remembered folder, else the user's videos folder.
-  // Throws SettingsStoreError when the stored value is not text (the box stays as it is).
   // At start: the folder box and the preset list as the last batch left them (the folder as
-  // InitialOutputFolder gives it).
+  // InitialOutputFolder gives it: the remembered folder, else the user's videos folder). Throws
+  // SettingsStoreError when the stored folder is not text (the box stays as it is).
   void FillRememberedChoices();
   // As a window's batch starts: its folder (picked or typed) and its preset are remembered for
   // the next start. A store that refuses keeps nothing, and the batch converts all the same.
@@ -240,11 +239,11 @@ class MainWindowModel : private BatchCaller {
   // What "Open folder" opens: the box's folder, or nothing when that does not exist.
   std::optional<std::string> FolderToOpen();
 
-  // The main window was asked to close. True: it closes now. False: a batch runs; the window
-  // stays until the batch has ended, and ClosePending() then says it should close.
   // Whether the user lets a close go on: asked only while rows convert and nothing has asked the
   // batch to end yet; No (the default) keeps converting.
   bool AgreesToClose();
+  // The main window was asked to close. True: it closes now. False: a batch runs; the window
+  // stays until the batch has ended, and ClosePending() then says it should close.
   bool RequestClose();
   bool ClosePending() const;
   // Whether files handed over by a later start join the queue: not once the window was asked to
