@@ -64,10 +64,6 @@ class MainWindow : public QWidget, public MainWindowView {
   const MainWindowModel& Model() const { return model_; }
   // The control built from the design's row.
   QWidget* Control(MainControl control) const;
-  // The read-only window with a failed row's log, while it is open.
-  QDialog* FailureLogWindow() const { return log_window_; }
-  // The countdown before a power-off, while it is shown.
-  QDialog* PowerOffCountdownWindow() const { return countdown_window_; }
 
   // The Max and Position the batch last set, as numbers: the bar itself can show neither an
   // empty range nor a position past its end.

@@ -321,7 +321,7 @@ TEST_F(BatchTest, AFailedRowTellsItsWholeStatusAndItsLogLines) {
   rig.Queue()->setFocus();
   rig.Queue()->setCurrentCell(0, kFile);
   QTest::keyClick(rig.Queue(), Qt::Key_Return);
-  QDialog* log = rig.Window().FailureLogWindow();
+  QDialog* log = rig.Dialog("FailureLogWindow");
   ASSERT_NE(log, nullptr);
   const QString text = log->findChild<QPlainTextEdit*>()->toPlainText();
   EXPECT_TRUE(text.startsWith(status)) << text.toStdString();
@@ -480,7 +480,7 @@ TEST_F(BatchTest, PowerOffWaitsForACountdownThatCancelStops) {
     rig.power_offs.clear();
     QString shown;
     ConvertWhile([&] {
-      QDialog* countdown = rig.Window().PowerOffCountdownWindow();
+      QDialog* countdown = rig.Dialog("PowerOffCountdownWindow");
       if (countdown == nullptr || !shown.isEmpty()) return;
       shown = countdown->findChild<QLabel*>()->text();
       WindowRig::SaveScreenshot(*countdown, QStringLiteral("power-off-countdown"));
@@ -491,7 +491,7 @@ TEST_F(BatchTest, PowerOffWaitsForACountdownThatCancelStops) {
     });
     EXPECT_EQ(shown, QStringLiteral("The computer will power off in 1 second."));
     EXPECT_EQ(rig.power_offs.size(), cancel ? 0U : 1U);
-    EXPECT_EQ(rig.Window().PowerOffCountdownWindow(), nullptr);
+    EXPECT_EQ(rig.Dialog("PowerOffCountdownWindow"), nullptr);
   }
 }
 

@@ -102,6 +102,11 @@ QTableWidget* WindowRig::Queue() { return window_->findChild<QTableWidget*>("Que
 QLineEdit* WindowRig::OutputBox() { return window_->findChild<QLineEdit*>("OutputFolderBox"); }
 QComboBox* WindowRig::Presets() { return window_->findChild<QComboBox*>("PresetList"); }
 QProgressBar* WindowRig::Progress() { return window_->findChild<QProgressBar*>("ProgressBar"); }
+// A closed dialog may wait for its deletion: only a shown one counts.
+QDialog* WindowRig::Dialog(const char* name) {
+  auto* dialog = window_->findChild<QDialog*>(QLatin1String(name));
+  return dialog != nullptr && dialog->isVisible() ? dialog : nullptr;
+}
 
 void WindowRig::AddThroughDialog(const QStringList& paths) {
   std::vector<std::string> picked;

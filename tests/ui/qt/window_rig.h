@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QComboBox>
+#include <QDialog>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QProgressBar>
@@ -59,6 +60,9 @@ class WindowRig {
   QLineEdit* OutputBox();
   QComboBox* Presets();
   QProgressBar* Progress();
+  // The failed row's log window ("FailureLogWindow") or the power-off countdown
+  // ("PowerOffCountdownWindow") while it is open, else nullptr.
+  QDialog* Dialog(const char* name);
 
   // Clicks Add; its dialog answers with `paths`.
   void AddThroughDialog(const QStringList& paths);
