@@ -28,6 +28,7 @@
 #include <vector>
 
 #include "encoder_fixture.h"
+#include "encoder_scripts.h"
 #include "system/paths.h"
 #include "ui/qt/design_scale.h"
 #include "ui_sandbox.h"
@@ -42,19 +43,16 @@ enum Column { kFile = 0, kSize = 1, kStatus = 2 };
 
 // An input of 3 seconds; progress reports at 1 and 2 seconds with time to see them; an output of
 // 10000 bytes.
-constexpr const char* kSlowConversion =
-    "err Input #0, mov,mp4, from 'in.mp4':\\n  Duration: 00:00:03.00, start: 0.000000\\n\n"
-    "err frame=   24 fps=0.0 q=2.0 size=   256kB time=00:00:01.00 bitrate=1.0kbits/s\\r\n"
-    "sleep 1500\n"
-    "err frame=   48 fps=0.0 q=2.0 size=   512kB time=00:00:02.00 bitrate=1.0kbits/s\\r\n"
-    "sleep 1500\n"
-    "output 10000\n";
+std::string SlowConversion() {
+  return Script(
+      {kDescribesInput, kReportsProgress, "sleep 1500",
+       "err frame=   48 fps=0.0 q=2.0 size=   512kB time=00:00:02.00 bitrate=1.0kbits/s\\r",
+       "sleep 1500", "output 10000"});
+}
 // An input of 3 seconds that never finishes: only Stop or a close ends it.
-constexpr const char* kEndlessConversion =
-    "err Input #0, mov,mp4, from 'in.mp4':\\n  Duration: 00:00:03.00, start: 0.000000\\n\n"
-    "err frame=   24 fps=0.0 q=2.0 size=   256kB time=00:00:01.00 bitrate=1.0kbits/s\\r\n"
-    "output 10000\n"
-    "hang\n";
+std::string EndlessConversion() {
+  return Script({kDescribesInput, kReportsProgress, "output 10000", "hang"});
+}
 
 // Whether a process started from `executable` still runs (read from /proc: nothing is ended).
 bool ProcessRunsFrom(const std::string& executable) {
@@ -132,7 +130,7 @@ class BatchTest : public ::testing::Test {
 };
 
 TEST_F(BatchTest, ConvertShowsStatusesProgressAndButtonStatesThroughTheBatch) {
-  encoder.WriteScript(kSlowConversion);
+  encoder.WriteScript(SlowConversion());
   PutSoundInPlace();
   rig.AddThroughDialog({sandbox.MakeFile("one.mp4"), sandbox.MakeFile("two.mkv")});
 
@@ -190,9 +188,7 @@ void Choose(QMenu& menu, const QString& entry) {
 // A converted row's tip names its output; its menu, by right-click or by the menu key, shows
 // the output's folder through the desktop's opener and moves the row, which stays selected.
 TEST_F(BatchTest, TheRowMenuOpensOnRightClickOrTheMenuKeyAndItsEntriesAct) {
-  encoder.WriteScript(
-      "err Input #0, mov,mp4, from 'in.mp4':\\n  Duration: 00:00:03.00, start: 0.000000\\n\n"
-      "output 10000\n");
+  encoder.WriteScript(Script({kDescribesInput, "output 10000"}));
   rig.AddThroughDialog({sandbox.MakeFile("one.mp4"), sandbox.MakeFile("two.mkv")});
   rig.Button("ConvertButton")->click();
   ASSERT_EQ(rig.Column(kStatus), QStringList({"Converted", "Converted"}));
@@ -234,7 +230,7 @@ TEST_F(BatchTest, TheRowMenuOpensOnRightClickOrTheMenuKeyAndItsEntriesAct) {
 }
 
 TEST_F(BatchTest, StopEndsTheRunningRowAndStartsNoOther) {
-  encoder.WriteScript(kEndlessConversion);
+  encoder.WriteScript(EndlessConversion());
   PutSoundInPlace();
   rig.AddThroughDialog({sandbox.MakeFile("one.mp4"), sandbox.MakeFile("two.mp4")});
 
@@ -265,7 +261,7 @@ TEST_F(BatchTest, StopEndsTheRunningRowAndStartsNoOther) {
 }
 
 TEST_F(BatchTest, ClosingDuringABatchWaitsForTheRowAndTheCompletionActions) {
-  encoder.WriteScript(kEndlessConversion);
+  encoder.WriteScript(EndlessConversion());
   PutSoundInPlace();
   rig.Settings().findChild<QCheckBox*>("PowerOffBox")->setChecked(true);
   rig.AddThroughDialog({sandbox.MakeFile("one.mp4"), sandbox.MakeFile("two.mp4")});
@@ -497,7 +493,7 @@ TEST_F(BatchTest, PowerOffWaitsForACountdownThatCancelStops) {
 
 // Stop disables itself: the focus goes to Convert, not into the folder box.
 TEST_F(BatchTest, AfterStopTheFocusIsOnConvert) {
-  encoder.WriteScript(kEndlessConversion);
+  encoder.WriteScript(EndlessConversion());
   rig.AddThroughDialog({sandbox.MakeFile("one.mp4")});
   // Focus moves only inside the active window.
   rig.Window().activateWindow();
