@@ -29,7 +29,6 @@ class CountdownWindow {
   // Whether Cancel, Escape or the close button was pressed since the window was shown.
   bool Cancelled() const { return cancelled_; }
   void Close();
-  HWND Handle() const { return window_; }
 
  private:
   template <typename Owner>

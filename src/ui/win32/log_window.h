@@ -28,7 +28,6 @@ class LogWindow {
   // Shows `lines` (one log line each, "\n" between them) under `caption`, centred on the owner
   // the first time, with the end of the log in view.
   void Show(const std::string& caption, const std::string& lines);
-  HWND Handle() const { return window_; }
 
  private:
   template <typename Owner>

@@ -61,9 +61,6 @@ class MainWindow final : public MainWindowView {
   HWND Control(MainControl control) const { return GetDlgItem(window_, ControlId(control)); }
   SettingsDialog& Settings() { return *settings_; }
   const FileQueue& Queue() const { return model_->Queue(); }
-  // The failed rows' log window and the power-off countdown, once they have been shown.
-  HWND LogWindowHandle() const { return log_window_ ? log_window_->Handle() : nullptr; }
-  HWND CountdownHandle() const { return countdown_ ? countdown_->Handle() : nullptr; }
   // The tip over the queue's rows.
   HWND RowTipsHandle() const { return row_tips_; }
 

@@ -21,6 +21,7 @@
 #include "system/paths.h"
 #include "system/power.h"
 #include "system/wide_text.h"
+#include "ui/win32/window_classes.h"
 #include "window_driver.h"
 
 namespace skellivar::test_support {
@@ -72,9 +73,11 @@ struct AnsweredBoxes {
   }};
 };
 
-std::string LogText(const MainWindow& window) {
-  return Text(GetDlgItem(window.LogWindowHandle(), kLogText));
-}
+// The failed rows' log window and the power-off countdown, once they have been shown.
+HWND FailureLogWindow() { return FindThreadWindow(kLogWindowClass); }
+HWND PowerOffCountdown() { return FindThreadWindow(kCountdownWindowClass); }
+
+std::string LogText() { return Text(GetDlgItem(FailureLogWindow(), kLogText)); }
 
 std::string ClipboardText(HWND owner) {
   if (!OpenClipboard(owner)) return {};
@@ -140,14 +143,14 @@ TEST_F(QueueRowsTest, AFailedRowTipsItsWholeStatusAndShowsItsLogOnDoubleClickOrE
 
   // Only a failed row has a log to show.
   DoubleClickRow(list, 1);
-  EXPECT_EQ(window->LogWindowHandle(), nullptr);
+  EXPECT_EQ(FailureLogWindow(), nullptr);
   DoubleClickRow(list, 0);
-  HWND log = window->LogWindowHandle();
+  HWND log = FailureLogWindow();
   ASSERT_NE(log, nullptr);
   EXPECT_TRUE(IsWindowVisible(log));
   EXPECT_EQ(GetWindow(log, GW_OWNER), window->Handle());
   EXPECT_EQ(Text(log), "broken - encoder log");
-  const std::string shown = LogText(*window);
+  const std::string shown = LogText();
   EXPECT_EQ(shown.rfind(kInvalidDataStatus, 0), 0u) << shown;
   EXPECT_NE(shown.find("Duration: 00:00:03.00"), std::string::npos) << shown;
   EXPECT_NE(shown.find("\r\n"), std::string::npos);  // lines, not one long line
@@ -485,7 +488,7 @@ TEST_P(PowerOffCountdownTest, ABatchEndsWithACountdownThatCancelKeepsTheMachineO
     bool powered_off_before = false;
   } seen;
   Ticker ticker([&](unsigned) {
-    HWND countdown = window->CountdownHandle();
+    HWND countdown = PowerOffCountdown();
     if (!countdown || !IsWindowVisible(countdown) || !seen.text.empty()) return;
     seen.text = Text(GetDlgItem(countdown, kCountdownText));
     seen.button = Text(GetDlgItem(countdown, kCountdownCancelButton));
@@ -502,7 +505,7 @@ TEST_P(PowerOffCountdownTest, ABatchEndsWithACountdownThatCancelKeepsTheMachineO
   EXPECT_FALSE(seen.powered_off_before);
   EXPECT_EQ(rig.power_offs,
             GetParam().cancel ? std::vector<unsigned>{} : std::vector<unsigned>{kPowerOffFlags});
-  EXPECT_FALSE(IsWindowVisible(window->CountdownHandle()));
+  EXPECT_FALSE(IsWindowVisible(PowerOffCountdown()));
   EXPECT_TRUE(IsWindowEnabled(main));
   EXPECT_EQ(Column(Item(*window, MainControl::QueueList), 2),
             std::vector<std::string>{"Converted"});

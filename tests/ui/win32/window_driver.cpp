@@ -146,6 +146,25 @@ HWND FindThreadDialog(const std::string& caption) {
   return search.found;
 }
 
+HWND FindThreadWindow(const wchar_t* class_name) {
+  struct Search {
+    const wchar_t* class_name;
+    HWND found = nullptr;
+  } search{class_name};
+  EnumThreadWindows(
+      GetCurrentThreadId(),
+      [](HWND window, LPARAM data) -> BOOL {
+        auto& s = *reinterpret_cast<Search*>(data);
+        wchar_t name[64] = {};
+        GetClassNameW(window, name, 64);
+        if (std::wstring(name) != s.class_name) return TRUE;
+        s.found = window;
+        return FALSE;
+      },
+      reinterpret_cast<LPARAM>(&search));
+  return search.found;
+}
+
 std::string MessageText(HWND box) {
   // The message box's text is its static control of identifier 0xFFFF.
   return Text(GetDlgItem(box, 0xFFFF));

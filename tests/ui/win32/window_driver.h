@@ -50,6 +50,8 @@ int RowImage(HWND list, int row);
 // A visible dialog of this thread (a message box, a common dialog) with that caption, or
 // nullptr.
 HWND FindThreadDialog(const std::string& caption);
+// This thread's top-level window of the class `class_name`, shown or not, or nullptr.
+HWND FindThreadWindow(const wchar_t* class_name);
 // The text of a message box.
 std::string MessageText(HWND box);
 // Presses OK on a message box (or on any dialog).
