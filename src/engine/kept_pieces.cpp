@@ -416,7 +416,8 @@ double KeptShare(const KeptRow& row) {
 
 std::string InterruptedKeptText(double share) {
   // Rounded down, so that it never promises more than is kept, and never reads as nothing or all.
-  const int percent = std::clamp(static_cast<int>(std::floor(share * 100)), 1, 99);
+  const double clamped = std::clamp(std::isnan(share) ? 0.0 : share, 0.0, 1.0);
+  const int percent = std::clamp(static_cast<int>(std::floor(clamped * 100)), 1, 99);
   return "Interrupted: " + std::to_string(percent) + "% kept";
 }
 
