@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "engine/conversion_records.h"
@@ -331,6 +332,35 @@ TEST_F(KeptPiecesTest, AWriteMeetingAnothersWaitsForIt) {
     EXPECT_EQ(ReadFileText(record), before);
   }
   EXPECT_TRUE(store.KeepChunk(key, 0, 240, Chunk(0), RowToken(0)));
+}
+
+// Two writers of one record at once (threads here, each with its own locks as copies have): no
+// piece one of them was told is kept goes missing from the record.
+TEST_F(KeptPiecesTest, WritersAtOnceLoseNoPiece) {
+  constexpr int kEach = 15;
+  std::vector<ChunkRange> plan;
+  for (int index = 0; index < 2 * kEach; ++index) plan.push_back({index * 240, 240, 24});
+  ASSERT_TRUE(KeptPieces(State()).Resume(key, plan, 2 * kEach * 240).has_value());
+  std::vector<int> kept[2];
+  const auto write = [&](int writer) {
+    KeptPieces store(State());
+    for (int index = writer; index < 2 * kEach; index += 2) {
+      WriteBytes(Chunk(index), "chunk");
+      if (store.KeepChunk(key, index, 240, Chunk(index), RowToken(0))) {
+        kept[writer].push_back(index);
+      }
+    }
+  };
+  std::thread one(write, 0);
+  std::thread other(write, 1);
+  one.join();
+  other.join();
+
+  const std::optional<KeptRow> row = KeptPieces(State()).Resume(key, plan, 2 * kEach * 240);
+  ASSERT_TRUE(row.has_value());
+  for (const std::vector<int>& indices : kept) {
+    for (int index : indices) EXPECT_TRUE(row->HasChunk(index)) << index;
+  }
 }
 
 // A kill while a record is written leaves the old record whole beside a cut temporary file,
