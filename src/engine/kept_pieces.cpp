@@ -12,7 +12,6 @@
 #include <string_view>
 #include <system_error>
 #include <thread>
-#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -192,53 +191,53 @@ std::optional<KeptChunk> ParseChunk(const std::string& value) {
   return KeptChunk{*index, *frames, std::move(*file)};
 }
 
+// The record's field a line of plain text sets; none for any other line.
+std::string* TextFieldOf(Record& record, const std::string& key) {
+  if (key == "source") return &record.row.key.source;
+  if (key == "encoder") return &record.row.key.encoder;
+  if (key == "folder") return &record.row.key.folder;
+  if (key == "owner") return &record.owner;
+  return nullptr;
+}
+
 // Sets what one line says; false for a line that is not one of a record.
 bool TakeLine(Record& record, const std::string& key, const std::string& value) {
   KeptRow& row = record.row;
-  const auto stamp = [&value](FileStamp& into) {
-    const std::optional<FileStamp> parsed = ParseStamp(value);
-    if (parsed) into = *parsed;
-    return parsed.has_value();
-  };
-  const auto count = [&value](auto& into) {
-    const std::optional<std::int64_t> parsed = ParseInt64(value);
-    if (parsed) into = static_cast<std::remove_reference_t<decltype(into)>>(*parsed);
-    return parsed.has_value();
-  };
-  if (key == "source")
-    row.key.source = value;
-  else if (key == "source-stamp")
-    return stamp(row.key.source_stamp);
-  else if (key == "preset")
-    return count(row.key.preset);
-  else if (key == "encoder")
-    row.key.encoder = value;
-  else if (key == "encoder-stamp")
-    return stamp(row.key.encoder_stamp);
-  else if (key == "folder")
-    row.key.folder = value;
-  else if (key == "owner")
-    record.owner = value;
-  else if (key == "written")
-    return count(row.written);
-  else if (key == "frames")
-    return count(row.frames);
-  else if (key == "range") {
-    std::optional<ChunkRange> range = ParseRange(value);
+  if (std::string* text = TextFieldOf(record, key)) {
+    *text = value;
+    return true;
+  }
+  if (key == "source-stamp" || key == "encoder-stamp") {
+    const std::optional<FileStamp> stamp = ParseStamp(value);
+    if (stamp) (key == "source-stamp" ? row.key.source_stamp : row.key.encoder_stamp) = *stamp;
+    return stamp.has_value();
+  }
+  if (key == "preset" || key == "frames") {
+    const std::optional<int> count = ParseCount(value);
+    if (count) (key == "preset" ? row.key.preset : row.frames) = *count;
+    return count.has_value();
+  }
+  if (key == "written") {
+    const std::optional<std::int64_t> written = ParseInt64(value);
+    if (written) row.written = *written;
+    return written.has_value();
+  }
+  if (key == "range") {
+    const std::optional<ChunkRange> range = ParseRange(value);
     if (range) row.plan.push_back(*range);
     return range.has_value();
-  } else if (key == "chunk") {
+  }
+  if (key == "chunk") {
     std::optional<KeptChunk> chunk = ParseChunk(value);
     if (chunk) row.chunks.push_back(std::move(*chunk));
     return chunk.has_value();
-  } else if (key == "sound") {
+  }
+  if (key == "sound") {
     const auto values = Split(value, 4);
     if (values) row.sound = ParseFile(*values, 0);
     return row.sound.has_value();
-  } else {
-    return false;
   }
-  return true;
+  return false;
 }
 
 // Whether the record holds together: every chunk of its plan, its owner a token, its folder one.
