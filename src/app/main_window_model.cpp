@@ -43,6 +43,8 @@ std::string CloseDuringBatchQuestion(int converting, std::optional<double> secon
   return text.append(converting == 1 ? ". Stop it and quit?" : ". Stop them and quit?");
 }
 
+std::string GoOnQuestion(const std::string& warning) { return warning + " Convert anyway?"; }
+
 std::string FolderWalkText(int videos_found) {
   return "Looking for videos... " + std::to_string(videos_found) + " found";
 }
@@ -281,7 +283,7 @@ bool MainWindowModel::ConvertAgainAgreed() {
   for (int row = 0; row < queue_.Count(); ++row) {
     if (!RowConverted(row)) return true;
   }
-  return AskToGoOn(ConvertAgainQuestion(queue_.Count()));
+  return Ask(ConvertAgainQuestion(queue_.Count()));
 }
 
 BatchResult MainWindowModel::Convert() {
@@ -449,8 +451,7 @@ bool MainWindowModel::AgreesToClose() {
     if (queue_.Row(row).result.state == RowState::Converting) ++converting;
   }
   if (converting == 0) return true;
-  return AskToGoOn(
-      CloseDuringBatchQuestion(converting, batch_ ? batch_->SecondsLeft() : std::nullopt));
+  return Ask(CloseDuringBatchQuestion(converting, batch_ ? batch_->SecondsLeft() : std::nullopt));
 }
 
 bool MainWindowModel::RequestClose() {
@@ -557,8 +558,10 @@ void MainWindowModel::ShowMessage(const std::string& text) {
   view_.ShowMessage(text, kApplicationTitle);
 }
 
-bool MainWindowModel::AskToGoOn(const std::string& text) {
-  return view_.AskToGoOn(text, kApplicationTitle);
+bool MainWindowModel::AskToGoOn(const std::string& warning) { return Ask(GoOnQuestion(warning)); }
+
+bool MainWindowModel::Ask(const std::string& question) {
+  return view_.AskToGoOn(question, kApplicationTitle);
 }
 
 void MainWindowModel::ShowRowDuration(int row, int seconds) {

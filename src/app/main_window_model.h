@@ -36,6 +36,11 @@ std::string PowerOffCountdownText(int seconds_left);
 // left). Stop them and quit?"; without the time left while there is none.
 std::string CloseDuringBatchQuestion(int converting, std::optional<double> seconds_left);
 
+// A warning of the batch's that the user may go on past, asked as a question its Yes and No
+// answer: "The converted files need about 7.2 GB, but the folder has 3.9 GB free. Convert
+// anyway?"
+std::string GoOnQuestion(const std::string& warning);
+
 // How long a folder walk may take before it shows how far it has come and keeps the window
 // alive: a walk of a slow disk or a huge tree must not look hung.
 inline constexpr std::chrono::milliseconds kQuietFolderWalk = std::chrono::seconds(1);
@@ -270,12 +275,15 @@ class MainWindowModel : private BatchCaller {
   void ShowProgress(const RowProgress& bar) override;
   void ShowRowProgress(int row, const RowProgress& progress) override;
   void ShowMessage(const std::string& text) override;
-  bool AskToGoOn(const std::string& text) override;
+  // The batch's warning, asked as GoOnQuestion.
+  bool AskToGoOn(const std::string& warning) override;
   void ShowRowDuration(int row, int seconds) override;
   void ProcessMessages() override;
   void WaitForMessages(std::int32_t milliseconds, WaitObject object) override;
   bool ApplicationTerminating() override;
 
+  // A Yes/No question under the program's title: true for Yes.
+  bool Ask(const std::string& question);
   void SetButtonEnabled(BatchButton button, bool enabled);
   bool CountDownToPowerOff();
   // Asked by a folder walk as it goes: false once the window is to close.

@@ -113,6 +113,10 @@ TEST(MainWindowModelTest, ConvertingAConvertedQueueAgainAsksFirst) {
   EXPECT_EQ(rig.view.questions.size(), 2u);
   EXPECT_GT(rig.view.titles.size(), titles);
   EXPECT_EQ(ConvertAgainQuestion(1), "The file is already converted. Convert it again?");
+  // The batch's warning that its outputs will not fit is asked as a question of the same kind.
+  EXPECT_EQ(
+      GoOnQuestion("The converted files need about 7.2 GB, but the folder has 3.9 GB free."),
+      "The converted files need about 7.2 GB, but the folder has 3.9 GB free. Convert anyway?");
 }
 
 struct MenuState {
