@@ -751,7 +751,7 @@ void MainWindow::Stop() {
 }
 
 void MainWindow::ShowSettings() {
-  if (settings_ != nullptr) settings_->ShowCentredOver(*this);
+  if (settings_ != nullptr) settings_->ShowOver(*this);
 }
 
 void MainWindow::ReportErrors(const std::function<void()>& action) {
@@ -778,6 +778,8 @@ void MainWindow::closeEvent(QCloseEvent* event) {
       RememberWindowPlace({place.left(), place.top(), place.width(), place.height()});
     }
     event->accept();
+    // The settings dialog, open beside the window, goes with it.
+    if (settings_ != nullptr) settings_->hide();
     // Open dialogs of this window would otherwise keep the program running.
     if (ending_program_) QCoreApplication::quit();
   } else {

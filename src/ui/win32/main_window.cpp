@@ -914,6 +914,7 @@ void MainWindow::OnClose() {
   if (model_ && !model_->AgreesToClose()) return;
   if (model_ && !model_->RequestClose()) return;
   RememberPlace();
+  if (settings_) settings_->Hide();
   DestroyWindow(window_);
 }
 
@@ -1128,7 +1129,7 @@ void MainWindow::OnCommand(int id, int code) {
       break;
     case MainControl::SettingsButton:
       HideRowTip();
-      settings_->ShowModal();
+      settings_->Show();
       break;
     case MainControl::BrowseButton:
       BrowseClick();

@@ -12,6 +12,7 @@
 #include <cstring>
 #include <functional>
 #include <ostream>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -840,39 +841,48 @@ INSTANTIATE_TEST_SUITE_P(Closes, CloseDuringBatchTest,
                                            CloseCase{"CloseFromElsewhere", WM_CLOSE, 0}),
                          [](const auto& test) { return std::string(test.param.name); });
 
-TEST_F(MainWindowTest, SettingsOpenedDuringABatchHoldItAndCountForItsEnd) {
+// Settings opened while the first row converts holds nothing: the rows after it start and
+// finish beneath the open dialog, the bar and the title move on, and a box ticked in it counts
+// for the batch's end.
+TEST_F(MainWindowTest, SettingsOpenedDuringABatchHoldNothingAndCountForItsEnd) {
   auto window = rig.Start();
   HWND list = Item(*window, MainControl::QueueList);
   HWND dialog = window->Settings().Handle();
-  rig.files_to_pick = {rig.AddSource("1.mp4"), rig.AddSource("2.mp4")};
+  rig.files_to_pick = {rig.AddSource("1.mp4"), rig.AddSource("2.mp4"), rig.AddSource("3.mp4")};
   Click(Item(*window, MainControl::AddButton));
   SetText(Item(*window, MainControl::OutputFolderBox), rig.OutputFolder());
-  rig.encoder.WriteScript(kHangsAfterDescribingInput);
+  rig.encoder.WriteScript(std::string(kDescribesInput) + "\nsleep 300\noutput 10000\n");
 
-  // The dialog's modal loop runs inside the batch's message processing; a ticker of its own
-  // answers it, since the one that opened it is still inside that click.
   bool opened = false;
-  bool row_held = false;
-  Ticker in_dialog([&](unsigned) {
-    if (!IsWindowVisible(dialog)) return;
-    Click(SettingsItem(*window, SettingsControl::PowerOffBox));
-    row_held = Cell(list, 0, 2) == "Converting..." && Cell(list, 1, 2) == "Ready...";
-    Click(SettingsItem(*window, SettingsControl::OkButton));
-  });
-  Ticker in_batch([&](unsigned elapsed) {
-    if (ProgressMax(*window) != 3 && elapsed < 60000) return;
+  std::set<std::string> titles_while_open;
+  std::vector<std::string> statuses_at_opening;
+  Ticker in_batch([&](unsigned) {
     if (!opened) {
+      if (Cell(list, 0, 2) != "Converting...") return;
       opened = true;
+      statuses_at_opening = Column(list, 2);
       Click(Item(*window, MainControl::SettingsButton));
-    } else if (IsWindowEnabled(Item(*window, MainControl::StopButton))) {
-      Click(Item(*window, MainControl::StopButton));
+      Click(SettingsItem(*window, SettingsControl::PowerOffBox));
+      SaveScreenshot(window->Handle(), "main-window-settings-open-while-converting");
+    } else if (IsWindowVisible(dialog)) {
+      titles_while_open.insert(Text(window->Handle()));
     }
+  });
+  // Were the dialog to hold the batch again, this closes it after a while: the batch then ends
+  // with the dialog shut, and the verdict below fails instead of the test hanging.
+  Ticker guard([&](unsigned elapsed) {
+    if (elapsed > 60000 && IsWindowVisible(dialog)) PostMessageW(dialog, WM_CLOSE, 0, 0);
   });
   Click(Item(*window, MainControl::ConvertButton));
 
-  EXPECT_TRUE(row_held);
-  EXPECT_EQ(Column(list, 2), (std::vector<std::string>{"Stopped", "Ready..."}));
+  ASSERT_TRUE(opened);
+  EXPECT_EQ(statuses_at_opening,
+            (std::vector<std::string>{"Converting...", "Ready...", "Ready..."}));
+  EXPECT_TRUE(IsWindowVisible(dialog)) << "the batch ended only once the dialog was closed";
+  EXPECT_EQ(Column(list, 2), (std::vector<std::string>{"Converted", "Converted", "Converted"}));
+  EXPECT_GE(titles_while_open.size(), 2u) << "the title stood still while the dialog was open";
   EXPECT_EQ(rig.power_offs, std::vector<unsigned>{kPowerOffFlags});
+  Click(SettingsItem(*window, SettingsControl::OkButton));
 }
 
 TEST_F(MainWindowTest, CloseWhileIdleEndsAtOnce) {
