@@ -101,7 +101,8 @@ TEST_F(SettingsDialogTest, FirstStartTicksOnlyTheSoundAndStoresNothing) {
   EXPECT_FALSE(window->Settings().Options().power_off);
   EXPECT_EQ(Stored("CheckBox1"), std::nullopt);
   EXPECT_EQ(Stored("CheckBox2"), std::nullopt);
-  EXPECT_EQ(Text(SettingsItem(*window, SettingsControl::FilesAtOnceLabel)), "&Files converted at once:");
+  EXPECT_EQ(Text(SettingsItem(*window, SettingsControl::FilesAtOnceLabel)),
+            "&Files converted at once:");
   EXPECT_EQ(Text(SettingsItem(*window, SettingsControl::ExistingOutputLabel)),
             "An &output that already exists:");
   EXPECT_EQ(ListText(*window, SettingsControl::FilesAtOnceList), "Automatic");
