@@ -196,6 +196,36 @@ void MainWindowModel::AddFiles(const std::vector<std::string>& paths) {
   view_.ShowRowsFrom(first);
 }
 
+std::string MainWindowModel::AddStartFolder() const {
+  try {
+    return RememberedAddFolder();
+  } catch (const SettingsStoreError&) {
+    return {};  // the dialog opens where it would have
+  }
+}
+
+namespace {
+
+// Where the Add dialogs last picked, for the next one; a store that refuses loses only that.
+void RememberAddFolderQuietly(const std::string& folder) {
+  try {
+    RememberAddFolder(folder);
+  } catch (const SettingsStoreError&) {
+  }
+}
+
+}  // namespace
+
+void MainWindowModel::AddPickedFiles(const std::vector<std::string>& paths) {
+  if (!paths.empty()) RememberAddFolderQuietly(FolderPartOf(paths.front()));
+  AddFiles(paths);
+}
+
+void MainWindowModel::AddPickedFolder(const std::string& folder) {
+  RememberAddFolderQuietly(folder);
+  AddDropped({folder});
+}
+
 void MainWindowModel::AddDropped(const std::vector<std::string>& paths) {
   folder_walk_ = FolderWalk{clock_(), std::nullopt, buttons_enabled_};
   // However the walk ends, the window is as it was before.

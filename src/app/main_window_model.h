@@ -180,6 +180,14 @@ class MainWindowModel : private BatchCaller {
   // found so far by the progress bar and handles the window's messages; Add, Convert, Clear All
   // and Remove wait for it, and a close request ends it with nothing added.
   void AddDropped(const std::vector<std::string>& paths);
+  // The folder the Add and Add Folder dialogs open on: the one the last of them picked in, in
+  // this run or an earlier one; empty (the dialog's own choice) when there is none or it is gone.
+  std::string AddStartFolder() const;
+  // Add's dialog answered: the files are added as AddFiles adds them, and their folder is
+  // remembered for the next dialog.
+  void AddPickedFiles(const std::vector<std::string>& paths);
+  // Add Folder's dialog answered: the folder is added as a drop, and remembered.
+  void AddPickedFolder(const std::string& folder);
   // Files the program was asked to open (its command line, or a later start's): added as Add
   // adds them. Add is off while a batch runs, so these wait and are added when it has ended.
   void AddOpenedFiles(const std::vector<std::string>& paths);

@@ -558,6 +558,34 @@ TEST(MainWindowModelTest, ABatchsFolderAndPresetFillTheWindowAtTheNextStart) {
   EXPECT_EQ(third_start.view.preset, 1);
 }
 
+// Add and Add Folder open their dialogs where the last of them picked, in a later run too, and
+// where they would have opened once that folder is gone.
+TEST(MainWindowModelTest, TheAddDialogsOpenWhereTheLastOnePicked) {
+  test_support::SavedSettingsSandbox sandbox;
+  const std::string files_folder = sandbox.Scratch() + "clips" + kPathDelimiter;
+  ASSERT_TRUE(ForceDirectories(files_folder));
+  const std::string source = files_folder + "a.mp4";
+  test_support::WriteBytes(source, "not really a video");
+  {
+    ModelRig rig;
+    EXPECT_EQ(rig.model.AddStartFolder(), "");
+    rig.model.AddPickedFiles({source});
+    EXPECT_EQ(rig.model.Queue().Count(), 1);
+    EXPECT_EQ(rig.model.AddStartFolder(), files_folder);
+    rig.model.AddPickedFiles({});  // cancelled: the folder stays
+    EXPECT_EQ(rig.model.AddStartFolder(), files_folder);
+  }
+  ModelRig next_start;
+  EXPECT_EQ(next_start.model.AddStartFolder(), files_folder);
+  const std::string tree = next_start.Tree("tree", 2);
+  next_start.model.AddPickedFolder(tree);
+  EXPECT_EQ(next_start.model.Queue().Count(), 2);
+  EXPECT_EQ(next_start.model.AddStartFolder(), tree);  // the tree's root, as picked
+
+  std::filesystem::remove_all(tree);
+  EXPECT_EQ(next_start.model.AddStartFolder(), "");
+}
+
 // Open folder opens the box's folder as typed, and nothing for a folder that does not exist.
 TEST(MainWindowModelTest, OpenFolderOpensOnlyAnExistingFolder) {
   ModelRig rig;

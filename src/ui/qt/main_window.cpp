@@ -429,13 +429,15 @@ void MainWindow::FillRememberedChoices() {
 // --- Queue ---------------------------------------------------------------------------------
 
 void MainWindow::AddFiles() {
-  ReportErrors([this] { model_.AddFiles(seams_.pick_video_files(this)); });
+  ReportErrors(
+      [this] { model_.AddPickedFiles(seams_.pick_video_files(this, model_.AddStartFolder())); });
 }
 
 void MainWindow::AddFolder() {
-  const std::optional<std::string> picked = seams_.pick_folder_to_add(this, std::string());
+  const std::optional<std::string> picked =
+      seams_.pick_folder_to_add(this, model_.AddStartFolder());
   if (!picked) return;
-  ReportErrors([&] { model_.AddDropped({*picked}); });
+  ReportErrors([&] { model_.AddPickedFolder(*picked); });
   // A close asked for during a long folder walk has ended it.
   if (model_.ClosePending()) close();
 }

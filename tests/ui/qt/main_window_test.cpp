@@ -587,7 +587,8 @@ TEST_F(MainWindowTest, AFolderAtTheQueuesPathIsToldOnce) {
 }
 
 // Add Folder: the video files of the picked folder and its subfolders, by path, through the
-// duplicate rule; a cancelled dialog adds nothing; on and off with Add.
+// duplicate rule; a cancelled dialog adds nothing; on and off with Add. Each dialog opens where
+// the last one picked.
 TEST_F(MainWindowTest, AddFolderQueuesTheVideoFilesOfAFolderTree) {
   const QString tree = sandbox.Scratch() + QStringLiteral("tree");
   ASSERT_TRUE(QDir().mkpath(tree + QStringLiteral("/one/two")));
@@ -603,6 +604,10 @@ TEST_F(MainWindowTest, AddFolderQueuesTheVideoFilesOfAFolderTree) {
                                             tree + QStringLiteral("/z.mp4")}));
   rig.AddFolderThroughDialog(QString());
   EXPECT_EQ(rig.Queue()->rowCount(), 4);
+  rig.AddThroughDialog({});
+  const std::string picked = tree.toStdString();
+  EXPECT_EQ(rig.add_start_folders,
+            (std::vector<std::string>{"", picked + "/one/", picked + "/", picked + "/"}));
 
   QPushButton* add_folder = rig.Button("AddFolderButton");
   EXPECT_EQ(add_folder->text(), QStringLiteral("A&dd Folder"));
