@@ -278,12 +278,12 @@ TEST(MainWindowModelTest, TheBatchsFeedbackFollowsTheWholeBatch) {
 
     const std::vector<std::string>& status = rig.view.batch_status;
     ASSERT_GE(status.size(), 3U);
-    EXPECT_EQ(status.front(), "0 of 3 files converted");
+    EXPECT_EQ(status.front(), "0/3 converted");
     EXPECT_TRUE(std::any_of(status.begin(), status.end(), [](const std::string& line) {
       return line.find(" left \u00b7 ") != std::string::npos;
     })) << "the time left was never shown";
     const std::string last = status[status.size() - 2];
-    EXPECT_NE(last.find(" left \u00b7 2 of 3 files converted"), std::string::npos) << last;
+    EXPECT_NE(last.find(" left \u00b7 2/3 converted"), std::string::npos) << last;
     EXPECT_EQ(status.back(), "2 files converted, 1 failed") << "how it went stays in sight";
 
     const std::vector<TaskbarProgress>& taskbar = rig.view.taskbar;

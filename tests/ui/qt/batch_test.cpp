@@ -394,10 +394,9 @@ TEST_F(BatchTest, TheLineBesideStopTellsTheTimeLeftAndTheTitleThePercentage) {
     rig.Button("StopButton")->click();
   });
   // Two rows of ten minutes at ten times real time: about two minutes.
-  EXPECT_TRUE(
-      QRegularExpression(QStringLiteral("^About [1-3] min left \u00b7 0 of 2 files converted$"))
-          .match(shown)
-          .hasMatch())
+  EXPECT_TRUE(QRegularExpression(QStringLiteral("^[1-3] min left \u00b7 0/2 converted$"))
+                  .match(shown)
+                  .hasMatch())
       << shown.toStdString();
   EXPECT_TRUE(title.endsWith(QLatin1String("% - Skellivar v1.0"))) << title.toStdString();
   EXPECT_EQ(line->text(), QStringLiteral("Stopped after 0 of 2 files"));
@@ -460,6 +459,7 @@ TEST_F(BatchTest, SettingsOpenedDuringABatchHoldNothingAndCountForItsEnd) {
 
   QStringList statuses_at_opening;
   std::set<QString> titles_while_open;
+  bool pictured = false;
   ConvertWhile([&] {
     if (statuses_at_opening.isEmpty()) {
       if (Status(0) != QLatin1String("Converting...")) return;
@@ -467,10 +467,14 @@ TEST_F(BatchTest, SettingsOpenedDuringABatchHoldNothingAndCountForItsEnd) {
       guard.start(60000);
       rig.Button("SettingsButton")->click();
       dialog.findChild<QCheckBox*>("PlaySoundBox")->click();
-      WindowRig::SaveScreenshot(rig.Window(),
-                                QStringLiteral("main-window-settings-open-while-converting"));
     } else if (dialog.isVisible()) {
       titles_while_open.insert(rig.Window().windowTitle());
+      // Once a row has finished beneath it.
+      if (!pictured && Status(1) == QLatin1String("Converting...")) {
+        pictured = true;
+        WindowRig::SaveScreenshot(rig.Window(),
+                                  QStringLiteral("main-window-settings-open-while-converting"));
+      }
     }
   });
 

@@ -734,18 +734,24 @@ TEST_F(MainWindowTest, ProgressPastTheEndShowsAFullBarAndNoLengthAnEmptyOne) {
   EXPECT_EQ(rig.Progress()->value(), 0);
 }
 
-// The line beside Stop ends a text too long for its place in "…", and shows a short one whole.
+// The line beside Stop shows a batch's longest line whole at the window's designed size, and
+// ends a text too long for its place in "…".
 TEST_F(MainWindowTest, TheBatchLineEndsATextTooLongForItsPlaceInAnEllipsis) {
   auto* line = rig.Window().findChild<ElidedLabel*>(QStringLiteral("BatchStatusLabel"));
   ASSERT_NE(line, nullptr);
+  for (const char* longest : {"11 h 59 min left \u00b7 1234/5000 converted",
+                              "Under 1 min left \u00b7 1234/5000 converted"}) {
+    rig.Window().ShowBatchStatus(longest);
+    EXPECT_EQ(line->ShownText(), QString::fromUtf8(longest));
+  }
   const std::string long_text = "About 12 h 45 min left \u00b7 12345 of 67890 files converted";
   rig.Window().ShowBatchStatus(long_text);
   EXPECT_EQ(line->text(), QString::fromStdString(long_text));
   EXPECT_TRUE(line->ShownText().endsWith(QChar(0x2026))) << line->ShownText().toStdString();
   EXPECT_LE(line->fontMetrics().horizontalAdvance(line->ShownText()), line->contentsRect().width());
 
-  rig.Window().ShowBatchStatus("3 of 20 files converted");
-  EXPECT_EQ(line->ShownText(), QStringLiteral("3 of 20 files converted"));
+  rig.Window().ShowBatchStatus("3/20 converted");
+  EXPECT_EQ(line->ShownText(), QStringLiteral("3/20 converted"));
 }
 
 TEST_F(MainWindowTest, ClosingWhileIdleEndsAtOnce) {

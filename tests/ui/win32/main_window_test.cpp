@@ -682,13 +682,37 @@ TEST_F(MainWindowTest, TheLineBesideStopTellsTheTimeLeftAndTheTitleThePercentage
 
   // Two rows of ten minutes at ten times real time: about two minutes.
   const std::string separator = "\u00b7";
-  EXPECT_TRUE(shown == "About 1 min left " + separator + " 0 of 2 files converted" ||
-              shown == "About 2 min left " + separator + " 0 of 2 files converted" ||
-              shown == "About 3 min left " + separator + " 0 of 2 files converted")
+  EXPECT_TRUE(shown == "1 min left " + separator + " 0/2 converted" ||
+              shown == "2 min left " + separator + " 0/2 converted" ||
+              shown == "3 min left " + separator + " 0/2 converted")
       << shown;
   EXPECT_NE(title.find("% - Skellivar v1.0"), std::string::npos) << title;
   EXPECT_EQ(Text(line), "Stopped after 0 of 2 files");
   EXPECT_EQ(Text(main), kMainWindowCaption);
+}
+
+// The width `text` takes in `control`'s own font.
+int TextWidthIn(HWND control, const std::string& text) {
+  HDC dc = GetDC(control);
+  const HGDIOBJ old =
+      SelectObject(dc, reinterpret_cast<HFONT>(SendMessageW(control, WM_GETFONT, 0, 0)));
+  const std::wstring wide = Widen(text);
+  SIZE size{};
+  GetTextExtentPoint32W(dc, wide.c_str(), static_cast<int>(wide.size()), &size);
+  SelectObject(dc, old);
+  ReleaseDC(control, dc);
+  return size.cx;
+}
+
+// A batch's longest line fits beside Stop at the window's designed size.
+TEST_F(MainWindowTest, TheBatchsLongestLineFitsBesideStop) {
+  auto window = rig.Start();
+  HWND line = Item(*window, MainControl::BatchStatusLabel);
+  for (const char* longest : {"11 h 59 min left \u00b7 1234/5000 converted",
+                              "Under 1 min left \u00b7 1234/5000 converted"}) {
+    window->ShowBatchStatus(longest);
+    EXPECT_LE(TextWidthIn(line, longest), ClientSize(line).cx) << longest;
+  }
 }
 
 // The pictures are what the window is judged by: each shows the bottom row as it is drawn, Settings
@@ -698,7 +722,7 @@ TEST_F(MainWindowTest, ScreenshotsShowTheBottomRowAsItIsDrawn) {
   auto window = rig.Start();
   HWND main = window->Handle();
   const DesignScale scale = DesignScale::OfScreen();
-  const std::string time_left = "About 1 min left \u00b7 0 of 3 files converted";
+  const std::string time_left = "1 min left \u00b7 0/3 converted";
   const std::vector<std::pair<std::string, std::function<void()>>> states = {
       {"idle", [] {}},
       {"time-left",
@@ -854,6 +878,7 @@ TEST_F(MainWindowTest, SettingsOpenedDuringABatchHoldNothingAndCountForItsEnd) {
   rig.encoder.WriteScript(std::string(kDescribesInput) + "\nsleep 300\noutput 10000\n");
 
   bool opened = false;
+  bool pictured = false;
   std::set<std::string> titles_while_open;
   std::vector<std::string> statuses_at_opening;
   Ticker in_batch([&](unsigned) {
@@ -863,9 +888,13 @@ TEST_F(MainWindowTest, SettingsOpenedDuringABatchHoldNothingAndCountForItsEnd) {
       statuses_at_opening = Column(list, 2);
       Click(Item(*window, MainControl::SettingsButton));
       Click(SettingsItem(*window, SettingsControl::PowerOffBox));
-      SaveScreenshot(window->Handle(), "main-window-settings-open-while-converting");
     } else if (IsWindowVisible(dialog)) {
       titles_while_open.insert(Text(window->Handle()));
+      // Once a row has finished beneath it.
+      if (!pictured && Cell(list, 1, 2) == "Converting...") {
+        pictured = true;
+        SaveScreenshot(window->Handle(), "main-window-settings-open-while-converting");
+      }
     }
   });
   // Were the dialog to hold the batch again, this closes it after a while: the batch then ends
