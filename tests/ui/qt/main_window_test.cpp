@@ -89,6 +89,23 @@ TEST_F(MainWindowTest, StartsAtItsDesignedSizeWhichIsItsSmallestCentredOnTheScre
   WindowRig::SaveScreenshot(window, QStringLiteral("main-window-empty"));
 }
 
+// Once the window manager has framed it, the window keeps its whole frame on the screen's work
+// area, title bar above all, made smaller where the screen leaves it too little room (as a small
+// screen at twice the scale does).
+TEST_F(MainWindowTest, ItsFrameIsKeptOnTheScreen) {
+  MainWindow& window = rig.Window();
+  window.show();
+  const QRect available = window.screen()->availableGeometry();
+  const int designed_height = window.height();
+  // A title bar that leaves the client area 24 pixels too little height.
+  const QMargins frame(4, available.height() - designed_height + 20, 4, 4);
+  window.KeepFrameOnScreen(frame);
+  const QRect framed = window.geometry().marginsAdded(frame);
+  EXPECT_TRUE(available.contains(framed)) << framed.top() << " " << framed.bottom();
+  EXPECT_EQ(window.height(), designed_height - 24);
+  EXPECT_EQ(window.minimumHeight(), window.height()) << "the window may not become that small";
+}
+
 struct Place {
   const char* name;
   int left, top, width, height;
