@@ -43,6 +43,15 @@ std::string CloseDuringBatchQuestion(int converting, std::optional<double> secon
   return text.append(converting == 1 ? ". Stop it and quit?" : ". Stop them and quit?");
 }
 
+std::string FolderWalkSummaryText(int videos_added, int other_files) {
+  std::string text =
+      videos_added == 0 ? std::string("No new videos") : Plural(videos_added, "video", "videos");
+  text.append(" added");
+  if (other_files > 0)
+    text.append(", ").append(Plural(other_files, "other file", "other files")).append(" skipped");
+  return text;
+}
+
 std::string GoOnQuestion(const std::string& warning) { return warning + " Convert anyway?"; }
 
 std::string FolderWalkText(int videos_found) {
@@ -234,12 +243,19 @@ void MainWindowModel::AddDropped(const std::vector<std::string>& paths) {
     ~WalkEnded() { model.EndFolderWalk(); }
   };
   std::vector<std::string> files;
+  FolderWalkTally tally;
   {
     const WalkEnded walk_ended{*this};
-    files =
-        DroppedFiles(paths, [this](int videos_found) { return FolderWalkGoesOn(videos_found); });
+    files = DroppedFiles(
+        paths, [this](int videos_found) { return FolderWalkGoesOn(videos_found); }, &tally);
   }
-  if (!close_pending_) AddFiles(files);
+  if (close_pending_) return;
+  const int before = queue_.Count();
+  AddFiles(files);
+  if (tally.folders == 0) return;
+  // What the folders gave, once, where the batch's line goes.
+  shown_status_ = FolderWalkSummaryText(queue_.Count() - before, tally.other_files);
+  view_.ShowBatchStatus(shown_status_);
 }
 
 void MainWindowModel::EndFolderWalk() {

@@ -46,6 +46,9 @@ std::string GoOnQuestion(const std::string& warning);
 inline constexpr std::chrono::milliseconds kQuietFolderWalk = std::chrono::seconds(1);
 // The line by the progress bar while a long folder walk runs: "Looking for videos... 1234 found".
 std::string FolderWalkText(int videos_found);
+// The line after a walk of dropped or added folders, told once and kept until the queue changes:
+// "12 videos added, 30 other files skipped" ("No new videos added" when every one was queued).
+std::string FolderWalkSummaryText(int videos_added, int other_files);
 
 // The text of a failed row's log window: the full status, then the encoder's last lines (or,
 // for a row kept from an earlier run, where its log was written).

@@ -23,10 +23,6 @@ double Smoothed(std::optional<double> shown, double shown_at, double raw, double
 
 bool HasEnded(RowState state) { return state != RowState::Ready && state != RowState::Converting; }
 
-std::string Plural(int count, const char* one, const char* many) {
-  return std::to_string(count).append(" ").append(count == 1 ? one : many);
-}
-
 std::string Decimal(double value, const std::string& separator) {
   char text[32];
   std::snprintf(text, sizeof text, "%.1f", value);
@@ -229,6 +225,10 @@ std::string ShortTimeLeftText(double seconds) {
 }
 
 }  // namespace
+
+std::string Plural(int count, const char* one, const char* many) {
+  return std::to_string(count).append(" ").append(count == 1 ? one : many);
+}
 
 // Texts are appended piecewise: GCC 12 warns falsely on "literal" + string.
 std::string TimeLeftText(double seconds) {

@@ -90,6 +90,8 @@ class BatchTimeLeft {
   SmoothedEstimate batch_left_;
 };
 
+// "1 file", "3 files": a count and its noun.
+std::string Plural(int count, const char* one, const char* many);
 // "About 12 min left"; "Less than a minute left" under a minute.
 std::string TimeLeftText(double seconds);
 // "45 s", "1 min 12 s", "1 h 3 min".

@@ -723,9 +723,10 @@ TEST(MainWindowModelTest, EachEndedStateHasItsMark) {
   }
 }
 
-// A walk quicker than a second shows nothing and leaves the buttons and the window's messages
+// A walk quicker than a second shows no count and leaves the buttons and the window's messages
 // alone; a longer one shows its count by the progress bar and handles the window's messages,
-// with the buttons that would change the queue off, until it has added its files.
+// with the buttons that would change the queue off, until it has added its files. Either ends
+// with one line of what the folders gave, kept until the queue changes.
 TEST(FolderWalkTest, OnlyALongWalkShowsItsCountWithTheQueueButtonsOff) {
   {
     ModelRig rig;
@@ -735,9 +736,16 @@ TEST(FolderWalkTest, OnlyALongWalkShowsItsCountWithTheQueueButtonsOff) {
     rig.view.on_pump = [&] { ++pumps; };
     rig.model.AddDropped({tree});
     EXPECT_EQ(rig.model.Queue().Count(), 6);
-    EXPECT_TRUE(rig.view.batch_status.empty());
+    EXPECT_EQ(rig.view.batch_status,
+              std::vector<std::string>{"6 videos added, 6 other files skipped"});
     EXPECT_TRUE(rig.view.button_changes.empty());
     EXPECT_EQ(pumps, 0);
+
+    rig.model.AddPickedFolder(tree + "sub1");  // queued already
+    EXPECT_EQ(rig.view.batch_status.back(), "No new videos added, 2 other files skipped");
+    rig.model.AddDropped({rig.Source("plain.mp4")});  // no folder: no line of its own
+    EXPECT_EQ(rig.view.batch_status.back(), "");
+    EXPECT_EQ(FolderWalkSummaryText(1, 0), "1 video added");
   }
   ModelRig rig;
   const std::string tree = rig.Tree("tree", 6);
@@ -748,9 +756,9 @@ TEST(FolderWalkTest, OnlyALongWalkShowsItsCountWithTheQueueButtonsOff) {
   rig.model.AddDropped({tree});
 
   EXPECT_EQ(rig.model.Queue().Count(), 6);
-  ASSERT_GE(rig.view.batch_status.size(), 2u);
-  EXPECT_EQ(rig.view.batch_status.back(), "");
-  EXPECT_EQ(rig.view.batch_status[rig.view.batch_status.size() - 2],
+  ASSERT_GE(rig.view.batch_status.size(), 3u);
+  EXPECT_EQ(rig.view.batch_status.back(), "6 videos added, 6 other files skipped");
+  EXPECT_EQ(rig.view.batch_status[rig.view.batch_status.size() - 3],
             "Looking for videos... 6 found");
   EXPECT_FALSE(drop_accepted_while_pumping.empty());
   EXPECT_EQ(

@@ -619,6 +619,10 @@ TEST_F(MainWindowTest, AddFolderQueuesTheVideoFilesOfAFolderTree) {
   EXPECT_EQ(rig.Column(kFile), QStringList({queued, tree + QStringLiteral("/one/two/C.MOV"),
                                             tree + QStringLiteral("/one/two/c.webm"),
                                             tree + QStringLiteral("/z.mp4")}));
+  auto* line = rig.Window().findChild<QLabel*>(QStringLiteral("BatchStatusLabel"));
+  EXPECT_EQ(line->text(), QStringLiteral("3 videos added, 1 other file skipped"));
+  rig.Window().show();
+  WindowRig::SaveScreenshot(rig.Window(), QStringLiteral("main-window-folder-added"));
   rig.AddFolderThroughDialog(QString());
   EXPECT_EQ(rig.Queue()->rowCount(), 4);
   rig.AddThroughDialog({});
