@@ -288,19 +288,15 @@ MainWindow::MainWindow(MainWindowSeams seams)
       font_(CreateScaledFont(scale_, FontLook{kMainFontFace, -11})),
       bold_font_(CreateScaledFont(scale_, FontLook{kMainFontFace, -11, true})),
       link_font_(CreateScaledFont(scale_, FontLook{kMainFontFace, -11, true, true})) {
-  if (!seams_.pick_video_files) {
-    seams_.pick_video_files = [this](HWND owner) {
-      return PickVideoFiles(owner, model_->AddStartFolder());
-    };
-  }
+  if (!seams_.pick_video_files) seams_.pick_video_files = PickVideoFiles;
   if (!seams_.pick_folder) {
     seams_.pick_folder = [this](HWND owner) {
       return PickFolder(owner, L"Select a folder", model_->BrowseStartFolder());
     };
   }
   if (!seams_.pick_folder_to_add) {
-    seams_.pick_folder_to_add = [this](HWND owner) {
-      return PickFolder(owner, L"Add a folder", model_->AddStartFolder());
+    seams_.pick_folder_to_add = [](HWND owner, const std::string& start_folder) {
+      return PickFolder(owner, L"Add a folder", start_folder);
     };
   }
   if (!seams_.open_in_shell) seams_.open_in_shell = OpenInShell;
@@ -775,7 +771,8 @@ void MainWindow::AddDroppedFiles(HDROP drop) {
 
 void MainWindow::AddFolderClick() {
   HideRowTip();
-  if (const std::optional<std::string> folder = seams_.pick_folder_to_add(window_)) {
+  if (const std::optional<std::string> folder =
+          seams_.pick_folder_to_add(window_, model_->AddStartFolder())) {
     model_->AddPickedFolder(*folder);
   }
   CloseIfPending();
@@ -1110,7 +1107,7 @@ void MainWindow::OnCommand(int id, int code) {
   if (code != BN_CLICKED) return;  // also STN_CLICKED of the two links
   switch (MainControlOfId(id)) {
     case MainControl::AddButton:
-      model_->AddPickedFiles(seams_.pick_video_files(window_));
+      model_->AddPickedFiles(seams_.pick_video_files(window_, model_->AddStartFolder()));
       break;
     case MainControl::AddFolderButton:
       AddFolderClick();
