@@ -59,4 +59,8 @@ void StoreDialogSetting(SettingsControl control, int value) {
   }
 }
 
+SettingsShowing ShowingOnSettingsClick(bool dialog_open) {
+  return dialog_open ? SettingsShowing::BroughtToFront : SettingsShowing::CentredFirstBoxFocused;
+}
+
 }  // namespace skellivar

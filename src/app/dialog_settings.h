@@ -30,4 +30,11 @@ DialogSettings LoadDialogSettings();
 // same.
 void StoreDialogSetting(SettingsControl control, int value);
 
+// How the Settings button shows the one dialog. It holds nothing while it is open: the batch
+// goes on beneath it and the main window stays usable, and each change counts at once. A hidden
+// dialog comes up centred over the main window with its first box focused; one already open is
+// only brought to the front, where and as the user left it.
+enum class SettingsShowing { CentredFirstBoxFocused, BroughtToFront };
+SettingsShowing ShowingOnSettingsClick(bool dialog_open);
+
 }  // namespace skellivar

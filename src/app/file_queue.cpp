@@ -21,9 +21,9 @@ constexpr std::array<const char*, 26> kVideoExtensions = {
     "wmv", "divx", "3gp2", "amv", "ogv", "m4v", "mts", "m2ts", "ts",  "mxf", "mod",  "tod",  "m2v",
 };
 
-// `going_on` is told the video files found in this folder so far.
+// `going_on` is told the video files found in this folder so far; `other_files` counts the rest.
 std::vector<std::string> VideoFilesUnder(const std::string& folder,
-                                         const FolderWalkProgress& going_on) {
+                                         const FolderWalkProgress& going_on, int& other_files) {
   std::size_t looked_at = 0;
   int videos = 0;
   const auto counted = [&](const std::vector<std::string>& found) {
@@ -33,7 +33,8 @@ std::vector<std::string> VideoFilesUnder(const std::string& folder,
     return going_on(videos);
   };
   std::vector<std::string> files = going_on ? FilesUnder(folder, counted) : FilesUnder(folder);
-  std::erase_if(files, [](const std::string& path) { return !IsVideoFileName(path); });
+  other_files += static_cast<int>(
+      std::erase_if(files, [](const std::string& path) { return !IsVideoFileName(path); }));
   std::sort(files.begin(), files.end());
   return files;
 }
@@ -129,7 +130,9 @@ bool IsVideoFileName(const std::string& path) {
 }
 
 std::vector<std::string> DroppedFiles(const std::vector<std::string>& dropped,
-                                      const FolderWalkProgress& going_on) {
+                                      const FolderWalkProgress& going_on, FolderWalkTally* tally) {
+  FolderWalkTally counted_here;
+  FolderWalkTally& counts = tally != nullptr ? *tally : counted_here;
   std::vector<std::string> files;
   bool ended = false;
   for (const std::string& path : dropped) {
@@ -140,8 +143,9 @@ std::vector<std::string> DroppedFiles(const std::vector<std::string>& dropped,
         ended = !going_on(before + videos);
         return !ended;
       };
+      ++counts.folders;
       const std::vector<std::string> inside =
-          VideoFilesUnder(path, going_on ? counted : FolderWalkProgress{});
+          VideoFilesUnder(path, going_on ? counted : FolderWalkProgress{}, counts.other_files);
       files.insert(files.end(), inside.begin(), inside.end());
     } else if (FileExists(path)) {
       files.push_back(path);

@@ -56,9 +56,15 @@ std::vector<FileFilter> AddFilesFilters();
 // out.
 // `going_on`, when given, is told often how many video files the folders have given so far; the
 // walk ends at once when it returns false, with what it had found.
+// `tally`, when given, counts the dropped folders walked and the files in them that are no video.
 using FolderWalkProgress = std::function<bool(int videos_found)>;
+struct FolderWalkTally {
+  int folders = 0;
+  int other_files = 0;
+};
 std::vector<std::string> DroppedFiles(const std::vector<std::string>& dropped,
-                                      const FolderWalkProgress& going_on = {});
+                                      const FolderWalkProgress& going_on = {},
+                                      FolderWalkTally* tally = nullptr);
 
 struct QueueRow {
   std::string path;

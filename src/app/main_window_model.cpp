@@ -42,6 +42,17 @@ std::string CloseDuringBatchQuestion(int converting, std::optional<double> secon
   return text.append(converting == 1 ? ". Stop it and quit?" : ". Stop them and quit?");
 }
 
+std::string FolderWalkSummaryText(int videos_added, int other_files) {
+  std::string text =
+      videos_added == 0 ? std::string("No new videos") : Plural(videos_added, "video", "videos");
+  text.append(" added");
+  if (other_files > 0)
+    text.append(", ").append(Plural(other_files, "other file", "other files")).append(" skipped");
+  return text;
+}
+
+std::string GoOnQuestion(const std::string& warning) { return warning + " Convert anyway?"; }
+
 std::string FolderWalkText(int videos_found) {
   return "Looking for videos... " + std::to_string(videos_found) + " found";
 }
@@ -188,6 +199,36 @@ void MainWindowModel::AddFiles(const std::vector<std::string>& paths) {
   view_.ShowRowsFrom(first);
 }
 
+std::string MainWindowModel::AddStartFolder() const {
+  try {
+    return RememberedAddFolder();
+  } catch (const SettingsStoreError&) {
+    return {};  // the dialog opens where it would have
+  }
+}
+
+namespace {
+
+// Where the Add dialogs last picked, for the next one; a store that refuses loses only that.
+void RememberAddFolderQuietly(const std::string& folder) {
+  try {
+    RememberAddFolder(folder);
+  } catch (const SettingsStoreError&) {
+  }
+}
+
+}  // namespace
+
+void MainWindowModel::AddPickedFiles(const std::vector<std::string>& paths) {
+  if (!paths.empty()) RememberAddFolderQuietly(FolderPartOf(paths.front()));
+  AddFiles(paths);
+}
+
+void MainWindowModel::AddPickedFolder(const std::string& folder) {
+  RememberAddFolderQuietly(folder);
+  AddDropped({folder});
+}
+
 void MainWindowModel::AddDropped(const std::vector<std::string>& paths) {
   folder_walk_ = FolderWalk{clock_(), std::nullopt, buttons_enabled_};
   // However the walk ends, the window is as it was before.
@@ -196,12 +237,19 @@ void MainWindowModel::AddDropped(const std::vector<std::string>& paths) {
     ~WalkEnded() { model.EndFolderWalk(); }
   };
   std::vector<std::string> files;
+  FolderWalkTally tally;
   {
     const WalkEnded walk_ended{*this};
-    files =
-        DroppedFiles(paths, [this](int videos_found) { return FolderWalkGoesOn(videos_found); });
+    files = DroppedFiles(
+        paths, [this](int videos_found) { return FolderWalkGoesOn(videos_found); }, &tally);
   }
-  if (!close_pending_) AddFiles(files);
+  if (close_pending_) return;
+  const int before = queue_.Count();
+  AddFiles(files);
+  if (tally.folders == 0) return;
+  // What the folders gave, once, where the batch's line goes.
+  shown_status_ = FolderWalkSummaryText(queue_.Count() - before, tally.other_files);
+  view_.ShowBatchStatus(shown_status_);
 }
 
 void MainWindowModel::EndFolderWalk() {
@@ -275,7 +323,7 @@ bool MainWindowModel::ConvertAgainAgreed() {
   for (int row = 0; row < queue_.Count(); ++row) {
     if (!RowConverted(row)) return true;
   }
-  return AskToGoOn(ConvertAgainQuestion(queue_.Count()));
+  return Ask(ConvertAgainQuestion(queue_.Count()));
 }
 
 BatchResult MainWindowModel::Convert() {
@@ -443,8 +491,7 @@ bool MainWindowModel::AgreesToClose() {
     if (queue_.Row(row).result.state == RowState::Converting) ++converting;
   }
   if (converting == 0) return true;
-  return AskToGoOn(
-      CloseDuringBatchQuestion(converting, batch_ ? batch_->SecondsLeft() : std::nullopt));
+  return Ask(CloseDuringBatchQuestion(converting, batch_ ? batch_->SecondsLeft() : std::nullopt));
 }
 
 bool MainWindowModel::RequestClose() {
@@ -551,8 +598,10 @@ void MainWindowModel::ShowMessage(const std::string& text) {
   view_.ShowMessage(text, kApplicationTitle);
 }
 
-bool MainWindowModel::AskToGoOn(const std::string& text) {
-  return view_.AskToGoOn(text, kApplicationTitle);
+bool MainWindowModel::AskToGoOn(const std::string& warning) { return Ask(GoOnQuestion(warning)); }
+
+bool MainWindowModel::Ask(const std::string& question) {
+  return view_.AskToGoOn(question, kApplicationTitle);
 }
 
 void MainWindowModel::ShowRowDuration(int row, int seconds) {

@@ -36,11 +36,19 @@ std::string PowerOffCountdownText(int seconds_left);
 // left). Stop them and quit?"; without the time left while there is none.
 std::string CloseDuringBatchQuestion(int converting, std::optional<double> seconds_left);
 
+// A warning of the batch's that the user may go on past, asked as a question its Yes and No
+// answer: "The converted files need about 7.2 GB, but the folder has 3.9 GB free. Convert
+// anyway?"
+std::string GoOnQuestion(const std::string& warning);
+
 // How long a folder walk may take before it shows how far it has come and keeps the window
 // alive: a walk of a slow disk or a huge tree must not look hung.
 inline constexpr std::chrono::milliseconds kQuietFolderWalk = std::chrono::seconds(1);
 // The line by the progress bar while a long folder walk runs: "Looking for videos... 1234 found".
 std::string FolderWalkText(int videos_found);
+// The line after a walk of dropped or added folders, told once and kept until the queue changes:
+// "12 videos added, 30 other files skipped" ("No new videos added" when every one was queued).
+std::string FolderWalkSummaryText(int videos_added, int other_files);
 
 // The text of a failed row's log window: the full status, then the encoder's last lines (or,
 // for a row kept from an earlier run, where its log was written).
@@ -178,6 +186,14 @@ class MainWindowModel : private BatchCaller {
   // found so far by the progress bar and handles the window's messages; Add, Convert, Clear All
   // and Remove wait for it, and a close request ends it with nothing added.
   void AddDropped(const std::vector<std::string>& paths);
+  // The folder the Add and Add Folder dialogs open on: the one the last of them picked in, in
+  // this run or an earlier one; empty (the dialog's own choice) when there is none or it is gone.
+  std::string AddStartFolder() const;
+  // Add's dialog answered: the files are added as AddFiles adds them, and their folder is
+  // remembered for the next dialog.
+  void AddPickedFiles(const std::vector<std::string>& paths);
+  // Add Folder's dialog answered: the folder is added as a drop, and remembered.
+  void AddPickedFolder(const std::string& folder);
   // Files the program was asked to open (its command line, or a later start's): added as Add
   // adds them. Add is off while a batch runs, so these wait and are added when it has ended.
   void AddOpenedFiles(const std::vector<std::string>& paths);
@@ -272,13 +288,16 @@ class MainWindowModel : private BatchCaller {
   void ShowProgress(const RowProgress& bar) override;
   void ShowRowProgress(int row, const RowProgress& progress) override;
   void ShowMessage(const std::string& text) override;
-  bool AskToGoOn(const std::string& text) override;
+  // The batch's warning, asked as GoOnQuestion.
+  bool AskToGoOn(const std::string& warning) override;
   void ShowRowDuration(int row, int seconds) override;
   void ProcessMessages() override;
   void WaitForMessages(std::int32_t milliseconds, WaitObject object) override;
   bool ApplicationTerminating() override;
   bool AgreesToPowerOff() override;
 
+  // A Yes/No question under the program's title: true for Yes.
+  bool Ask(const std::string& question);
   void SetButtonEnabled(BatchButton button, bool enabled);
   bool CountDownToPowerOff();
   // Asked by a folder walk as it goes: false once the window is to close.

@@ -1,5 +1,6 @@
 #include "app/remembered_place.h"
 
+#include <algorithm>
 #include <charconv>
 #include <exception>
 #include <string>
@@ -67,6 +68,21 @@ std::optional<ScreenRect> RestorablePlace(const std::optional<ScreenRect>& place
     if (Contains(area, *place)) return place;
   }
   return std::nullopt;
+}
+
+ScreenRect ClientWithFrameOn(const ScreenRect& client, const FrameMargins& frame,
+                             const ScreenRect& work_area) {
+  ScreenRect placed = client;
+  placed.width = std::min(client.width, work_area.width - frame.left - frame.right);
+  placed.height = std::min(client.height, work_area.height - frame.top - frame.bottom);
+  // The top-left corner last, so that it wins when nothing else fits.
+  placed.left =
+      std::min(placed.left, work_area.left + work_area.width - frame.right - placed.width);
+  placed.top =
+      std::min(placed.top, work_area.top + work_area.height - frame.bottom - placed.height);
+  placed.left = std::max(placed.left, work_area.left + frame.left);
+  placed.top = std::max(placed.top, work_area.top + frame.top);
+  return placed;
 }
 
 ScreenRect StartingPlace(const std::optional<ScreenRect>& stored,

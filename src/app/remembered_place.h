@@ -36,4 +36,15 @@ ScreenRect StartingPlace(const std::optional<ScreenRect>& stored,
                          std::span<const ScreenRect> work_areas, const ScreenRect& work_area,
                          int smallest_width, int smallest_height);
 
+// The room a window's frame takes around its client area, in screen pixels.
+struct FrameMargins {
+  int left = 0, top = 0, right = 0, bottom = 0;
+};
+
+// `client` (a window's client area) moved, and made smaller where it must be, so that the whole
+// frame around it, its title bar above all, lies within `work_area`: a window larger than a small
+// screen (at a large scale) keeps its title bar, by which it is moved, on the screen.
+ScreenRect ClientWithFrameOn(const ScreenRect& client, const FrameMargins& frame,
+                             const ScreenRect& work_area);
+
 }  // namespace skellivar

@@ -23,10 +23,6 @@ double Smoothed(std::optional<double> shown, double shown_at, double raw, double
 
 bool HasEnded(RowState state) { return state != RowState::Ready && state != RowState::Converting; }
 
-std::string Plural(int count, const char* one, const char* many) {
-  return std::to_string(count).append(" ").append(count == 1 ? one : many);
-}
-
 std::string Decimal(double value, const std::string& separator) {
   char text[32];
   std::snprintf(text, sizeof text, "%.1f", value);
@@ -206,18 +202,39 @@ std::optional<ConversionTime> BatchTimeLeft::TimeTaken(int row) const {
   return ConversionTime{*found.ended - *found.started, static_cast<double>(found.duration)};
 }
 
-// Texts are appended piecewise: GCC 12 warns falsely on "literal" + string.
-std::string TimeLeftText(double seconds) {
+namespace {
+
+// "12 min", "1 h 3 min": the time rounded to whole minutes; nothing under a minute.
+std::optional<std::string> WholeMinutesText(double seconds) {
   const long minutes = std::lround(seconds / 60);
-  if (seconds < 60 || minutes < 1) return "Less than a minute left";
-  std::string text = "About ";
+  if (seconds < 60 || minutes < 1) return std::nullopt;
+  std::string text;
   if (minutes < 60) {
     text.append(std::to_string(minutes)).append(" min");
   } else {
     text.append(std::to_string(minutes / 60)).append(" h");
     if (minutes % 60 > 0) text.append(" ").append(std::to_string(minutes % 60)).append(" min");
   }
-  return text.append(" left");
+  return text;
+}
+
+// The line's own short form: "12 min left", "Under 1 min left".
+std::string ShortTimeLeftText(double seconds) {
+  const std::optional<std::string> minutes = WholeMinutesText(seconds);
+  return minutes ? *minutes + " left" : std::string("Under 1 min left");
+}
+
+}  // namespace
+
+std::string Plural(int count, const char* one, const char* many) {
+  return std::to_string(count).append(" ").append(count == 1 ? one : many);
+}
+
+// Texts are appended piecewise: GCC 12 warns falsely on "literal" + string.
+std::string TimeLeftText(double seconds) {
+  const std::optional<std::string> minutes = WholeMinutesText(seconds);
+  if (!minutes) return "Less than a minute left";
+  return std::string("About ").append(*minutes).append(" left");
 }
 
 std::string DurationText(double seconds) {
@@ -254,11 +271,11 @@ std::string ConversionTimeText(const ConversionTime& time, const std::string& de
 std::string BatchStatusText(const BatchTimeLeft& batch) {
   std::string text;
   if (const std::optional<double> left = batch.SecondsLeft()) {
-    text.append(TimeLeftText(*left)).append(" \u00b7 ");
+    text.append(ShortTimeLeftText(*left)).append(" \u00b7 ");
   }
   text.append(std::to_string(batch.RowsEnded(RowState::Converted)))
-      .append(" of ")
-      .append(Plural(batch.Rows(), "file", "files"))
+      .append("/")
+      .append(std::to_string(batch.Rows()))
       .append(" converted");
   return text;
 }

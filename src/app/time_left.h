@@ -90,6 +90,8 @@ class BatchTimeLeft {
   SmoothedEstimate batch_left_;
 };
 
+// "1 file", "3 files": a count and its noun.
+std::string Plural(int count, const char* one, const char* many);
 // "About 12 min left"; "Less than a minute left" under a minute.
 std::string TimeLeftText(double seconds);
 // "45 s", "1 min 12 s", "1 h 3 min".
@@ -100,9 +102,10 @@ std::string SpeedText(double source_seconds, double wall_seconds,
 // "Converted in 1 min 12 s, 3.1× real time"; the speed is left out while the duration is unknown.
 std::string ConversionTimeText(const ConversionTime& time, const std::string& decimal_separator);
 
-// The line by the progress bar: "About 12 min left · 3 of 20 files converted", without the time
-// left while there is none. Failed rows tell themselves in the queue, and the taskbar's state: the
-// line stays short enough for its place beside Stop.
+// The line by the progress bar: "12 min left · 3/20 converted" ("Under 1 min left" in the last
+// minute), without the time left while there is none. Failed rows tell themselves in the queue,
+// and the taskbar's state: the line stays short enough for its place beside Stop at the window's
+// smallest, even as long as "11 h 59 min left · 1234/5000 converted".
 std::string BatchStatusText(const BatchTimeLeft& batch);
 // The title during a batch: "42% - Skellivar v1.0".
 std::string BatchTitle(const BatchTimeLeft& batch);

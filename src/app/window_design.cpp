@@ -233,7 +233,7 @@ constexpr std::array<AccessKey, 12> kMainAccessKeys = {{
 constexpr std::array<QueueColumnDesign, 3> kQueueColumns = {
     {{"File", 420}, {"Size", 110}, {"Status", 163}}};
 
-constexpr std::array<SettingsControlDesign, 11> kSettingsDialog = {{
+constexpr std::array<SettingsControlDesign, 10> kSettingsDialog = {{
     {SettingsControl::TopSeparator, "TopSeparator", Separator, {0, 0, kSettingsClientWidth, 2}, ""},
     {SettingsControl::PowerOffBox,
      "PowerOffBox",
@@ -245,18 +245,14 @@ constexpr std::array<SettingsControlDesign, 11> kSettingsDialog = {{
      CheckBox,
      {24, 62, 479, 17},
      "Play a sound when done"},
-    // Two sentences, each with a list in it.
+    // Two labelled lists, one under the other, each label naming what its list chooses so that
+    // every entry ("Automatic" too) reads as its answer.
     {SettingsControl::FilesAtOnceLabel,
      "FilesAtOnceLabel",
      Label,
-     {24, 103, 86, 13},
-     "Convert up to"},
-    {SettingsControl::FilesAtOnceList, "FilesAtOnceList", DropDownList, {114, 99, 96, 21}, ""},
-    {SettingsControl::FilesAtOnceTail,
-     "FilesAtOnceTail",
-     Label,
-     {216, 103, 200, 13},
-     "files at once"},
+     {24, 103, 170, 13},
+     "Files converted at once:"},
+    {SettingsControl::FilesAtOnceList, "FilesAtOnceList", DropDownList, {196, 99, 96, 21}, ""},
     {SettingsControl::ExistingOutputLabel,
      "ExistingOutputLabel",
      Label,
@@ -288,7 +284,7 @@ struct SettingsAccessKey {
 constexpr std::array<SettingsAccessKey, 4> kSettingsAccessKeys = {{
     {SettingsControl::PowerOffBox, 's', SettingsControl::PowerOffBox},
     {SettingsControl::PlaySoundBox, 'p', SettingsControl::PlaySoundBox},
-    {SettingsControl::FilesAtOnceLabel, 'u', SettingsControl::FilesAtOnceList},
+    {SettingsControl::FilesAtOnceLabel, 'f', SettingsControl::FilesAtOnceList},
     {SettingsControl::ExistingOutputLabel, 'o', SettingsControl::ExistingOutputList},
 }};
 

@@ -141,9 +141,8 @@ enum class SettingsControl {
   TopSeparator,
   PowerOffBox,
   PlaySoundBox,
-  FilesAtOnceLabel,  // "Convert up to" [list] "files at once"
+  FilesAtOnceLabel,  // "Files converted at once:" [list], the list's first entry "Automatic"
   FilesAtOnceList,
-  FilesAtOnceTail,
   ExistingOutputLabel,
   ExistingOutputList,
   BottomSeparator,

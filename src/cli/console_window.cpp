@@ -181,9 +181,10 @@ bool ConsoleWindow::WindowActive() { return true; }
 
 void ConsoleWindow::NotifyBatchEnded(const std::string&) {}
 
-// A script has no one to answer: the warning is printed and the batch goes on.
+// A script has no one to answer: the question is printed with the answer taken, and the batch
+// goes on.
 bool ConsoleWindow::AskToGoOn(const std::string& text, const std::string& caption) {
-  ShowMessage(text, caption);
+  ShowMessage(text + " Yes.", caption);
   return true;
 }
 

@@ -96,12 +96,15 @@ void BatchDriver::Impl::RunBatch() {
   const BatchOutlook outlook = CheckRoomForOutputs(caller, caller_context, rows);
   if (!outlook.convert) return;
   learnt_seconds.clear();
-  for (std::size_t place = 0; place < rows.size() && place < outlook.durations.size(); ++place) {
-    if (outlook.durations[place]) learnt_seconds[rows[place]] = *outlook.durations[place];
+  learnt_pictures.clear();
+  for (std::size_t place = 0; place < rows.size() && place < outlook.sources.size(); ++place) {
+    const SourceOutline& source = outlook.sources[place];
+    if (source.seconds) learnt_seconds[rows[place]] = *source.seconds;
+    learnt_pictures[rows[place]] = source.picture;
   }
   const int at_once = RowsAtOnce();
   if (at_once > 1) {
-    ConvertAtOnce(rows, outlook.durations, at_once);
+    ConvertAtOnce(rows, outlook.Durations(), at_once);
   } else {
     ConvertOneAtATime(rows);
   }

@@ -94,6 +94,52 @@ std::int64_t ValueAfter(const std::vector<std::string>& arguments, std::string_v
   return found == arguments.end() || found + 1 == arguments.end() ? 0 : std::stoll(*(found + 1));
 }
 
+// The arguments without each `option` given and the value after it.
+std::vector<std::string> WithoutOptions(std::vector<std::string> arguments,
+                                        const std::vector<std::vector<std::string>>& options) {
+  for (const std::vector<std::string>& option : options) {
+    auto found = std::search(arguments.begin(), arguments.end(), option.begin(), option.end());
+    if (found != arguments.end())
+      arguments.erase(found, found + static_cast<std::ptrdiff_t>(option.size()));
+  }
+  return arguments;
+}
+
+// Each option with the value after it, or only the option where none is given.
+std::vector<std::vector<std::string>> OptionsWithValues(const std::vector<std::string>& arguments,
+                                                        const std::vector<std::string>& names) {
+  std::vector<std::vector<std::string>> options;
+  for (const std::string& name : names) {
+    const auto found = std::find(arguments.begin(), arguments.end(), name);
+    if (found == arguments.end()) continue;
+    if (found + 1 == arguments.end()) {
+      options.push_back({name});
+    } else {
+      options.push_back({name, *(found + 1)});
+    }
+  }
+  return options;
+}
+
+// The seconds of `frames` output frames, to the microsecond the encoder counts in.
+std::string SecondsOfFrames(int frames) {
+  const long long microseconds =
+      (static_cast<long long>(frames) * 1000000 + kOutputFramesPerSecond / 2) /
+      kOutputFramesPerSecond;
+  std::string text = std::to_string(microseconds / 1000000) + ".";
+  const std::string fraction = std::to_string(microseconds % 1000000);
+  return text + std::string(6 - fraction.size(), '0') + fraction;
+}
+
+// Puts `replacement` in place of the output format's "-f <format>".
+void ReplaceFormat(std::vector<std::string>& arguments,
+                   const std::vector<std::string>& replacement) {
+  const auto format = std::find(arguments.begin(), arguments.end(), "-f");
+  if (format == arguments.end() || format + 1 == arguments.end()) return;
+  const auto at = arguments.erase(format, format + 2);
+  arguments.insert(at, replacement.begin(), replacement.end());
+}
+
 }  // namespace
 
 std::vector<std::string> EncoderArgumentList(int preset, const std::string& source,
@@ -137,6 +183,93 @@ std::vector<std::string> PartedEncoderArgumentList(int preset, const std::string
                    {"-segment_format", "avi", "-segment_time", std::to_string(part_seconds),
                     "-reset_timestamps", "1", "-segment_start_number", "1"});
   return arguments;
+}
+
+std::vector<std::string> ChunkEncoderArgumentList(int preset, const std::string& source,
+                                                  const ChunkRange& chunk,
+                                                  const std::string& chunk_pattern) {
+  std::vector<std::string> arguments = EncoderArgumentList(preset, source, chunk_pattern);
+  arguments = WithoutOptions(
+      arguments, OptionsWithValues(arguments, {"-acodec", "-b:a", "-ar", "-ac", "-af"}));
+  arguments = WithoutOptions(arguments, {{"-map", "0:a:0"}});
+  const int seek_frames = chunk.first_frame - chunk.preroll_frames;
+  if (seek_frames > 0) {
+    const auto input = std::find(arguments.begin(), arguments.end(), "-i");
+    arguments.insert(input, {"-ss", SecondsOfFrames(seek_frames)});
+  }
+  std::vector<std::string> output = {"-an"};
+  if (chunk.frames) {
+    output.insert(output.end(),
+                  {"-frames:v", std::to_string(chunk.preroll_frames + *chunk.frames)});
+  }
+  output.insert(output.end(), {"-f", "segment", "-segment_format", "avi"});
+  if (chunk.preroll_frames > 0) {
+    output.insert(output.end(), {"-segment_frames", std::to_string(chunk.preroll_frames),
+                                 "-segment_start_number", "0"});
+  } else {
+    // One part, numbered as the chunk's own frames are when a preroll goes before them.
+    output.insert(output.end(), {"-segment_time", "1000000000", "-segment_start_number", "1"});
+  }
+  output.insert(output.end(), {"-reset_timestamps", "1"});
+  ReplaceFormat(arguments, output);
+  return arguments;
+}
+
+std::vector<std::string> SoundEncoderArgumentList(int preset, const std::string& source,
+                                                  const std::string& sound_file) {
+  std::vector<std::string> arguments = EncoderArgumentList(preset, source, sound_file);
+  arguments = WithoutOptions(arguments,
+                             OptionsWithValues(arguments, {"-vcodec", "-r", "-b:v", "-vf", "-s"}));
+  arguments = WithoutOptions(arguments, {{"-map", "0:V:0"}});
+  ReplaceFormat(arguments, {"-vn", "-f", "wav"});
+  return arguments;
+}
+
+std::string ChunkListText(const std::vector<std::string>& chunk_files) {
+  std::string text = "ffconcat version 1.0\n";
+  for (const std::string& file : chunk_files) {
+    std::string quoted;
+    for (char c : file) {
+      if (c == '\'') {
+        quoted += "'\\''";
+      } else {
+        quoted += c;
+      }
+    }
+    text += "file '" + quoted + "'\n";
+  }
+  return text;
+}
+
+std::vector<std::string> JoinArgumentList(const std::string& chunk_list,
+                                          const std::string& sound_file,
+                                          const std::string& part_pattern, int part_seconds) {
+  return {"-y",
+          "-f",
+          "concat",
+          "-safe",
+          "0",
+          "-i",
+          chunk_list,
+          "-i",
+          sound_file,
+          "-map",
+          "0:v:0",
+          "-map",
+          "1:a:0",
+          "-c",
+          "copy",
+          "-f",
+          "segment",
+          "-segment_format",
+          "avi",
+          "-segment_time",
+          std::to_string(part_seconds),
+          "-reset_timestamps",
+          "1",
+          "-segment_start_number",
+          "1",
+          part_pattern};
 }
 
 }  // namespace skellivar

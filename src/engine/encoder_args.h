@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/chunk_plan.h"
+
 namespace skellivar {
 
 inline constexpr int kPresetCount = 3;
@@ -63,5 +65,28 @@ int EvenPartSeconds(int duration_seconds, int longest_part_seconds);
 std::vector<std::string> PartedEncoderArgumentList(int preset, const std::string& source,
                                                    const std::string& part_pattern,
                                                    int part_seconds);
+
+// The preset's picture alone, `chunk`'s frames of it: the source seeked to the chunk's first
+// frame less its preroll, the segment muxer writing the preroll to part 0 (when there is one) and
+// the chunk's own frames to part 1 of `chunk_pattern` (named as PartedEncoderArgumentList's
+// pattern), as the one-piece run writes them.
+std::vector<std::string> ChunkEncoderArgumentList(int preset, const std::string& source,
+                                                  const ChunkRange& chunk,
+                                                  const std::string& chunk_pattern);
+
+// The preset's sound alone, the whole source's, as a WAV file: the same samples the one-piece
+// run writes.
+std::vector<std::string> SoundEncoderArgumentList(int preset, const std::string& source,
+                                                  const std::string& sound_file);
+
+// The text of the list that the join reads the chunks' own parts from, in order: file names
+// relative to the list's folder, quoted as the concat demuxer reads them.
+std::string ChunkListText(const std::vector<std::string>& chunk_files);
+
+// The chunks of `chunk_list` and the sound of `sound_file` copied, as they are, into the parts
+// of `part_pattern`, cut as PartedEncoderArgumentList cuts them.
+std::vector<std::string> JoinArgumentList(const std::string& chunk_list,
+                                          const std::string& sound_file,
+                                          const std::string& part_pattern, int part_seconds);
 
 }  // namespace skellivar

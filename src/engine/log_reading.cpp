@@ -144,6 +144,7 @@ enum class StreamKind { Video, Cover, Audio, Other };
 struct ListedStream {
   StreamKind kind = StreamKind::Other;
   std::string codec;
+  std::string text;
 };
 
 // "Video: av1 (Main), yuv420p…" gives "av1": the type's first word.
@@ -172,7 +173,7 @@ class StreamList {
     } else if (StartsWith(type, "Audio:")) {
       kind = StreamKind::Audio;
     }
-    streams_.emplace(*number, ListedStream{kind, CodecOfType(type)});
+    streams_.emplace(*number, ListedStream{kind, CodecOfType(type), std::string(type)});
   }
 
   // Taken by the conversion: the first video stream that is no cover, and the first audio stream.
@@ -185,7 +186,7 @@ class StreamList {
 
   TakenStream Taken(StreamKind kind) const {
     for (const auto& [number, stream] : streams_) {
-      if (stream.kind == kind) return {number, stream.codec};
+      if (stream.kind == kind) return {number, stream.codec, stream.text};
     }
     return {};
   }

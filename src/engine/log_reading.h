@@ -50,6 +50,7 @@ std::vector<std::string> EncoderMessages(std::string_view log);
 struct TakenStream {
   std::optional<int> number;
   std::string codec;  // the codec's name on its stream line: "Video: av1 (Main), …" gives "av1"
+  std::string text;   // its stream line from "Video:" or "Audio:" on
 };
 
 // Both at once, from one reading of the log, with the streams the conversion takes.

@@ -56,21 +56,27 @@ std::optional<std::string> NoRoomWarning(std::int64_t needed, std::int64_t free_
          SizeToText(ToTenthOfUnit(free_space, Rounding::Down), decimal_separator) + " free.";
 }
 
+std::vector<std::optional<int>> BatchOutlook::Durations() const {
+  std::vector<std::optional<int>> durations;
+  for (const SourceOutline& source : sources) durations.push_back(source.seconds);
+  return durations;
+}
+
 BatchOutlook CheckRoomForOutputs(BatchCaller& caller, EngineContext& context,
                                  const std::vector<int>& rows) {
   BatchOutlook outlook;
-  outlook.durations.resize(rows.size());
+  outlook.sources.resize(rows.size());
   std::optional<std::string> warning;
   try {
     std::vector<std::string> sources;
     for (int row : rows) sources.push_back(caller.RowSourcePath(row));
     const std::string folder = caller.OutputFolder();
-    outlook.durations = LearnSourceDurations(
+    outlook.sources = LearnSourceDurations(
         context, sources, folder,
         [&](std::size_t place, int seconds) { caller.ShowRowDuration(rows[place], seconds); });
     std::vector<int> known;
-    for (const std::optional<int>& duration : outlook.durations) {
-      if (duration) known.push_back(*duration);
+    for (const SourceOutline& source : outlook.sources) {
+      if (source.seconds) known.push_back(*source.seconds);
     }
     warning = NoRoomWarning(EstimatedOutputSize(known, caller.PresetIndex()), FreeSpaceOf(folder),
                             DecimalSeparator());

@@ -11,6 +11,7 @@
 
 #include "engine/batch.h"
 #include "engine/engine_context.h"
+#include "engine/source_durations.h"
 
 namespace skellivar {
 
@@ -25,11 +26,13 @@ std::int64_t EstimatedOutputSize(const std::vector<int>& seconds, int preset);
 std::optional<std::string> NoRoomWarning(std::int64_t needed, std::int64_t free_space,
                                          std::string_view decimal_separator);
 
-// What the start of a batch found out: whether it converts, and the durations learnt, by the
-// row's place in the rows looked at (nullopt where none was learnt).
+// What the start of a batch found out: whether it converts, and what describing the sources
+// told, by the row's place in the rows looked at.
 struct BatchOutlook {
   bool convert = false;
-  std::vector<std::optional<int>> durations;
+  std::vector<SourceOutline> sources;
+  // The sources' seconds alone (nullopt where none was learnt).
+  std::vector<std::optional<int>> Durations() const;
 };
 
 // As a batch starts: learns the durations of its rows (telling each one through

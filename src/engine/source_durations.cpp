@@ -34,8 +34,8 @@ struct Probe {
 };
 
 // As the start watch reads it: "N/A", an empty or unreadable clock is no duration.
-std::optional<int> DurationInLog(const std::string& log_path) {
-  const std::optional<std::string> text = InputDurationText(ReadFileText(log_path));
+std::optional<int> DurationInLog(const EncoderLogReading& reading) {
+  const std::optional<std::string>& text = reading.duration;
   if (!text) return std::nullopt;
   const std::string clock = CutAtFirstDot(*text);
   if (clock.empty()) return std::nullopt;
@@ -83,7 +83,7 @@ class Probes {
 
   // Reads the log of every probe that has ended or outlasted the bound, which is ended first.
   // True when one was.
-  bool Settle(const DurationLearnt& learnt, std::vector<std::optional<int>>& durations) {
+  bool Settle(const DurationLearnt& learnt, std::vector<SourceOutline>& outlines) {
     bool settled = false;
     for (auto it = running_.begin(); it != running_.end();) {
       if (it->encoder.Running() && ElapsedMs(*it) < static_cast<std::uint32_t>(bound_ms_)) {
@@ -96,10 +96,11 @@ class Probes {
       // Gone with its handles, the log can be deleted on Windows too.
       it = running_.erase(it);
       // An encoder that hung after describing the source has still told its duration.
-      durations[place] = DurationInLog(log_path);
+      const EncoderLogReading reading = ReadEncoderLog(ReadFileText(log_path));
+      outlines[place] = {DurationInLog(reading), reading.video.text};
       ForceDelete(log_path);
       settled = true;
-      if (durations[place]) learnt(place, *durations[place]);
+      if (outlines[place].seconds) learnt(place, *outlines[place].seconds);
     }
     return settled;
   }
@@ -127,11 +128,11 @@ class Probes {
 
 }  // namespace
 
-std::vector<std::optional<int>> LearnSourceDurations(EngineContext& context,
-                                                     const std::vector<std::string>& sources,
-                                                     const std::string& working_folder,
-                                                     const DurationLearnt& learnt) {
-  std::vector<std::optional<int>> durations(sources.size());
+std::vector<SourceOutline> LearnSourceDurations(EngineContext& context,
+                                                const std::vector<std::string>& sources,
+                                                const std::string& working_folder,
+                                                const DurationLearnt& learnt) {
+  std::vector<SourceOutline> outlines(sources.size());
   Probes probes(context, working_folder);
   const auto stop_starting =
       std::chrono::steady_clock::now() + std::chrono::milliseconds(kDurationProbingBudgetMs);
@@ -145,10 +146,10 @@ std::vector<std::optional<int>> LearnSourceDurations(EngineContext& context,
       ++next;
     }
     if (probes.Running() == 0) break;
-    if (!probes.Settle(learnt, durations)) probes.Wait();
+    if (!probes.Settle(learnt, outlines)) probes.Wait();
   }
   probes.EndAll();
-  return durations;
+  return outlines;
 }
 
 }  // namespace skellivar

@@ -26,6 +26,14 @@ inline constexpr std::int32_t kDurationProbeBoundMs = 5000;
 // and the batch starts.
 inline constexpr std::int32_t kDurationProbingBudgetMs = 10000;
 
+// What describing a source told: its whole seconds (nullopt when not learnt) and the description
+// of the picture stream the conversion takes (empty when not learnt): what its chunks depend on.
+struct SourceOutline {
+  std::optional<int> seconds;
+  std::string picture;
+  bool operator==(const SourceOutline&) const = default;
+};
+
 // Told each duration as it is learnt: the source's place in the list, whole seconds.
 using DurationLearnt = std::function<void(std::size_t place, int seconds)>;
 
@@ -37,9 +45,9 @@ using DurationLearnt = std::function<void(std::size_t place, int seconds)>;
 // the batch's log, removed once read. Stop, a close request or the application's end ends the
 // encoders still running and returns what was learnt so far. No further source is started once
 // kDurationProbingBudgetMs have passed.
-std::vector<std::optional<int>> LearnSourceDurations(EngineContext& context,
-                                                     const std::vector<std::string>& sources,
-                                                     const std::string& working_folder,
-                                                     const DurationLearnt& learnt);
+std::vector<SourceOutline> LearnSourceDurations(EngineContext& context,
+                                                const std::vector<std::string>& sources,
+                                                const std::string& working_folder,
+                                                const DurationLearnt& learnt);
 
 }  // namespace skellivar

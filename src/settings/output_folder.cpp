@@ -10,20 +10,20 @@ namespace {
 
 constexpr const char* kOutputFolderValue = "edOutputDir";
 constexpr const char* kPresetValue = "cbPreset";
+constexpr const char* kAddFolderValue = "AddFolder";
 
-// The folder "..." remembered, when it still names an existing folder; else the empty text.
+// The folder stored as `value`, when it still names an existing folder; else the empty text.
 // A vanished folder stays stored: only a new pick replaces it.
-std::string RememberedFolderIfPresent() {
-  if (!SettingExists(SettingsRoot::CurrentUser, SettingsKey, kOutputFolderValue)) return {};
-  std::string folder =
-      ReadStringSetting(SettingsRoot::CurrentUser, SettingsKey, kOutputFolderValue);
+std::string RememberedFolderIfPresent(const char* value) {
+  if (!SettingExists(SettingsRoot::CurrentUser, SettingsKey, value)) return {};
+  std::string folder = ReadStringSetting(SettingsRoot::CurrentUser, SettingsKey, value);
   return DirectoryExists(folder) ? folder : std::string{};
 }
 
 }  // namespace
 
 std::string InitialOutputFolder(const std::string& videos_folder) {
-  std::string folder = RememberedFolderIfPresent();
+  std::string folder = RememberedFolderIfPresent(kOutputFolderValue);
   if (folder.empty()) folder = videos_folder;
   // An empty path names no folder to create; Convert then reports the missing destination.
   if (!folder.empty() && !DirectoryExists(folder)) ForceDirectories(folder);
@@ -47,6 +47,13 @@ int RememberedPreset(int preset_count) {
 
 void RememberPreset(int preset) {
   WriteStringSetting(SettingsRoot::CurrentUser, SettingsKey, kPresetValue, std::to_string(preset));
+}
+
+std::string RememberedAddFolder() { return RememberedFolderIfPresent(kAddFolderValue); }
+
+void RememberAddFolder(const std::string& folder) {
+  WriteStringSetting(SettingsRoot::CurrentUser, SettingsKey, kAddFolderValue,
+                     IncludeTrailingPathDelimiter(folder));
 }
 
 }  // namespace skellivar

@@ -1,4 +1,5 @@
-// The output folder box: what it shows at start and what "..." remembers.
+// The main window's remembered folders and preset: what the output folder box shows at start and
+// what "..." remembers, the last batch's preset, and where Add and Add Folder last picked.
 #pragma once
 
 #include <string>
@@ -19,5 +20,11 @@ std::string RememberOutputFolder(const std::string& picked_folder);
 int RememberedPreset(int preset_count);
 // Throws SettingsStoreError when the store refuses the write.
 void RememberPreset(int preset);
+
+// The folder Add or Add Folder last picked in, stored as "AddFolder", while it still exists;
+// else the empty text. Throws SettingsStoreError when the stored value is not text.
+std::string RememberedAddFolder();
+// Throws SettingsStoreError when the store refuses the write.
+void RememberAddFolder(const std::string& folder);
 
 }  // namespace skellivar

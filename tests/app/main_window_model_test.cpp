@@ -114,6 +114,10 @@ TEST(MainWindowModelTest, ConvertingAConvertedQueueAgainAsksFirst) {
   EXPECT_EQ(rig.view.questions.size(), 2u);
   EXPECT_GT(rig.view.titles.size(), titles);
   EXPECT_EQ(ConvertAgainQuestion(1), "The file is already converted. Convert it again?");
+  // The batch's warning that its outputs will not fit is asked as a question of the same kind.
+  EXPECT_EQ(
+      GoOnQuestion("The converted files need about 7.2 GB, but the folder has 3.9 GB free."),
+      "The converted files need about 7.2 GB, but the folder has 3.9 GB free. Convert anyway?");
 }
 
 struct MenuState {
@@ -275,12 +279,12 @@ TEST(MainWindowModelTest, TheBatchsFeedbackFollowsTheWholeBatch) {
 
     const std::vector<std::string>& status = rig.view.batch_status;
     ASSERT_GE(status.size(), 3U);
-    EXPECT_EQ(status.front(), "0 of 3 files converted");
+    EXPECT_EQ(status.front(), "0/3 converted");
     EXPECT_TRUE(std::any_of(status.begin(), status.end(), [](const std::string& line) {
       return line.find(" left \u00b7 ") != std::string::npos;
     })) << "the time left was never shown";
     const std::string last = status[status.size() - 2];
-    EXPECT_NE(last.find(" left \u00b7 2 of 3 files converted"), std::string::npos) << last;
+    EXPECT_NE(last.find(" left \u00b7 2/3 converted"), std::string::npos) << last;
     EXPECT_EQ(status.back(), "2 files converted, 1 failed") << "how it went stays in sight";
 
     const std::vector<TaskbarProgress>& taskbar = rig.view.taskbar;
@@ -555,6 +559,34 @@ TEST(MainWindowModelTest, ABatchsFolderAndPresetFillTheWindowAtTheNextStart) {
   EXPECT_EQ(third_start.view.preset, 1);
 }
 
+// Add and Add Folder open their dialogs where the last of them picked, in a later run too, and
+// where they would have opened once that folder is gone.
+TEST(MainWindowModelTest, TheAddDialogsOpenWhereTheLastOnePicked) {
+  test_support::SavedSettingsSandbox sandbox;
+  const std::string files_folder = sandbox.Scratch() + "clips" + kPathDelimiter;
+  ASSERT_TRUE(ForceDirectories(files_folder));
+  const std::string source = files_folder + "a.mp4";
+  test_support::WriteBytes(source, "not really a video");
+  {
+    ModelRig rig;
+    EXPECT_EQ(rig.model.AddStartFolder(), "");
+    rig.model.AddPickedFiles({source});
+    EXPECT_EQ(rig.model.Queue().Count(), 1);
+    EXPECT_EQ(rig.model.AddStartFolder(), files_folder);
+    rig.model.AddPickedFiles({});  // cancelled: the folder stays
+    EXPECT_EQ(rig.model.AddStartFolder(), files_folder);
+  }
+  ModelRig next_start;
+  EXPECT_EQ(next_start.model.AddStartFolder(), files_folder);
+  const std::string tree = next_start.Tree("tree", 2);
+  next_start.model.AddPickedFolder(tree);
+  EXPECT_EQ(next_start.model.Queue().Count(), 2);
+  EXPECT_EQ(next_start.model.AddStartFolder(), tree);  // the tree's root, as picked
+
+  std::filesystem::remove_all(tree);
+  EXPECT_EQ(next_start.model.AddStartFolder(), "");
+}
+
 // Open folder opens the box's folder as typed, and nothing for a folder that does not exist.
 TEST(MainWindowModelTest, OpenFolderOpensOnlyAnExistingFolder) {
   ModelRig rig;
@@ -692,9 +724,10 @@ TEST(MainWindowModelTest, EachEndedStateHasItsMark) {
   }
 }
 
-// A walk quicker than a second shows nothing and leaves the buttons and the window's messages
+// A walk quicker than a second shows no count and leaves the buttons and the window's messages
 // alone; a longer one shows its count by the progress bar and handles the window's messages,
-// with the buttons that would change the queue off, until it has added its files.
+// with the buttons that would change the queue off, until it has added its files. Either ends
+// with one line of what the folders gave, kept until the queue changes.
 TEST(FolderWalkTest, OnlyALongWalkShowsItsCountWithTheQueueButtonsOff) {
   {
     ModelRig rig;
@@ -704,9 +737,16 @@ TEST(FolderWalkTest, OnlyALongWalkShowsItsCountWithTheQueueButtonsOff) {
     rig.view.on_pump = [&] { ++pumps; };
     rig.model.AddDropped({tree});
     EXPECT_EQ(rig.model.Queue().Count(), 6);
-    EXPECT_TRUE(rig.view.batch_status.empty());
+    EXPECT_EQ(rig.view.batch_status,
+              std::vector<std::string>{"6 videos added, 6 other files skipped"});
     EXPECT_TRUE(rig.view.button_changes.empty());
     EXPECT_EQ(pumps, 0);
+
+    rig.model.AddPickedFolder(tree + "sub1");  // queued already
+    EXPECT_EQ(rig.view.batch_status.back(), "No new videos added, 2 other files skipped");
+    rig.model.AddDropped({rig.Source("plain.mp4")});  // no folder: no line of its own
+    EXPECT_EQ(rig.view.batch_status.back(), "");
+    EXPECT_EQ(FolderWalkSummaryText(1, 0), "1 video added");
   }
   ModelRig rig;
   const std::string tree = rig.Tree("tree", 6);
@@ -717,9 +757,9 @@ TEST(FolderWalkTest, OnlyALongWalkShowsItsCountWithTheQueueButtonsOff) {
   rig.model.AddDropped({tree});
 
   EXPECT_EQ(rig.model.Queue().Count(), 6);
-  ASSERT_GE(rig.view.batch_status.size(), 2u);
-  EXPECT_EQ(rig.view.batch_status.back(), "");
-  EXPECT_EQ(rig.view.batch_status[rig.view.batch_status.size() - 2],
+  ASSERT_GE(rig.view.batch_status.size(), 3u);
+  EXPECT_EQ(rig.view.batch_status.back(), "6 videos added, 6 other files skipped");
+  EXPECT_EQ(rig.view.batch_status[rig.view.batch_status.size() - 3],
             "Looking for videos... 6 found");
   EXPECT_FALSE(drop_accepted_while_pumping.empty());
   EXPECT_EQ(

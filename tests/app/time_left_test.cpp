@@ -139,7 +139,7 @@ TEST(BatchTimeLeftTest, EstimatesAsTheRowsTell) {
 
 TEST(BatchTimeLeftTest, TextsOfTheLineTheTitleTheTipAndTheEnd) {
   BatchTimeLeft batch({0, 1, 2}, 100);
-  EXPECT_EQ(BatchStatusText(batch), "0 of 3 files converted");
+  EXPECT_EQ(BatchStatusText(batch), "0/3 converted");
   EXPECT_EQ(BatchTitle(batch), "0% - Skellivar v1.0");
   batch.RowStarted(0, 100);
   batch.RowProgressed(0, {60, 60}, 110);
@@ -148,7 +148,7 @@ TEST(BatchTimeLeftTest, TextsOfTheLineTheTitleTheTipAndTheEnd) {
   batch.RowEnded(1, RowState::Failed, 111);
   batch.RowStarted(2, 111);
   batch.RowProgressed(2, {60, 30}, 121);
-  EXPECT_EQ(BatchStatusText(batch), "Less than a minute left \u00b7 1 of 3 files converted");
+  EXPECT_EQ(BatchStatusText(batch), "Under 1 min left \u00b7 1/3 converted");
   EXPECT_EQ(BatchTitle(batch), "83% - Skellivar v1.0");
   EXPECT_EQ(BatchEndText(batch, true), "Stopped after 1 of 3 files");
   batch.RowEnded(2, RowState::Converted, 131);
@@ -166,7 +166,7 @@ TEST(BatchTimeLeftTest, TextsOfTheLineTheTitleTheTipAndTheEnd) {
   EXPECT_EQ(TimeLeftText(3600 + 5 * 60), "About 1 h 5 min left");
   EXPECT_EQ(TimeLeftText(2 * 3600), "About 2 h left");
   EXPECT_EQ(DurationText(3600 + 3 * 60 + 20), "1 h 3 min");
-  EXPECT_EQ(BatchStatusText(BatchTimeLeft({4}, 0)), "0 of 1 file converted");
+  EXPECT_EQ(BatchStatusText(BatchTimeLeft({4}, 0)), "0/1 converted");
 }
 
 }  // namespace

@@ -160,6 +160,28 @@ TEST(RememberedPlaceTest, StartsThereOrCentredOnTheWorkArea) {
             (ScreenRect{265, 200, 750, 600}));
 }
 
+// The frame around a window's client area stays on its work area: a window as large as a small
+// screen at twice the scale is made smaller and moved down under its title bar; one that fits
+// stays as it is.
+TEST(RememberedPlaceTest, TheFrameAroundTheClientAreaStaysOnTheWorkArea) {
+  const ScreenRect screen{0, 0, 1366, 728};  // a laptop's work area beside its panel
+  const FrameMargins frame{2, 30, 2, 2};
+  struct Case {
+    ScreenRect client, placed;
+  };
+  for (const Case& c : std::vector<Case>{
+           {{0, 0, 1366, 728}, {2, 30, 1362, 696}},  // the whole work area, as a 2x window got
+           {{-47, -219, 1460, 1166}, {2, 30, 1362, 696}},  // the designed size at 2x, centred
+           {{100, 100, 800, 600}, {100, 100, 800, 600}},   // fits: left alone
+           {{900, 400, 800, 600}, {564, 126, 800, 600}},   // past the right and bottom edges
+           {{100, 10, 800, 600}, {100, 30, 800, 600}}}) {  // its title bar above the top
+    EXPECT_EQ(ClientWithFrameOn(c.client, frame, screen), c.placed) << c.client.left;
+  }
+  // On a second screen's work area.
+  EXPECT_EQ(ClientWithFrameOn({1366, 0, 1920, 1080}, frame, {1366, 0, 1920, 1050}),
+            (ScreenRect{1368, 30, 1916, 1018}));
+}
+
 // Only a failed row opens the log window; a converted, stopped or waiting row, and a number
 // past either end of the queue (a click below the last row), open nothing.
 TEST(FailureLogTest, OnlyAFailedRowOpensTheLogWindow) {
@@ -226,7 +248,7 @@ TEST(SettingsDialogDesignTest, ItsControlsLieApartAboveTheButtonPanelWithKeysOfT
     placed.push_back(&design);
   }
   // A label's key moves to its list; every key letter is used once.
-  EXPECT_EQ(MarkedCaption(SettingsControl::FilesAtOnceLabel), "Convert &up to");
+  EXPECT_EQ(MarkedCaption(SettingsControl::FilesAtOnceLabel), "&Files converted at once:");
   EXPECT_EQ(KeyTarget(SettingsControl::FilesAtOnceLabel), SettingsControl::FilesAtOnceList);
   EXPECT_EQ(MarkedCaption(SettingsControl::ExistingOutputLabel), "An &output that already exists:");
   EXPECT_EQ(KeyTarget(SettingsControl::ExistingOutputLabel), SettingsControl::ExistingOutputList);

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -132,6 +133,52 @@ TEST(EncoderArgumentListTest, AnIndexOutsideTheSelectorGivesTheFirstPreset) {
   EXPECT_EQ(EncoderArgumentList(-1, "a", "b"), EncoderArgumentList(0, "a", "b"));
   EXPECT_EQ(PartedEncoderArgumentList(-1, "a", "b %d", 60),
             PartedEncoderArgumentList(0, "a", "b %d", 60));
+}
+
+}  // namespace
+}  // namespace skellivar
+
+namespace skellivar {
+namespace {
+
+// A chunk's picture only, seeked to its preroll, the preroll split off into part 0.
+TEST(ChunkArgumentsTest, AChunkIsThePictureOfItsFramesAfterItsPreroll) {
+  EXPECT_THAT(
+      ChunkEncoderArgumentList(1, "in.mp4", ChunkRange{960, 960, 24}, "c-%d"),
+      ElementsAre("-y", "-strict", "experimental", "-ss", "39.000000", "-i", "in.mp4", "-map",
+                  "0:V:0", "-ss", "0.00", "-vcodec", "mjpeg", "-r", "24.000000", "-b:v", "8388608",
+                  "-vf", "scale=640:480,pad=720:480:40:0:black", "-an", "-frames:v", "984", "-f",
+                  "segment", "-segment_format", "avi", "-segment_frames", "24",
+                  "-segment_start_number", "0", "-reset_timestamps", "1", "-threads", "0", "c-%d"));
+  // The first chunk starts where the source does; the last runs to its end.
+  EXPECT_THAT(ChunkEncoderArgumentList(2, "in.mp4", ChunkRange{0, 960, 0}, "c-%d"),
+              ElementsAre("-y", "-strict", "experimental", "-i", "in.mp4", "-map", "0:V:0", "-ss",
+                          "0.00", "-vcodec", "mjpeg", "-r", "24.000000", "-s", "640x480", "-b:v",
+                          "5100000", "-an", "-frames:v", "960", "-f", "segment", "-segment_format",
+                          "avi", "-segment_time", "1000000000", "-segment_start_number", "1",
+                          "-reset_timestamps", "1", "-threads", "0", "c-%d"));
+  const std::vector<std::string> last =
+      ChunkEncoderArgumentList(0, "in.mp4", ChunkRange{1001, std::nullopt, 120}, "c-%d");
+  EXPECT_THAT(last, ::testing::Not(::testing::Contains("-frames:v")));
+  EXPECT_THAT(last, ::testing::Contains("36.708333"));  // 881 frames, to the microsecond
+}
+
+TEST(ChunkArgumentsTest, TheSoundIsTheWholeSourcesAsWav) {
+  EXPECT_THAT(
+      SoundEncoderArgumentList(0, "in.mp4", "s.wav"),
+      ElementsAre("-y", "-strict", "experimental", "-i", "in.mp4", "-map", "0:a:0", "-ss", "0.00",
+                  "-acodec", "pcm_s16le", "-b:a", "320000", "-ar", "48000", "-ac", "2", "-vn", "-f",
+                  "wav", "-af", "aresample=async=1:first_pts=0", "-threads", "0", "s.wav"));
+}
+
+TEST(ChunkArgumentsTest, TheJoinCopiesIntoTheCardParts) {
+  EXPECT_EQ(ChunkListText({"a-1.partial", "it's-1.partial"}),
+            "ffconcat version 1.0\nfile 'a-1.partial'\nfile 'it'\\''s-1.partial'\n");
+  EXPECT_THAT(JoinArgumentList("list", "s.wav", "p-%d", 1321),
+              ElementsAre("-y", "-f", "concat", "-safe", "0", "-i", "list", "-i", "s.wav", "-map",
+                          "0:v:0", "-map", "1:a:0", "-c", "copy", "-f", "segment",
+                          "-segment_format", "avi", "-segment_time", "1321", "-reset_timestamps",
+                          "1", "-segment_start_number", "1", "p-%d"));
 }
 
 }  // namespace

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "busy_processes.h"
+#include "engine/chunk_plan.h"
 #include "engine/encoder_args.h"
 #include "engine/engine_context.h"
 #include "engine/output_files.h"
@@ -721,13 +722,18 @@ TEST(RealEncoderTest, DescribesEachSourceForItsDuration) {
   EngineContext& context = on.context;
   std::map<std::size_t, int> learnt;
 
-  const std::vector<std::optional<int>> durations =
+  const std::vector<SourceOutline> outlines =
       LearnSourceDurations(context, sources, rig.OutputFolder(),
                            [&learnt](std::size_t place, int seconds) { learnt[place] = seconds; });
+  std::vector<std::optional<int>> durations;
+  for (const SourceOutline& outline : outlines) durations.push_back(outline.seconds);
 
   EXPECT_EQ(durations,
             (std::vector<std::optional<int>>{2, 5, 0, 1, 20, std::nullopt, std::nullopt}));
   EXPECT_EQ(learnt, (std::map<std::size_t, int>{{0, 2}, {1, 5}, {2, 0}, {3, 1}, {4, 20}}));
+  // The picture's stream line, which tells whether the source can be cut.
+  EXPECT_TRUE(SteadyPictureRate(outlines[4].picture).has_value()) << outlines[4].picture;
+  EXPECT_EQ(outlines[5].picture, "");
   const std::string log = rig.EngineLog();
   const std::string stem = log.substr(0, ExtensionStart(log));
   for (int slot = 1; slot <= kDurationProbesAtOnce; ++slot) {

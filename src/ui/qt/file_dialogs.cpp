@@ -33,10 +33,10 @@ QString VideoFileFilter() {
   return filters.join(QLatin1String(";;"));
 }
 
-std::vector<std::string> PickVideoFiles(QWidget* owner) {
+std::vector<std::string> PickVideoFiles(QWidget* owner, const std::string& start_folder) {
   std::vector<std::string> paths;
   for (const QUrl& url :
-       QFileDialog::getOpenFileUrls(owner, QString(), QUrl(), VideoFileFilter())) {
+       QFileDialog::getOpenFileUrls(owner, QString(), PathUrl(start_folder), VideoFileFilter())) {
     if (std::optional<std::string> path = LocalFilePath(url)) paths.push_back(std::move(*path));
   }
   return paths;

@@ -15,8 +15,10 @@ class QWidget;
 
 namespace skellivar::qt {
 
-// The Add dialog: the picked paths in the dialog's order; empty when cancelled.
-using FilePicker = std::function<std::vector<std::string>(QWidget* owner)>;
+// The Add dialog, opened on `start_folder` ("": the dialog's own choice): the picked paths in the
+// dialog's order; empty when cancelled.
+using FilePicker =
+    std::function<std::vector<std::string>(QWidget* owner, const std::string& start_folder)>;
 // The "..." dialog, opened on `start_folder`: the picked folder; nothing when cancelled.
 using FolderPicker =
     std::function<std::optional<std::string>(QWidget* owner, const std::string& start_folder)>;
@@ -25,8 +27,8 @@ using FolderPicker =
 // dialogs on Linux match names with their letter case, and cameras write names like CLIP0001.MP4.
 QString VideoFileFilter();
 
-// Existing files only, several at once, no title or start folder of our own.
-std::vector<std::string> PickVideoFiles(QWidget* owner);
+// Existing files only, several at once, no title of our own.
+std::vector<std::string> PickVideoFiles(QWidget* owner, const std::string& start_folder);
 std::optional<std::string> PickFolder(QWidget* owner, const std::string& start_folder);
 // Add Folder's dialog: a folder whose video files, subfolders' too, join the queue.
 std::optional<std::string> PickFolderToAdd(QWidget* owner, const std::string& start_folder);

@@ -16,6 +16,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMimeData>
+#include <QMoveEvent>
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QProgressBar>
@@ -28,6 +29,7 @@
 #include <QTimer>
 #include <QUrl>
 #include <QVBoxLayout>
+#include <QWindow>
 #include <algorithm>
 #include <memory>
 #include <optional>
@@ -381,9 +383,37 @@ void MainWindow::FitOnScreen() {
   setGeometry(place.left, place.top, place.width, place.height);
 }
 
+void MainWindow::KeepFrameOnScreen(const QMargins& frame) {
+  const QScreen* target = screen() ? screen() : QGuiApplication::primaryScreen();
+  if (target == nullptr) return;
+  const QRect available = target->availableGeometry();
+  setMinimumSize(designed_size_.boundedTo(available.size().shrunkBy(frame)));
+  const QRect now = geometry();
+  const ScreenRect placed =
+      ClientWithFrameOn({now.left(), now.top(), now.width(), now.height()},
+                        {frame.left(), frame.top(), frame.right(), frame.bottom()},
+                        {available.left(), available.top(), available.width(), available.height()});
+  const QRect wanted(placed.left, placed.top, placed.width, placed.height);
+  if (wanted != now) setGeometry(wanted);
+}
+
+void MainWindow::KeepKnownFrameOnScreen() {
+  if (frame_kept_on_screen_ || windowHandle() == nullptr) return;
+  const QMargins frame = windowHandle()->frameMargins();
+  if (frame.isNull()) return;  // not framed yet
+  frame_kept_on_screen_ = true;
+  KeepFrameOnScreen(frame);
+}
+
+void MainWindow::moveEvent(QMoveEvent* event) {
+  QWidget::moveEvent(event);
+  if (isVisible()) KeepKnownFrameOnScreen();
+}
+
 // Told once, over the window: a box before the window would show over nothing.
 void MainWindow::showEvent(QShowEvent* event) {
   QWidget::showEvent(event);
+  KeepKnownFrameOnScreen();
   if (set_aside_queue_message_.empty()) return;
   QTimer::singleShot(0, this, [this, message = std::exchange(set_aside_queue_message_, {})] {
     ShowMessage(message, kApplicationTitle);
@@ -422,13 +452,15 @@ void MainWindow::FillRememberedChoices() {
 // --- Queue ---------------------------------------------------------------------------------
 
 void MainWindow::AddFiles() {
-  ReportErrors([this] { model_.AddFiles(seams_.pick_video_files(this)); });
+  ReportErrors(
+      [this] { model_.AddPickedFiles(seams_.pick_video_files(this, model_.AddStartFolder())); });
 }
 
 void MainWindow::AddFolder() {
-  const std::optional<std::string> picked = seams_.pick_folder_to_add(this, std::string());
+  const std::optional<std::string> picked =
+      seams_.pick_folder_to_add(this, model_.AddStartFolder());
   if (!picked) return;
-  ReportErrors([&] { model_.AddDropped({*picked}); });
+  ReportErrors([&] { model_.AddPickedFolder(*picked); });
   // A close asked for during a long folder walk has ended it.
   if (model_.ClosePending()) close();
 }
@@ -744,7 +776,7 @@ void MainWindow::Stop() {
 }
 
 void MainWindow::ShowSettings() {
-  if (settings_ != nullptr) settings_->ShowCentredOver(*this);
+  if (settings_ != nullptr) settings_->ShowOver(*this);
 }
 
 void MainWindow::ReportErrors(const std::function<void()>& action) {
@@ -771,6 +803,8 @@ void MainWindow::closeEvent(QCloseEvent* event) {
       RememberWindowPlace({place.left(), place.top(), place.width(), place.height()});
     }
     event->accept();
+    // The settings dialog, open beside the window, goes with it.
+    if (settings_ != nullptr) settings_->hide();
     // Open dialogs of this window would otherwise keep the program running.
     if (ending_program_) QCoreApplication::quit();
   } else {

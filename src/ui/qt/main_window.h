@@ -100,6 +100,11 @@ class MainWindow : public QWidget, public MainWindowView {
   // The user asked the window to close; it closes now or once the running batch has ended.
   void CloseRequested();
 
+ public:
+  // The window as framed by the window manager, `frame` around it: the whole frame, title bar
+  // above all, is brought within the screen's work area, the window made smaller where it must.
+  void KeepFrameOnScreen(const QMargins& frame);
+
  protected:
   void closeEvent(QCloseEvent* event) override;
   // Enter presses the focused button.
@@ -108,6 +113,8 @@ class MainWindow : public QWidget, public MainWindowView {
   // The controls follow the window's size by the design's resize rule.
   void resizeEvent(QResizeEvent* event) override;
   void showEvent(QShowEvent* event) override;
+  // The first move after the window manager has framed the window tells the frame's size.
+  void moveEvent(QMoveEvent* event) override;
 
  private:
   bool SelectEndRow(int key);
@@ -118,6 +125,8 @@ class MainWindow : public QWidget, public MainWindowView {
   void ConnectCommands();
   void SetTabOrder();
   void FitOnScreen();
+  // Once, as soon as the frame is known.
+  void KeepKnownFrameOnScreen();
   void MarkAccessKeys();
   void FillColumns();
   void ShowQueueFocus();
@@ -172,6 +181,7 @@ class MainWindow : public QWidget, public MainWindowView {
   QLabel* countdown_text_ = nullptr;
   bool countdown_cancelled_ = false;
   bool ending_program_ = false;
+  bool frame_kept_on_screen_ = false;
   // The saved queue could not be read: said once the window shows.
   std::string set_aside_queue_message_;
 };

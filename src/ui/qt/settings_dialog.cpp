@@ -72,7 +72,6 @@ void SettingsDialog::BuildControls() {
         play_sound_box_->setChecked(true);
         break;
       case SettingsControl::FilesAtOnceLabel:
-      case SettingsControl::FilesAtOnceTail:
       case SettingsControl::ExistingOutputLabel:
         control = new QLabel(text, this);
         sized_to_text = true;
@@ -119,14 +118,21 @@ void SettingsDialog::BuildControls() {
   }
 }
 
-void SettingsDialog::ShowCentredOver(const QWidget& owner) {
+void SettingsDialog::ShowOver(const QWidget& owner) {
+  if (ShowingOnSettingsClick(isVisible()) == SettingsShowing::BroughtToFront) {
+    raise();
+    activateWindow();
+    return;
+  }
   // Placed by hand, the client area: left to the window system, the first showing (before the
   // frame's size is known) sat higher than the later ones.
   QRect placed(QPoint(), size());
   placed.moveCenter(owner.geometry().center());
   setGeometry(placed);
   power_off_box_->setFocus();
-  exec();
+  show();
+  raise();
+  activateWindow();
 }
 
 void SettingsDialog::StoreOnEveryChange() {

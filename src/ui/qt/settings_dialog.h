@@ -28,9 +28,10 @@ class SettingsDialog : public QDialog {
   // The lists as they are chosen now.
   ConversionChoices Choices() const;
 
-  // Settings: shows the dialog modally, centred over `owner` every time, the first box focused;
-  // returns when it is closed.
-  void ShowCentredOver(const QWidget& owner);
+  // Settings: shows the dialog beside `owner`, which stays usable, and returns at once; the batch
+  // goes on beneath it. A hidden dialog comes up centred over `owner`, the first box focused; an
+  // open one is only raised.
+  void ShowOver(const QWidget& owner);
 
  protected:
   // Enter closes only from the OK button; Escape does nothing.

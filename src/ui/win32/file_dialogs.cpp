@@ -139,8 +139,9 @@ std::vector<std::string> SplitOpenDialogSelection(std::wstring_view buffer) {
   return paths;
 }
 
-std::vector<std::string> PickVideoFiles(HWND owner) {
+std::vector<std::string> PickVideoFiles(HWND owner, const std::string& start_folder) {
   std::wstring buffer(kSelectionBufferChars, L'\0');
+  const std::wstring initial_folder = Widen(start_folder);
   OPENFILENAMEW dialog{};
   dialog.lStructSize = sizeof dialog;
   dialog.hwndOwner = owner;
@@ -149,6 +150,7 @@ std::vector<std::string> PickVideoFiles(HWND owner) {
   dialog.nFilterIndex = 1;
   dialog.lpstrFile = buffer.data();
   dialog.nMaxFile = static_cast<DWORD>(buffer.size());
+  if (!initial_folder.empty()) dialog.lpstrInitialDir = initial_folder.c_str();
   dialog.Flags = OFN_ALLOWMULTISELECT | OFN_FILEMUSTEXIST | OFN_EXPLORER | OFN_HIDEREADONLY;
   if (!GetOpenFileNameW(&dialog)) return {};
   return SplitOpenDialogSelection(buffer);

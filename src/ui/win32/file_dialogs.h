@@ -14,8 +14,9 @@ namespace skellivar {
 // (NUL-separated, ending with an empty item).
 std::wstring VideoFilesFilter();
 
-// The files the user picked, full paths in the dialog's order; empty when cancelled.
-std::vector<std::string> PickVideoFiles(HWND owner);
+// The files the user picked, full paths in the dialog's order; empty when cancelled. The dialog
+// opens on `start_folder` ("": its own choice).
+std::vector<std::string> PickVideoFiles(HWND owner, const std::string& start_folder);
 
 // What a multiple-selection open dialog leaves in its buffer: one full path, or the folder
 // followed by the names picked in it; each ends with a NUL and an empty one ends the list.

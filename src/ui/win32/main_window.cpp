@@ -295,7 +295,9 @@ MainWindow::MainWindow(MainWindowSeams seams)
     };
   }
   if (!seams_.pick_folder_to_add) {
-    seams_.pick_folder_to_add = [](HWND owner) { return PickFolder(owner, L"Add a folder", ""); };
+    seams_.pick_folder_to_add = [](HWND owner, const std::string& start_folder) {
+      return PickFolder(owner, L"Add a folder", start_folder);
+    };
   }
   if (!seams_.open_in_shell) seams_.open_in_shell = OpenInShell;
   if (!seams_.desktop_feedback) {
@@ -764,8 +766,9 @@ void MainWindow::AddDroppedFiles(HDROP drop) {
 
 void MainWindow::AddFolderClick() {
   HideRowTip();
-  if (const std::optional<std::string> folder = seams_.pick_folder_to_add(window_)) {
-    model_->AddDropped({*folder});
+  if (const std::optional<std::string> folder =
+          seams_.pick_folder_to_add(window_, model_->AddStartFolder())) {
+    model_->AddPickedFolder(*folder);
   }
   CloseIfPending();
 }
@@ -909,6 +912,7 @@ void MainWindow::OnClose() {
   if (model_ && !model_->AgreesToClose()) return;
   if (model_ && !model_->RequestClose()) return;
   RememberPlace();
+  if (settings_) settings_->Hide();
   DestroyWindow(window_);
 }
 
@@ -1098,7 +1102,7 @@ void MainWindow::OnCommand(int id, int code) {
   if (code != BN_CLICKED) return;  // also STN_CLICKED of the two links
   switch (MainControlOfId(id)) {
     case MainControl::AddButton:
-      model_->AddFiles(seams_.pick_video_files(window_));
+      model_->AddPickedFiles(seams_.pick_video_files(window_, model_->AddStartFolder()));
       break;
     case MainControl::AddFolderButton:
       AddFolderClick();
@@ -1123,7 +1127,7 @@ void MainWindow::OnCommand(int id, int code) {
       break;
     case MainControl::SettingsButton:
       HideRowTip();
-      settings_->ShowModal();
+      settings_->Show();
       break;
     case MainControl::BrowseButton:
       BrowseClick();

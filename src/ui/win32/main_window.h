@@ -36,10 +36,13 @@ constexpr MainControl MainControlOfId(int id) { return static_cast<MainControl>(
 // What tests replace: the dialogs a person would have to answer, the shell, and what lies below
 // the window (the engine's seams and places, the power-off countdown's length).
 struct MainWindowSeams {
-  std::function<std::vector<std::string>(HWND owner)> pick_video_files;      // the open dialog
-  std::function<std::optional<std::string>(HWND owner)> pick_folder;         // the folder dialog
-  std::function<std::optional<std::string>(HWND owner)> pick_folder_to_add;  // Add Folder's
-  ShellOpener open_in_shell;                                                 // OpenInShell
+  // The open dialog and Add Folder's, each opened on `start_folder` ("": the dialog's own).
+  std::function<std::vector<std::string>(HWND owner, const std::string& start_folder)>
+      pick_video_files;
+  std::function<std::optional<std::string>(HWND owner, const std::string& start_folder)>
+      pick_folder_to_add;
+  std::function<std::optional<std::string>(HWND owner)> pick_folder;  // the folder dialog
+  ShellOpener open_in_shell;                                          // OpenInShell
   // The taskbar button and the notification area: ShellFeedback on the window.
   std::function<std::unique_ptr<DesktopFeedback>(HWND window)> desktop_feedback;
   AppSeams app;

@@ -62,17 +62,4 @@ int RunMessageLoop() {
   return static_cast<int>(msg.wParam);
 }
 
-void RunModalLoop(const std::function<bool()>& finished) {
-  MSG msg;
-  while (!finished()) {
-    BOOL got = GetMessageW(&msg, nullptr, 0, 0);
-    if (got == 0) {
-      PostQuitMessage(static_cast<int>(msg.wParam));
-      return;
-    }
-    if (got == -1) return;
-    DeliverMessage(msg);
-  }
-}
-
 }  // namespace skellivar

@@ -1,11 +1,9 @@
-// Delivering window messages: the program's outer loop, the modal loop of its dialog and the
-// nested processing that keeps the window alive while a batch runs all hand messages over the
-// same way, so that Tab, Enter and Escape work in every window of the program.
+// Delivering window messages: the program's outer loop and the nested processing that keeps the
+// windows alive while a batch runs hand messages over the same way, so that Tab, Enter and
+// Escape work in every window of the program.
 #pragma once
 
 #include <windows.h>
-
-#include <functional>
 
 namespace skellivar {
 
@@ -28,9 +26,5 @@ void MoveFocusAsDialogsDo(HWND window, WPARAM wparam, LPARAM lparam);
 
 // Until WM_QUIT; returns its exit code.
 int RunMessageLoop();
-
-// Until `finished()` answers true after a delivered message, or a WM_QUIT arrives (posted again
-// for the loop outside).
-void RunModalLoop(const std::function<bool()>& finished);
 
 }  // namespace skellivar

@@ -116,7 +116,6 @@ void SettingsDialog::CreateControls() {
   }
   CreateControl(SettingsControl::TopSeparator, window_);
   CreateControl(SettingsControl::BottomSeparator, window_);
-  CreateControl(SettingsControl::FilesAtOnceTail, window_);
   for (SettingsControl list :
        {SettingsControl::FilesAtOnceList, SettingsControl::ExistingOutputList}) {
     for (const char* entry : ListEntries(list)) {
@@ -192,25 +191,34 @@ CompletionOptions SettingsDialog::Options() const {
           .power_off = Ticked(SettingsControl::PowerOffBox)};
 }
 
-void SettingsDialog::ShowModal() {
-  if (showing_) return;
+void SettingsDialog::Show() {
+  if (!window_) return;
+  if (ShowingOnSettingsClick(showing_) == SettingsShowing::BroughtToFront) {
+    SetActiveWindow(window_);
+    return;
+  }
   CentreOnOwner(window_, owner_);
   showing_ = true;
-  EnableWindow(owner_, FALSE);
+  focus_ = Control(SettingsControl::PowerOffBox);
   ShowWindow(window_, SW_SHOW);
-  SetFocus(Control(SettingsControl::PowerOffBox));
-  RunModalLoop([this] { return !showing_; });
-  Hide();
+  SetFocus(focus_);
 }
 
 void SettingsDialog::Hide() {
   showing_ = false;
-  // The owner is enabled before the dialog disappears, so that it, and not some other
-  // program, becomes the active window.
-  EnableWindow(owner_, TRUE);
-  if (IsWindowVisible(window_)) {
+  if (window_ && IsWindowVisible(window_)) {
+    const bool active = GetActiveWindow() == window_;
     ShowWindow(window_, SW_HIDE);
-    SetActiveWindow(owner_);
+    if (active) SetActiveWindow(owner_);
+  }
+}
+
+void SettingsDialog::KeepFocusAcross(WPARAM activation) {
+  if (LOWORD(activation) == WA_INACTIVE) {
+    HWND focus = GetFocus();
+    if (focus && IsChild(window_, focus)) focus_ = focus;
+  } else if (focus_ && IsWindow(focus_)) {
+    SetFocus(focus_);
   }
 }
 
@@ -253,6 +261,9 @@ LRESULT SettingsDialog::OnMessage(HWND window, UINT message, WPARAM wparam, LPAR
     case WM_NEXTDLGCTL:
       // A label's access key: on to its list.
       MoveFocusAsDialogsDo(window_, wparam, lparam);
+      return 0;
+    case WM_ACTIVATE:
+      KeepFocusAcross(wparam);
       return 0;
     case WM_CLOSE:
       // The close button and Alt+F4 close it like OK; the object lives on, hidden.

@@ -27,9 +27,11 @@ class SettingsDialog final {
   SettingsDialog(const SettingsDialog&) = delete;
   SettingsDialog& operator=(const SettingsDialog&) = delete;
 
-  // Shows the dialog centred on its owner, which is disabled meanwhile; returns once it is
-  // closed (OK, the close button, Alt+F4).
-  void ShowModal();
+  // Settings: shows the dialog beside its owner, which stays usable, and returns at once; the
+  // batch goes on beneath it. OK, Escape, the close button and Alt+F4 hide it again.
+  void Show();
+  // Hides it, as when its owner closes.
+  void Hide();
   bool Showing() const { return showing_; }
   HWND Handle() const { return window_; }
   HWND Control(SettingsControl control) const;
@@ -50,7 +52,8 @@ class SettingsDialog final {
   // A box's state (0 or 1) or a list's index, stored as the user changed it.
   void Store(SettingsControl control, int value);
   int Chosen(SettingsControl list) const;
-  void Hide();
+  // A modeless window keeps its focused control across switching away and back.
+  void KeepFocusAcross(WPARAM activation);
   bool Ticked(SettingsControl box) const;
   void SetTicked(SettingsControl box, bool ticked);
 
@@ -59,6 +62,7 @@ class SettingsDialog final {
   UniqueFont font_;
   HWND window_ = nullptr;
   bool showing_ = false;
+  HWND focus_ = nullptr;
 };
 
 }  // namespace skellivar

@@ -390,10 +390,9 @@ TEST_F(BatchTest, TheLineBesideStopTellsTheTimeLeftAndTheTitleThePercentage) {
     rig.Button("StopButton")->click();
   });
   // Two rows of ten minutes at ten times real time: about two minutes.
-  EXPECT_TRUE(
-      QRegularExpression(QStringLiteral("^About [1-3] min left \u00b7 0 of 2 files converted$"))
-          .match(shown)
-          .hasMatch())
+  EXPECT_TRUE(QRegularExpression(QStringLiteral("^[1-3] min left \u00b7 0/2 converted$"))
+                  .match(shown)
+                  .hasMatch())
       << shown.toStdString();
   EXPECT_TRUE(title.endsWith(QLatin1String("% - Skellivar v1.0"))) << title.toStdString();
   EXPECT_EQ(line->text(), QStringLiteral("Stopped after 0 of 2 files"));
@@ -434,6 +433,53 @@ TEST_F(BatchTest, TheBatchsEndStaysAndTheTidyingButtonsActOnTheirRows) {
   rig.Button("ClearConvertedButton")->click();
   EXPECT_EQ(rig.Queue()->rowCount(), 1);
   WindowRig::SaveScreenshot(rig.Window(), QStringLiteral("main-window-cleared-converted"));
+}
+
+// Settings opened while the first row converts holds nothing: the rows after it start and
+// finish beneath the open dialog, the title moves on, and a box changed in it counts for the
+// batch's end.
+TEST_F(BatchTest, SettingsOpenedDuringABatchHoldNothingAndCountForItsEnd) {
+  encoder.WriteScript(
+      "err Input #0, mov,mp4, from 'in.mp4':\\n  Duration: 00:00:03.00, start: 0.000000\\n\n"
+      "sleep 300\n"
+      "output 10000\n");
+  PutSoundInPlace();
+  rig.AddThroughDialog(
+      {sandbox.MakeFile("one.mp4"), sandbox.MakeFile("two.mp4"), sandbox.MakeFile("three.mp4")});
+  SettingsDialog& dialog = rig.Settings();
+  // Were the dialog to hold the batch again, this closes it after a while: the batch then ends
+  // with the dialog shut, and the verdict below fails instead of the test hanging.
+  QTimer guard;
+  guard.setSingleShot(true);
+  QObject::connect(&guard, &QTimer::timeout, &dialog, &QDialog::close);
+
+  QStringList statuses_at_opening;
+  std::set<QString> titles_while_open;
+  bool pictured = false;
+  ConvertWhile([&] {
+    if (statuses_at_opening.isEmpty()) {
+      if (Status(0) != QLatin1String("Converting...")) return;
+      statuses_at_opening = rig.Column(kStatus);
+      guard.start(60000);
+      rig.Button("SettingsButton")->click();
+      dialog.findChild<QCheckBox*>("PlaySoundBox")->click();
+    } else if (dialog.isVisible()) {
+      titles_while_open.insert(rig.Window().windowTitle());
+      // Once a row has finished beneath it.
+      if (!pictured && Status(1) == QLatin1String("Converting...")) {
+        pictured = true;
+        WindowRig::SaveScreenshot(rig.Window(),
+                                  QStringLiteral("main-window-settings-open-while-converting"));
+      }
+    }
+  });
+
+  EXPECT_EQ(statuses_at_opening, QStringList({"Converting...", "Ready...", "Ready..."}));
+  EXPECT_TRUE(dialog.isVisible()) << "the batch ended only once the dialog was closed";
+  EXPECT_EQ(rig.Column(kStatus), QStringList({"Converted", "Converted", "Converted"}));
+  EXPECT_GE(titles_while_open.size(), 2u) << "the title stood still while the dialog was open";
+  EXPECT_TRUE(rig.events.empty()) << "the sound, turned off during the batch, was played";
+  dialog.close();
 }
 
 // Two files at once: each running row tells its own progress in its status, the line the

@@ -89,6 +89,23 @@ TEST_F(MainWindowTest, StartsAtItsDesignedSizeWhichIsItsSmallestCentredOnTheScre
   WindowRig::SaveScreenshot(window, QStringLiteral("main-window-empty"));
 }
 
+// Once the window manager has framed it, the window keeps its whole frame on the screen's work
+// area, title bar above all, made smaller where the screen leaves it too little room (as a small
+// screen at twice the scale does).
+TEST_F(MainWindowTest, ItsFrameIsKeptOnTheScreen) {
+  MainWindow& window = rig.Window();
+  window.show();
+  const QRect available = window.screen()->availableGeometry();
+  const int designed_height = window.height();
+  // A title bar that leaves the client area 24 pixels too little height.
+  const QMargins frame(4, available.height() - designed_height + 20, 4, 4);
+  window.KeepFrameOnScreen(frame);
+  const QRect framed = window.geometry().marginsAdded(frame);
+  EXPECT_TRUE(available.contains(framed)) << framed.top() << " " << framed.bottom();
+  EXPECT_EQ(window.height(), designed_height - 24);
+  EXPECT_EQ(window.minimumHeight(), window.height()) << "the window may not become that small";
+}
+
 struct Place {
   const char* name;
   int left, top, width, height;
@@ -587,7 +604,8 @@ TEST_F(MainWindowTest, AFolderAtTheQueuesPathIsToldOnce) {
 }
 
 // Add Folder: the video files of the picked folder and its subfolders, by path, through the
-// duplicate rule; a cancelled dialog adds nothing; on and off with Add.
+// duplicate rule; a cancelled dialog adds nothing; on and off with Add. Each dialog opens where
+// the last one picked.
 TEST_F(MainWindowTest, AddFolderQueuesTheVideoFilesOfAFolderTree) {
   const QString tree = sandbox.Scratch() + QStringLiteral("tree");
   ASSERT_TRUE(QDir().mkpath(tree + QStringLiteral("/one/two")));
@@ -601,8 +619,16 @@ TEST_F(MainWindowTest, AddFolderQueuesTheVideoFilesOfAFolderTree) {
   EXPECT_EQ(rig.Column(kFile), QStringList({queued, tree + QStringLiteral("/one/two/C.MOV"),
                                             tree + QStringLiteral("/one/two/c.webm"),
                                             tree + QStringLiteral("/z.mp4")}));
+  auto* line = rig.Window().findChild<QLabel*>(QStringLiteral("BatchStatusLabel"));
+  EXPECT_EQ(line->text(), QStringLiteral("3 videos added, 1 other file skipped"));
+  rig.Window().show();
+  WindowRig::SaveScreenshot(rig.Window(), QStringLiteral("main-window-folder-added"));
   rig.AddFolderThroughDialog(QString());
   EXPECT_EQ(rig.Queue()->rowCount(), 4);
+  rig.AddThroughDialog({});
+  const std::string picked = tree.toStdString();
+  EXPECT_EQ(rig.add_start_folders,
+            (std::vector<std::string>{"", picked + "/one/", picked + "/", picked + "/"}));
 
   QPushButton* add_folder = rig.Button("AddFolderButton");
   EXPECT_EQ(add_folder->text(), QStringLiteral("A&dd Folder"));
@@ -729,18 +755,24 @@ TEST_F(MainWindowTest, ProgressPastTheEndShowsAFullBarAndNoLengthAnEmptyOne) {
   EXPECT_EQ(rig.Progress()->value(), 0);
 }
 
-// The line beside Stop ends a text too long for its place in "…", and shows a short one whole.
+// The line beside Stop shows a batch's longest line whole at the window's designed size, and
+// ends a text too long for its place in "…".
 TEST_F(MainWindowTest, TheBatchLineEndsATextTooLongForItsPlaceInAnEllipsis) {
   auto* line = rig.Window().findChild<ElidedLabel*>(QStringLiteral("BatchStatusLabel"));
   ASSERT_NE(line, nullptr);
+  for (const char* longest : {"11 h 59 min left \u00b7 1234/5000 converted",
+                              "Under 1 min left \u00b7 1234/5000 converted"}) {
+    rig.Window().ShowBatchStatus(longest);
+    EXPECT_EQ(line->ShownText(), QString::fromUtf8(longest));
+  }
   const std::string long_text = "About 12 h 45 min left \u00b7 12345 of 67890 files converted";
   rig.Window().ShowBatchStatus(long_text);
   EXPECT_EQ(line->text(), QString::fromStdString(long_text));
   EXPECT_TRUE(line->ShownText().endsWith(QChar(0x2026))) << line->ShownText().toStdString();
   EXPECT_LE(line->fontMetrics().horizontalAdvance(line->ShownText()), line->contentsRect().width());
 
-  rig.Window().ShowBatchStatus("3 of 20 files converted");
-  EXPECT_EQ(line->ShownText(), QStringLiteral("3 of 20 files converted"));
+  rig.Window().ShowBatchStatus("3/20 converted");
+  EXPECT_EQ(line->ShownText(), QStringLiteral("3/20 converted"));
 }
 
 TEST_F(MainWindowTest, ClosingWhileIdleEndsAtOnce) {

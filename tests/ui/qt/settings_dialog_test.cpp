@@ -8,7 +8,6 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
-#include <QTimer>
 #include <functional>
 #include <vector>
 
@@ -43,10 +42,13 @@ class SettingsDialogTest : public ::testing::Test {
   QComboBox* FilesList() { return List("FilesAtOnceList"); }
   QComboBox* ExistingList() { return List("ExistingOutputList"); }
 
-  // Clicks Settings; `while_shown` runs inside the dialog's modal loop and must close it.
-  void ShowSettings(std::function<void()> while_shown) {
-    QTimer::singleShot(0, [while_shown] { while_shown(); });
+  // Clicks Settings, which returns with the dialog open; then runs `while_shown`.
+  void ShowSettings(const std::function<void()>& while_shown) {
     rig.Button("SettingsButton")->click();
+    ASSERT_TRUE(rig.Settings().isVisible()) << "Settings showed no dialog";
+    // The keys go to the active window.
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&rig.Settings()));
+    while_shown();
   }
 
   UiSandbox sandbox;
@@ -199,14 +201,13 @@ TEST_F(SettingsDialogTest, HasItsDesignedLook) {
   EXPECT_FALSE(Ok()->isDefault());
   EXPECT_EQ(dialog.findChild<QWidget*>("BottomSeparator")->geometry(), scale.Rect(0, 182, 524, 2));
   EXPECT_EQ(dialog.findChild<QWidget*>("TopSeparator")->geometry(), scale.Rect(0, 0, 524, 2));
-  EXPECT_EQ(FilesList()->geometry(), scale.Rect(114, 99, 96, 21));
+  EXPECT_EQ(FilesList()->geometry(), scale.Rect(196, 99, 96, 21));
   EXPECT_EQ(ExistingList()->geometry(), scale.Rect(196, 133, 140, 21));
   // A label's key moves to its list.
   auto* files_label = dialog.findChild<QLabel*>("FilesAtOnceLabel");
   auto* existing_label = dialog.findChild<QLabel*>("ExistingOutputLabel");
-  EXPECT_EQ(files_label->text(), QStringLiteral("Convert &up to"));
+  EXPECT_EQ(files_label->text(), QStringLiteral("&Files converted at once:"));
   EXPECT_EQ(files_label->buddy(), FilesList());
-  EXPECT_EQ(dialog.findChild<QLabel*>("FilesAtOnceTail")->text(), QStringLiteral("files at once"));
   EXPECT_EQ(existing_label->text(), QStringLiteral("An &output that already exists:"));
   EXPECT_EQ(existing_label->buddy(), ExistingList());
   // The sentence's parts do not run into one another, whatever the font.
@@ -224,16 +225,19 @@ TEST_F(SettingsDialogTest, HasItsDesignedLook) {
             (std::vector<QWidget*>{PowerOff(), PlaySound(), FilesList(), ExistingList(), Ok()}));
 }
 
-TEST_F(SettingsDialogTest, ShowsModallyOverTheMainWindowAndOkEscapeOrCloseEndIt) {
+// The dialog holds nothing: no modal loop, the main window usable beside it; a second click on
+// Settings only raises it where the user left it.
+TEST_F(SettingsDialogTest, ShowsBesideTheMainWindowAndOkEscapeOrCloseEndIt) {
   rig.Start();
   rig.Window().show();
-  bool shown_modally = false;
+  bool shown_modelessly = false;
   bool first_box_focused = false;
   QPoint centre_offset;
   QRect first_place;
   ShowSettings([&] {
     SettingsDialog& dialog = rig.Settings();
-    shown_modally = QApplication::activeModalWidget() == &dialog;
+    shown_modelessly = QApplication::activeModalWidget() == nullptr && !dialog.isModal() &&
+                       rig.Window().isEnabled();
     first_box_focused = dialog.focusWidget() == PowerOff();
     first_place = dialog.geometry();
     centre_offset = dialog.geometry().center() - rig.Window().geometry().center();
@@ -244,20 +248,17 @@ TEST_F(SettingsDialogTest, ShowsModallyOverTheMainWindowAndOkEscapeOrCloseEndIt)
     PowerOff()->click();
     Ok()->setFocus();
     QTest::keyClick(Ok(), Qt::Key_Return);
-    if (dialog.isVisible()) dialog.reject();  // never leave the test stuck in the modal loop
+    EXPECT_FALSE(dialog.isVisible()) << "Enter on OK left the dialog open";
   });
   // Escape closes it as OK does, the click already stored.
   ShowSettings([&] {
     PlaySound()->click();
     QTest::keyClick(&rig.Settings(), Qt::Key_Escape);
-    if (rig.Settings().isVisible()) {
-      ADD_FAILURE() << "Escape left the dialog open";
-      rig.Settings().reject();
-    }
+    EXPECT_FALSE(rig.Settings().isVisible()) << "Escape left the dialog open";
   });
   EXPECT_FALSE(StoredState("CheckBox1"));
   PlaySound()->click();
-  EXPECT_TRUE(shown_modally);
+  EXPECT_TRUE(shown_modelessly);
   EXPECT_TRUE(first_box_focused);
   EXPECT_LE(centre_offset.manhattanLength(), 2);
   EXPECT_FALSE(rig.Settings().isVisible());
@@ -267,9 +268,15 @@ TEST_F(SettingsDialogTest, ShowsModallyOverTheMainWindowAndOkEscapeOrCloseEndIt)
   WriteBoolSetting(SettingsRoot::CurrentUser, SettingsKey, "CheckBox2", false);
   bool still_ticked = false;
   QRect second_place;
+  QRect raised_place;
   ShowSettings([&] {
     still_ticked = PowerOff()->isChecked();
     second_place = rig.Settings().geometry();
+    rig.Settings().move(rig.Settings().pos() + QPoint(40, 30));
+    const QRect moved = rig.Settings().geometry();
+    rig.Button("SettingsButton")->click();
+    raised_place = rig.Settings().geometry();
+    EXPECT_EQ(raised_place, moved) << "a second click placed the open dialog again";
     rig.Settings().close();  // the title bar's close button
   });
   EXPECT_TRUE(still_ticked);
@@ -277,22 +284,28 @@ TEST_F(SettingsDialogTest, ShowsModallyOverTheMainWindowAndOkEscapeOrCloseEndIt)
   EXPECT_FALSE(rig.Settings().isVisible());
 }
 
+// Closing the main window takes the open dialog with it.
+TEST_F(SettingsDialogTest, AnOpenDialogGoesWithTheMainWindow) {
+  rig.Start();
+  rig.Window().show();
+  ShowSettings([&] { EXPECT_TRUE(rig.Window().close()); });
+  EXPECT_FALSE(rig.Settings().isVisible());
+}
+
 TEST_F(SettingsDialogTest, AltAndALabelsKeyMoveToItsList) {
   rig.Start();
   rig.Window().show();
-  QWidget* after_u = nullptr;
+  QWidget* after_f = nullptr;
   QWidget* after_o = nullptr;
   ShowSettings([&] {
     SettingsDialog& dialog = rig.Settings();
-    dialog.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
-    QTest::keyClick(&dialog, Qt::Key_U, Qt::AltModifier);
-    after_u = dialog.focusWidget();
+    QTest::keyClick(&dialog, Qt::Key_F, Qt::AltModifier);
+    after_f = dialog.focusWidget();
     QTest::keyClick(&dialog, Qt::Key_O, Qt::AltModifier);
     after_o = dialog.focusWidget();
-    dialog.reject();
+    dialog.close();
   });
-  EXPECT_EQ(after_u, FilesList());
+  EXPECT_EQ(after_f, FilesList());
   EXPECT_EQ(after_o, ExistingList());
   EXPECT_FALSE(Stored("FilesAtOnce"));
 }
@@ -307,8 +320,6 @@ TEST_F(SettingsDialogTest, EnterActsOnlyOnAFocusedOk) {
   bool ok_had_focus = false;
   ShowSettings([&] {
     SettingsDialog& dialog = rig.Settings();
-    dialog.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
     const bool power_off = PowerOff()->isChecked();
     const bool play_sound = PlaySound()->isChecked();
     for (QCheckBox* box : {PowerOff(), PlaySound()}) {
@@ -322,7 +333,7 @@ TEST_F(SettingsDialogTest, EnterActsOnlyOnAFocusedOk) {
     Ok()->setFocus();
     ok_had_focus = Ok()->hasFocus();
     QTest::keyClick(Ok(), Qt::Key_Enter);
-    if (dialog.isVisible()) dialog.reject();  // never leave the test stuck in the modal loop
+    EXPECT_FALSE(dialog.isVisible());
   });
   EXPECT_TRUE(ok_had_focus);
   EXPECT_TRUE(stayed_open);

@@ -25,19 +25,24 @@ std::string WindowRig::Event(const std::string& what) const {
 
 MainWindowSeams WindowRig::Seams() {
   MainWindowSeams seams;
-  seams.pick_video_files = [this](QWidget*) {
+  seams.pick_video_files = [this](QWidget*, const std::string& start_folder) {
+    add_start_folders.push_back(start_folder);
     if (file_picks_.empty()) return std::vector<std::string>();
     std::vector<std::string> picked = file_picks_.front();
     file_picks_.pop_front();
     return picked;
   };
-  seams.pick_folder = [this](QWidget*, const std::string&) {
+  const auto pick_folder = [this](QWidget*, const std::string&) {
     if (folder_picks_.empty()) return std::optional<std::string>();
     std::optional<std::string> picked = folder_picks_.front();
     folder_picks_.pop_front();
     return picked;
   };
-  seams.pick_folder_to_add = seams.pick_folder;
+  seams.pick_folder = pick_folder;
+  seams.pick_folder_to_add = [this, pick_folder](QWidget* owner, const std::string& start_folder) {
+    add_start_folders.push_back(start_folder);
+    return pick_folder(owner, start_folder);
+  };
   seams.open_in_shell = [this](const std::string& target) { opened.push_back(target); };
   seams.show_message = [this](const QString& caption, const QString& text, QMessageBox::Icon icon) {
     boxes.push_back({caption, text, icon});

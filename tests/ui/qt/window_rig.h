@@ -83,6 +83,8 @@ class WindowRig {
   std::vector<ShownBox> questions;
   bool go_on = true;
   std::vector<std::string> opened;
+  // The folders the Add and Add Folder dialogs were opened on, in order ("": the dialog's own).
+  std::vector<std::string> add_start_folders;
   std::vector<unsigned> power_offs;
   std::vector<std::string> sounds;
   // The completion actions in order: "power-off", "sound", with " (window gone)" appended

@@ -49,15 +49,20 @@ FrontEndRig::~FrontEndRig() {
 MainWindowSeams FrontEndRig::Seams() {
   MainWindowSeams seams;
   if (!real_dialogs) {
-    seams.pick_video_files = [this](HWND owner) {
+    seams.pick_video_files = [this](HWND owner, const std::string& start_folder) {
       dialog_owners.push_back(owner);
+      add_start_folders.push_back(start_folder);
       return files_to_pick;
     };
     seams.pick_folder = [this](HWND owner) {
       dialog_owners.push_back(owner);
       return folder_to_pick;
     };
-    seams.pick_folder_to_add = seams.pick_folder;
+    seams.pick_folder_to_add = [this](HWND owner, const std::string& start_folder) {
+      dialog_owners.push_back(owner);
+      add_start_folders.push_back(start_folder);
+      return folder_to_pick;
+    };
   }
   seams.open_in_shell = [this](const std::string& target) { opened.push_back(target); };
   if (!real_desktop_feedback) {

@@ -50,6 +50,8 @@ class FrontEndRig {
   std::optional<std::string> folder_to_pick;
   // What the program asked for.
   std::vector<HWND> dialog_owners;
+  // The folders the Add and Add Folder dialogs were opened on ("": the dialog's own).
+  std::vector<std::string> add_start_folders;
   std::vector<std::string> opened;
   std::vector<std::string> sounds_played;
   std::vector<unsigned> power_offs;

@@ -12,6 +12,7 @@
 #include <cstring>
 #include <functional>
 #include <ostream>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -681,13 +682,37 @@ TEST_F(MainWindowTest, TheLineBesideStopTellsTheTimeLeftAndTheTitleThePercentage
 
   // Two rows of ten minutes at ten times real time: about two minutes.
   const std::string separator = "\u00b7";
-  EXPECT_TRUE(shown == "About 1 min left " + separator + " 0 of 2 files converted" ||
-              shown == "About 2 min left " + separator + " 0 of 2 files converted" ||
-              shown == "About 3 min left " + separator + " 0 of 2 files converted")
+  EXPECT_TRUE(shown == "1 min left " + separator + " 0/2 converted" ||
+              shown == "2 min left " + separator + " 0/2 converted" ||
+              shown == "3 min left " + separator + " 0/2 converted")
       << shown;
   EXPECT_NE(title.find("% - Skellivar v1.0"), std::string::npos) << title;
   EXPECT_EQ(Text(line), "Stopped after 0 of 2 files");
   EXPECT_EQ(Text(main), kMainWindowCaption);
+}
+
+// The width `text` takes in `control`'s own font.
+int TextWidthIn(HWND control, const std::string& text) {
+  HDC dc = GetDC(control);
+  const HGDIOBJ old =
+      SelectObject(dc, reinterpret_cast<HFONT>(SendMessageW(control, WM_GETFONT, 0, 0)));
+  const std::wstring wide = Widen(text);
+  SIZE size{};
+  GetTextExtentPoint32W(dc, wide.c_str(), static_cast<int>(wide.size()), &size);
+  SelectObject(dc, old);
+  ReleaseDC(control, dc);
+  return size.cx;
+}
+
+// A batch's longest line fits beside Stop at the window's designed size.
+TEST_F(MainWindowTest, TheBatchsLongestLineFitsBesideStop) {
+  auto window = rig.Start();
+  HWND line = Item(*window, MainControl::BatchStatusLabel);
+  for (const char* longest : {"11 h 59 min left \u00b7 1234/5000 converted",
+                              "Under 1 min left \u00b7 1234/5000 converted"}) {
+    window->ShowBatchStatus(longest);
+    EXPECT_LE(TextWidthIn(line, longest), ClientSize(line).cx) << longest;
+  }
 }
 
 // The pictures are what the window is judged by: each shows the bottom row as it is drawn, Settings
@@ -697,7 +722,7 @@ TEST_F(MainWindowTest, ScreenshotsShowTheBottomRowAsItIsDrawn) {
   auto window = rig.Start();
   HWND main = window->Handle();
   const DesignScale scale = DesignScale::OfScreen();
-  const std::string time_left = "About 1 min left \u00b7 0 of 3 files converted";
+  const std::string time_left = "1 min left \u00b7 0/3 converted";
   const std::vector<std::pair<std::string, std::function<void()>>> states = {
       {"idle", [] {}},
       {"time-left",
@@ -840,39 +865,53 @@ INSTANTIATE_TEST_SUITE_P(Closes, CloseDuringBatchTest,
                                            CloseCase{"CloseFromElsewhere", WM_CLOSE, 0}),
                          [](const auto& test) { return std::string(test.param.name); });
 
-TEST_F(MainWindowTest, SettingsOpenedDuringABatchHoldItAndCountForItsEnd) {
+// Settings opened while the first row converts holds nothing: the rows after it start and
+// finish beneath the open dialog, the bar and the title move on, and a box ticked in it counts
+// for the batch's end.
+TEST_F(MainWindowTest, SettingsOpenedDuringABatchHoldNothingAndCountForItsEnd) {
   auto window = rig.Start();
   HWND list = Item(*window, MainControl::QueueList);
   HWND dialog = window->Settings().Handle();
-  rig.files_to_pick = {rig.AddSource("1.mp4"), rig.AddSource("2.mp4")};
+  rig.files_to_pick = {rig.AddSource("1.mp4"), rig.AddSource("2.mp4"), rig.AddSource("3.mp4")};
   Click(Item(*window, MainControl::AddButton));
   SetText(Item(*window, MainControl::OutputFolderBox), rig.OutputFolder());
-  rig.encoder.WriteScript(HangsAfterDescribingInput());
+  rig.encoder.WriteScript(std::string(kDescribesInput) + "\nsleep 300\noutput 10000\n");
 
-  // The dialog's modal loop runs inside the batch's message processing; a ticker of its own
-  // answers it, since the one that opened it is still inside that click.
   bool opened = false;
-  bool row_held = false;
-  Ticker in_dialog([&](unsigned) {
-    if (!IsWindowVisible(dialog)) return;
-    Click(SettingsItem(*window, SettingsControl::PowerOffBox));
-    row_held = Cell(list, 0, 2) == "Converting..." && Cell(list, 1, 2) == "Ready...";
-    Click(SettingsItem(*window, SettingsControl::OkButton));
-  });
-  Ticker in_batch([&](unsigned elapsed) {
-    if (ProgressMax(*window) != 3 && elapsed < 60000) return;
+  bool pictured = false;
+  std::set<std::string> titles_while_open;
+  std::vector<std::string> statuses_at_opening;
+  Ticker in_batch([&](unsigned) {
     if (!opened) {
+      if (Cell(list, 0, 2) != "Converting...") return;
       opened = true;
+      statuses_at_opening = Column(list, 2);
       Click(Item(*window, MainControl::SettingsButton));
-    } else if (IsWindowEnabled(Item(*window, MainControl::StopButton))) {
-      Click(Item(*window, MainControl::StopButton));
+      Click(SettingsItem(*window, SettingsControl::PowerOffBox));
+    } else if (IsWindowVisible(dialog)) {
+      titles_while_open.insert(Text(window->Handle()));
+      // Once a row has finished beneath it.
+      if (!pictured && Cell(list, 1, 2) == "Converting...") {
+        pictured = true;
+        SaveScreenshot(window->Handle(), "main-window-settings-open-while-converting");
+      }
     }
+  });
+  // Were the dialog to hold the batch again, this closes it after a while: the batch then ends
+  // with the dialog shut, and the verdict below fails instead of the test hanging.
+  Ticker guard([&](unsigned elapsed) {
+    if (elapsed > 60000 && IsWindowVisible(dialog)) PostMessageW(dialog, WM_CLOSE, 0, 0);
   });
   Click(Item(*window, MainControl::ConvertButton));
 
-  EXPECT_TRUE(row_held);
-  EXPECT_EQ(Column(list, 2), (std::vector<std::string>{"Stopped", "Ready..."}));
+  ASSERT_TRUE(opened);
+  EXPECT_EQ(statuses_at_opening,
+            (std::vector<std::string>{"Converting...", "Ready...", "Ready..."}));
+  EXPECT_TRUE(IsWindowVisible(dialog)) << "the batch ended only once the dialog was closed";
+  EXPECT_EQ(Column(list, 2), (std::vector<std::string>{"Converted", "Converted", "Converted"}));
+  EXPECT_GE(titles_while_open.size(), 2u) << "the title stood still while the dialog was open";
   EXPECT_EQ(rig.power_offs, std::vector<unsigned>{kPowerOffFlags});
+  Click(SettingsItem(*window, SettingsControl::OkButton));
 }
 
 TEST_F(MainWindowTest, CloseWhileIdleEndsAtOnce) {

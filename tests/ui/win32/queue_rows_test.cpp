@@ -347,7 +347,8 @@ TEST_F(QueueRowsTest, DroppedFilesAndTheVideosOfDroppedFolderTreesAreQueuedOnce)
 }
 
 // Add Folder: the video files of the picked folder and its subfolders, by path, through the
-// duplicate rule; a cancelled dialog adds nothing; on and off with Add.
+// duplicate rule, told once on the line beside Stop; a cancelled dialog adds nothing; on and off
+// with Add.
 TEST_F(QueueRowsTest, AddFolderQueuesTheVideoFilesOfAFolderTree) {
   auto window = rig.Start();
   const std::string tree = rig.Scratch() + "tree\\";
@@ -363,9 +364,13 @@ TEST_F(QueueRowsTest, AddFolderQueuesTheVideoFilesOfAFolderTree) {
   EXPECT_EQ(QueuedPaths(*window),
             (std::vector<std::string>{tree + "one\\b.mkv", tree + "one\\two\\c.webm",
                                       tree + "one\\two\\d.MOV", tree + "z.mp4"}));
+  EXPECT_EQ(Text(Item(*window, MainControl::BatchStatusLabel)),
+            "3 videos added, 1 other file skipped");
   rig.folder_to_pick.reset();
   Click(Item(*window, MainControl::AddFolderButton));
   EXPECT_EQ(QueuedPaths(*window).size(), 4u);
+  // Each dialog opens where the last one picked.
+  EXPECT_EQ(rig.add_start_folders, (std::vector<std::string>{"", tree + "one\\", tree}));
   EXPECT_EQ(Text(Item(*window, MainControl::AddFolderButton)), "A&dd Folder");
 
   window->SetButtonEnabled(BatchButton::AddFiles, false);

@@ -1,5 +1,5 @@
 // The settings dialog: its boxes loaded from Wine's registry when the program starts, stored at
-// every click, shown modally over the main window.
+// every click, shown beside a main window that stays usable.
 #include <gtest/gtest.h>
 #include <windows.h>
 
@@ -16,6 +16,7 @@
 #include "settings/settings_store.h"
 #include "system/wide_text.h"
 #include "ui/win32/design_scale.h"
+#include "ui/win32/message_pump.h"
 #include "window_driver.h"
 
 namespace skellivar::test_support {
@@ -100,7 +101,8 @@ TEST_F(SettingsDialogTest, FirstStartTicksOnlyTheSoundAndStoresNothing) {
   EXPECT_FALSE(window->Settings().Options().power_off);
   EXPECT_EQ(Stored("CheckBox1"), std::nullopt);
   EXPECT_EQ(Stored("CheckBox2"), std::nullopt);
-  EXPECT_EQ(Text(SettingsItem(*window, SettingsControl::FilesAtOnceLabel)), "Convert &up to");
+  EXPECT_EQ(Text(SettingsItem(*window, SettingsControl::FilesAtOnceLabel)),
+            "&Files converted at once:");
   EXPECT_EQ(Text(SettingsItem(*window, SettingsControl::ExistingOutputLabel)),
             "An &output that already exists:");
   EXPECT_EQ(ListText(*window, SettingsControl::FilesAtOnceList), "Automatic");
@@ -127,66 +129,59 @@ TEST_F(SettingsDialogTest, FirstStartTicksOnlyTheSoundAndStoresNothing) {
   EXPECT_GT(ok.left - frame.left, (frame.right - frame.left) / 2);
 }
 
+bool Centred(HWND window, HWND over) {
+  const RECT outer = WindowPlace(over);
+  const RECT inner = WindowPlace(window);
+  return std::abs((outer.left + outer.right) - (inner.left + inner.right)) <= 1 &&
+         std::abs((outer.top + outer.bottom) - (inner.top + inner.bottom)) <= 1;
+}
+
+// Settings opens the dialog beside a main window that stays usable, and returns at once; a
+// second click only brings it forward as it was; Enter on a box neither closes nor ticks it,
+// Escape closes it as OK does.
 TEST_F(SettingsDialogTest, EveryClickIsStoredAtOnceAndLoadedAtTheNextStart) {
   auto window = rig.Start();
   HWND main = window->Handle();
   HWND dialog = window->Settings().Handle();
 
-  struct Seen {
-    bool shown = false;
-    bool owner_disabled = false;
-    bool centred = false;
-    std::optional<bool> power_off_after_click;
-    std::optional<bool> sound_after_click;
-    bool open_after_enter_on_a_box = false;
-  } seen;
-  int step = 0;
-  Ticker ticker([&](unsigned elapsed) {
-    if (!IsWindowVisible(dialog)) return;
-    if (elapsed > 60000) {
-      ADD_FAILURE() << "stuck at step " << step;
-      Click(SettingsItem(*window, SettingsControl::OkButton));
-      return;
-    }
-    switch (step++) {
-      case 0: {
-        seen.shown = true;
-        seen.owner_disabled = !IsWindowEnabled(main);
-        const RECT outer = WindowPlace(main);
-        const RECT inner = WindowPlace(dialog);
-        seen.centred = std::abs((outer.left + outer.right) - (inner.left + inner.right)) <= 1 &&
-                       std::abs((outer.top + outer.bottom) - (inner.top + inner.bottom)) <= 1;
-        SaveScreenshot(dialog, "settings-dialog");
-        Click(SettingsItem(*window, SettingsControl::PowerOffBox));
-        seen.power_off_after_click = Stored("CheckBox2");
-        Click(SettingsItem(*window, SettingsControl::PlaySoundBox));
-        seen.sound_after_click = Stored("CheckBox1");
-        SetFocus(SettingsItem(*window, SettingsControl::PlaySoundBox));
-        PressKey(VK_RETURN);
-        break;
-      }
-      case 1:
-        seen.open_after_enter_on_a_box = true;
-        // Escape closes it as OK does: the clicks are stored already.
-        PressKey(VK_ESCAPE);
-        break;
-      default:
-        break;
-    }
-  });
   Click(Item(*window, MainControl::SettingsButton));
-
-  EXPECT_TRUE(seen.shown);
-  EXPECT_TRUE(seen.owner_disabled);
-  EXPECT_TRUE(seen.centred);
-  EXPECT_EQ(seen.power_off_after_click, true);
-  EXPECT_EQ(seen.sound_after_click, false);
-  EXPECT_TRUE(seen.open_after_enter_on_a_box);
-  EXPECT_EQ(step, 2) << "Escape did not close the dialog";
-  EXPECT_FALSE(IsWindowVisible(dialog));
+  ASSERT_TRUE(IsWindowVisible(dialog));
   EXPECT_TRUE(IsWindowEnabled(main));
+  EXPECT_TRUE(Centred(dialog, main));
+  EXPECT_EQ(GetFocus(), SettingsItem(*window, SettingsControl::PowerOffBox));
+  SaveScreenshot(dialog, "settings-dialog");
+  Click(SettingsItem(*window, SettingsControl::PowerOffBox));
+  EXPECT_EQ(Stored("CheckBox2"), true);
+  Click(SettingsItem(*window, SettingsControl::PlaySoundBox));
+  EXPECT_EQ(Stored("CheckBox1"), false);
+  SetFocus(SettingsItem(*window, SettingsControl::PlaySoundBox));
+  PressKey(VK_RETURN);
+  DeliverPendingMessages();
+  EXPECT_TRUE(IsWindowVisible(dialog)) << "Enter away from OK closed the dialog";
+  EXPECT_EQ(Stored("CheckBox1"), false);
+
+  // Moved by the user, then asked for again from the main window: it stays where it was, its
+  // focus as left.
+  SetWindowPos(dialog, nullptr, 10, 10, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+  SetActiveWindow(main);
+  Click(Item(*window, MainControl::SettingsButton));
+  EXPECT_TRUE(IsWindowVisible(dialog));
+  EXPECT_EQ(WindowPlace(dialog).left, 10);
+  EXPECT_EQ(GetActiveWindow(), dialog);
+  EXPECT_EQ(GetFocus(), SettingsItem(*window, SettingsControl::PlaySoundBox));
+
+  PressKey(VK_ESCAPE);
+  DeliverPendingMessages();
+  EXPECT_FALSE(IsWindowVisible(dialog)) << "Escape did not close the dialog";
+  EXPECT_EQ(GetActiveWindow(), main);
   EXPECT_TRUE(window->Settings().Options().power_off);
   EXPECT_FALSE(window->Settings().Options().play_sound);
+
+  // Shown again after it was closed: centred once more.
+  Click(Item(*window, MainControl::SettingsButton));
+  EXPECT_TRUE(Centred(dialog, main));
+  Click(SettingsItem(*window, SettingsControl::OkButton));
+  EXPECT_FALSE(IsWindowVisible(dialog));
 
   window.reset();
   window = rig.Start();
@@ -222,43 +217,20 @@ TEST_F(SettingsDialogTest, EveryChoiceOfAListIsStoredAtOnceAndLoadedAtTheNextSta
 
 TEST_F(SettingsDialogTest, AltAndALabelsKeyMoveToItsList) {
   auto window = rig.Start();
-  HWND dialog = window->Settings().Handle();
-  HWND after_u = nullptr;
-  HWND after_o = nullptr;
-  int step = 0;
   const auto press = [](char key) {
     HWND focus = GetFocus();
     const auto upper = static_cast<WPARAM>(std::toupper(static_cast<unsigned char>(key)));
     PostMessageW(focus, WM_SYSKEYDOWN, upper, 0x20000001);
     PostMessageW(focus, WM_SYSCHAR, static_cast<WPARAM>(key), 0x20000001);
     PostMessageW(focus, WM_SYSKEYUP, upper, static_cast<LPARAM>(0xE0000001));
+    DeliverPendingMessages();
   };
-  Ticker ticker([&](unsigned elapsed) {
-    if (!IsWindowVisible(dialog)) return;
-    if (elapsed > 60000) {
-      ADD_FAILURE() << "stuck at step " << step;
-      Click(SettingsItem(*window, SettingsControl::OkButton));
-      return;
-    }
-    switch (step++) {
-      case 0:
-        press('u');
-        break;
-      case 1:
-        after_u = GetFocus();
-        press('o');
-        break;
-      case 2:
-        after_o = GetFocus();
-        Click(SettingsItem(*window, SettingsControl::OkButton));
-        break;
-      default:
-        break;
-    }
-  });
   Click(Item(*window, MainControl::SettingsButton));
-  EXPECT_EQ(after_u, SettingsItem(*window, SettingsControl::FilesAtOnceList));
-  EXPECT_EQ(after_o, SettingsItem(*window, SettingsControl::ExistingOutputList));
+  press('f');
+  EXPECT_EQ(GetFocus(), SettingsItem(*window, SettingsControl::FilesAtOnceList));
+  press('o');
+  EXPECT_EQ(GetFocus(), SettingsItem(*window, SettingsControl::ExistingOutputList));
+  Click(SettingsItem(*window, SettingsControl::OkButton));
   EXPECT_EQ(StoredText("FilesAtOnce"), std::nullopt);
 }
 
@@ -266,23 +238,29 @@ TEST_F(SettingsDialogTest, TheCloseButtonKeepsTheLastClickAndTheNextShowingShows
   auto window = rig.Start();
   HWND dialog = window->Settings().Handle();
   for (int showing = 0; showing < 2; ++showing) {
-    bool done = false;
-    Ticker ticker([&](unsigned) {
-      if (done || !IsWindowVisible(dialog)) return;
-      done = true;
-      if (showing == 0) {
-        for (int click = 0; click < 3; ++click)
-          Click(SettingsItem(*window, SettingsControl::PowerOffBox));
-      }
-      SendMessageW(dialog, WM_SYSCOMMAND, SC_CLOSE, 0);
-    });
     Click(Item(*window, MainControl::SettingsButton));
-    EXPECT_TRUE(done);
+    ASSERT_TRUE(IsWindowVisible(dialog));
+    if (showing == 0) {
+      for (int click = 0; click < 3; ++click)
+        Click(SettingsItem(*window, SettingsControl::PowerOffBox));
+    }
+    SendMessageW(dialog, WM_SYSCOMMAND, SC_CLOSE, 0);
     EXPECT_FALSE(IsWindowVisible(dialog));
     // The store, changed from outside meanwhile, is not read again in this run.
     if (showing == 0) PlantNumber(L"CheckBox2", 0);
     EXPECT_TRUE(Ticked(*window, SettingsControl::PowerOffBox));
   }
+}
+
+// Closing the main window takes the open dialog with it.
+TEST_F(SettingsDialogTest, AnOpenDialogGoesWithTheMainWindow) {
+  auto window = rig.Start();
+  HWND dialog = window->Settings().Handle();
+  Click(Item(*window, MainControl::SettingsButton));
+  ASSERT_TRUE(IsWindowVisible(dialog));
+  SendMessageW(window->Handle(), WM_SYSCOMMAND, SC_CLOSE, 0);
+  EXPECT_FALSE(IsWindow(dialog));
+  EXPECT_TRUE(TakeQuitMessage());
 }
 
 struct LoadCase {
