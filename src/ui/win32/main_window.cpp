@@ -288,21 +288,9 @@ MainWindow::MainWindow(MainWindowSeams seams)
       font_(CreateScaledFont(scale_, FontLook{kMainFontFace, -11})),
       bold_font_(CreateScaledFont(scale_, FontLook{kMainFontFace, -11, true})),
       link_font_(CreateScaledFont(scale_, FontLook{kMainFontFace, -11, true, true})) {
-  if (!seams_.pick_video_files) seams_.pick_video_files = PickVideoFiles;
   if (!seams_.pick_folder) {
     seams_.pick_folder = [this](HWND owner) {
       return PickFolder(owner, L"Select a folder", model_->BrowseStartFolder());
-    };
-  }
-  if (!seams_.pick_folder_to_add) {
-    seams_.pick_folder_to_add = [](HWND owner, const std::string& start_folder) {
-      return PickFolder(owner, L"Add a folder", start_folder);
-    };
-  }
-  if (!seams_.open_in_shell) seams_.open_in_shell = OpenInShell;
-  if (!seams_.desktop_feedback) {
-    seams_.desktop_feedback = [](HWND window) -> std::unique_ptr<DesktopFeedback> {
-      return std::make_unique<ShellFeedback>(window);
     };
   }
 

@@ -22,6 +22,7 @@
 #include "ui/win32/countdown_window.h"
 #include "ui/win32/design_scale.h"
 #include "ui/win32/desktop_feedback.h"
+#include "ui/win32/file_dialogs.h"
 #include "ui/win32/log_window.h"
 #include "ui/win32/settings_dialog.h"
 #include "ui/win32/window_object.h"
@@ -33,18 +34,24 @@ namespace skellivar {
 constexpr int ControlId(MainControl control) { return 101 + static_cast<int>(control); }
 constexpr MainControl MainControlOfId(int id) { return static_cast<MainControl>(id - 101); }
 
-// What tests replace: the dialogs a person would have to answer, the shell, and what lies below
-// the window (the engine's seams and places, the power-off countdown's length).
+// Tests only: the dialogs a person would have to answer, the shell, and what lies below the
+// window (AppSeams). Each default is the program's own.
 struct MainWindowSeams {
   // The open dialog and Add Folder's, each opened on `start_folder` ("": the dialog's own).
   std::function<std::vector<std::string>(HWND owner, const std::string& start_folder)>
-      pick_video_files;
+      pick_video_files = PickVideoFiles;
   std::function<std::optional<std::string>(HWND owner, const std::string& start_folder)>
-      pick_folder_to_add;
-  std::function<std::optional<std::string>(HWND owner)> pick_folder;  // the folder dialog
-  ShellOpener open_in_shell;                                          // OpenInShell
-  // The taskbar button and the notification area: ShellFeedback on the window.
-  std::function<std::unique_ptr<DesktopFeedback>(HWND window)> desktop_feedback;
+      pick_folder_to_add = [](HWND owner, const std::string& start_folder) {
+        return PickFolder(owner, L"Add a folder", start_folder);
+      };
+  // "..."'s folder dialog; empty: PickFolder on the box's folder.
+  std::function<std::optional<std::string>(HWND owner)> pick_folder;
+  ShellOpener open_in_shell = OpenInShell;
+  // The taskbar button and the notification area.
+  std::function<std::unique_ptr<DesktopFeedback>(HWND window)> desktop_feedback =
+      [](HWND window) -> std::unique_ptr<DesktopFeedback> {
+    return std::make_unique<ShellFeedback>(window);
+  };
   AppSeams app;
 };
 
