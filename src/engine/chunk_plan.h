@@ -35,6 +35,14 @@ struct ChunkRange {
 // they differ (a variable rate, fields counted as frames): such a source is converted whole.
 std::optional<double> SteadyPictureRate(std::string_view video_stream_text);
 
+// The picture rate to cut a source at, from the encoder's whole description of it (its "Input
+// #0, <formats>, from" line and its stream lines): the SteadyPictureRate of the stream that the
+// presets convert (the first video stream that is not an attached picture), when the container is
+// one whose seek has been measured frame-exact (MP4/QuickTime and Matroska/WebM, which hold an
+// index of their frames). Nullopt otherwise: an MPEG program or transport stream seeks by guess
+// and an AVI's chunk met the one-piece run a frame off; such a source is converted whole.
+std::optional<double> CuttablePictureRate(std::string_view description);
+
 // The frames a chunk of a source of `source_rate` frames a second starts before its range: a
 // second for the rate control, and, for a source faster than the output, time for four drops
 // (the drift meets the one-piece run's within three). Nullopt when that would take more than

@@ -36,6 +36,45 @@ TEST(SteadyPictureRateTest, ReadsTheRateOnlyWhereFpsAndTbrAgree) {
   }
 }
 
+TEST(CuttablePictureRateTest, CutsOnlyContainersWhoseSeekIsFrameExact) {
+  const std::string mp4_streams =
+      "  Duration: 00:00:45.00, start: 0.000000, bitrate: 842 kb/s\n"
+      "  Stream #0:0[0x1](und): Video: h264 (High) (avc1 / 0x31637661), yuv420p(progressive), "
+      "160x120, 775 kb/s, 23.98 fps, 23.98 tbr, 24k tbn (default)\n"
+      "  Stream #0:1[0x2](und): Audio: aac (LC) (mp4a / 0x6134706D), 44100 Hz, mono, fltp\n";
+  const std::string cover =
+      "  Stream #0:0: Video: png, rgb24(pc), 64x64, 90k tbr, 90k tbn (attached pic)\n"
+      "  Stream #0:1: Video: h264 (High), yuv420p(top first), 160x120, 29.97 fps, 29.97 tbr, "
+      "1k tbn\n";
+  struct Case {
+    std::string description;
+    std::optional<double> rate;
+  };
+  const std::vector<Case> cases = {
+      {"Input #0, mov,mp4,m4a,3gp,3g2,mj2, from 'a, from b.mp4':\n" + mp4_streams, 23.98},
+      {"Input #0, matroska,webm, from 'film.mkv':\n" + cover, 29.97},
+      // Seeks that land elsewhere than one piece's frames: converted whole.
+      {"Input #0, avi, from 'film.avi':\n" + mp4_streams, std::nullopt},
+      {"Input #0, mpeg, from 'dvd.vob':\n" + mp4_streams, std::nullopt},
+      {"Input #0, mpegts, from 'tv.ts':\n" + mp4_streams, std::nullopt},
+      // A variable rate, no picture, no description.
+      {"Input #0, mov,mp4,m4a,3gp,3g2,mj2, from 'phone.mp4':\n  Stream #0:0: Video: h264, "
+       "yuv420p, 160x120, 25.74 fps, 30 tbr, 15360 tbn\n",
+       std::nullopt},
+      {"Input #0, mov,mp4,m4a,3gp,3g2,mj2, from 'song.m4a':\n  Stream #0:0: Audio: aac\n",
+       std::nullopt},
+      {"", std::nullopt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.description);
+    const std::optional<double> rate = CuttablePictureRate(c.description);
+    ASSERT_EQ(rate.has_value(), c.rate.has_value());
+    if (rate) {
+      EXPECT_DOUBLE_EQ(*rate, *c.rate);
+    }
+  }
+}
+
 TEST(PrerollFramesTest, GrowsWithTheTimeBetweenDrops) {
   EXPECT_EQ(PrerollFrames(23.976), 24);
   EXPECT_EQ(PrerollFrames(24), 24);
