@@ -168,7 +168,8 @@ Outcome ConvertBothWays(const Kind& kind) {
   const std::vector<std::optional<int>> codes = RunAtOnce(space, runs, "convert");
   for (std::size_t i = 0; i < codes.size(); ++i) {
     if (codes[i] != 0) {
-      outcome.trouble = "run " + std::to_string(i) + " failed: " +
+      outcome.trouble = "run " + std::to_string(i) + " ended with " +
+                        (codes[i] ? std::to_string(*codes[i]) : std::string("no status")) + ": " +
                         ReadFileText(space.Path("convert" + std::to_string(i) + ".log"));
       return outcome;
     }
@@ -180,11 +181,14 @@ Outcome ConvertBothWays(const Kind& kind) {
 
   const std::string list = space.Path("chunks.txt");
   test_support::WriteBytes(list, ChunkListText(chunk_files));
-  if (RunAtOnce(space,
-                {JoinArgumentList(list, space.Path("sound.avi"), space.Path("joined-%d.avi"),
-                                  part_seconds)},
-                "join")[0] != 0) {
-    outcome.trouble = "join failed: " + ReadFileText(space.Path("join0.log"));
+  const std::optional<int> joined = RunAtOnce(
+      space,
+      {JoinArgumentList(list, space.Path("sound.avi"), space.Path("joined-%d.avi"), part_seconds)},
+      "join")[0];
+  if (joined != 0) {
+    outcome.trouble = "the join ended with " +
+                      (joined ? std::to_string(*joined) : std::string("no status")) + ": " +
+                      ReadFileText(space.Path("join0.log"));
     return outcome;
   }
   outcome.one_piece = Parts(space, "one-");
