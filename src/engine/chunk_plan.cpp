@@ -103,4 +103,23 @@ std::vector<ChunkRange> PlanChunks(int duration_seconds, double source_rate, int
   return chunks;
 }
 
+std::optional<std::size_t> ChunksToJoin(const std::vector<ChunkRange>& chunks,
+                                        const std::vector<int>& frames_written) {
+  if (frames_written.size() != chunks.size()) return std::nullopt;
+  std::size_t joined = 0;
+  bool picture_ended = false;
+  for (std::size_t i = 0; i < chunks.size(); ++i) {
+    const int frames = frames_written[i];
+    if (picture_ended) {
+      if (frames != 0) return std::nullopt;
+      continue;
+    }
+    if (chunks[i].frames && frames > *chunks[i].frames) return std::nullopt;
+    if (frames > 0) joined = i + 1;
+    picture_ended = !chunks[i].frames || frames < *chunks[i].frames;
+  }
+  if (joined == 0) return std::nullopt;
+  return joined;
+}
+
 }  // namespace skellivar

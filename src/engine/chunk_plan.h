@@ -11,6 +11,7 @@
 // measurements.
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <string_view>
 #include <vector>
@@ -58,5 +59,14 @@ inline constexpr int kShortestChunkSeconds = 20;
 // long, of one length but the last. Empty when the source is to be converted whole: fewer than
 // two chunks, one encoder, or a rate that cannot be cut.
 std::vector<ChunkRange> PlanChunks(int duration_seconds, double source_rate, int encoders);
+
+// How many of `chunks`, from the first, the join takes, given the frames each chunk wrote to its
+// own part (0 where it wrote none): all of them as planned, save that the picture may end before
+// the sound does, and so before the plan's last frame: then one chunk falls short of its frames
+// and every chunk after it has none, and the join ends with the last chunk that has frames.
+// Nullopt when the counts show a frame lost or doubled (a chunk over its frames, or one short
+// with frames after it) or no frames at all: the row fails rather than join them.
+std::optional<std::size_t> ChunksToJoin(const std::vector<ChunkRange>& chunks,
+                                        const std::vector<int>& frames_written);
 
 }  // namespace skellivar

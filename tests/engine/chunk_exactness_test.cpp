@@ -93,7 +93,7 @@ std::vector<AviContents> Parts(const Workspace& space, const std::string& patter
 struct Outcome {
   std::string trouble;  // what kept the comparison from being made
   std::vector<ChunkRange> chunks;
-  std::vector<std::size_t> chunk_frames;  // each chunk's own part's frames
+  std::optional<std::size_t> chunks_joined;  // as ChunksToJoin counts them
   std::vector<AviContents> one_piece;
   std::vector<AviContents> joined;
   std::string pixel_sampling[2];
@@ -105,6 +105,8 @@ struct Outcome {
 struct Kind {
   std::string source;
   int part_seconds = 0;  // 0: the preset's own part length
+  // The picture ends before the sound, in the first chunk: the second has no frames.
+  bool picture_ends_early = false;
 };
 
 // The pixel format of a part: its first picture's sampling of its components.
@@ -174,10 +176,19 @@ Outcome ConvertBothWays(const Kind& kind) {
       return outcome;
     }
   }
+  std::vector<int> frames_written;
   for (const std::string& file : chunk_files) {
-    outcome.chunk_frames.push_back(
-        test_support::ReadAvi(ReadFileText(space.Path(file))).frames.size());
+    const bool written = std::filesystem::exists(U8Path(space.Path(file)));
+    frames_written.push_back(static_cast<int>(
+        written ? test_support::ReadAvi(ReadFileText(space.Path(file))).frames.size() : 0));
   }
+  outcome.chunks_joined = ChunksToJoin(outcome.chunks, frames_written);
+  if (!outcome.chunks_joined) {
+    outcome.trouble =
+        "the chunks' frames do not add up: " + ::testing::PrintToString(frames_written);
+    return outcome;
+  }
+  chunk_files.resize(*outcome.chunks_joined);
 
   const std::string list = space.Path("chunks.txt");
   test_support::WriteBytes(list, ChunkListText(chunk_files));
@@ -214,12 +225,7 @@ std::size_t FramesOf(const std::vector<AviContents>& parts) {
 void ExpectExact(const Kind& kind, const Outcome& outcome) {
   SCOPED_TRACE(kind.source);
   ASSERT_EQ(outcome.trouble, "");
-  for (std::size_t i = 0; i < outcome.chunks.size(); ++i) {
-    if (outcome.chunks[i].frames) {
-      EXPECT_EQ(outcome.chunk_frames[i], static_cast<std::size_t>(*outcome.chunks[i].frames))
-          << "chunk " << i;
-    }
-  }
+  EXPECT_EQ(outcome.chunks_joined, kind.picture_ends_early ? 1 : outcome.chunks.size());
   ASSERT_FALSE(outcome.one_piece.empty());
   ASSERT_EQ(outcome.joined.size(), outcome.one_piece.size()) << "parts";
   for (std::size_t part = 0; part < outcome.one_piece.size(); ++part) {
@@ -272,6 +278,7 @@ TEST(ChunkExactnessTest, AChunkedConversionIsTheOnePieceConversion) {
       {"chunks-soundlate.mp4"},
       {"chunks-picturelate.mp4"},
       {"chunks-soundshort.mp4"},
+      {"chunks-pictureshort.mp4", 0, true},
       // Four card parts of 20 s, cut by the one-piece run and by the join.
       {"chunks-23976.mp4", 20},
   };

@@ -127,5 +127,31 @@ TEST(PlanChunksTest, TheChunksCoverTheOutputOnceInOrder) {
   }
 }
 
+TEST(ChunksToJoinTest, JoinsUpToWhereThePictureEndsAndRefusesALostOrDoubledFrame) {
+  const std::vector<ChunkRange> plan = {{0, 540, 0}, {540, 540, 24}, {1080, std::nullopt, 24}};
+  struct Case {
+    std::vector<int> written;
+    std::optional<std::size_t> joined;
+  };
+  const std::vector<Case> cases = {
+      {{540, 540, 541}, 3},
+      {{540, 540, 1}, 3},
+      // The picture ends before the sound: in the second chunk, at its end, in the first.
+      {{540, 300, 0}, 2},
+      {{540, 540, 0}, 2},
+      {{480, 0, 0}, 1},
+      // A frame lost or doubled, frames after a short chunk, no picture at all, a count missing.
+      {{540, 539, 541}, std::nullopt},
+      {{541, 540, 541}, std::nullopt},
+      {{480, 0, 5}, std::nullopt},
+      {{0, 0, 0}, std::nullopt},
+      {{540, 540}, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.written));
+    EXPECT_EQ(ChunksToJoin(plan, c.written), c.joined);
+  }
+}
+
 }  // namespace
 }  // namespace skellivar

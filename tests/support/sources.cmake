@@ -134,6 +134,8 @@ skellivar_test_source(chunks-picturelate.mp4
        -c:v libx264 -preset veryfast -pix_fmt yuv420p -c:a aac -b:a 48k)
 skellivar_chunk_source(soundshort.mp4 rate=24000/1001:duration=45 45
   SOUND -f lavfi -i sine=frequency=440:duration=30:sample_rate=44100)
+# A picture of 20 s in 45 s of sound: the plan's second chunk begins after the picture's end.
+skellivar_chunk_source(pictureshort.mp4 rate=24000/1001:duration=20 45)
 # A phone's variable rate: every seventh frame of 30 left out, the times kept.
 skellivar_chunk_source(vfr.mp4 "rate=30:duration=5,select='not(eq(mod(n,7),0))'" 5
   ARGS -fps_mode vfr)
