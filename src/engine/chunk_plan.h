@@ -65,7 +65,9 @@ std::vector<ChunkRange> PlanChunks(int duration_seconds, double source_rate, int
 // the sound does, and so before the plan's last frame: then one chunk falls short of its frames
 // and every chunk after it has none, and the join ends with the last chunk that has frames.
 // Nullopt when the counts show a frame lost or doubled (a chunk over its frames, or one short
-// with frames after it) or no frames at all: the row fails rather than join them.
+// with frames after it) or no frames at all: the row fails rather than join them. A chunk that
+// begins after the picture's end fails with FFmpeg 7.1 (its encoder cannot open without a frame):
+// count it as 0 frames, and its failure is no failure of the row when the join ends before it.
 std::optional<std::size_t> ChunksToJoin(const std::vector<ChunkRange>& chunks,
                                         const std::vector<int>& frames_written);
 

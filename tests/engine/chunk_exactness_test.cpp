@@ -168,25 +168,27 @@ Outcome ConvertBothWays(const Kind& kind) {
     chunk_files.push_back(name + "1.avi");
   }
   const std::vector<std::optional<int>> codes = RunAtOnce(space, runs, "convert");
-  for (std::size_t i = 0; i < codes.size(); ++i) {
-    if (codes[i] != 0) {
-      outcome.trouble = "run " + std::to_string(i) + " ended with " +
-                        (codes[i] ? std::to_string(*codes[i]) : std::string("no status")) + ": " +
-                        ReadFileText(space.Path("convert" + std::to_string(i) + ".log"));
-      return outcome;
-    }
-  }
   std::vector<int> frames_written;
-  for (const std::string& file : chunk_files) {
-    const bool written = std::filesystem::exists(U8Path(space.Path(file)));
-    frames_written.push_back(static_cast<int>(
-        written ? test_support::ReadAvi(ReadFileText(space.Path(file))).frames.size() : 0));
+  for (std::size_t i = 0; i < chunk_files.size(); ++i) {
+    const std::string file = space.Path(chunk_files[i]);
+    const bool written = codes[i + 2] == 0 && std::filesystem::exists(U8Path(file));
+    frames_written.push_back(
+        static_cast<int>(written ? test_support::ReadAvi(ReadFileText(file)).frames.size() : 0));
   }
   outcome.chunks_joined = ChunksToJoin(outcome.chunks, frames_written);
   if (!outcome.chunks_joined) {
     outcome.trouble =
         "the chunks' frames do not add up: " + ::testing::PrintToString(frames_written);
     return outcome;
+  }
+  // The one piece, the sound and the chunks the join takes must have ended well.
+  for (std::size_t i = 0; i < 2 + *outcome.chunks_joined; ++i) {
+    if (codes[i] != 0) {
+      outcome.trouble = "run " + std::to_string(i) + " ended with " +
+                        (codes[i] ? std::to_string(*codes[i]) : std::string("no status")) + ": " +
+                        ReadFileText(space.Path("convert" + std::to_string(i) + ".log"));
+      return outcome;
+    }
   }
   chunk_files.resize(*outcome.chunks_joined);
 
