@@ -72,7 +72,7 @@ std::optional<double> CuttablePictureRate(std::string_view description) {
 }
 
 std::optional<int> PrerollFrames(double source_rate) {
-  constexpr int kSettling = kOutputFramesPerSecond;
+  constexpr int kSettling = 2 * kOutputFramesPerSecond;
   if (!(source_rate > 0)) return std::nullopt;
   // A source no faster than the output is met at its first repeat.
   if (source_rate <= kOutputFramesPerSecond + 1e-9) return kSettling;

@@ -6,7 +6,7 @@
 // from the output's count, and the drift it has reached depends on everything before. A chunk
 // seeked to a whole number of output frames sees the same clock, shifted by that number, and
 // its drift meets the one-piece run's at the first repeat or drop; the picture's rate control
-// settles within two frames. So each chunk starts `preroll_frames` before its range, and those
+// settles within two seconds. So each chunk starts `preroll_frames` before its range, and those
 // frames are written to a file of their own that the join leaves out. docs/chunks.md has the
 // measurements.
 #pragma once
@@ -44,10 +44,11 @@ std::optional<double> SteadyPictureRate(std::string_view video_stream_text);
 // and an AVI's chunk met the one-piece run a frame off; such a source is converted whole.
 std::optional<double> CuttablePictureRate(std::string_view description);
 
-// The frames a chunk of a source of `source_rate` frames a second starts before its range: a
-// second for the rate control, and, for a source faster than the output, time for four drops
-// (the drift meets the one-piece run's within three). Nullopt when that would take more than
-// kLongestPreroll seconds (a rate just above 24, whose drops come minutes apart).
+// The frames a chunk of a source of `source_rate` frames a second starts before its range: two
+// seconds for the rate control (one left a chunk's second frame at 39.8 dB at 5 Mbit/s), and, for a
+// source faster than the output, time for four drops (the drift meets the one-piece run's within
+// three). Nullopt when that would take more than kLongestPreroll seconds (a rate just above 24,
+// whose drops come minutes apart).
 std::optional<int> PrerollFrames(double source_rate);
 inline constexpr int kLongestPrerollSeconds = 30;
 

@@ -34,7 +34,7 @@ using test_support::RealEncoderRig;
 using test_support::ScratchFolder;
 using test_support::U8Path;
 
-constexpr int kPreset = 1;
+constexpr int kStandardPreset = 1;
 constexpr int kEncoders = 3;
 
 // A private folder with its own link to the encoder, so that no other test ending "its"
@@ -107,6 +107,7 @@ struct Kind {
   int part_seconds = 0;  // 0: the preset's own part length
   // The picture ends before the sound, in the first chunk: the second has no frames.
   bool picture_ends_early = false;
+  int preset = kStandardPreset;
 };
 
 // The pixel format of a part: its first picture's sampling of its components.
@@ -155,16 +156,16 @@ Outcome ConvertBothWays(const Kind& kind) {
     outcome.trouble = "no chunks planned";
     return outcome;
   }
-  const int part_seconds = kind.part_seconds > 0 ? kind.part_seconds : PartSeconds(kPreset);
+  const int part_seconds = kind.part_seconds > 0 ? kind.part_seconds : PartSeconds(kind.preset);
 
   std::vector<std::vector<std::string>> runs = {
-      PartedEncoderArgumentList(kPreset, source, space.Path("one-%d.avi"), part_seconds),
-      SoundEncoderArgumentList(kPreset, source, space.Path("sound.avi"))};
+      PartedEncoderArgumentList(kind.preset, source, space.Path("one-%d.avi"), part_seconds),
+      SoundEncoderArgumentList(kind.preset, source, space.Path("sound.avi"))};
   std::vector<std::string> chunk_files;
   for (std::size_t i = 0; i < outcome.chunks.size(); ++i) {
     const std::string name = "chunk" + std::to_string(i) + "-";
-    runs.push_back(
-        ChunkEncoderArgumentList(kPreset, source, outcome.chunks[i], space.Path(name + "%d.avi")));
+    runs.push_back(ChunkEncoderArgumentList(kind.preset, source, outcome.chunks[i],
+                                            space.Path(name + "%d.avi")));
     chunk_files.push_back(name + "1.avi");
   }
   const std::vector<std::optional<int>> codes = RunAtOnce(space, runs, "convert");
@@ -225,7 +226,8 @@ std::size_t FramesOf(const std::vector<AviContents>& parts) {
 }
 
 void ExpectExact(const Kind& kind, const Outcome& outcome) {
-  SCOPED_TRACE(kind.source);
+  SCOPED_TRACE(kind.source + " at preset " + std::to_string(kind.preset) + " in parts of " +
+               std::to_string(kind.part_seconds) + " s");
   ASSERT_EQ(outcome.trouble, "");
   EXPECT_EQ(outcome.chunks_joined, kind.picture_ends_early ? 1 : outcome.chunks.size());
   ASSERT_FALSE(outcome.one_piece.empty());
@@ -281,6 +283,9 @@ TEST(ChunkExactnessTest, AChunkedConversionIsTheOnePieceConversion) {
       {"chunks-picturelate.mp4"},
       {"chunks-soundshort.mp4"},
       {"chunks-pictureshort.mp4", 0, true},
+      // The other presets' pictures and sound (848x480 by a filter, 640x480 by a size; 44.1 kHz).
+      {"chunks-30.mkv", 0, false, 0},
+      {"chunks-30.mkv", 0, false, 2},
       // Four card parts of 20 s, cut by the one-piece run and by the join.
       {"chunks-23976.mp4", 20},
   };
@@ -290,6 +295,7 @@ TEST(ChunkExactnessTest, AChunkedConversionIsTheOnePieceConversion) {
     std::ostringstream figures;
     figures << kinds[i].source;
     if (kinds[i].part_seconds > 0) figures << " in parts of " << kinds[i].part_seconds << " s";
+    if (kinds[i].preset != kStandardPreset) figures << " at preset " << kinds[i].preset;
     figures << ": " << outcome.chunks.size() << " chunks, preroll "
             << (outcome.chunks.size() > 1 ? outcome.chunks[1].preroll_frames : 0)
             << "; frames one piece " << FramesOf(outcome.one_piece) << ", joined "

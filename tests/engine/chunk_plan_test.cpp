@@ -76,12 +76,12 @@ TEST(CuttablePictureRateTest, CutsOnlyContainersWhoseSeekIsFrameExact) {
 }
 
 TEST(PrerollFramesTest, GrowsWithTheTimeBetweenDrops) {
-  EXPECT_EQ(PrerollFrames(23.976), 24);
-  EXPECT_EQ(PrerollFrames(24), 24);
-  EXPECT_EQ(PrerollFrames(15), 24);
-  EXPECT_EQ(PrerollFrames(25), 24 + 4 * 24);
-  EXPECT_EQ(PrerollFrames(29.97), 24 + 4 * 5);
-  EXPECT_EQ(PrerollFrames(60), 24 + 4 * 1);
+  EXPECT_EQ(PrerollFrames(23.976), 48);
+  EXPECT_EQ(PrerollFrames(24), 48);
+  EXPECT_EQ(PrerollFrames(15), 48);
+  EXPECT_EQ(PrerollFrames(25), 48 + 4 * 24);
+  EXPECT_EQ(PrerollFrames(29.97), 48 + 4 * 5);
+  EXPECT_EQ(PrerollFrames(60), 48 + 4 * 1);
   // Drops minutes apart, or no rate at all: converted whole.
   EXPECT_EQ(PrerollFrames(24.05), std::nullopt);
   EXPECT_EQ(PrerollFrames(0), std::nullopt);
@@ -94,15 +94,15 @@ TEST(PlanChunksTest, CutsAsManyEvenChunksAsEncodersWhereEachGains) {
   EXPECT_EQ(film[0].preroll_frames, 0);
   EXPECT_EQ(film[0].frames, 960);
   EXPECT_EQ(film[1].first_frame, 960);
-  EXPECT_EQ(film[1].preroll_frames, 24);
+  EXPECT_EQ(film[1].preroll_frames, 48);
   EXPECT_EQ(film[14].first_frame, 14 * 960);
   EXPECT_EQ(film[14].frames, std::nullopt);
 
   // 50 s in chunks of at least 20 s: two.
   EXPECT_EQ(PlanChunks(50, 23.976, 8).size(), 2u);
-  // A 25-fps chunk is at least eight prerolls (40 s) long.
-  EXPECT_EQ(PlanChunks(79, 25, 8).size(), 0u);
-  EXPECT_EQ(PlanChunks(80, 25, 8).size(), 2u);
+  // A 25-fps chunk is at least eight prerolls (48 s) long.
+  EXPECT_EQ(PlanChunks(95, 25, 8).size(), 0u);
+  EXPECT_EQ(PlanChunks(96, 25, 8).size(), 2u);
   // One encoder, a short file, a rate that cannot be cut, an unknown duration: whole.
   EXPECT_TRUE(PlanChunks(600, 23.976, 1).empty());
   EXPECT_TRUE(PlanChunks(39, 23.976, 8).empty());

@@ -116,11 +116,11 @@ function(skellivar_chunk_source name picture seconds)
   set(skellivar_test_source_files ${skellivar_test_source_files} PARENT_SCOPE)
 endfunction()
 skellivar_chunk_source(23976.mp4 rate=24000/1001:duration=65 65)
-skellivar_chunk_source(25.mp4 rate=25:duration=85 85)
+skellivar_chunk_source(25.mp4 rate=25:duration=100 100)
 # Fields of a picture at 59.94 woven into frames at 29.97, coded as interlaced.
-skellivar_chunk_source(2997i.mp4 rate=60000/1001:duration=45,tinterlace=mode=interleave_top 45
+skellivar_chunk_source(2997i.mp4 rate=60000/1001:duration=50,tinterlace=mode=interleave_top 50
   ARGS -flags +ildct+ilme -x264opts tff=1)
-skellivar_chunk_source(30.mkv rate=30:duration=45 45)
+skellivar_chunk_source(30.mkv rate=30:duration=50 50)
 skellivar_chunk_source(50.mp4 rate=50:duration=45 45)
 skellivar_chunk_source(60.mp4 rate=60:duration=45 45)
 # A picture of 541 frames at 24 fps in 45 s of sound: the last of two chunks has one frame.
