@@ -13,6 +13,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace skellivar::test_support {
@@ -115,7 +116,7 @@ struct Huffman {
     int index = 0;
     for (int length = 1; length <= 16; ++length) {
       code |= bits.Bit();
-      if (code - first < counts[static_cast<std::size_t>(length)]) {
+      if (code >= first && code - first < counts[static_cast<std::size_t>(length)]) {
         return symbols.at(static_cast<std::size_t>(index + code - first));
       }
       index += counts[static_cast<std::size_t>(length)];
@@ -146,118 +147,157 @@ struct JpegCoefficients {
   std::string sampling;
 };
 
-inline JpegCoefficients ReadJpegCoefficients(const std::string& jpeg) {
-  using avi_detail::Le;
-  const auto be16 = [&](std::size_t at) { return Le(jpeg, at + 1, 1) | Le(jpeg, at, 1) << 8; };
-  std::vector<std::vector<int>> quant(4, std::vector<int>(64, 1));
-  std::vector<avi_detail::Huffman> dc(4);
-  std::vector<avi_detail::Huffman> ac(4);
-  struct Component {
-    int id, h, v, q, dc = 0, ac = 0, prediction = 0;
-  };
-  std::vector<Component> components;
-  int width = 0;
-  int height = 0;
-  int restart_interval = 0;
-  JpegCoefficients result;
-  std::size_t at = 2;
-  while (at + 4 <= jpeg.size()) {
-    const unsigned marker = Le(jpeg, at + 1, 1);
-    const std::size_t length = be16(at + 2);
-    const std::size_t data = at + 4;
-    if (marker == 0xDB) {
-      for (std::size_t p = data; p < at + 2 + length;) {
-        const unsigned table = Le(jpeg, p, 1);
-        const bool wide = table >> 4 != 0;
-        for (std::size_t k = 0; k < 64; ++k) {
-          quant.at(table & 3)[k] =
-              static_cast<int>(wide ? be16(p + 1 + 2 * k) : Le(jpeg, p + 1 + k, 1));
-        }
-        p += 1 + (wide ? 128 : 64);
+namespace avi_detail {
+
+// A baseline JPEG read segment by segment up to its scan, then the scan decoded.
+class JpegReader {
+ public:
+  explicit JpegReader(const std::string& jpeg) : jpeg_(jpeg) {}
+
+  JpegCoefficients Read() {
+    for (std::size_t at = 2; at + 4 <= jpeg_.size();) {
+      const unsigned marker = Byte(at + 1);
+      const std::size_t end = at + 2 + Be16(at + 2);
+      const std::size_t data = at + 4;
+      if (marker == 0xDB) ReadQuantisers(data, end);
+      if (marker == 0xC4) ReadHuffmanTables(data, end);
+      if (marker == 0xC0 || marker == 0xC1) ReadFrameHeader(data);
+      if (marker == 0xDD) restart_interval_ = static_cast<int>(Be16(data));
+      if (marker == 0xDA) {
+        ReadScanHeader(data);
+        DecodeScan(end);
+        return std::move(result_);
       }
-    } else if (marker == 0xC4) {
-      for (std::size_t p = data; p < at + 2 + length;) {
-        const unsigned table = Le(jpeg, p, 1);
-        avi_detail::Huffman& huffman = (table >> 4 == 0 ? dc : ac).at(table & 3);
-        huffman.symbols.clear();
-        int total = 0;
-        for (std::size_t l = 1; l <= 16; ++l) {
-          huffman.counts[l] = static_cast<int>(Le(jpeg, p + l, 1));
-          total += huffman.counts[l];
-        }
-        for (int i = 0; i < total; ++i) {
-          huffman.symbols.push_back(
-              static_cast<int>(Le(jpeg, p + 17 + static_cast<std::size_t>(i), 1)));
-        }
-        p += 17 + static_cast<std::size_t>(total);
-      }
-    } else if (marker == 0xC0 || marker == 0xC1) {
-      height = static_cast<int>(be16(data + 1));
-      width = static_cast<int>(be16(data + 3));
-      const std::size_t count = Le(jpeg, data + 5, 1);
-      for (std::size_t c = 0; c < count; ++c) {
-        const std::size_t p = data + 6 + 3 * c;
-        const unsigned sampling = Le(jpeg, p + 1, 1);
-        components.push_back({static_cast<int>(Le(jpeg, p, 1)), static_cast<int>(sampling >> 4),
-                              static_cast<int>(sampling & 15),
-                              static_cast<int>(Le(jpeg, p + 2, 1))});
-        result.sampling += (c == 0 ? "" : " ") + std::to_string(sampling >> 4) + "x" +
-                           std::to_string(sampling & 15);
-      }
-    } else if (marker == 0xDD) {
-      restart_interval = static_cast<int>(be16(data));
-    } else if (marker == 0xDA) {
-      const std::size_t count = Le(jpeg, data, 1);
-      for (std::size_t c = 0; c < count; ++c) {
-        const int id = static_cast<int>(Le(jpeg, data + 1 + 2 * c, 1));
-        const unsigned tables = Le(jpeg, data + 2 + 2 * c, 1);
-        for (Component& component : components) {
-          if (component.id == id) {
-            component.dc = static_cast<int>(tables >> 4);
-            component.ac = static_cast<int>(tables & 15);
-          }
-        }
-      }
-      int most_h = 1;
-      int most_v = 1;
-      for (const Component& component : components) {
-        most_h = std::max(most_h, component.h);
-        most_v = std::max(most_v, component.v);
-      }
-      const int mcus =
-          ((width + 8 * most_h - 1) / (8 * most_h)) * ((height + 8 * most_v - 1) / (8 * most_v));
-      avi_detail::ScanBits bits(jpeg, at + 2 + length);
-      for (int mcu = 0; mcu < mcus; ++mcu) {
-        if (restart_interval > 0 && mcu > 0 && mcu % restart_interval == 0) {
-          bits.Restart();
-          for (Component& component : components) component.prediction = 0;
-        }
-        for (Component& component : components) {
-          const std::vector<int>& q = quant.at(static_cast<std::size_t>(component.q));
-          for (int block = 0; block < component.h * component.v; ++block) {
-            const int dc_size = dc.at(static_cast<std::size_t>(component.dc)).Decode(bits);
-            component.prediction += avi_detail::Extend(bits.Bits(dc_size), dc_size);
-            std::vector<int> coefficients(64, 0);
-            coefficients[0] = component.prediction * q[0];
-            for (std::size_t k = 1; k < 64;) {
-              const int run_size = ac.at(static_cast<std::size_t>(component.ac)).Decode(bits);
-              const int size = run_size & 15;
-              if (size == 0 && run_size != 0xF0) break;
-              k += static_cast<std::size_t>(run_size >> 4);
-              if (size != 0 && k < 64) {
-                coefficients[k] = avi_detail::Extend(bits.Bits(size), size) * q[k];
-              }
-              ++k;
-            }
-            result.values.insert(result.values.end(), coefficients.begin(), coefficients.end());
-          }
-        }
-      }
-      return result;
+      at = end;
     }
-    at += 2 + length;
+    throw std::runtime_error("no scan in the JPEG");
   }
-  throw std::runtime_error("no scan in the JPEG");
+
+ private:
+  struct Component {
+    int id = 0, h = 1, v = 1, quantiser = 0, dc = 0, ac = 0, prediction = 0;
+  };
+
+  unsigned Byte(std::size_t at) const { return Le(jpeg_, at, 1); }
+  unsigned Be16(std::size_t at) const { return Byte(at) << 8 | Byte(at + 1); }
+
+  void ReadQuantisers(std::size_t from, std::size_t end) {
+    while (from < end) {
+      const unsigned table = Byte(from);
+      const bool wide = table >> 4 != 0;
+      for (std::size_t k = 0; k < 64; ++k) {
+        quantisers_.at(table & 3)[k] =
+            static_cast<int>(wide ? Be16(from + 1 + 2 * k) : Byte(from + 1 + k));
+      }
+      from += 1 + (wide ? 128 : 64);
+    }
+  }
+
+  void ReadHuffmanTables(std::size_t from, std::size_t end) {
+    while (from < end) {
+      const unsigned table = Byte(from);
+      Huffman& huffman = (table >> 4 == 0 ? dc_ : ac_).at(table & 3);
+      huffman.symbols.clear();
+      std::size_t total = 0;
+      for (std::size_t length = 1; length <= 16; ++length) {
+        huffman.counts[length] = static_cast<int>(Byte(from + length));
+        total += Byte(from + length);
+      }
+      for (std::size_t i = 0; i < total; ++i) {
+        huffman.symbols.push_back(static_cast<int>(Byte(from + 17 + i)));
+      }
+      from += 17 + total;
+    }
+  }
+
+  void ReadFrameHeader(std::size_t data) {
+    height_ = static_cast<int>(Be16(data + 1));
+    width_ = static_cast<int>(Be16(data + 3));
+    for (std::size_t c = 0; c < Byte(data + 5); ++c) {
+      const std::size_t at = data + 6 + 3 * c;
+      Component component;
+      component.id = static_cast<int>(Byte(at));
+      component.h = static_cast<int>(Byte(at + 1) >> 4);
+      component.v = static_cast<int>(Byte(at + 1) & 15);
+      component.quantiser = static_cast<int>(Byte(at + 2));
+      components_.push_back(component);
+      result_.sampling +=
+          (c == 0 ? "" : " ") + std::to_string(component.h) + "x" + std::to_string(component.v);
+    }
+  }
+
+  void ReadScanHeader(std::size_t data) {
+    for (std::size_t c = 0; c < Byte(data); ++c) {
+      const int id = static_cast<int>(Byte(data + 1 + 2 * c));
+      const unsigned tables = Byte(data + 2 + 2 * c);
+      for (Component& component : components_) {
+        if (component.id != id) continue;
+        component.dc = static_cast<int>(tables >> 4);
+        component.ac = static_cast<int>(tables & 15);
+      }
+    }
+  }
+
+  int McuCount() const {
+    int most_h = 1;
+    int most_v = 1;
+    for (const Component& component : components_) {
+      most_h = std::max(most_h, component.h);
+      most_v = std::max(most_v, component.v);
+    }
+    return ((width_ + 8 * most_h - 1) / (8 * most_h)) * ((height_ + 8 * most_v - 1) / (8 * most_v));
+  }
+
+  void DecodeScan(std::size_t from) {
+    ScanBits bits(jpeg_, from);
+    const int mcus = McuCount();
+    for (int mcu = 0; mcu < mcus; ++mcu) {
+      if (restart_interval_ > 0 && mcu > 0 && mcu % restart_interval_ == 0) {
+        bits.Restart();
+        for (Component& component : components_) component.prediction = 0;
+      }
+      for (Component& component : components_) {
+        for (int block = 0; block < component.h * component.v; ++block) {
+          DecodeBlock(bits, component);
+        }
+      }
+    }
+  }
+
+  // One 8x8 block's coefficients in the scan's zigzag order, each times its quantiser.
+  void DecodeBlock(ScanBits& bits, Component& component) {
+    const std::vector<int>& quantiser =
+        quantisers_.at(static_cast<std::size_t>(component.quantiser));
+    const int dc_size = dc_.at(static_cast<std::size_t>(component.dc)).Decode(bits);
+    component.prediction += Extend(bits.Bits(dc_size), dc_size);
+    std::vector<int> coefficients(64, 0);
+    coefficients[0] = component.prediction * quantiser[0];
+    for (std::size_t k = 1; k < 64; ++k) {
+      const int run_size = ac_.at(static_cast<std::size_t>(component.ac)).Decode(bits);
+      const int size = run_size & 15;
+      if (size == 0 && run_size != 0xF0) break;  // the end of the block
+      k += static_cast<std::size_t>(run_size >> 4);
+      if (size != 0 && k < 64) coefficients[k] = Extend(bits.Bits(size), size) * quantiser[k];
+    }
+    result_.values.insert(result_.values.end(), coefficients.begin(), coefficients.end());
+  }
+
+  const std::string& jpeg_;
+  std::vector<std::vector<int>> quantisers_ =
+      std::vector<std::vector<int>>(4, std::vector<int>(64, 1));
+  std::vector<Huffman> dc_ = std::vector<Huffman>(4);
+  std::vector<Huffman> ac_ = std::vector<Huffman>(4);
+  std::vector<Component> components_;
+  int width_ = 0;
+  int height_ = 0;
+  int restart_interval_ = 0;
+  JpegCoefficients result_;
+};
+
+}  // namespace avi_detail
+
+inline JpegCoefficients ReadJpegCoefficients(const std::string& jpeg) {
+  return avi_detail::JpegReader(jpeg).Read();
 }
 
 // The PSNR of frame `a` against frame `b` over all their samples, as the encoder's psnr filter

@@ -96,7 +96,8 @@ struct Outcome {
   std::optional<std::size_t> chunks_joined;  // as ChunksToJoin counts them
   std::vector<AviContents> one_piece;
   std::vector<AviContents> joined;
-  std::string pixel_sampling[2];
+  std::string one_piece_sampling;  // the pixel format of each: its components' sampling
+  std::string joined_sampling;
   std::size_t identical_frames = 0;
   double lowest_psnr = std::numeric_limits<double>::infinity();
   std::size_t frame_lowest = 0;
@@ -207,8 +208,8 @@ Outcome ConvertBothWays(const Kind& kind) {
   }
   outcome.one_piece = Parts(space, "one-");
   outcome.joined = Parts(space, "joined-");
-  outcome.pixel_sampling[0] = Sampling(outcome.one_piece);
-  outcome.pixel_sampling[1] = Sampling(outcome.joined);
+  outcome.one_piece_sampling = Sampling(outcome.one_piece);
+  outcome.joined_sampling = Sampling(outcome.joined);
   CompareFrames(outcome);
   return outcome;
 }
@@ -243,7 +244,7 @@ void ExpectExact(const Kind& kind, const Outcome& outcome) {
   }
   EXPECT_EQ(outcome.one_piece[0].streams.size(), 2u);
   EXPECT_EQ(outcome.one_piece[0].streams[0].substr(0, 15), "vids MJPG 1/24 ");
-  EXPECT_EQ(outcome.pixel_sampling[1], outcome.pixel_sampling[0]);
+  EXPECT_EQ(outcome.joined_sampling, outcome.one_piece_sampling);
   EXPECT_TRUE(SoundOf(outcome.joined) == SoundOf(outcome.one_piece)) << "the sound differs";
   EXPECT_FALSE(SoundOf(outcome.one_piece).empty());
   // Worked out from the coefficients the figure reads up to 0.15 dB above the psnr filter's.
