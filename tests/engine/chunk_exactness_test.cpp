@@ -239,10 +239,12 @@ void ExpectExact(const Kind& kind, const Outcome& outcome) {
     SCOPED_TRACE("part " + std::to_string(part + 1));
     EXPECT_EQ(outcome.joined[part].streams, outcome.one_piece[part].streams);
     EXPECT_EQ(outcome.joined[part].frames.size(), outcome.one_piece[part].frames.size());
-    // The join's sound packets keep their place in time only as far as an AVI tells it: at a
-    // part's end one packet (at most 1024 samples) may fall into the neighbouring part.
+    // The join reads the sound back in pieces of at most 1,024 samples: the tail of a packet
+    // that straddles a part's end (1,115 samples here, 44.1 kHz made 48) may go to the
+    // neighbouring part, at each end of a part, 4 bytes a sample.
+    constexpr double kTwoTails = 2 * (1115 - 1024) * 4;
     EXPECT_NEAR(static_cast<double>(outcome.joined[part].sound.size()),
-                static_cast<double>(outcome.one_piece[part].sound.size()), 4 * 1024);
+                static_cast<double>(outcome.one_piece[part].sound.size()), kTwoTails);
   }
   EXPECT_EQ(outcome.one_piece[0].streams.size(), 2u);
   EXPECT_EQ(outcome.one_piece[0].streams[0].substr(0, 15), "vids MJPG 1/24 ");
