@@ -141,6 +141,38 @@ void CompareFrames(Outcome& outcome) {
   }
 }
 
+// The join of a film in one part: every chunk and the whole sound, copied into the parts.
+std::vector<std::vector<std::string>> WholeJoin(const Workspace& space,
+                                                const std::vector<std::string>& chunk_files,
+                                                int part_seconds) {
+  const std::string list = space.Path("chunks.txt");
+  test_support::WriteBytes(list, ChunkListText(chunk_files));
+  return {
+      JoinArgumentList(list, space.Path("sound.avi"), space.Path("joined-%d.avi"), part_seconds)};
+}
+
+// The joins of a film in card parts, one a part: its frames' pieces of the chunks and its part of
+// the sound.
+std::vector<std::vector<std::string>> PartJoins(const Workspace& space,
+                                                const std::vector<ChunkRange>& chunks,
+                                                const std::vector<std::string>& chunk_files,
+                                                int frames, int part_seconds) {
+  const int part_frames = part_seconds * kOutputFramesPerSecond;
+  std::vector<std::vector<std::string>> joins;
+  for (int part = 0; part * part_frames < frames; ++part) {
+    const int first = part * part_frames;
+    const std::string number = std::to_string(part + 1);
+    const std::string list = space.Path("part" + number + ".txt");
+    test_support::WriteBytes(
+        list, PartListText(
+                  chunks, chunk_files, first,
+                  first + part_frames < frames ? std::optional<int>(part_frames) : std::nullopt));
+    joins.push_back(JoinPartArgumentList(list, space.Path("sound-" + number + ".avi"),
+                                         space.Path("joined-" + number + ".avi")));
+  }
+  return joins;
+}
+
 Outcome ConvertBothWays(const Kind& kind) {
   Outcome outcome;
   Workspace space;
@@ -163,7 +195,9 @@ Outcome ConvertBothWays(const Kind& kind) {
 
   std::vector<std::vector<std::string>> runs = {
       PartedEncoderArgumentList(kind.preset, source, space.Path("one-%d.avi"), part_seconds),
-      SoundEncoderArgumentList(kind.preset, source, space.Path("sound.avi"))};
+      kind.part_seconds > 0
+          ? SoundPartsArgumentList(kind.preset, source, space.Path("sound-%d.avi"), part_seconds)
+          : SoundEncoderArgumentList(kind.preset, source, space.Path("sound.avi"))};
   std::vector<std::string> chunk_files;
   for (std::size_t i = 0; i < outcome.chunks.size(); ++i) {
     const std::string name = "chunk" + std::to_string(i) + "-";
@@ -195,18 +229,24 @@ Outcome ConvertBothWays(const Kind& kind) {
     }
   }
   chunk_files.resize(*outcome.chunks_joined);
+  const std::vector<ChunkRange> joined_chunks(
+      outcome.chunks.begin(),
+      outcome.chunks.begin() + static_cast<std::ptrdiff_t>(*outcome.chunks_joined));
+  int frames = 0;
+  for (std::size_t i = 0; i < chunk_files.size(); ++i) frames += frames_written[i];
 
-  const std::string list = space.Path("chunks.txt");
-  test_support::WriteBytes(list, ChunkListText(chunk_files));
-  const std::optional<int> joined = RunAtOnce(
-      space,
-      {JoinArgumentList(list, space.Path("sound.avi"), space.Path("joined-%d.avi"), part_seconds)},
-      "join")[0];
-  if (joined != 0) {
-    outcome.trouble = "the join ended with " +
-                      (joined ? std::to_string(*joined) : std::string("no status")) + ": " +
-                      ReadFileText(space.Path("join0.log"));
-    return outcome;
+  const std::vector<std::vector<std::string>> joins =
+      kind.part_seconds > 0 ? PartJoins(space, joined_chunks, chunk_files, frames, part_seconds)
+                            : WholeJoin(space, chunk_files, part_seconds);
+  const std::vector<std::optional<int>> join_codes = RunAtOnce(space, joins, "join");
+  for (std::size_t i = 0; i < join_codes.size(); ++i) {
+    if (join_codes[i] != 0) {
+      outcome.trouble =
+          "join " + std::to_string(i) + " ended with " +
+          (join_codes[i] ? std::to_string(*join_codes[i]) : std::string("no status")) + ": " +
+          ReadFileText(space.Path("join" + std::to_string(i) + ".log"));
+      return outcome;
+    }
   }
   outcome.one_piece = Parts(space, "one-");
   outcome.joined = Parts(space, "joined-");
@@ -239,12 +279,9 @@ void ExpectExact(const Kind& kind, const Outcome& outcome) {
     SCOPED_TRACE("part " + std::to_string(part + 1));
     EXPECT_EQ(outcome.joined[part].streams, outcome.one_piece[part].streams);
     EXPECT_EQ(outcome.joined[part].frames.size(), outcome.one_piece[part].frames.size());
-    // The join reads the sound back in pieces of at most 1,024 samples: the tail of a packet
-    // that straddles a part's end (1,115 samples here, 44.1 kHz made 48) may go to the
-    // neighbouring part, at each end of a part, 4 bytes a sample.
-    constexpr double kTwoTails = 2 * (1115 - 1024) * 4;
-    EXPECT_NEAR(static_cast<double>(outcome.joined[part].sound.size()),
-                static_cast<double>(outcome.one_piece[part].sound.size()), kTwoTails);
+    EXPECT_TRUE(outcome.joined[part].sound == outcome.one_piece[part].sound)
+        << "the sound differs: " << outcome.joined[part].sound.size() << " bytes against "
+        << outcome.one_piece[part].sound.size();
   }
   EXPECT_EQ(outcome.one_piece[0].streams.size(), 2u);
   EXPECT_EQ(outcome.one_piece[0].streams[0].substr(0, 15), "vids MJPG 1/24 ");
@@ -291,7 +328,7 @@ TEST(ChunkExactnessTest, AChunkedConversionIsTheOnePieceConversion) {
       // The other presets' pictures and sound (848x480 by a filter, 640x480 by a size; 44.1 kHz).
       {"chunks-30.mkv", 0, false, 0},
       {"chunks-30.mkv", 0, false, 2},
-      // Four card parts of 20 s, cut by the one-piece run and by the join.
+      // Four card parts of 20 s, cut by the one-piece run and joined one by one.
       {"chunks-23976.mp4", 20},
   };
   const std::vector<Outcome> outcomes = ConvertAll(kinds);
