@@ -4,6 +4,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -121,14 +122,33 @@ std::vector<std::vector<std::string>> OptionsWithValues(const std::vector<std::s
   return options;
 }
 
+// How a time between two microseconds is written.
+enum class Rounding { kNearest, kUp, kDown };
+
 // The seconds of `frames` output frames, to the microsecond the encoder counts in.
-std::string SecondsOfFrames(int frames) {
+std::string SecondsOfFrames(int frames, Rounding rounding = Rounding::kNearest) {
+  const long long scaled = static_cast<long long>(frames) * 1000000;
   const long long microseconds =
-      (static_cast<long long>(frames) * 1000000 + kOutputFramesPerSecond / 2) /
-      kOutputFramesPerSecond;
+      rounding == Rounding::kUp ? (scaled + kOutputFramesPerSecond - 1) / kOutputFramesPerSecond
+      : rounding == Rounding::kDown
+          ? scaled / kOutputFramesPerSecond
+          : (scaled + kOutputFramesPerSecond / 2) / kOutputFramesPerSecond;
   std::string text = std::to_string(microseconds / 1000000) + ".";
   const std::string fraction = std::to_string(microseconds % 1000000);
   return text + std::string(6 - fraction.size(), '0') + fraction;
+}
+
+// A file line of a concat list, the name quoted as the concat demuxer reads it.
+std::string ListFileLine(const std::string& file) {
+  std::string quoted;
+  for (char c : file) {
+    if (c == '\'') {
+      quoted += "'\\''";
+    } else {
+      quoted += c;
+    }
+  }
+  return "file '" + quoted + "'\n";
 }
 
 // Puts `replacement` in place of the output format's "-f <format>".
@@ -221,24 +241,59 @@ std::vector<std::string> SoundEncoderArgumentList(int preset, const std::string&
   arguments = WithoutOptions(arguments,
                              OptionsWithValues(arguments, {"-vcodec", "-r", "-b:v", "-vf", "-s"}));
   arguments = WithoutOptions(arguments, {{"-map", "0:V:0"}});
-  ReplaceFormat(arguments, {"-vn", "-f", "wav"});
+  ReplaceFormat(arguments, {"-vn", "-f", "avi"});
   return arguments;
 }
 
 std::string ChunkListText(const std::vector<std::string>& chunk_files) {
   std::string text = "ffconcat version 1.0\n";
-  for (const std::string& file : chunk_files) {
-    std::string quoted;
-    for (char c : file) {
-      if (c == '\'') {
-        quoted += "'\\''";
-      } else {
-        quoted += c;
-      }
+  for (const std::string& file : chunk_files) text += ListFileLine(file);
+  return text;
+}
+
+std::vector<std::string> SoundPartsArgumentList(int preset, const std::string& source,
+                                                const std::string& part_pattern, int part_seconds) {
+  std::vector<std::string> arguments = SoundEncoderArgumentList(preset, source, part_pattern);
+  const std::vector<std::string> avi = {"-f", "avi"};
+  const auto format = std::search(arguments.begin(), arguments.end(), avi.begin(), avi.end());
+  if (format == arguments.end()) return arguments;
+  *(format + 1) = "segment";
+  arguments.insert(format + 2,
+                   {"-segment_format", "avi", "-segment_time", std::to_string(part_seconds),
+                    "-reset_timestamps", "1", "-segment_start_number", "1"});
+  return arguments;
+}
+
+std::string PartListText(const std::vector<ChunkRange>& chunks,
+                         const std::vector<std::string>& chunk_files, int first_frame,
+                         std::optional<int> frames) {
+  std::string text = "ffconcat version 1.0\n";
+  for (std::size_t i = 0; i < chunks.size() && i < chunk_files.size(); ++i) {
+    const ChunkRange& chunk = chunks[i];
+    const bool chunk_ends_first =
+        !frames || (chunk.frames && chunk.first_frame + *chunk.frames <= first_frame + *frames);
+    const bool before_part = chunk.frames && chunk.first_frame + *chunk.frames <= first_frame;
+    const bool after_part = frames && chunk.first_frame >= first_frame + *frames;
+    if (before_part || after_part) continue;
+    text += ListFileLine(chunk_files[i]);
+    // Cut between two frames' times, so that the frame at the cut is the one meant whichever
+    // way the microseconds round.
+    if (first_frame > chunk.first_frame) {
+      text += "inpoint " + SecondsOfFrames(first_frame - chunk.first_frame, Rounding::kUp) + "\n";
     }
-    text += "file '" + quoted + "'\n";
+    if (!chunk_ends_first) {
+      text += "outpoint " +
+              SecondsOfFrames(first_frame + *frames - chunk.first_frame, Rounding::kDown) + "\n";
+    }
   }
   return text;
+}
+
+std::vector<std::string> JoinPartArgumentList(const std::string& part_list,
+                                              const std::string& sound_part,
+                                              const std::string& part_file) {
+  return {"-y",   "-f",    "concat", "-safe", "0",  "-i",   part_list, "-i",  sound_part,
+          "-map", "0:v:0", "-map",   "1:a:0", "-c", "copy", "-f",      "avi", part_file};
 }
 
 std::vector<std::string> JoinArgumentList(const std::string& chunk_list,

@@ -3,6 +3,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -74,8 +75,9 @@ std::vector<std::string> ChunkEncoderArgumentList(int preset, const std::string&
                                                   const ChunkRange& chunk,
                                                   const std::string& chunk_pattern);
 
-// The preset's sound alone, the whole source's, as a WAV file: the same samples the one-piece
-// run writes.
+// The preset's sound alone, the whole source's, as an AVI file of sound only: the same samples
+// in the same packets as the one-piece run writes (the encoder build we ship writes AVI and no
+// WAV).
 std::vector<std::string> SoundEncoderArgumentList(int preset, const std::string& source,
                                                   const std::string& sound_file);
 
@@ -88,5 +90,28 @@ std::string ChunkListText(const std::vector<std::string>& chunk_files);
 std::vector<std::string> JoinArgumentList(const std::string& chunk_list,
                                           const std::string& sound_file,
                                           const std::string& part_pattern, int part_seconds);
+
+// A film of more than one card part is joined part by part, so that each part's sound is the
+// one-piece part's byte for byte: a single join reads the sound back in pieces of at most 1,024
+// samples and may put the tail of a packet that straddles a part's end into the next part.
+//
+// The preset's sound alone in card parts of `part_seconds`, named as PartedEncoderArgumentList
+// names them: the segment muxer cuts the sound where the one-piece run's parts cut it (a packet
+// that starts before a part's end stays in that part).
+std::vector<std::string> SoundPartsArgumentList(int preset, const std::string& source,
+                                                const std::string& part_pattern, int part_seconds);
+
+// The list one card part's join reads: the pieces of the chunks' own parts (`chunk_files`, one
+// for each of `chunks` that the join takes) that hold the output's frames from `first_frame`,
+// `frames` of them (nullopt: to the end), cut at whole frames.
+std::string PartListText(const std::vector<ChunkRange>& chunks,
+                         const std::vector<std::string>& chunk_files, int first_frame,
+                         std::optional<int> frames);
+
+// One card part: the frames of `part_list` and the sound part `sound_part` copied, as they are,
+// into the AVI `part_file`.
+std::vector<std::string> JoinPartArgumentList(const std::string& part_list,
+                                              const std::string& sound_part,
+                                              const std::string& part_file);
 
 }  // namespace skellivar

@@ -163,22 +163,49 @@ TEST(ChunkArgumentsTest, AChunkIsThePictureOfItsFramesAfterItsPreroll) {
   EXPECT_THAT(last, ::testing::Contains("36.708333"));  // 881 frames, to the microsecond
 }
 
-TEST(ChunkArgumentsTest, TheSoundIsTheWholeSourcesAsWav) {
+TEST(ChunkArgumentsTest, TheSoundIsTheWholeSourcesAloneInAvi) {
   EXPECT_THAT(
-      SoundEncoderArgumentList(0, "in.mp4", "s.wav"),
+      SoundEncoderArgumentList(0, "in.mp4", "s.avi"),
       ElementsAre("-y", "-strict", "experimental", "-i", "in.mp4", "-map", "0:a:0", "-ss", "0.00",
                   "-acodec", "pcm_s16le", "-b:a", "320000", "-ar", "48000", "-ac", "2", "-vn", "-f",
-                  "wav", "-af", "aresample=async=1:first_pts=0", "-threads", "0", "s.wav"));
+                  "avi", "-af", "aresample=async=1:first_pts=0", "-threads", "0", "s.avi"));
 }
 
 TEST(ChunkArgumentsTest, TheJoinCopiesIntoTheCardParts) {
   EXPECT_EQ(ChunkListText({"a-1.partial", "it's-1.partial"}),
             "ffconcat version 1.0\nfile 'a-1.partial'\nfile 'it'\\''s-1.partial'\n");
-  EXPECT_THAT(JoinArgumentList("list", "s.wav", "p-%d", 1321),
-              ElementsAre("-y", "-f", "concat", "-safe", "0", "-i", "list", "-i", "s.wav", "-map",
+  EXPECT_THAT(JoinArgumentList("list", "s.avi", "p-%d", 1321),
+              ElementsAre("-y", "-f", "concat", "-safe", "0", "-i", "list", "-i", "s.avi", "-map",
                           "0:v:0", "-map", "1:a:0", "-c", "copy", "-f", "segment",
                           "-segment_format", "avi", "-segment_time", "1321", "-reset_timestamps",
                           "1", "-segment_start_number", "1", "p-%d"));
+}
+
+TEST(ChunkArgumentsTest, ACardPartsListCutsTheChunksAtItsFrames) {
+  const std::vector<ChunkRange> chunks = {{0, 520, 0}, {520, 520, 48}, {1040, std::nullopt, 48}};
+  const std::vector<std::string> files = {"c0", "c1", "c2"};
+  const std::string head = "ffconcat version 1.0\n";
+  EXPECT_EQ(PartListText(chunks, files, 0, 480), head + "file 'c0'\noutpoint 20.000000\n");
+  // 440 frames are 18.3333… s: in past the frame before, out before the frame after.
+  EXPECT_EQ(PartListText(chunks, files, 480, 480),
+            head + "file 'c0'\ninpoint 20.000000\nfile 'c1'\noutpoint 18.333333\n");
+  EXPECT_EQ(PartListText(chunks, files, 960, 480),
+            head + "file 'c1'\ninpoint 18.333334\nfile 'c2'\noutpoint 16.666666\n");
+  EXPECT_EQ(PartListText(chunks, files, 1440, std::nullopt),
+            head + "file 'c2'\ninpoint 16.666667\n");
+  // A part that ends where a chunk does, and one chunk of a film in one part.
+  EXPECT_EQ(PartListText(chunks, files, 0, 520), head + "file 'c0'\n");
+  EXPECT_EQ(PartListText({{0, std::nullopt, 0}}, {"it's"}, 0, std::nullopt),
+            head + "file 'it'\\''s'\n");
+}
+
+TEST(ChunkArgumentsTest, TheSoundInCardPartsIsCutByTheSegmentMuxer) {
+  EXPECT_THAT(SoundPartsArgumentList(2, "in.mp4", "s-%d", 1321),
+              ElementsAre("-y", "-strict", "experimental", "-i", "in.mp4", "-map", "0:a:0", "-ss",
+                          "0.00", "-acodec", "pcm_s16le", "-b:a", "128000", "-ar", "44100", "-ac",
+                          "2", "-vn", "-f", "segment", "-segment_format", "avi", "-segment_time",
+                          "1321", "-reset_timestamps", "1", "-segment_start_number", "1", "-af",
+                          "aresample=async=1:first_pts=0", "-threads", "0", "s-%d"));
 }
 
 }  // namespace
