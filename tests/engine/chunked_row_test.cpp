@@ -1,0 +1,127 @@
+// Rows converted in chunks with the real encoder, against the one-piece conversion of the same
+// source through the same engine.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "engine/log_reading.h"
+#include "engine/output_files.h"
+#include "real_encoder_checks.h"
+#include "real_encoder_rig.h"
+#include "system/files.h"
+
+namespace skellivar {
+namespace {
+
+using test_support::Between;
+using test_support::Probe;
+using test_support::RealEncoderRig;
+using test_support::RunToEnd;
+using test_support::Streams;
+
+// The log of the rig's encoder run on `arguments` in the output folder.
+std::string EncoderLog(const RealEncoderRig& rig, const std::vector<std::string>& arguments) {
+  RunToEnd(rig.Encoder(), arguments, rig.ToolLog(), std::chrono::minutes(2), rig.OutputFolder());
+  return ReadFileText(rig.ToolLog());
+}
+
+int PictureFrames(const RealEncoderRig& rig, const std::string& file) {
+  const std::string log = EncoderLog(
+      rig, {"-hide_banner", "-i", file, "-map", "0:v:0", "-c", "copy", "-f", "null", "-"});
+  return LastReportedFrames(EncoderMessages(log)).value_or(-1);
+}
+
+// The digest of the sound stream's bytes as they are in the file.
+std::string SoundDigest(const RealEncoderRig& rig, const std::string& file) {
+  const std::string log = EncoderLog(
+      rig, {"-hide_banner", "-i", file, "-map", "0:a:0", "-c", "copy", "-f", "md5", "-"});
+  return Between(log, "MD5=", "\n");
+}
+
+// The lowest PSNR of a frame of `file` against the same frame of `reference` (99 for identical
+// frames), or nullopt when the encoder compared none.
+std::optional<double> LowestFramePsnr(const RealEncoderRig& rig, const std::string& file,
+                                      const std::string& reference) {
+  EncoderLog(rig, {"-hide_banner", "-i", file, "-i", reference, "-lavfi",
+                   "[0:v][1:v]psnr=stats_file=psnr.txt", "-f", "null", "-"});
+  std::istringstream lines(ReadFileText(rig.OutputFolder() + "psnr.txt"));
+  std::optional<double> lowest;
+  for (std::string line; std::getline(lines, line);) {
+    const std::string average = Between(line, "psnr_avg:", " ");
+    if (average.empty()) continue;
+    const double psnr = average == "inf" ? 99 : std::stod(average);
+    lowest = lowest ? std::min(*lowest, psnr) : psnr;
+  }
+  ForceDelete(rig.OutputFolder() + "psnr.txt");
+  return lowest;
+}
+
+// One row of `source_name` converted with `at_once` encoders allowed; whether the piece files
+// of a chunked row were seen while it ran.
+struct ChunkedRun {
+  RealEncoderRig rig;
+  bool pieces_seen = false;
+
+  ChunkedRun(const std::string& source_name, int at_once) {
+    const std::string source = rig.InputFolder() + source_name;
+    RealEncoderRig::CopySource(source_name, source);
+    rig.window.choices.files_at_once = at_once;
+    rig.window.preset = 2;
+    rig.window.AddRow(source);
+    rig.window.on_pump = [this] {
+      if (!PieceFiles(rig.OutputFolder(), RowToken(0)).Existing().empty()) pieces_seen = true;
+    };
+    EXPECT_EQ(rig.driver.Convert(), BatchResult::Finished);
+  }
+  std::string Output(const std::string& stem) const {
+    return rig.OutputFolder() + "Converted-" + stem + ".avi";
+  }
+};
+
+// A two-minute film in three chunks and its sound, joined: the one-piece output's frame count,
+// streams and sound bytes, every frame within 40 dB of the one-piece frame, and no piece file
+// left once it is converted. The row's progress counts up to its duration.
+TEST(ChunkedRowTest, ChunksJoinedMatchTheOnePieceOutput) {
+  ChunkedRun whole("clip-120.mp4", 1);
+  ChunkedRun chunked("clip-120.mp4", 3);
+
+  EXPECT_FALSE(whole.pieces_seen);
+  EXPECT_TRUE(chunked.pieces_seen);
+  ASSERT_EQ(whole.rig.window.statuses, std::vector<std::string>{"Converted"});
+  ASSERT_EQ(chunked.rig.window.statuses, std::vector<std::string>{"Converted"});
+  const std::string reference = whole.Output("clip-120");
+  const std::string joined = chunked.Output("clip-120");
+  const int frames = PictureFrames(whole.rig, reference);
+  EXPECT_GT(frames, 2800);
+  EXPECT_EQ(PictureFrames(chunked.rig, joined), frames);
+  const Streams expected = Probe(whole.rig, reference);
+  const Streams got = Probe(chunked.rig, joined);
+  EXPECT_EQ(got.video_codec, expected.video_codec);
+  EXPECT_EQ(got.width, expected.width);
+  EXPECT_EQ(got.frame_rate, expected.frame_rate);
+  EXPECT_EQ(got.sample_rate, expected.sample_rate);
+  EXPECT_EQ(got.channels, expected.channels);
+  const std::string sound = SoundDigest(whole.rig, reference);
+  EXPECT_FALSE(sound.empty());
+  EXPECT_EQ(SoundDigest(chunked.rig, joined), sound);
+  const std::optional<double> lowest = LowestFramePsnr(chunked.rig, joined, reference);
+  ASSERT_TRUE(lowest.has_value());
+  EXPECT_GE(*lowest, 40.0);
+  EXPECT_TRUE(PieceFiles(chunked.rig.OutputFolder(), RowToken(0)).Existing().empty());
+
+  const std::vector<RowProgress>& progress = chunked.rig.window.rows_progress[0];
+  ASSERT_FALSE(progress.empty());
+  EXPECT_TRUE(std::any_of(progress.begin(), progress.end(), [](const RowProgress& shown) {
+    return shown.max == 120 && shown.position == 120;
+  }));
+  EXPECT_TRUE(std::all_of(progress.begin(), progress.end(), [](const RowProgress& shown) {
+    return shown.position <= std::max(shown.max, 0);
+  }));
+}
+
+}  // namespace
+}  // namespace skellivar
