@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstddef>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -66,9 +67,17 @@ struct ChunkedRun {
   RealEncoderRig rig;
   bool pieces_seen = false;
 
-  ChunkedRun(const std::string& source_name, int at_once) {
+  // `damaged`: with a stretch in the middle of the file overwritten.
+  ChunkedRun(const std::string& source_name, int at_once, bool damaged = false) {
     const std::string source = rig.InputFolder() + source_name;
     RealEncoderRig::CopySource(source_name, source);
+    if (damaged) {
+      std::string bytes = ReadFileText(source);
+      for (std::size_t i = bytes.size() / 2; i < bytes.size() / 2 + 3000; ++i) {
+        bytes[i] = static_cast<char>((i * 7919) % 251);
+      }
+      test_support::WriteBytes(source, bytes);
+    }
     rig.window.choices.files_at_once = at_once;
     rig.window.preset = 2;
     rig.window.AddRow(source);
@@ -121,6 +130,19 @@ TEST(ChunkedRowTest, ChunksJoinedMatchTheOnePieceOutput) {
   EXPECT_TRUE(std::all_of(progress.begin(), progress.end(), [](const RowProgress& shown) {
     return shown.position <= std::max(shown.max, 0);
   }));
+}
+
+// A film damaged in its middle, which one encoder converts to its end while it tells of the
+// damage, fails in chunks with the same reason, and no piece of it is left.
+TEST(ChunkedRowTest, ADamagedMiddleGivesTheOnePieceVerdict) {
+  ChunkedRun whole("clip-120.mp4", 1, true);
+  ChunkedRun chunked("clip-120.mp4", 3, true);
+
+  ASSERT_EQ(whole.rig.window.statuses.size(), 1u);
+  EXPECT_EQ(whole.rig.window.statuses[0].rfind("Error: ", 0), 0u) << whole.rig.window.statuses[0];
+  EXPECT_TRUE(chunked.pieces_seen);
+  EXPECT_EQ(chunked.rig.window.statuses, whole.rig.window.statuses);
+  EXPECT_TRUE(PieceFiles(chunked.rig.OutputFolder(), RowToken(0)).Existing().empty());
 }
 
 }  // namespace
