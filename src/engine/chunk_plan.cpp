@@ -16,7 +16,9 @@ namespace {
 // The figure before " <unit>," or " <unit>" at the end in a stream line: "23.98" in
 // ", 23.98 fps,"; a "k" after the figure counts thousands ("1k tbr").
 std::optional<double> FigureBefore(std::string_view text, std::string_view unit) {
-  const std::string marker = " " + std::string(unit);
+  // Appended, not added: mingw's GCC 12 takes `" " + std::string(unit)` for an overlapping copy.
+  std::string marker(" ");
+  marker += unit;
   for (std::size_t at = text.find(marker); at != std::string_view::npos;
        at = text.find(marker, at + 1)) {
     const std::size_t after = at + marker.size();
