@@ -112,7 +112,11 @@ std::optional<std::pair<RunningRow*, RowPiece*>> NextWaitingPiece(
   std::optional<std::pair<RunningRow*, RowPiece*>> next;
   int longest = -1;
   for (RunningRow& row : on_threads) {
-    if (!row.chunked || !row.on_thread->row.failure.empty()) continue;
+    // A joining row belongs to its thread; a failed one starts nothing more.
+    if (!row.chunked || row.chunked->join == ChunkedRow::Join::Running ||
+        !row.on_thread->row.failure.empty()) {
+      continue;
+    }
     if (row.chunked->join == ChunkedRow::Join::Waiting) return std::pair{&row, nullptr};
     for (RowPiece& piece : row.chunked->pieces) {
       const int work = PieceWork(piece, row.chunked->duration_seconds);
@@ -329,6 +333,8 @@ void BatchDriver::Impl::EndEveryPiece(std::vector<RunningRow>& on_threads) {
 // A row converted in chunks whose join never runs: its pieces' files go, and it is judged.
 void BatchDriver::Impl::SettleChunkedRow(RunningRow& chunked_row) {
   ConversionRow& row = chunked_row.on_thread->row;
+  // Its pieces were ended as a whole row's encoder is: what they left is cut short.
+  if (caller_context.BatchIsEnding()) row.encoder_cut_short = true;
   DeletePieceFiles(row);
   DeletePieceLogs(*chunked_row.chunked);
   EndRow(chunked_row.on_thread->context, row);

@@ -128,25 +128,28 @@ TEST(ChunkedBatchTest, AChunkWithTheWrongFramesFailsItsRowAfterOneRetry) {
   }
 }
 
-// Stop while the pieces run: every encoder is ended at once, the row reads "Stopped" and leaves
-// no file.
-TEST(ChunkedBatchTest, StopWithChunksRunningLeavesNoFile) {
-  BatchRig rig;
-  rig.window.choices.files_at_once = 2;
-  AddFilm(rig, "film.mp4", "24 fps, 24 tbr", Script({kSteadyFilm, "output 20000", "hang"}));
-  bool stopped = false;
-  rig.window.on_pump = [&] {
-    if (!stopped && PieceFilesOf(rig).size() >= 2) {
-      rig.driver.RequestStop();
-      stopped = true;
-    }
-  };
+// Stop, or a close request (which ends a batch as Stop does), while the pieces run: every
+// encoder is ended at once, no piece starts after, the row reads "Stopped" and leaves no file.
+TEST(ChunkedBatchTest, StopOrCloseWithChunksRunningLeavesNoFile) {
+  for (const bool stop : {true, false}) {
+    SCOPED_TRACE(stop ? "Stop" : "close");
+    BatchRig rig;
+    rig.window.choices.files_at_once = 2;
+    AddFilm(rig, "film.mp4", "24 fps, 24 tbr", Script({kSteadyFilm, "output 20000", "hang"}));
+    bool ended = false;
+    rig.window.on_pump = [&] {
+      if (!ended && PieceFilesOf(rig).size() >= 2) {
+        stop ? rig.driver.RequestStop() : rig.driver.RequestClose();
+        ended = true;
+      }
+    };
 
-  EXPECT_EQ(rig.driver.Convert(), BatchResult::Finished);
+    EXPECT_EQ(rig.driver.Convert(), BatchResult::Finished);
 
-  EXPECT_TRUE(stopped);
-  EXPECT_EQ(rig.window.statuses, std::vector<std::string>{"Stopped"});
-  EXPECT_TRUE(FilesIn(rig.output_folder).empty());
+    EXPECT_TRUE(ended);
+    EXPECT_EQ(rig.window.statuses, std::vector<std::string>{"Stopped"});
+    EXPECT_TRUE(FilesIn(rig.output_folder).empty());
+  }
 }
 
 }  // namespace
