@@ -99,6 +99,7 @@ struct BatchDriver::Impl {
   void StartPiece(RowMailbox& mailbox, RunningRow& chunked_row, RowPiece* piece);
   void EndEveryPiece(std::vector<RunningRow>& on_threads);
   void SettleChunkedRow(RunningRow& chunked_row);
+  void GiveUpPieces(RunningRow& chunked_row, RowPiece& failed);
   bool PieceEnded(RunningRow& chunked_row, RowPiece& piece);
   // row_run.cpp
   void StartRow(EngineContext& context, ConversionRow& row);

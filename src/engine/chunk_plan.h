@@ -11,6 +11,7 @@
 // measurements.
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <string_view>
 #include <vector>
@@ -35,6 +36,14 @@ struct ChunkRange {
 // they differ (a variable rate, fields counted as frames): such a source is converted whole.
 std::optional<double> SteadyPictureRate(std::string_view video_stream_text);
 
+// The picture rate to cut a source at, from the encoder's whole description of it (its "Input
+// #0, <formats>, from" line and its stream lines): the SteadyPictureRate of the stream that the
+// presets convert (the first video stream that is not an attached picture), when the container is
+// one whose seek has been measured frame-exact (MP4/QuickTime and Matroska/WebM, which hold an
+// index of their frames). Nullopt otherwise: an MPEG program or transport stream seeks by guess
+// and an AVI's chunk met the one-piece run a frame off; such a source is converted whole.
+std::optional<double> CuttablePictureRate(std::string_view description);
+
 // The frames a chunk of a source of `source_rate` frames a second starts before its range: a
 // second for the rate control, and, for a source faster than the output, time for four drops
 // (the drift meets the one-piece run's within three). Nullopt when that would take more than
@@ -50,5 +59,16 @@ inline constexpr int kShortestChunkSeconds = 20;
 // long, of one length but the last. Empty when the source is to be converted whole: fewer than
 // two chunks, one encoder, or a rate that cannot be cut.
 std::vector<ChunkRange> PlanChunks(int duration_seconds, double source_rate, int encoders);
+
+// How many of `chunks`, from the first, the join takes, given the frames each chunk wrote to its
+// own part (0 where it wrote none): all of them as planned, save that the picture may end before
+// the sound does, and so before the plan's last frame: then one chunk falls short of its frames
+// and every chunk after it has none, and the join ends with the last chunk that has frames.
+// Nullopt when the counts show a frame lost or doubled (a chunk over its frames, or one short
+// with frames after it) or no frames at all: the row fails rather than join them. A chunk that
+// begins after the picture's end fails with FFmpeg 7.1 (its encoder cannot open without a frame):
+// count it as 0 frames, and its failure is no failure of the row when the join ends before it.
+std::optional<std::size_t> ChunksToJoin(const std::vector<ChunkRange>& chunks,
+                                        const std::vector<int>& frames_written);
 
 }  // namespace skellivar

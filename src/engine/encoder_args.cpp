@@ -221,7 +221,7 @@ std::vector<std::string> SoundEncoderArgumentList(int preset, const std::string&
   arguments = WithoutOptions(arguments,
                              OptionsWithValues(arguments, {"-vcodec", "-r", "-b:v", "-vf", "-s"}));
   arguments = WithoutOptions(arguments, {{"-map", "0:V:0"}});
-  ReplaceFormat(arguments, {"-vn", "-f", "wav"});
+  ReplaceFormat(arguments, {"-vn", "-f", "avi"});
   return arguments;
 }
 

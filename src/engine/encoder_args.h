@@ -74,8 +74,9 @@ std::vector<std::string> ChunkEncoderArgumentList(int preset, const std::string&
                                                   const ChunkRange& chunk,
                                                   const std::string& chunk_pattern);
 
-// The preset's sound alone, the whole source's, as a WAV file: the same samples the one-piece
-// run writes.
+// The preset's sound alone, the whole source's, as an AVI file of sound only: the same samples
+// in the same packets as the one-piece run writes (the encoder build we ship writes AVI and no
+// WAV).
 std::vector<std::string> SoundEncoderArgumentList(int preset, const std::string& source,
                                                   const std::string& sound_file);
 

@@ -1,6 +1,7 @@
 #include "engine/row_pieces.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstddef>
 #include <optional>
 #include <string>
@@ -23,14 +24,20 @@ int ChunkFramesOf(const ChunkRange& chunk, int duration_seconds) {
       std::max(duration_seconds * kOutputFramesPerSecond - chunk.first_frame, 0));
 }
 
-// The frames the chunk wrote of its own range, as its log's last report counts them.
+}  // namespace
+
 int OwnFramesWritten(const RowPiece& piece) {
   const std::optional<int> reported =
       LastReportedFrames(EncoderMessages(ReadFileText(piece.run->row.log_path)));
   return std::max(reported.value_or(0) - piece.chunk->preroll_frames, 0);
 }
 
-}  // namespace
+bool ContainerSeeksExactly(const std::string& source) {
+  std::string extension = source.substr(ExtensionStart(source));
+  for (char& c : extension) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return extension == ".mp4" || extension == ".m4v" || extension == ".mov" || extension == ".mkv" ||
+         extension == ".webm";
+}
 
 bool ChunkedRow::AnyRunning() const {
   return std::any_of(pieces.begin(), pieces.end(),
@@ -95,23 +102,31 @@ RowProgress ChunkedProgress(const ChunkedRow& row) {
 }
 
 ChunkFrames CheckChunkFrames(const ChunkedRow& row) {
+  std::vector<ChunkRange> ranges;
   std::vector<int> own;
-  std::vector<const RowPiece*> chunks;
+  std::vector<int> numbers;
   for (const RowPiece& piece : row.pieces) {
     if (!piece.chunk) continue;
-    chunks.push_back(&piece);
+    ranges.push_back(*piece.chunk);
     own.push_back(OwnFramesWritten(piece));
+    numbers.push_back(piece.number);
   }
   ChunkFrames result;
-  for (std::size_t at = 0; at < chunks.size(); ++at) {
-    if (own[at] > 0) result.joined.push_back(chunks[at]->number);
-    const std::optional<int> range = chunks[at]->chunk->frames;
-    if (!range || own[at] == *range) continue;
-    const bool picture_ended_here =
-        own[at] < *range && std::all_of(own.begin() + static_cast<std::ptrdiff_t>(at) + 1,
-                                        own.end(), [](int frames) { return frames == 0; });
-    if (!picture_ended_here) result.wrong.push_back(chunks[at]->number);
+  if (const std::optional<std::size_t> joined = ChunksToJoin(ranges, own)) {
+    result.joined.assign(numbers.begin(), numbers.begin() + static_cast<std::ptrdiff_t>(*joined));
+    return result;
   }
+  // Those whose count cannot be right: over their range, or short with frames after them; with
+  // no frames at all, every one.
+  for (std::size_t at = 0; at < ranges.size(); ++at) {
+    const std::optional<int> range = ranges[at].frames;
+    const bool frames_after = std::any_of(own.begin() + static_cast<std::ptrdiff_t>(at) + 1,
+                                          own.end(), [](int frames) { return frames > 0; });
+    if (range && (own[at] > *range || (own[at] < *range && frames_after))) {
+      result.wrong.push_back(numbers[at]);
+    }
+  }
+  if (result.wrong.empty()) result.wrong = numbers;
   return result;
 }
 

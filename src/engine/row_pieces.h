@@ -24,6 +24,9 @@ struct RowPiece {
   int number = 0;                   // the chunk's number, from 0; the sound's is the last
   Stage stage = Stage::Waiting;
   int runs = 0;
+  // A chunk that failed without a frame of its own: past the picture's end that is no failure of
+  // the row (the encoder cannot open without a frame), so it is judged with the other chunks.
+  bool failed_without_frames = false;
   // Its run, from the piece's start on; its row is the piece's (its log, failure and progress).
   std::unique_ptr<RowOnItsThread> run;
   RowProgress progress;
@@ -46,6 +49,11 @@ struct ChunkedRow {
 std::vector<ChunkRange> ChunksOf(const std::optional<int>& seconds, const std::string& picture,
                                  int encoders);
 
+// Whether the source's container is one whose seek was measured frame-exact (MP4/QuickTime,
+// Matroska/WebM: CuttablePictureRate's rule), as its name tells it: the batch keeps only the
+// picture's stream line of each source's description.
+bool ContainerSeeksExactly(const std::string& source);
+
 // The pieces of a row with these chunks, all waiting.
 std::vector<RowPiece> PiecesOf(const std::vector<ChunkRange>& chunks);
 
@@ -65,11 +73,14 @@ std::string PieceLogPath(const std::string& row_log, int number);
 // preroll before a chunk's range and the sound count nothing.
 RowProgress ChunkedProgress(const ChunkedRow& row);
 
-// What each chunk's log tells of its frames once every piece has ended well: a chunk other than
-// the last must have converted exactly its range, unless the picture ended in it and every chunk
-// after it is empty (the sound runs longer than the picture).
+// The frames the chunk wrote of its own range, as its log's last report counts them.
+int OwnFramesWritten(const RowPiece& piece);
+
+// What each chunk's log tells of its frames once every piece has ended: a chunk other than the
+// last must have converted exactly its range, unless the picture ended in it and every chunk
+// after it is empty (the sound runs longer than the picture): ChunksToJoin.
 struct ChunkFrames {
-  std::vector<int> wrong;   // the chunks whose frames are not their range's
+  std::vector<int> wrong;   // the chunks to convert again: none when `joined` holds
   std::vector<int> joined;  // the chunks whose own frames make up the picture, in order
 };
 ChunkFrames CheckChunkFrames(const ChunkedRow& row);

@@ -258,7 +258,10 @@ void BatchDriver::Impl::StartOnItsThread(RowMailbox& row_mailbox, int index, std
 // more than one encoder allowed. Its record owns the pieces' files from before the first starts.
 std::unique_ptr<ChunkedRow> BatchDriver::Impl::PlanPieces(EngineContext& context,
                                                           ConversionRow& row, int at_once) {
-  if (!row.failure.empty() || !row.output || !FitsAsFilePath(row.output->Plain())) return nullptr;
+  if (!row.failure.empty() || !row.output || !FitsAsFilePath(row.output->Plain()) ||
+      !ContainerSeeksExactly(row.source)) {
+    return nullptr;
+  }
   const auto seconds = learnt_seconds.find(row.index);
   const auto picture = learnt_pictures.find(row.index);
   if (seconds == learnt_seconds.end() || picture == learnt_pictures.end()) return nullptr;
@@ -330,6 +333,15 @@ void BatchDriver::Impl::EndEveryPiece(std::vector<RunningRow>& on_threads) {
   }
 }
 
+// The piece's failure is the row's, with its log as the row's; the row's other pieces end at once.
+void BatchDriver::Impl::GiveUpPieces(RunningRow& chunked_row, RowPiece& failed) {
+  ConversionRow& row = chunked_row.on_thread->row;
+  row.RecordFailure(failed.run->row.failure);
+  RenameReplacing(failed.run->row.log_path, row.log_path);
+  chunked_row.chunked->ending.given_up = true;
+  chunked_row.chunked->ending.signal.Raise();
+}
+
 // A row converted in chunks whose join never runs: its pieces' files go, and it is judged.
 void BatchDriver::Impl::SettleChunkedRow(RunningRow& chunked_row) {
   ConversionRow& row = chunked_row.on_thread->row;
@@ -350,11 +362,13 @@ bool BatchDriver::Impl::PieceEnded(RunningRow& chunked_row, RowPiece& piece) {
   piece.run->Join();
   piece.stage = RowPiece::Stage::Ended;
   ConversionRow& own = piece.run->row;
+  piece.failed_without_frames = false;
   if (!own.failure.empty() && !chunked.ending.given_up && !caller_context.BatchIsEnding()) {
-    row.RecordFailure(own.failure);
-    RenameReplacing(own.log_path, row.log_path);
-    chunked.ending.given_up = true;
-    chunked.ending.signal.Raise();
+    if (piece.chunk && piece.number > 0 && OwnFramesWritten(piece) == 0) {
+      piece.failed_without_frames = true;
+    } else {
+      GiveUpPieces(chunked_row, piece);
+    }
   }
   if (chunked.AnyRunning()) return false;
   if (!row.failure.empty() || caller_context.BatchIsEnding()) {
@@ -363,6 +377,15 @@ bool BatchDriver::Impl::PieceEnded(RunningRow& chunked_row, RowPiece& piece) {
   }
   if (!chunked.AllEnded()) return false;
   const ChunkFrames frames = CheckChunkFrames(chunked);
+  // A chunk that failed without frames fails the row unless the picture ended before it: its
+  // own failure is then the row's.
+  for (RowPiece& failed : chunked.pieces) {
+    if (failed.failed_without_frames && frames.joined.empty()) {
+      GiveUpPieces(chunked_row, failed);
+      SettleChunkedRow(chunked_row);
+      return true;
+    }
+  }
   for (const int number : frames.wrong) {
     RowPiece& wrong = chunked.pieces[static_cast<std::size_t>(number)];
     if (wrong.runs >= 2) {

@@ -36,6 +36,45 @@ TEST(SteadyPictureRateTest, ReadsTheRateOnlyWhereFpsAndTbrAgree) {
   }
 }
 
+TEST(CuttablePictureRateTest, CutsOnlyContainersWhoseSeekIsFrameExact) {
+  const std::string mp4_streams =
+      "  Duration: 00:00:45.00, start: 0.000000, bitrate: 842 kb/s\n"
+      "  Stream #0:0[0x1](und): Video: h264 (High) (avc1 / 0x31637661), yuv420p(progressive), "
+      "160x120, 775 kb/s, 23.98 fps, 23.98 tbr, 24k tbn (default)\n"
+      "  Stream #0:1[0x2](und): Audio: aac (LC) (mp4a / 0x6134706D), 44100 Hz, mono, fltp\n";
+  const std::string cover =
+      "  Stream #0:0: Video: png, rgb24(pc), 64x64, 90k tbr, 90k tbn (attached pic)\n"
+      "  Stream #0:1: Video: h264 (High), yuv420p(top first), 160x120, 29.97 fps, 29.97 tbr, "
+      "1k tbn\n";
+  struct Case {
+    std::string description;
+    std::optional<double> rate;
+  };
+  const std::vector<Case> cases = {
+      {"Input #0, mov,mp4,m4a,3gp,3g2,mj2, from 'a, from b.mp4':\n" + mp4_streams, 23.98},
+      {"Input #0, matroska,webm, from 'film.mkv':\n" + cover, 29.97},
+      // Seeks that land elsewhere than one piece's frames: converted whole.
+      {"Input #0, avi, from 'film.avi':\n" + mp4_streams, std::nullopt},
+      {"Input #0, mpeg, from 'dvd.vob':\n" + mp4_streams, std::nullopt},
+      {"Input #0, mpegts, from 'tv.ts':\n" + mp4_streams, std::nullopt},
+      // A variable rate, no picture, no description.
+      {"Input #0, mov,mp4,m4a,3gp,3g2,mj2, from 'phone.mp4':\n  Stream #0:0: Video: h264, "
+       "yuv420p, 160x120, 25.74 fps, 30 tbr, 15360 tbn\n",
+       std::nullopt},
+      {"Input #0, mov,mp4,m4a,3gp,3g2,mj2, from 'song.m4a':\n  Stream #0:0: Audio: aac\n",
+       std::nullopt},
+      {"", std::nullopt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.description);
+    const std::optional<double> rate = CuttablePictureRate(c.description);
+    ASSERT_EQ(rate.has_value(), c.rate.has_value());
+    if (rate) {
+      EXPECT_DOUBLE_EQ(*rate, *c.rate);
+    }
+  }
+}
+
 TEST(PrerollFramesTest, GrowsWithTheTimeBetweenDrops) {
   EXPECT_EQ(PrerollFrames(23.976), 24);
   EXPECT_EQ(PrerollFrames(24), 24);
@@ -85,6 +124,32 @@ TEST(PlanChunksTest, TheChunksCoverTheOutputOnceInOrder) {
       // The last chunk has frames of its own before the source's end.
       EXPECT_LT(chunks.back().first_frame + 24, seconds * kOutputFramesPerSecond);
     }
+  }
+}
+
+TEST(ChunksToJoinTest, JoinsUpToWhereThePictureEndsAndRefusesALostOrDoubledFrame) {
+  const std::vector<ChunkRange> plan = {{0, 540, 0}, {540, 540, 24}, {1080, std::nullopt, 24}};
+  struct Case {
+    std::vector<int> written;
+    std::optional<std::size_t> joined;
+  };
+  const std::vector<Case> cases = {
+      {{540, 540, 541}, 3},
+      {{540, 540, 1}, 3},
+      // The picture ends before the sound: in the second chunk, at its end, in the first.
+      {{540, 300, 0}, 2},
+      {{540, 540, 0}, 2},
+      {{480, 0, 0}, 1},
+      // A frame lost or doubled, frames after a short chunk, no picture at all, a count missing.
+      {{540, 539, 541}, std::nullopt},
+      {{541, 540, 541}, std::nullopt},
+      {{480, 0, 5}, std::nullopt},
+      {{0, 0, 0}, std::nullopt},
+      {{540, 540}, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.written));
+    EXPECT_EQ(ChunksToJoin(plan, c.written), c.joined);
   }
 }
 

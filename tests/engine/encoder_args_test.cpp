@@ -163,19 +163,19 @@ TEST(ChunkArgumentsTest, AChunkIsThePictureOfItsFramesAfterItsPreroll) {
   EXPECT_THAT(last, ::testing::Contains("36.708333"));  // 881 frames, to the microsecond
 }
 
-TEST(ChunkArgumentsTest, TheSoundIsTheWholeSourcesAsWav) {
+TEST(ChunkArgumentsTest, TheSoundIsTheWholeSourcesAloneInAvi) {
   EXPECT_THAT(
-      SoundEncoderArgumentList(0, "in.mp4", "s.wav"),
+      SoundEncoderArgumentList(0, "in.mp4", "s.avi"),
       ElementsAre("-y", "-strict", "experimental", "-i", "in.mp4", "-map", "0:a:0", "-ss", "0.00",
                   "-acodec", "pcm_s16le", "-b:a", "320000", "-ar", "48000", "-ac", "2", "-vn", "-f",
-                  "wav", "-af", "aresample=async=1:first_pts=0", "-threads", "0", "s.wav"));
+                  "avi", "-af", "aresample=async=1:first_pts=0", "-threads", "0", "s.avi"));
 }
 
 TEST(ChunkArgumentsTest, TheJoinCopiesIntoTheCardParts) {
   EXPECT_EQ(ChunkListText({"a-1.partial", "it's-1.partial"}),
             "ffconcat version 1.0\nfile 'a-1.partial'\nfile 'it'\\''s-1.partial'\n");
-  EXPECT_THAT(JoinArgumentList("list", "s.wav", "p-%d", 1321),
-              ElementsAre("-y", "-f", "concat", "-safe", "0", "-i", "list", "-i", "s.wav", "-map",
+  EXPECT_THAT(JoinArgumentList("list", "s.avi", "p-%d", 1321),
+              ElementsAre("-y", "-f", "concat", "-safe", "0", "-i", "list", "-i", "s.avi", "-map",
                           "0:v:0", "-map", "1:a:0", "-c", "copy", "-f", "segment",
                           "-segment_format", "avi", "-segment_time", "1321", "-reset_timestamps",
                           "1", "-segment_start_number", "1", "p-%d"));

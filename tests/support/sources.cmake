@@ -101,6 +101,45 @@ skellivar_test_source(dv.dv ARGS -f lavfi -i testsrc=duration=2:size=720x576:rat
 skellivar_test_source(camera.avi ARGS ${small_film} -c:v mjpeg -c:a adpcm_ima_wav)
 skellivar_test_source(avchd.mts ARGS ${small_film} -c:v libx264 -preset veryfast -c:a ac3
   -f mpegts -mpegts_m2ts_mode 1)
+# The films the chunked conversion is compared with one piece on: a grainy moving picture, so that
+# a frame one off shows, each just long enough for two or three chunks (a chunk is at least 20 s
+# and eight prerolls), named chunks-<kind>.<extension>.
+function(skellivar_chunk_source name picture seconds)
+  cmake_parse_arguments(ARG "" "" "SOUND;ARGS" ${ARGN})
+  if(NOT ARG_SOUND)
+    set(ARG_SOUND -f lavfi -i sine=frequency=440:duration=${seconds}:sample_rate=44100)
+  endif()
+  skellivar_test_source(chunks-${name}
+    ARGS -f lavfi -i testsrc2=size=160x120:${picture},noise=alls=20:allf=t ${ARG_SOUND}
+         -c:v libx264 -preset veryfast -pix_fmt yuv420p ${ARG_ARGS}
+         -c:a aac -b:a 48k)
+  set(skellivar_test_source_files ${skellivar_test_source_files} PARENT_SCOPE)
+endfunction()
+skellivar_chunk_source(23976.mp4 rate=24000/1001:duration=65 65)
+skellivar_chunk_source(25.mp4 rate=25:duration=85 85)
+# Fields of a picture at 59.94 woven into frames at 29.97, coded as interlaced.
+skellivar_chunk_source(2997i.mp4 rate=60000/1001:duration=45,tinterlace=mode=interleave_top 45
+  ARGS -flags +ildct+ilme -x264opts tff=1)
+skellivar_chunk_source(30.mkv rate=30:duration=45 45)
+skellivar_chunk_source(50.mp4 rate=50:duration=45 45)
+skellivar_chunk_source(60.mp4 rate=60:duration=45 45)
+# A picture of 541 frames at 24 fps in 45 s of sound: the last of two chunks has one frame.
+skellivar_chunk_source(lastframe.mp4 rate=24:duration=22.541667 45)
+# Sound 2.5 s after the picture, the picture 2.5 s after the sound, sound of 30 s in 45.
+skellivar_chunk_source(soundlate.mp4 rate=24000/1001:duration=45 45
+  SOUND -itsoffset 2.5 -f lavfi -i sine=frequency=440:duration=42.5:sample_rate=44100)
+skellivar_test_source(chunks-picturelate.mp4
+  ARGS -itsoffset 2.5 -f lavfi -i testsrc2=size=160x120:rate=24000/1001:duration=42.5,noise=alls=20:allf=t
+       -f lavfi -i sine=frequency=440:duration=45:sample_rate=44100
+       -c:v libx264 -preset veryfast -pix_fmt yuv420p -c:a aac -b:a 48k)
+skellivar_chunk_source(soundshort.mp4 rate=24000/1001:duration=45 45
+  SOUND -f lavfi -i sine=frequency=440:duration=30:sample_rate=44100)
+# A picture of 20 s in 45 s of sound: the plan's second chunk begins after the picture's end.
+skellivar_chunk_source(pictureshort.mp4 rate=24000/1001:duration=20 45)
+# A phone's variable rate: every seventh frame of 30 left out, the times kept.
+skellivar_chunk_source(vfr.mp4 "rate=30:duration=5,select='not(eq(mod(n,7),0))'" 5
+  ARGS -fps_mode vfr)
+
 # The decoders of the host's FFmpeg, which the bundled encoder's are compared with.
 add_custom_command(OUTPUT ${SKELLIVAR_TEST_SOURCES_DIR}/host-decoders.txt
   COMMAND ${CMAKE_COMMAND} -E make_directory ${SKELLIVAR_TEST_SOURCES_DIR}
