@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "avi_reading.h"
 #include "engine/log_reading.h"
 #include "engine/output_files.h"
 #include "real_encoder_checks.h"
@@ -24,6 +25,34 @@ using test_support::RealEncoderRig;
 using test_support::RunToEnd;
 using test_support::Streams;
 
+#ifdef _WIN32
+// The bundled encoder has no muxer or filter to count or compare frames with: the AVI is read
+// here.
+int PictureFrames(const RealEncoderRig&, const std::string& file) {
+  return static_cast<int>(test_support::ReadAvi(ReadFileText(file)).frames.size());
+}
+
+std::string SoundDigest(const RealEncoderRig&, const std::string& file) {
+  return test_support::ReadAvi(ReadFileText(file)).sound;
+}
+
+std::optional<double> LowestFramePsnr(const RealEncoderRig&, const std::string& file,
+                                      const std::string& reference) {
+  const std::vector<std::string> frames = test_support::ReadAvi(ReadFileText(file)).frames;
+  const std::vector<std::string> references = test_support::ReadAvi(ReadFileText(reference)).frames;
+  std::optional<double> lowest;
+  // A repeated frame may be written as an empty chunk: it shows the frame before.
+  std::string shown;
+  std::string reference_shown;
+  for (std::size_t i = 0; i < std::min(frames.size(), references.size()); ++i) {
+    if (!frames[i].empty()) shown = frames[i];
+    if (!references[i].empty()) reference_shown = references[i];
+    const double psnr = std::min(test_support::FramePsnr(shown, reference_shown), 99.0);
+    lowest = lowest ? std::min(*lowest, psnr) : psnr;
+  }
+  return lowest;
+}
+#else
 // The log of the rig's encoder run on `arguments` in the output folder.
 std::string EncoderLog(const RealEncoderRig& rig, const std::vector<std::string>& arguments) {
   RunToEnd(rig.Encoder(), arguments, rig.ToolLog(), std::chrono::minutes(2), rig.OutputFolder());
@@ -44,7 +73,7 @@ std::string SoundDigest(const RealEncoderRig& rig, const std::string& file) {
 }
 
 // The lowest PSNR of a frame of `file` against the same frame of `reference` (99 for identical
-// frames), or nullopt when the encoder compared none.
+// frames) as the encoder's psnr filter tells it, or nullopt when it compared none.
 std::optional<double> LowestFramePsnr(const RealEncoderRig& rig, const std::string& file,
                                       const std::string& reference) {
   EncoderLog(rig, {"-hide_banner", "-i", file, "-i", reference, "-lavfi",
@@ -60,6 +89,7 @@ std::optional<double> LowestFramePsnr(const RealEncoderRig& rig, const std::stri
   ForceDelete(rig.OutputFolder() + "psnr.txt");
   return lowest;
 }
+#endif
 
 // One row of `source_name` converted with `at_once` encoders allowed; whether the piece files
 // of a chunked row were seen while it ran.
