@@ -48,21 +48,26 @@ std::vector<std::string> PieceFilesOf(const BatchRig& rig) {
   return PieceFiles(rig.output_folder, RowToken(0)).Existing();
 }
 
-// The film is cut only when more than one encoder is allowed and its picture's rate is steady:
-// otherwise its one encoder gets the very arguments of a row converted whole.
+// The film is cut only when more than one encoder is allowed, its picture's rate is steady and
+// its container seeks exactly: otherwise its one encoder gets the very arguments of a row
+// converted whole.
 TEST(ChunkedBatchTest, AFilmIsCutOnlyWhenItsRateIsSteadyAndEncodersAreFree) {
   struct Case {
+    const char* name;
     const char* rates;
     int at_once;
     bool cut;
   };
-  for (const Case& c : {Case{"24 fps, 24 tbr", 1, false}, Case{"29.42 fps, 30 tbr", 2, false},
-                        Case{"24 fps, 24 tbr", 2, true}}) {
-    SCOPED_TRACE(std::string(c.rates) + " " + std::to_string(c.at_once));
+  for (const Case& c :
+       {Case{"film.mp4", "24 fps, 24 tbr", 1, false},
+        Case{"film.mp4", "29.42 fps, 30 tbr", 2, false},
+        Case{"film.ts", "24 fps, 24 tbr", 2, false}, Case{"film.mkv", "24 fps, 24 tbr", 2, true},
+        Case{"film.mp4", "24 fps, 24 tbr", 2, true}}) {
+    SCOPED_TRACE(std::string(c.name) + " " + c.rates + " " + std::to_string(c.at_once));
     BatchRig rig;
     rig.window.choices.files_at_once = c.at_once;
     const std::string source =
-        AddFilm(rig, "film.mp4", c.rates, Script({kSteadyFilm, kReportsFirstHalf, "output 10000"}));
+        AddFilm(rig, c.name, c.rates, Script({kSteadyFilm, kReportsFirstHalf, "output 10000"}));
 
     EXPECT_EQ(rig.driver.Convert(), BatchResult::Finished);
 
