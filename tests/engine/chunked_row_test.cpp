@@ -160,6 +160,13 @@ TEST(ChunkedRowTest, ChunksJoinedMatchTheOnePieceOutput) {
   EXPECT_TRUE(std::all_of(progress.begin(), progress.end(), [](const RowProgress& shown) {
     return shown.position <= std::max(shown.max, 0);
   }));
+  // The batch's bar only grows while the row converts, its join included.
+  const std::vector<RowProgress>& bar = chunked.rig.window.progress;
+  ASSERT_GE(bar.size(), 2u);
+  for (std::size_t at = 1; at + 1 < bar.size(); ++at) {
+    EXPECT_EQ(bar[at].max, 120);
+    EXPECT_GE(bar[at].position, bar[at - 1].position) << "at " << at;
+  }
 }
 
 // A film damaged in its middle, which one encoder converts to its end while it tells of the
