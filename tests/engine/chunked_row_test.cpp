@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -98,7 +99,9 @@ struct ChunkedRun {
   bool pieces_seen = false;
 
   // `damaged`: with a stretch in the middle of the file overwritten.
-  ChunkedRun(const std::string& source_name, int at_once, bool damaged = false) {
+  ChunkedRun(const std::string& source_name, int at_once, bool damaged = false,
+             test_support::PartLimits limits = {})
+      : rig(limits) {
     const std::string source = rig.InputFolder() + source_name;
     RealEncoderRig::CopySource(source_name, source);
     if (damaged) {
@@ -179,6 +182,34 @@ TEST(ChunkedRowTest, ADamagedMiddleGivesTheOnePieceVerdict) {
   EXPECT_EQ(whole.rig.window.statuses[0].rfind("Error: ", 0), 0u) << whole.rig.window.statuses[0];
   EXPECT_TRUE(chunked.pieces_seen);
   EXPECT_EQ(chunked.rig.window.statuses, whole.rig.window.statuses);
+  EXPECT_TRUE(PieceFiles(chunked.rig.OutputFolder(), RowToken(0)).Existing().empty());
+}
+
+// A film whose first parts outgrow the card is joined again in the shorter parts: the same parts
+// as the one-piece run's, each with its frames and its sound bytes.
+TEST(ChunkedRowTest, PartsThatOutgrowACardAreJoinedAgainInShorterOnes) {
+  ChunkedRun measured("clip-120.mp4", 1);
+  const std::int64_t whole_size = FileSizeOf(measured.Output("clip-120"));
+  ASSERT_GT(whole_size, 0);
+  // One part of the whole film is too large, parts of 30 s are not.
+  const test_support::PartLimits limits{600, 30, whole_size / 2};
+  ChunkedRun whole("clip-120.mp4", 1, false, limits);
+  ChunkedRun chunked("clip-120.mp4", 3, false, limits);
+
+  EXPECT_TRUE(chunked.pieces_seen);
+  ASSERT_EQ(whole.rig.window.statuses, std::vector<std::string>{"Converted"});
+  ASSERT_EQ(chunked.rig.window.statuses, std::vector<std::string>{"Converted"});
+  const auto part_name = [](int part) { return "clip-120 part " + std::to_string(part); };
+  int part = 1;
+  for (; FileSizeOf(whole.Output(part_name(part))) > 0; ++part) {
+    SCOPED_TRACE(part);
+    const std::string reference = whole.Output(part_name(part));
+    const std::string joined = chunked.Output(part_name(part));
+    EXPECT_EQ(PictureFrames(chunked.rig, joined), PictureFrames(whole.rig, reference));
+    EXPECT_EQ(SoundDigest(chunked.rig, joined), SoundDigest(whole.rig, reference));
+  }
+  EXPECT_GE(part - 1, 4) << "parts of 30 s";
+  EXPECT_EQ(FileSizeOf(chunked.Output(part_name(part))), -1);
   EXPECT_TRUE(PieceFiles(chunked.rig.OutputFolder(), RowToken(0)).Existing().empty());
 }
 
