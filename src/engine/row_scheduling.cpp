@@ -312,7 +312,11 @@ void BatchDriver::Impl::StartPiece(RowMailbox& row_mailbox, RunningRow& chunked_
   piece->run->Start([launch](EngineContext& context, ConversionRow& piece_row) {
     GuardRow(piece_row, [&] {
       context.StartRun(piece_row);
-      RunEncoder(context, piece_row, launch, SupervisionStepsFor(context, piece_row));
+      // Nothing of a failed piece is kept, unlike a whole row's output that a damaged source
+      // left whole: it is ended at once, and its row's other pieces with it.
+      SupervisionSteps steps = SupervisionStepsFor(context, piece_row);
+      steps.end_encoder = [&context](ChildProcess& encoder) { encoder.End(context.Pump()); };
+      RunEncoder(context, piece_row, launch, steps);
     });
   });
 }
