@@ -181,10 +181,12 @@ void BatchDriver::Impl::ConvertRow(int index) {
   EndRow(caller_context, row);
 }
 
-// Rows start in queue order as soon as there is room, each on its own thread; the window thread
-// keeps the window alive, shows what the rows tell and judges each row once it has ended. A row
-// whose output could take a running row's name waits until that row has ended, so that the names
-// are those a batch of one row at a time gives.
+// One pool of `at_once` encoders for the whole batch: a whole row's, or a chunked row's pieces
+// and join, each on its own thread. A free encoder goes to a started row's waiting join or piece
+// first (the longest), then to the next row in queue order; the news of an ending wakes the
+// window thread, which keeps the window alive, shows what the rows tell and judges each row once
+// it has ended. A row whose output could take a running row's name waits until that row has
+// ended, so that the names are those a batch of one row at a time gives.
 void BatchDriver::Impl::ConvertAtOnce(const std::vector<int>& rows,
                                       const std::vector<std::optional<int>>& learnt_durations,
                                       int at_once) {
