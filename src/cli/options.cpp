@@ -148,8 +148,9 @@ std::string HelpText() {
   text +=
       "  --output FOLDER  where the converted files go (default: the folder the Skellivar\n"
       "                   window shows at start: the remembered folder, else your Videos folder)\n"
-      "  --jobs N         convert up to N files at once, 1 to 16, or auto (default: as many\n"
-      "                   as this computer's processors keep busy)\n"
+      "  --jobs N         run up to N encoders at once, 1 to 16, or auto (default: as many\n"
+      "                   as this computer's processors keep busy); with more than one, a\n"
+      "                   long film converts in pieces at once, each on an encoder of its own\n"
       "  --existing WHAT  when an output of that name already exists: replace (default: the\n"
       "                   new one replaces it once finished), keep (the new one is numbered\n"
       "                   \" (2)\"), or skip (the file is not converted)\n"

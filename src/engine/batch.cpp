@@ -93,7 +93,8 @@ void BatchDriver::Impl::RunBatch() {
   batch_preset = caller.PresetIndex();
   const std::vector<int> rows = RowsToConvert(caller);
   // No and Stop alike end the batch before any row has changed, with no completion action.
-  const BatchOutlook outlook = CheckRoomForOutputs(caller, caller_context, rows);
+  const int at_once = RowsAtOnce();
+  const BatchOutlook outlook = CheckRoomForOutputs(caller, caller_context, rows, at_once);
   if (!outlook.convert) return;
   learnt_seconds.clear();
   learnt_pictures.clear();
@@ -102,7 +103,6 @@ void BatchDriver::Impl::RunBatch() {
     if (source.seconds) learnt_seconds[rows[place]] = *source.seconds;
     learnt_pictures[rows[place]] = source.picture;
   }
-  const int at_once = RowsAtOnce();
   if (at_once > 1) {
     ConvertAtOnce(rows, outlook.Durations(), at_once);
   } else {

@@ -7,6 +7,7 @@
 #include <exception>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -25,6 +26,9 @@ namespace skellivar {
 
 // A row on its own thread; defined in row_scheduling.cpp.
 struct RunningRow;
+// A row converted in chunks, and one of its pieces (row_pieces.h).
+struct ChunkedRow;
+struct RowPiece;
 
 namespace batch_detail {
 
@@ -88,14 +92,24 @@ struct BatchDriver::Impl {
                      const std::vector<std::optional<int>>& learnt_durations, int at_once);
   bool NamedLikeARunningRow(int index, const std::vector<RunningRow>& on_threads);
   void StartOnItsThread(RowMailbox& mailbox, int index, std::size_t place,
-                        std::vector<RunningRow>& on_threads);
+                        std::vector<RunningRow>& on_threads, int at_once);
   bool TakeNews(RowMailbox& mailbox, std::vector<RunningRow>& on_threads,
                 std::vector<BatchRowProgress>& bar);
+  std::unique_ptr<ChunkedRow> PlanPieces(EngineContext& context, ConversionRow& row, int at_once);
+  void StartPiece(RowMailbox& mailbox, RunningRow& chunked_row, RowPiece* piece);
+  void EndEveryPiece(std::vector<RunningRow>& on_threads);
+  void SettleChunkedRow(RunningRow& chunked_row);
+  void GiveUpPieces(RunningRow& chunked_row, RowPiece& failed);
+  bool PieceEnded(RunningRow& chunked_row, RowPiece& piece);
   // row_run.cpp
   void StartRow(EngineContext& context, ConversionRow& row);
   void EndRow(EngineContext& context, ConversionRow& row);
   void RunRow(EngineContext& context, ConversionRow& row);
   void RunInParts(EngineContext& context, ConversionRow& row, int preset, int part_seconds);
+  void ConvertInParts(EngineContext& context, ConversionRow& row,
+                      const std::function<void(int part_seconds)>& run, bool progress_restarts);
+  void JoinPieces(EngineContext& context, ConversionRow& row);
+  void RunJoinInParts(EngineContext& context, ConversionRow& row, int part_seconds);
   std::int64_t LargestPart() const;
   // output_naming.cpp
   std::optional<OutputFiles> OutputFilesFor(const ConversionRow& row);

@@ -215,10 +215,14 @@ std::string ProcessLockPath(const std::string& state_folder, const std::string& 
   return RecordsFolder(state_folder, kRowRecordsFolder) + process + std::string(kLockExtension);
 }
 
-// The row's temporary files: named by the row's own token, so only its encoder wrote them,
-// whatever time a file system with a coarse clock (FAT: two seconds) gives them.
+// The row's temporary files and its pieces' files: named by the row's own token, so only its
+// encoders wrote them, whatever time a file system with a coarse clock (FAT: two seconds) gives
+// them.
 std::vector<std::string> TemporaryFilesOf(const RowRecordFields& record) {
   std::vector<std::string> files = TemporaryFiles(record.folder, record.token).Existing();
+  for (std::string& piece : PieceFiles(record.folder, record.token).Existing()) {
+    files.push_back(std::move(piece));
+  }
   std::erase_if(files, [](const std::string& file) { return !IsPlainFileItself(file); });
   return files;
 }

@@ -20,6 +20,9 @@ inline constexpr const char* kTooLargeForCard = "The output is too large for a m
 inline constexpr const char* kDurationUnknown = "DURATION_UNKNOWN";
 inline constexpr const char* kDurationEmpty = "DURATION_EMPTY";
 inline constexpr const char* kEncoderStoppedResponding = "The encoder stopped responding";
+// A row converted in chunks whose chunk, converted twice, still did not hold its range's frames.
+inline constexpr const char* kPiecesDoNotFit =
+    "The film's pieces did not come out whole, so they were not joined";
 
 // What a running row's code reaches outside itself: where its progress goes, and the waits that
 // keep the program responsive while it waits for its encoder.

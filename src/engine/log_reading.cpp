@@ -1,10 +1,12 @@
 #include "engine/log_reading.h"
 
+#include <charconv>
 #include <cstddef>
 #include <map>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <system_error>
 #include <vector>
 
 #include "system/text.h"
@@ -340,6 +342,21 @@ std::optional<std::int64_t> FurthestReportTime(const std::vector<std::string>& m
     if (time && (!furthest || *time > *furthest)) furthest = time;
   }
   return furthest;
+}
+
+std::optional<int> LastReportedFrames(const std::vector<std::string>& messages) {
+  constexpr std::string_view kFrameStart = "frame=";
+  for (auto message = messages.rbegin(); message != messages.rend(); ++message) {
+    if (!message->starts_with(kFrameStart)) continue;
+    std::size_t at = kFrameStart.size();
+    while (at < message->size() && (*message)[at] == ' ') ++at;
+    int frames = 0;
+    const char* begin = message->data() + at;
+    const char* end = message->data() + message->size();
+    const auto [stop, error] = std::from_chars(begin, end, frames);
+    if (error == std::errc() && stop != begin) return frames;
+  }
+  return std::nullopt;
 }
 
 std::vector<std::string> EncoderMessages(std::string_view log) { return MessagesOf(Read(log)); }

@@ -68,6 +68,10 @@ EncoderLogReading ReadEncoderLog(std::string_view log);
 // ended early.
 std::optional<std::int64_t> FurthestReportTime(const std::vector<std::string>& messages);
 
+// The frames the encoder's last progress report among `messages` counts ("frame=  240 fps=…"),
+// or nullopt when none does: how many frames it wrote in all, once it has ended.
+std::optional<int> LastReportedFrames(const std::vector<std::string>& messages);
+
 // The milliseconds of a clock text as the encoder writes it, "hh:mm:ss" with an optional fraction
 // after a "." whatever the user's decimal separator; nullopt for any other text ("N/A", a
 // negative time, a report cut short).

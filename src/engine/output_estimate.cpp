@@ -1,5 +1,6 @@
 #include "engine/output_estimate.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -8,6 +9,7 @@
 #include <vector>
 
 #include "engine/encoder_args.h"
+#include "engine/row_pieces.h"
 #include "engine/source_durations.h"
 #include "system/files.h"
 #include "system/regional.h"
@@ -62,8 +64,22 @@ std::vector<std::optional<int>> BatchOutlook::Durations() const {
   return durations;
 }
 
+std::int64_t PeakOutputSize(const std::vector<SourceOutline>& sources, int preset, int encoders) {
+  std::vector<int> known;
+  int largest_chunked = 0;
+  for (const SourceOutline& source : sources) {
+    if (!source.seconds) continue;
+    known.push_back(*source.seconds);
+    if (!ChunksOf(source.seconds, source.picture, encoders).empty()) {
+      largest_chunked = std::max(largest_chunked, *source.seconds);
+    }
+  }
+  known.push_back(largest_chunked);
+  return EstimatedOutputSize(known, preset);
+}
+
 BatchOutlook CheckRoomForOutputs(BatchCaller& caller, EngineContext& context,
-                                 const std::vector<int>& rows) {
+                                 const std::vector<int>& rows, int encoders) {
   BatchOutlook outlook;
   outlook.sources.resize(rows.size());
   std::optional<std::string> warning;
@@ -74,12 +90,8 @@ BatchOutlook CheckRoomForOutputs(BatchCaller& caller, EngineContext& context,
     outlook.sources = LearnSourceDurations(
         context, sources, folder,
         [&](std::size_t place, int seconds) { caller.ShowRowDuration(rows[place], seconds); });
-    std::vector<int> known;
-    for (const SourceOutline& source : outlook.sources) {
-      if (source.seconds) known.push_back(*source.seconds);
-    }
-    warning = NoRoomWarning(EstimatedOutputSize(known, caller.PresetIndex()), FreeSpaceOf(folder),
-                            DecimalSeparator());
+    warning = NoRoomWarning(PeakOutputSize(outlook.sources, caller.PresetIndex(), encoders),
+                            FreeSpaceOf(folder), DecimalSeparator());
   } catch (...) {
     // Without an estimate the batch converts as it always has.
   }

@@ -35,12 +35,18 @@ struct BatchOutlook {
   std::vector<std::optional<int>> Durations() const;
 };
 
+// The most the outputs of these sources take at once while they convert with `encoders` at once:
+// all of them, and the pieces of the largest row converted in chunks, which exist beside its
+// output until its join has copied them.
+std::int64_t PeakOutputSize(const std::vector<SourceOutline>& sources, int preset, int encoders);
+
 // As a batch starts: learns the durations of its rows (telling each one through
-// ShowRowDuration) and, when their outputs will not fit in the free space of the output folder,
-// asks the user through AskToGoOn whether to convert anyway. Does not convert when the user said
+// ShowRowDuration) and, when their outputs (PeakOutputSize, with `encoders` at once) will not fit
+// in the free space of the output folder, asks the user through AskToGoOn whether to convert
+// anyway. Does not convert when the user said
 // No, or Stop, a close request or the application's end came while the durations were being
 // learnt. An estimate that cannot be made keeps no one from converting.
 BatchOutlook CheckRoomForOutputs(BatchCaller& caller, EngineContext& context,
-                                 const std::vector<int>& rows);
+                                 const std::vector<int>& rows, int encoders);
 
 }  // namespace skellivar

@@ -101,6 +101,57 @@ std::vector<std::string> TemporaryFiles::Existing() const {
   return ByNumber(std::move(numbered));
 }
 
+PieceFiles::PieceFiles(const std::string& folder, std::string token)
+    : folder_(IncludeTrailingPathDelimiter(folder)), token_(std::move(token)) {}
+
+std::string PieceFiles::Start() const { return std::string(kTemporaryStart) + token_ + "-"; }
+
+std::string PieceFiles::ChunkPattern(int chunk) const {
+  return Start() + "c" + std::to_string(chunk) + "-%d" + kTemporaryEnd;
+}
+
+std::string PieceFiles::OwnFramesName(int chunk) const {
+  return Start() + "c" + std::to_string(chunk) + "-1" + kTemporaryEnd;
+}
+
+std::string PieceFiles::SoundName() const { return Start() + "sound" + kTemporaryEnd; }
+
+std::string PieceFiles::ListName() const { return Start() + "list" + kTemporaryEnd; }
+
+namespace {
+
+bool AllDigits(std::string_view text) {
+  return !text.empty() &&
+         std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+// "c<k>-<n>", "sound" or "list": what a piece file's name holds between its start and its end.
+bool IsPieceMiddle(std::string_view middle) {
+  if (middle == "sound" || middle == "list") return true;
+  if (!middle.starts_with('c')) return false;
+  const std::size_t dash = middle.find('-');
+  return dash != std::string_view::npos && AllDigits(middle.substr(1, dash - 1)) &&
+         AllDigits(middle.substr(dash + 1));
+}
+
+}  // namespace
+
+std::vector<std::string> PieceFiles::Existing() const {
+  const std::string start = folder_ + Start();
+  std::vector<std::string> files;
+  for (std::string& path : FilesIn(folder_)) {
+    if (path.size() <= start.size() + kTemporaryEnd.size() || !path.starts_with(start) ||
+        !path.ends_with(kTemporaryEnd)) {
+      continue;
+    }
+    const std::string_view middle = std::string_view(path).substr(
+        start.size(), path.size() - start.size() - kTemporaryEnd.size());
+    if (IsPieceMiddle(middle)) files.push_back(std::move(path));
+  }
+  std::sort(files.begin(), files.end());
+  return files;
+}
+
 OutputFiles::OutputFiles(const std::string& folder, std::string stem, std::string token)
     : folder_(IncludeTrailingPathDelimiter(folder)),
       stem_(std::move(stem)),

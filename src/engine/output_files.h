@@ -42,6 +42,32 @@ class TemporaryFiles {
   std::string token_;
 };
 
+// The files the pieces of a row converted in chunks write beside its temporary files, under the
+// same token, until the join has copied them into the row's output: chunk k's parts
+// ".skellivar-<token>-c<k>-<n>.partial" (its preroll in part 0, its own frames in part 1), the
+// sound ".skellivar-<token>-sound.partial" and the join's list ".skellivar-<token>-list.partial".
+// None of them is one of TemporaryFiles' parts, so that what the join writes is told apart.
+class PieceFiles {
+ public:
+  // `folder` with a trailing delimiter added where it is missing.
+  PieceFiles(const std::string& folder, std::string token);
+
+  // Names without the folder, for an encoder that runs in it.
+  std::string ChunkPattern(int chunk) const;
+  std::string SoundName() const;
+  std::string ListName() const;
+  // The file of chunk `chunk`'s own frames, as the join's list names it.
+  std::string OwnFramesName(int chunk) const;
+  const std::string& Folder() const { return folder_; }
+  // Every file of the row's pieces that exists now.
+  std::vector<std::string> Existing() const;
+
+ private:
+  std::string Start() const;
+  std::string folder_;
+  std::string token_;
+};
+
 // This copy of the program among all that have run: its process id and, since a later copy may get
 // the same id (a PID namespace, Wine), the time the process started. Free of '-' and '.', which
 // the records split their names on.

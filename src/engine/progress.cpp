@@ -123,13 +123,29 @@ RowProgress BatchBar(const std::vector<BatchRowProgress>& rows) {
   return {static_cast<int>(std::lround(total)), static_cast<int>(std::lround(done))};
 }
 
-void UpdateProgress(EngineContext& context, ConversionRow& row) {
-  if (context.StopOrCloseRequested()) return;
+namespace {
+
+// Waits as UpdateProgress does; true when the look is due.
+bool WaitForLook(EngineContext& context, ConversionRow& row) {
+  if (context.StopOrCloseRequested()) return false;
   if (EngineContext::EncoderRunning(row) && context.WaitWhileEncoderRuns(row, kLookPauseMs)) {
-    return;
+    return false;
   }
-  if (context.StopOrCloseRequested()) return;
+  return !context.StopOrCloseRequested();
+}
+
+}  // namespace
+
+void UpdateProgress(EngineContext& context, ConversionRow& row) {
+  if (!WaitForLook(context, row)) return;
   LookAtProgress(context, row);
+  GiveUpOnHungEncoder(context, row);
+}
+
+void WatchRunWithoutProgress(EngineContext& context, ConversionRow& row) {
+  if (!WaitForLook(context, row)) return;
+  ProgressLook look(row.log_path);
+  if (row.failure.empty()) row.RecordFailure(look.FailureShown());
   GiveUpOnHungEncoder(context, row);
 }
 

@@ -29,6 +29,11 @@ RowProgress BatchBar(const std::vector<BatchRowProgress>& rows);
 // and looks at the finished log at once.
 void UpdateProgress(EngineContext& context, ConversionRow& row);
 
+// As UpdateProgress, for a run whose media time is not the row's progress (the join of a row
+// converted in chunks copies what its chunks converted): the failure shown and a hung encoder
+// are watched as there, and the position stays.
+void WatchRunWithoutProgress(EngineContext& context, ConversionRow& row);
+
 // The look itself, without the wait: the newest report among the log's last lines, read afresh,
 // the position moved when that report holds a clock; a failure phrase there is recorded, which
 // has the runner end the encoder. The look reads the log's end, and the whole log at most once,

@@ -1,3 +1,4 @@
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -6,6 +7,7 @@
 #include "engine/encoder_args.h"
 #include "engine/failure.h"
 #include "engine/output_files.h"
+#include "engine/progress.h"
 #include "engine/runner.h"
 #include "system/files.h"
 #include "system/paths.h"
@@ -55,20 +57,67 @@ void BatchDriver::Impl::EndRow(EngineContext& context, ConversionRow& row) {
 void BatchDriver::Impl::RunRow(EngineContext& context, ConversionRow& row) {
   if (!row.failure.empty() || !row.output) return;
   const int preset = row.preset;
+  ConvertInParts(
+      context, row, [&](int part_seconds) { RunInParts(context, row, preset, part_seconds); },
+      true);
+}
+
+// `run` writes the row's output in parts of the seconds it is given: first as long as the preset's
+// nominal rate allows, then, when a part outgrew a card, as short as any picture needs.
+void BatchDriver::Impl::ConvertInParts(EngineContext& context, ConversionRow& row,
+                                       const std::function<void(int part_seconds)>& run,
+                                       bool progress_restarts) {
+  const int preset = row.preset;
   const auto learnt = learnt_seconds.find(row.index);
   const int duration = learnt == learnt_seconds.end() ? 0 : learnt->second;
-  RunInParts(context, row, preset,
-             EvenPartSeconds(duration, config.knobs.part_seconds > 0 ? config.knobs.part_seconds
-                                                                     : PartSeconds(preset)));
+  run(EvenPartSeconds(
+      duration, config.knobs.part_seconds > 0 ? config.knobs.part_seconds : PartSeconds(preset)));
   if (!AnyLargerThan(row.output->Written(), LargestPart()) ||
       !RunLeftAConvertedOutput(context, row)) {
     return;
   }
-  context.StartRun(row);
-  RunInParts(context, row, preset,
-             EvenPartSeconds(duration, config.knobs.worst_case_part_seconds > 0
-                                           ? config.knobs.worst_case_part_seconds
-                                           : WorstCasePartSeconds(preset)));
+  if (progress_restarts) {
+    context.StartRun(row);
+  } else {
+    row.ResetLog();
+  }
+  run(EvenPartSeconds(duration, config.knobs.worst_case_part_seconds > 0
+                                    ? config.knobs.worst_case_part_seconds
+                                    : WorstCasePartSeconds(preset)));
+}
+
+// A row converted in chunks, once its pieces have ended well: their files copied into the row's
+// output as one conversion would have written it, then deleted. The row's progress stays whole.
+void BatchDriver::Impl::JoinPieces(EngineContext& context, ConversionRow& row) {
+  struct PiecesDeleted {
+    const ConversionRow& row;
+    ~PiecesDeleted() {
+      IgnoringErrors([this] {
+        DeleteAll(PieceFiles(row.output->Folder(), row.output->Temporary().Token()).Existing());
+      });
+    }
+  } pieces_deleted{row};
+  row.ResetLog();
+  ConvertInParts(
+      context, row, [&](int part_seconds) { RunJoinInParts(context, row, part_seconds); }, false);
+}
+
+void BatchDriver::Impl::RunJoinInParts(EngineContext& context, ConversionRow& row,
+                                       int part_seconds) {
+  const OutputFiles& output = *row.output;
+  const PieceFiles pieces(output.Folder(), output.Temporary().Token());
+  ChildProcess::Launch launch;
+  launch.executable = context.EncoderPath();
+  launch.arguments = JoinArgumentList(pieces.ListName(), pieces.SoundName(),
+                                      output.Temporary().PartPattern(), part_seconds);
+  launch.working_folder = output.Folder();
+  launch.log_path = row.log_path;
+  DeleteAll(output.Written());
+  // The join's input has no duration to follow: its failure and a hang are watched alone.
+  SupervisionSteps steps = SupervisionStepsFor(context, row);
+  steps.watch_encoder_start = nullptr;
+  steps.update_progress = [&context, &row] { WatchRunWithoutProgress(context, row); };
+  RunEncoder(context, row, launch, steps);
 }
 
 // The encoder writes under the row's temporary names, in the output folder so that the final

@@ -24,23 +24,32 @@ void RowMailbox::EndBatch(bool application_terminating) {
 }
 
 void WorkerThreadRow::ShowProgress(int row, const RowProgress& progress) {
-  mailbox_.Post({row, false, progress});
+  mailbox_.Post({row, false, progress, piece_});
 }
 
 void WorkerThreadRow::WaitForMessages(std::int32_t milliseconds, WaitObject object) {
-  WaitForEitherObject(object, mailbox_.Ending(), milliseconds);
+  WaitForEitherObject(
+      object, pieces_ending_ != nullptr ? pieces_ending_->signal.Object() : mailbox_.Ending(),
+      milliseconds);
+}
+
+bool WorkerThreadRow::ApplicationTerminating() {
+  return mailbox_.ApplicationTerminating() ||
+         (pieces_ending_ != nullptr && pieces_ending_->given_up);
 }
 
 RowOnItsThread::RowOnItsThread(ConversionState& state, const EngineConfig& config,
-                               RowMailbox& mailbox)
-    : surroundings(mailbox), context{state, surroundings, config}, mailbox_(mailbox) {}
+                               RowMailbox& mailbox, int piece, const PiecesEnding* pieces_ending)
+    : surroundings(mailbox, piece, pieces_ending),
+      context{state, surroundings, config},
+      mailbox_(mailbox) {}
 
 RowOnItsThread::~RowOnItsThread() = default;
 
 void RowOnItsThread::Start(std::function<void(EngineContext&, ConversionRow&)> run) {
   thread_ = std::thread([this, run = std::move(run)] {
     run(context, row);
-    mailbox_.Post({row.index, true, {}});
+    mailbox_.Post({row.index, true, {}, surroundings.Piece()});
   });
 }
 

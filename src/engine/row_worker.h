@@ -21,6 +21,14 @@ struct RowNews {
   int row = 0;
   bool ended = false;  // the row's thread has finished its run; else a progress change
   RowProgress progress;
+  int piece = -1;  // which piece of a row converted in chunks tells it; -1: the row itself
+};
+
+// How the window thread ends the pieces of one row converted in chunks at once: when one of them
+// has failed (`given_up`), or the batch is ending; raised only once one of them holds.
+struct PiecesEnding {
+  WakeSignal signal;
+  std::atomic<bool> given_up = false;
 };
 
 // Where the rows' threads post their news for the window thread, and how the window thread
@@ -48,17 +56,24 @@ class RowMailbox {
 };
 
 // A row's surroundings on its own thread.
+// A piece of a row converted in chunks tells its news as that piece, and its waits end when its
+// row's pieces are ended (for it, a row that gives up its pieces is an application that ends).
 class WorkerThreadRow : public RowSurroundings {
  public:
-  explicit WorkerThreadRow(RowMailbox& mailbox) : mailbox_(mailbox) {}
+  explicit WorkerThreadRow(RowMailbox& mailbox, int piece = -1,
+                           const PiecesEnding* pieces_ending = nullptr)
+      : mailbox_(mailbox), piece_(piece), pieces_ending_(pieces_ending) {}
   void ShowProgress(int row, const RowProgress& progress) override;
   // The thread has no window to keep alive.
   void ProcessMessages() override {}
   void WaitForMessages(std::int32_t milliseconds, WaitObject object) override;
-  bool ApplicationTerminating() override { return mailbox_.ApplicationTerminating(); }
+  bool ApplicationTerminating() override;
+  int Piece() const { return piece_; }
 
  private:
   RowMailbox& mailbox_;
+  int piece_;
+  const PiecesEnding* pieces_ending_;
 };
 
 // One running row: its state, its surroundings and its thread. The window thread prepares the
@@ -66,7 +81,8 @@ class WorkerThreadRow : public RowSurroundings {
 // returned) the row is the window thread's again.
 class RowOnItsThread {
  public:
-  RowOnItsThread(ConversionState& state, const EngineConfig& config, RowMailbox& mailbox);
+  RowOnItsThread(ConversionState& state, const EngineConfig& config, RowMailbox& mailbox,
+                 int piece = -1, const PiecesEnding* pieces_ending = nullptr);
   // Ends nothing: Join must have been called.
   ~RowOnItsThread();
   RowOnItsThread(const RowOnItsThread&) = delete;

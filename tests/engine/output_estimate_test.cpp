@@ -13,6 +13,7 @@
 
 #include "batch_rig.h"
 #include "encoder_fixture.h"
+#include "engine/encoder_args.h"
 #include "system/files.h"
 
 namespace skellivar {
@@ -92,6 +93,19 @@ TEST(OutputFitTest, FiguresCrossingAUnitReadInTheNextOne) {
             "The converted files need about 1 GB, but the folder has 1023.9 MB free.");
   EXPECT_EQ(NoRoomWarning(2 * kGiB + 1, 2 * kGiB, "."),
             "The converted files need about 2.1 GB, but the folder has 2 GB free.");
+}
+
+// A row converted in chunks needs room for its pieces beside its output until its join: the peak
+// counts the largest such row twice, and only when it is cut.
+TEST(OutputFitTest, ThePeakCountsTheLargestChunkedRowsPiecesToo) {
+  const std::string steady = "Video: h264 (High), yuv420p, 1920x1080, 25 fps, 25 tbr, 90k tbn";
+  const std::string variable = "Video: h264 (High), yuv420p, 1920x1080, 29.42 fps, 30 tbr, 90k tbn";
+  const std::vector<SourceOutline> films = {{600, steady}, {300, steady}, {std::nullopt, steady}};
+  const std::int64_t second = NominalBytesPerSecond(1);
+  EXPECT_EQ(PeakOutputSize(films, 1, 1), 900 * second) << "one at a time nothing is cut";
+  EXPECT_EQ(PeakOutputSize(films, 1, 4), 1500 * second);
+  EXPECT_EQ(PeakOutputSize({{600, variable}, {10, steady}}, 1, 4), 610 * second)
+      << "neither is cut";
 }
 
 // A script line that ends the double's description of its input at once with a failure.

@@ -2,9 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
+#include "scratch.h"
+#include "system/files.h"
 #include "system/paths.h"
 
 namespace skellivar {
@@ -97,6 +100,35 @@ TEST(OutputFilesTest, FreeOutputFilesSkipsNamesWithAnyFileOfTheBatch) {
   // Another source's plain output that looks like a part of this one's name.
   EXPECT_EQ(FreeOutputFiles(folder, "clip", {folder + "Converted-clip part 1.avi"}).Plain(),
             folder + "Converted-clip (2).avi");
+}
+
+// The files of a chunked row's pieces are the row's (its record clears them after a crash) but
+// none of its output's temporary parts, which the join writes and the verdict judges; another
+// row's, or a name the row never writes, is neither.
+TEST(OutputFilesTest, PieceFilesAreTheRowsOwnAndNoneOfItsParts) {
+  const test_support::ScratchFolder scratch;
+  const std::string folder = scratch / "out" + kPathDelimiter;
+  ForceDirectories(folder);
+  const PieceFiles pieces(folder, RowToken(3));
+  const TemporaryFiles parts(folder, RowToken(3));
+  const std::vector<std::string> own = {pieces.ListName(), pieces.OwnFramesName(0),
+                                        pieces.OwnFramesName(11), pieces.SoundName(),
+                                        ".skellivar-" + RowToken(3) + "-c2-0.partial"};
+  for (const std::string& name : own) test_support::WriteBytes(folder + name, "x");
+  for (const std::string& name :
+       {".skellivar-" + RowToken(3) + "-1.partial", ".skellivar-" + RowToken(4) + "-c0-1.partial",
+        ".skellivar-" + RowToken(3) + "-cx-1.partial", ".skellivar-" + RowToken(3) + "-sound.avi",
+        ".skellivar-" + RowToken(3) + "-c1-.partial"}) {
+    test_support::WriteBytes(folder + name, "x");
+  }
+
+  std::vector<std::string> expected;
+  for (const std::string& name : own) expected.push_back(folder + name);
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(pieces.Existing(), expected);
+  EXPECT_EQ(parts.Existing(), std::vector<std::string>{parts.Part(1)});
+  EXPECT_EQ(pieces.OwnFramesName(11), ".skellivar-" + RowToken(3) + "-c11-1.partial");
+  EXPECT_EQ(pieces.ChunkPattern(11), ".skellivar-" + RowToken(3) + "-c11-%d.partial");
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 // is replaced, kept beside or skipped as the user chose, and another source's files stay.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
@@ -345,6 +346,38 @@ TEST(InterruptedRowTest, NextStartClearsTheKilledRowsFilesOnly) {
     EXPECT_EQ(ReadFileText(earlier), "kept");
     EXPECT_TRUE(CleanUpInterruptedRowsWhenIdle(places.Config()).empty());
   }
+}
+
+// Killed while a row converts in chunks, the program leaves its pieces' files: the next start
+// clears every one of them through the row's record.
+TEST(InterruptedRowTest, NextStartClearsTheKilledRowsChunkFiles) {
+  test_support::EncoderFixture encoder;
+  encoder.WriteScript(test_support::kEncoderThatRunsUntilEnded);
+  const RowChildPlaces places;
+  WriteBytes(places.source + ".describe",
+             Script({"err Input #0, mov,mp4, from 'in.mp4':\\n  Duration: 00:01:00.00, start: "
+                     "0.000000, bitrate: 1000 kb/s\\n  Stream #0:0: Video: h264, yuv420p, "
+                     "640x480, 24 fps, 24 tbr, 12288 tbn\\n",
+                     "exit 1"}));
+  std::vector<std::string> arguments = places.Arguments(encoder);
+  arguments.push_back("2");
+  {
+    test_support::TestChild program(test_support::HelperProgram("engine_row_child"), arguments);
+    ASSERT_TRUE(test_support::WaitUntil(
+        [&] {
+          const std::vector<std::string> files = FilesIn(places.output_folder);
+          return std::count_if(files.begin(), files.end(), [](const std::string& file) {
+                   return FileSizeOf(file) == 20000;
+                 }) >= 2;
+        },
+        std::chrono::seconds(30)));
+  }  // killed as kill -9 does, and its encoders go with it
+
+  EXPECT_EQ(CleanUpInterruptedRowsWhenIdle(places.Config()),
+            std::vector<std::string>{places.source});
+
+  EXPECT_TRUE(NamesIn(places.output_folder).empty());
+  EXPECT_TRUE(FilesIn(places.Converting()).empty());
 }
 
 // The output folder turns read-only mid-batch (here: the row's file is kept from deletion) and

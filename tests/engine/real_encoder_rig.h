@@ -25,12 +25,13 @@ namespace skellivar::test_support {
 
 // Runs a program to its end with its output in `log`; the exit status, or nullopt when it cannot
 // start or is still running after `limit` (it is then ended).
+// It runs in `folder`, the tests' own folder unless told.
 inline std::optional<int> RunToEnd(const std::string& executable,
                                    const std::vector<std::string>& arguments,
                                    const std::string& log,
-                                   std::chrono::seconds limit = std::chrono::minutes(2)) {
-  std::optional<ChildProcess> child =
-      ChildProcess::Start({executable, arguments, AppFolder(), log});
+                                   std::chrono::seconds limit = std::chrono::minutes(2),
+                                   const std::string& folder = AppFolder()) {
+  std::optional<ChildProcess> child = ChildProcess::Start({executable, arguments, folder, log});
   if (!child) return std::nullopt;
   const auto give_up = std::chrono::steady_clock::now() + limit;
   while (child->Running()) {

@@ -117,11 +117,19 @@ std::string ArgumentAfter(const std::vector<std::string>& arguments, std::string
   return {};
 }
 
+// The output's format is the last "-f" one's: an earlier one is an input's ("-f concat").
+bool OutputFormatIsSegment(const std::vector<std::string>& arguments) {
+  for (std::size_t i = arguments.size(); i-- > 1;) {
+    if (arguments[i - 1] == "-f") return arguments[i] == "segment";
+  }
+  return false;
+}
+
 // The file the output goes to: the last argument, or for the segment muxer the first part that
 // its pattern names ("%d" the number, "%%" a lone "%").
 std::string OutputPath(const std::vector<std::string>& arguments) {
   if (arguments.empty()) return {};
-  if (ArgumentAfter(arguments, "-f") != "segment") return arguments.back();
+  if (!OutputFormatIsSegment(arguments)) return arguments.back();
   const std::string& pattern = arguments.back();
   std::string path;
   for (std::size_t i = 0; i < pattern.size(); ++i) {
