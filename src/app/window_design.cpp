@@ -251,7 +251,7 @@ constexpr std::array<SettingsControlDesign, 10> kSettingsDialog = {{
      "FilesAtOnceLabel",
      Label,
      {24, 103, 170, 13},
-     "Files converted at once:"},
+     "Encoders run at once:"},
     {SettingsControl::FilesAtOnceList, "FilesAtOnceList", DropDownList, {196, 99, 96, 21}, ""},
     {SettingsControl::ExistingOutputLabel,
      "ExistingOutputLabel",
@@ -284,7 +284,7 @@ struct SettingsAccessKey {
 constexpr std::array<SettingsAccessKey, 4> kSettingsAccessKeys = {{
     {SettingsControl::PowerOffBox, 's', SettingsControl::PowerOffBox},
     {SettingsControl::PlaySoundBox, 'p', SettingsControl::PlaySoundBox},
-    {SettingsControl::FilesAtOnceLabel, 'f', SettingsControl::FilesAtOnceList},
+    {SettingsControl::FilesAtOnceLabel, 'e', SettingsControl::FilesAtOnceList},
     {SettingsControl::ExistingOutputLabel, 'o', SettingsControl::ExistingOutputList},
 }};
 

@@ -141,7 +141,7 @@ enum class SettingsControl {
   TopSeparator,
   PowerOffBox,
   PlaySoundBox,
-  FilesAtOnceLabel,  // "Files converted at once:" [list], the list's first entry "Automatic"
+  FilesAtOnceLabel,  // "Encoders run at once:" [list], the list's first entry "Automatic"
   FilesAtOnceList,
   ExistingOutputLabel,
   ExistingOutputList,

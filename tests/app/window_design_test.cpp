@@ -248,7 +248,7 @@ TEST(SettingsDialogDesignTest, ItsControlsLieApartAboveTheButtonPanelWithKeysOfT
     placed.push_back(&design);
   }
   // A label's key moves to its list; every key letter is used once.
-  EXPECT_EQ(MarkedCaption(SettingsControl::FilesAtOnceLabel), "&Files converted at once:");
+  EXPECT_EQ(MarkedCaption(SettingsControl::FilesAtOnceLabel), "&Encoders run at once:");
   EXPECT_EQ(KeyTarget(SettingsControl::FilesAtOnceLabel), SettingsControl::FilesAtOnceList);
   EXPECT_EQ(MarkedCaption(SettingsControl::ExistingOutputLabel), "An &output that already exists:");
   EXPECT_EQ(KeyTarget(SettingsControl::ExistingOutputLabel), SettingsControl::ExistingOutputList);

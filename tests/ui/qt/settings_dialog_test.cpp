@@ -206,7 +206,7 @@ TEST_F(SettingsDialogTest, HasItsDesignedLook) {
   // A label's key moves to its list.
   auto* files_label = dialog.findChild<QLabel*>("FilesAtOnceLabel");
   auto* existing_label = dialog.findChild<QLabel*>("ExistingOutputLabel");
-  EXPECT_EQ(files_label->text(), QStringLiteral("&Files converted at once:"));
+  EXPECT_EQ(files_label->text(), QStringLiteral("&Encoders run at once:"));
   EXPECT_EQ(files_label->buddy(), FilesList());
   EXPECT_EQ(existing_label->text(), QStringLiteral("An &output that already exists:"));
   EXPECT_EQ(existing_label->buddy(), ExistingList());
@@ -299,7 +299,7 @@ TEST_F(SettingsDialogTest, AltAndALabelsKeyMoveToItsList) {
   QWidget* after_o = nullptr;
   ShowSettings([&] {
     SettingsDialog& dialog = rig.Settings();
-    QTest::keyClick(&dialog, Qt::Key_F, Qt::AltModifier);
+    QTest::keyClick(&dialog, Qt::Key_E, Qt::AltModifier);
     after_f = dialog.focusWidget();
     QTest::keyClick(&dialog, Qt::Key_O, Qt::AltModifier);
     after_o = dialog.focusWidget();

@@ -102,7 +102,7 @@ TEST_F(SettingsDialogTest, FirstStartTicksOnlyTheSoundAndStoresNothing) {
   EXPECT_EQ(Stored("CheckBox1"), std::nullopt);
   EXPECT_EQ(Stored("CheckBox2"), std::nullopt);
   EXPECT_EQ(Text(SettingsItem(*window, SettingsControl::FilesAtOnceLabel)),
-            "&Files converted at once:");
+            "&Encoders run at once:");
   EXPECT_EQ(Text(SettingsItem(*window, SettingsControl::ExistingOutputLabel)),
             "An &output that already exists:");
   EXPECT_EQ(ListText(*window, SettingsControl::FilesAtOnceList), "Automatic");
@@ -226,7 +226,7 @@ TEST_F(SettingsDialogTest, AltAndALabelsKeyMoveToItsList) {
     DeliverPendingMessages();
   };
   Click(Item(*window, MainControl::SettingsButton));
-  press('f');
+  press('e');
   EXPECT_EQ(GetFocus(), SettingsItem(*window, SettingsControl::FilesAtOnceList));
   press('o');
   EXPECT_EQ(GetFocus(), SettingsItem(*window, SettingsControl::ExistingOutputList));
