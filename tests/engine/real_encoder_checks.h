@@ -23,6 +23,11 @@ inline std::string Between(const std::string& text, const std::string& start,
 }
 
 // What the checks need to know of a converted file's two streams.
+// A figure ffprobe printed; 0 for none.
+inline int NumberOrZero(const std::string& digits) {
+  return digits.empty() ? 0 : std::stoi(digits);
+}
+
 struct Streams {
   std::string video_codec;
   int width = 0;
@@ -65,12 +70,12 @@ inline Streams Probe(const RealEncoderRig& rig, const std::string& file) {
   const std::string video = text.substr(0, text.find("codec_name=", 1));
   const std::string audio = text.substr(video.size());
   streams.video_codec = Between(video, "codec_name=", "\n");
-  streams.width = std::stoi("0" + Between(video, "width=", "\n"));
-  streams.height = std::stoi("0" + Between(video, "height=", "\n"));
+  streams.width = NumberOrZero(Between(video, "width=", "\n"));
+  streams.height = NumberOrZero(Between(video, "height=", "\n"));
   streams.frame_rate = Between(video, "r_frame_rate=", "\n");
   streams.audio_codec = Between(audio, "codec_name=", "\n");
-  streams.sample_rate = std::stoi("0" + Between(audio, "sample_rate=", "\n"));
-  streams.channels = std::stoi("0" + Between(audio, "channels=", "\n"));
+  streams.sample_rate = NumberOrZero(Between(audio, "sample_rate=", "\n"));
+  streams.channels = NumberOrZero(Between(audio, "channels=", "\n"));
 #endif
   return streams;
 }
