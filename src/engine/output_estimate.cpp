@@ -63,7 +63,7 @@ std::vector<std::optional<int>> BatchOutlook::Durations() const {
 }
 
 BatchOutlook CheckRoomForOutputs(BatchCaller& caller, EngineContext& context,
-                                 const std::vector<int>& rows) {
+                                 const std::vector<int>& rows, int encoders) {
   BatchOutlook outlook;
   outlook.sources.resize(rows.size());
   std::optional<std::string> warning;
@@ -73,7 +73,8 @@ BatchOutlook CheckRoomForOutputs(BatchCaller& caller, EngineContext& context,
     const std::string folder = caller.OutputFolder();
     outlook.sources = LearnSourceDurations(
         context, sources, folder,
-        [&](std::size_t place, int seconds) { caller.ShowRowDuration(rows[place], seconds); });
+        [&](std::size_t place, int seconds) { caller.ShowRowDuration(rows[place], seconds); },
+        encoders);
     std::vector<int> known;
     for (const SourceOutline& source : outlook.sources) {
       if (source.seconds) known.push_back(*source.seconds);
