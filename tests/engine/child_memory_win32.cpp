@@ -3,6 +3,8 @@
 #include <psapi.h>
 #include <tlhelp32.h>
 
+#include <algorithm>
+
 #include "child_memory.h"
 #include "system/wide_text.h"
 
@@ -37,6 +39,35 @@ std::int64_t PeakResidentBytes(std::uint32_t process_id) {
                                 : 0;
   CloseHandle(process);
   return peak;
+}
+
+ChildrenCpuTime::~ChildrenCpuTime() {
+  for (const std::intptr_t handle : handles_) CloseHandle(reinterpret_cast<HANDLE>(handle));
+}
+
+// The handle keeps the ended process's times readable.
+void ChildrenCpuTime::Notice(std::uint32_t process_id) {
+  if (std::find(noticed_.begin(), noticed_.end(), process_id) != noticed_.end()) return;
+  HANDLE process = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, process_id);
+  if (process == nullptr) return;
+  noticed_.push_back(process_id);
+  handles_.push_back(reinterpret_cast<std::intptr_t>(process));
+}
+
+double ChildrenCpuTime::Seconds() const {
+  const auto seconds = [](const FILETIME& time) {
+    const ULONGLONG ticks =
+        (static_cast<ULONGLONG>(time.dwHighDateTime) << 32) | time.dwLowDateTime;
+    return static_cast<double>(ticks) / 1e7;
+  };
+  double total = 0;
+  for (const std::intptr_t handle : handles_) {
+    FILETIME created{}, ended{}, kernel{}, user{};
+    if (GetProcessTimes(reinterpret_cast<HANDLE>(handle), &created, &ended, &kernel, &user)) {
+      total += seconds(kernel) + seconds(user);
+    }
+  }
+  return total;
 }
 
 }  // namespace skellivar::test_support
