@@ -221,6 +221,9 @@ std::optional<ChildProcess> ChildProcess::Start(const Launch& launch) {
     WaitForSingleObject(process.get(), INFINITE);
     return std::nullopt;
   }
+  // Set once more while it is suspended: Wine starts every process at normal priority, whatever
+  // the creation flags ask.
+  SetPriorityClass(process.get(), PriorityClass(launch.priority));
   ResumeThread(thread.get());
   auto impl = std::make_unique<Impl>();
   impl->job = std::move(job);
