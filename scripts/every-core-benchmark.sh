@@ -54,7 +54,7 @@ if [ "$wine" = 1 ]; then
   xvfb-run -a -s "-screen 0 1280x1024x24" bash -c \
     'bash scripts/wine-prefix.sh "$PWD/build/windows/wineprefix" && cd build/windows/bin &&
      bash ../../../scripts/wine-run.sh ./every_core_benchmark.exe "$@"' \
-    benchmark "$(winepath -w "$sources" 2>/dev/null || echo "Z:$sources")" "$film_seconds" "$clips" "$rounds"
+    benchmark "Z:$sources" "$film_seconds" "$clips" "$rounds"
 else
   cmake --preset linux-benchmark >/dev/null
   cmake --build --preset linux-benchmark --target every_core_benchmark
