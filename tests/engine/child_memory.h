@@ -18,8 +18,9 @@ std::int64_t PeakResidentBytes(std::uint32_t process_id);
 
 // The processor time of this process's children, in seconds. Linux sums it for the children that
 // have ended and been collected, whatever this is told; Windows keeps no such sum, so this holds
-// each child it is told of (Notice) and adds up theirs: a child that ends before it is noticed
-// is left out.
+// each child it is told of (Notice, at every look) and adds up theirs: a child that ends before it
+// is noticed is left out, and under Wine, which tells a process's times only while it runs, what
+// a child did after the last look.
 class ChildrenCpuTime {
  public:
   ChildrenCpuTime() = default;
@@ -33,6 +34,7 @@ class ChildrenCpuTime {
  private:
   std::vector<std::uint32_t> noticed_;
   std::vector<std::intptr_t> handles_;
+  std::vector<double> latest_;
 };
 
 }  // namespace skellivar::test_support

@@ -29,7 +29,12 @@ constexpr int kPreset = 1;
 #ifdef _WIN32
 constexpr const char* kPlace = "under Wine (or Windows)";
 constexpr double kFilmTarget = 1.25;
+// Wine tells another process's processor time only while it runs, and then not all of it.
+constexpr const char* kCpuCaveat =
+    "Under Wine the encoders' processor time is what Wine tells of them while they run, much "
+    "less than they use: take the limit from the native run of the same sources.\n";
 #else
+constexpr const char* kCpuCaveat = "";
 constexpr const char* kPlace = "natively";
 constexpr double kFilmTarget = 1.15;
 #endif
@@ -87,7 +92,9 @@ class Benchmark {
     AddBatch("1080p " + films, film_1080p);
     AddBatch("480p " + films, film_480p);
     AddBatch(std::to_string(clips_.size()) + " clips of 20 s 720p", clips_);
-    for (const int at_once : {processors_, automatic_}) {
+    std::vector<int> direct_counts = {processors_};
+    if (automatic_ != processors_) direct_counts.push_back(automatic_);
+    for (const int at_once : direct_counts) {
       configurations_.push_back(
           {configurations_.back().batch,
            "the encoder directly, " + std::to_string(at_once) + " at a time",
@@ -152,9 +159,9 @@ class Benchmark {
                   f.together_megabytes);
     }
     std::printf(
-        "\n| batch | limit: CPU of the one-at-a-time run / %d | Automatic's wall | Automatic / "
+        "\n%s| batch | limit: CPU of the one-at-a-time run / %d | Automatic's wall | Automatic / "
         "limit | target |\n|---|---|---|---|---|\n",
-        processors_);
+        kCpuCaveat, processors_);
     std::string batch;
     for (const Configuration& c : configurations_) {
       if (c.batch == batch) continue;
