@@ -19,8 +19,8 @@ std::int64_t PeakResidentBytes(std::uint32_t process_id);
 // The processor time of this process's children, in seconds. Linux sums it for the children that
 // have ended and been collected, whatever this is told; Windows keeps no such sum, so this holds
 // each child it is told of (Notice, at every look) and adds up theirs: a child that ends before it
-// is noticed is left out, and under Wine, which tells a process's times only while it runs, what
-// a child did after the last look.
+// is noticed is left out. Wine tells another process's times only while it runs, and not as they
+// are: the benchmarks say so.
 class ChildrenCpuTime {
  public:
   ChildrenCpuTime() = default;

@@ -29,10 +29,11 @@ constexpr int kPreset = 1;
 #ifdef _WIN32
 constexpr const char* kPlace = "under Wine (or Windows)";
 constexpr double kFilmTarget = 1.25;
-// Wine tells another process's processor time only while it runs, and then not all of it.
+// Wine's figures of another process's processor time are not what it used: far less for a lone
+// film's encoder, more for many clips'.
 constexpr const char* kCpuCaveat =
-    "Under Wine the encoders' processor time is what Wine tells of them while they run, much "
-    "less than they use: take the limit from the native run of the same sources.\n";
+    "Under Wine the encoders' processor time is what Wine tells of them, which is not what they "
+    "use: take the limit from the native run of the same sources.\n";
 #else
 constexpr const char* kCpuCaveat = "";
 constexpr const char* kPlace = "natively";
