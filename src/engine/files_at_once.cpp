@@ -10,13 +10,16 @@ namespace skellivar {
 namespace {
 
 // The figures below were measured with both encoder builds (Debian 12's FFmpeg 5.1 and our 7.1.5)
-// on 20-s H.264 + AAC clips of 480p, 720p and 1080p at each preset, and a 2160p clip for memory;
-// docs/files-at-once.md has the tables.
+// on 20-s H.264 + AAC clips of 480p, 720p and 1080p at each preset, a 2160p clip for memory, and
+// 10-minute 480p and 1080p films converted whole and in chunks; docs/files-at-once.md has the
+// tables.
 
-// One conversion keeps about one and a half cores busy (processor time over wall time, 1.1 to
-// 1.9, most near 1.5): the Motion-JPEG encoder runs on one thread, the decoder and the scaler
-// beside it on others. Counted in tenths of a core to keep the arithmetic in whole numbers.
-constexpr int kTenthsOfACorePerConversion = 15;
+// One encoder keeps 2.4 (480p) to 5.9 (1080p) cores busy where they are free, a chunk's about as
+// many as a whole file's, but its Motion-JPEG encoder runs on one thread: with fewer encoders
+// than processors that thread is what the batch waits for at its end, and a film's pieces are
+// longer. As many encoders as logical processors cost no more processor time than fewer (190 to
+// 202 s for the same film at 10 and at 15 at once) and end sooner, so Automatic runs one for
+// each logical processor.
 
 // An encoder's peak resident memory grows with its decoder's threads, which FFmpeg sets to the
 // logical processors plus one, at most 16: on a 2160p source about 140 MB plus 27 MB a decoder
@@ -28,11 +31,8 @@ constexpr std::int64_t kEncoderBaseMemory = 140 * kMegabyte;
 constexpr std::int64_t kMemoryPerDecoderThread = 27 * kMegabyte;
 constexpr int kMostDecoderThreads = 16;
 
-// Enough conversions that together they ask for every logical processor.
-int CountKeepingProcessorsBusy(int logical_processors) {
-  const int processors = std::max(logical_processors, 1);
-  return (processors * 10 + kTenthsOfACorePerConversion - 1) / kTenthsOfACorePerConversion;
-}
+// One encoder for each logical processor: every one busy, and each encoder's own thread on a core.
+int CountKeepingProcessorsBusy(int logical_processors) { return std::max(logical_processors, 1); }
 
 std::int64_t EncoderMemory(int logical_processors) {
   const int decoder_threads = std::clamp(logical_processors + 1, 1, kMostDecoderThreads);

@@ -89,7 +89,8 @@ BatchOutlook CheckRoomForOutputs(BatchCaller& caller, EngineContext& context,
     const std::string folder = caller.OutputFolder();
     outlook.sources = LearnSourceDurations(
         context, sources, folder,
-        [&](std::size_t place, int seconds) { caller.ShowRowDuration(rows[place], seconds); });
+        [&](std::size_t place, int seconds) { caller.ShowRowDuration(rows[place], seconds); },
+        encoders);
     warning = NoRoomWarning(PeakOutputSize(outlook.sources, caller.PresetIndex(), encoders),
                             FreeSpaceOf(folder), DecimalSeparator());
   } catch (...) {

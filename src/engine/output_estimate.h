@@ -41,11 +41,12 @@ struct BatchOutlook {
 std::int64_t PeakOutputSize(const std::vector<SourceOutline>& sources, int preset, int encoders);
 
 // As a batch starts: learns the durations of its rows (telling each one through
-// ShowRowDuration) and, when their outputs (PeakOutputSize, with `encoders` at once) will not fit
-// in the free space of the output folder, asks the user through AskToGoOn whether to convert
-// anyway. Does not convert when the user said
-// No, or Stop, a close request or the application's end came while the durations were being
-// learnt. An estimate that cannot be made keeps no one from converting.
+// ShowRowDuration), with as many encoders describing at once as the batch will run
+// (`encoders`, at least kDurationProbesAtOnce), and, when their outputs (PeakOutputSize, with
+// `encoders` at once) will not fit in the free space of the output folder, asks the user through
+// AskToGoOn whether to convert anyway. Does not convert when the user said No, or Stop, a close
+// request or the application's end came while the durations were being learnt. An estimate that
+// cannot be made keeps no one from converting.
 BatchOutlook CheckRoomForOutputs(BatchCaller& caller, EngineContext& context,
                                  const std::vector<int>& rows, int encoders);
 

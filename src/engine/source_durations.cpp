@@ -131,15 +131,15 @@ class Probes {
 std::vector<SourceOutline> LearnSourceDurations(EngineContext& context,
                                                 const std::vector<std::string>& sources,
                                                 const std::string& working_folder,
-                                                const DurationLearnt& learnt) {
+                                                const DurationLearnt& learnt, int at_once) {
   std::vector<SourceOutline> outlines(sources.size());
+  const auto most_at_once = static_cast<std::size_t>(std::max(at_once, kDurationProbesAtOnce));
   Probes probes(context, working_folder);
   const auto stop_starting =
       std::chrono::steady_clock::now() + std::chrono::milliseconds(kDurationProbingBudgetMs);
   std::size_t next = 0;
   while (!context.BatchIsEnding()) {
-    while (next < sources.size() &&
-           probes.Running() < static_cast<std::size_t>(kDurationProbesAtOnce) &&
+    while (next < sources.size() && probes.Running() < most_at_once &&
            std::chrono::steady_clock::now() < stop_starting) {
       // A pipe or a device would keep the encoder waiting for input that may never come.
       if (IsRegularFile(sources[next])) probes.Start(next, sources[next]);

@@ -15,8 +15,9 @@
 
 namespace skellivar {
 
-// Describing a source takes the encoder a fraction of a second; more at once would only compete
-// for the disk the sources are read from.
+// Describing a source takes the encoder a fraction of a second (0.1 to 0.25 s on a busy machine),
+// nearly all of it the encoder's own start; no row starts before every source is described, so
+// a batch describes as many at once as it will run encoders, and at least this many.
 inline constexpr int kDurationProbesAtOnce = 4;
 // A source that takes longer than this to describe (a slow network share, a file the encoder
 // searches through) is left unknown rather than holding up the batch's start.
@@ -41,13 +42,15 @@ using DurationLearnt = std::function<void(std::size_t place, int seconds)>;
 // fraction cut, as the progress bar counts); nullopt for a source that is no regular file, that
 // the encoder does not describe with a readable duration, or whose description outlasts the
 // bound (context.config.knobs.duration_probe_bound_ms, else kDurationProbeBoundMs): that encoder is
-// ended through its own handle. The encoders run in `working_folder` and write their logs beside
-// the batch's log, removed once read. Stop, a close request or the application's end ends the
-// encoders still running and returns what was learnt so far. No further source is started once
-// kDurationProbingBudgetMs have passed.
+// ended through its own handle. Up to `at_once` encoders describe at once (at least
+// kDurationProbesAtOnce): the batch passes the encoders it will run. They run in
+// `working_folder` and write their logs beside the batch's log, removed once read. Stop, a close
+// request or the application's end ends the encoders still running and returns what was learnt so
+// far. No further source is started once kDurationProbingBudgetMs have passed.
 std::vector<SourceOutline> LearnSourceDurations(EngineContext& context,
                                                 const std::vector<std::string>& sources,
                                                 const std::string& working_folder,
-                                                const DurationLearnt& learnt);
+                                                const DurationLearnt& learnt,
+                                                int at_once = kDurationProbesAtOnce);
 
 }  // namespace skellivar

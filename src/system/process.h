@@ -35,11 +35,20 @@ class OsError : public std::runtime_error {
 // long as the program may run (the window thread, which is the main thread in every front-end).
 class ChildProcess {
  public:
+  // How the system shares the processors between the program and the user's own programs.
+  // Encoders run below them (Linux: ten steps nicer than this process; Windows: below normal),
+  // so that the desktop stays responsive while every core converts; on an otherwise idle
+  // machine they get the same processor time.
+  enum class Priority { kBelowNormal, kNormal };
+
   struct Launch {
     std::string executable;              // full path
     std::vector<std::string> arguments;  // without the program name
     std::string working_folder;
     std::string log_path;
+    // Every program the engine starts is an encoder, so this is the default: the rows' runs
+    // (engine/row_run.cpp) and the sources' descriptions (engine/source_durations.cpp) keep it.
+    Priority priority = Priority::kBelowNormal;
   };
 
   // Starts the program; nullopt when it cannot be started (missing, not executable, log not

@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/prctl.h>
+#include <sys/resource.h>
 #include <sys/syscall.h>
 #include <sys/types.h>
 #include <sys/wait.h>
@@ -24,6 +25,9 @@ namespace {
 
 constexpr int kHighestFdClosedOneByOne = 65535;
 constexpr int kEndWaitSliceMs = 5;
+// A program below normal priority is this much nicer than this process, as `nice` starts one.
+constexpr int kBelowNormalNicenessStep = 10;
+constexpr int kNicest = 19;
 
 std::string OsErrorText(unsigned long code) {
   if (code == 0) {
@@ -78,6 +82,7 @@ struct ExecPlan {
   int log_fd;
   int error_fd;  // the write end of the close-on-exec pipe that reports a failed exec
   pid_t parent;
+  bool below_normal;
 };
 
 // Descriptors other threads opened without close-on-exec stay behind; only the error pipe
@@ -105,6 +110,20 @@ void CloseOtherDescriptors(int keep) {
   _exit(127);
 }
 
+// In the child, before its exec, so that the program never runs at this process's priority, nor
+// do the threads it starts. Making oneself nicer needs no privilege; should it fail all the same,
+// the program runs as it always did rather than not at all. Two plain system calls.
+void BecomeNicerInChild() {
+  errno = 0;
+  const int current = getpriority(PRIO_PROCESS, 0);
+  if (current == -1 && errno != 0) {
+    return;
+  }
+  setpriority(
+      PRIO_PROCESS, 0,
+      current + kBelowNormalNicenessStep < kNicest ? current + kBelowNormalNicenessStep : kNicest);
+}
+
 // Runs in the child between fork and exec: async-signal-safe calls only.
 [[noreturn]] void ExecInChild(const ExecPlan& plan) {
   // Killed with us, however we end. The parent may have died before this line: then the signal
@@ -114,6 +133,9 @@ void CloseOtherDescriptors(int keep) {
   }
   // A process group of its own, so that nothing sent to ours (a terminal's Ctrl+C) reaches it.
   setpgid(0, 0);
+  if (plan.below_normal) {
+    BecomeNicerInChild();
+  }
   // Default handling of every signal, whatever this process has changed, then none blocked.
   struct sigaction default_action {};
   default_action.sa_handler = SIG_DFL;
@@ -248,7 +270,8 @@ std::optional<ChildProcess> ChildProcess::Start(const Launch& launch) {
                       launch.working_folder.empty() ? nullptr : launch.working_folder.c_str(),
                       log.get(),
                       error_write.get(),
-                      getpid()};
+                      getpid(),
+                      launch.priority == Priority::kBelowNormal};
 
   pid_t pid = -1;
   {

@@ -149,6 +149,11 @@ UniqueHandle KillOnCloseJob() {
   return job;
 }
 
+DWORD PriorityClass(ChildProcess::Priority priority) {
+  return priority == ChildProcess::Priority::kBelowNormal ? BELOW_NORMAL_PRIORITY_CLASS
+                                                          : NORMAL_PRIORITY_CLASS;
+}
+
 }  // namespace
 
 OsError::OsError(unsigned long code) : std::runtime_error(OsErrorText(code)), code_(code) {}
@@ -195,8 +200,8 @@ std::optional<ChildProcess> ChildProcess::Start(const Launch& launch) {
   // DETACHED_PROCESS rather than CREATE_NO_WINDOW: no console at all, so no console host is left
   // behind when the child is ended early.
   // Suspended until it is in its job, so that nothing it starts escapes the job.
-  DWORD flags =
-      CREATE_NEW_PROCESS_GROUP | NORMAL_PRIORITY_CLASS | DETACHED_PROCESS | CREATE_SUSPENDED;
+  DWORD flags = CREATE_NEW_PROCESS_GROUP | PriorityClass(launch.priority) | DETACHED_PROCESS |
+                CREATE_SUSPENDED;
   if (inherited.list() != nullptr) {
     flags |= EXTENDED_STARTUPINFO_PRESENT;
   }
@@ -216,6 +221,9 @@ std::optional<ChildProcess> ChildProcess::Start(const Launch& launch) {
     WaitForSingleObject(process.get(), INFINITE);
     return std::nullopt;
   }
+  // Set once more while it is suspended: Wine starts every process at normal priority, whatever
+  // the creation flags ask.
+  SetPriorityClass(process.get(), PriorityClass(launch.priority));
   ResumeThread(thread.get());
   auto impl = std::make_unique<Impl>();
   impl->job = std::move(job);

@@ -1,3 +1,4 @@
+#include <sys/resource.h>
 #include <sys/types.h>
 #include <unistd.h>
 
@@ -54,6 +55,19 @@ std::int64_t PeakResidentBytes(std::uint32_t process_id) {
     if (line.rfind("VmHWM:", 0) == 0) return std::stoll(line.substr(6)) * 1024;
   }
   return 0;
+}
+
+ChildrenCpuTime::~ChildrenCpuTime() = default;
+
+void ChildrenCpuTime::Notice(std::uint32_t) {}
+
+double ChildrenCpuTime::Seconds() const {
+  rusage usage{};
+  getrusage(RUSAGE_CHILDREN, &usage);
+  const auto seconds = [](const timeval& t) {
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) / 1e6;
+  };
+  return seconds(usage.ru_utime) + seconds(usage.ru_stime);
 }
 
 }  // namespace skellivar::test_support

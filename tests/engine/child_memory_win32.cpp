@@ -3,6 +3,8 @@
 #include <psapi.h>
 #include <tlhelp32.h>
 
+#include <algorithm>
+
 #include "child_memory.h"
 #include "system/wide_text.h"
 
@@ -37,6 +39,51 @@ std::int64_t PeakResidentBytes(std::uint32_t process_id) {
                                 : 0;
   CloseHandle(process);
   return peak;
+}
+
+namespace {
+
+double CpuSecondsOf(std::intptr_t handle) {
+  const auto seconds = [](const FILETIME& time) {
+    const ULONGLONG ticks =
+        (static_cast<ULONGLONG>(time.dwHighDateTime) << 32) | time.dwLowDateTime;
+    return static_cast<double>(ticks) / 1e7;
+  };
+  FILETIME created{}, ended{}, kernel{}, user{};
+  if (!GetProcessTimes(reinterpret_cast<HANDLE>(handle), &created, &ended, &kernel, &user)) {
+    return 0;
+  }
+  return seconds(kernel) + seconds(user);
+}
+
+}  // namespace
+
+ChildrenCpuTime::~ChildrenCpuTime() {
+  for (const std::intptr_t handle : handles_) CloseHandle(reinterpret_cast<HANDLE>(handle));
+}
+
+// The handle keeps the ended process's times readable on Windows. Wine gives another process's
+// times only while it runs, so the largest time read at each look is kept as well.
+void ChildrenCpuTime::Notice(std::uint32_t process_id) {
+  const auto it = std::find(noticed_.begin(), noticed_.end(), process_id);
+  if (it != noticed_.end()) {
+    const std::size_t at = static_cast<std::size_t>(it - noticed_.begin());
+    latest_[at] = std::max(latest_[at], CpuSecondsOf(handles_[at]));
+    return;
+  }
+  HANDLE process = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, process_id);
+  if (process == nullptr) return;
+  noticed_.push_back(process_id);
+  handles_.push_back(reinterpret_cast<std::intptr_t>(process));
+  latest_.push_back(CpuSecondsOf(handles_.back()));
+}
+
+double ChildrenCpuTime::Seconds() const {
+  double total = 0;
+  for (std::size_t at = 0; at < handles_.size(); ++at) {
+    total += std::max(latest_[at], CpuSecondsOf(handles_[at]));
+  }
+  return total;
 }
 
 }  // namespace skellivar::test_support

@@ -19,19 +19,20 @@ TEST(FilesAtOnceTest, AutomaticKeepsEveryProcessorBusyAsFarAsHalfTheMemoryHolds)
     std::int64_t available;
     int expected;
   } cases[] = {
-      // One conversion keeps one and a half cores busy: enough of them to cover every processor.
+      // One encoder for each logical processor, at most 16.
       {1, kUnknown, 1},
       {2, kUnknown, 2},
-      {3, kUnknown, 2},
-      {4, kUnknown, 3},
-      {8, kUnknown, 6},
-      {16, kUnknown, 11},
+      {3, kUnknown, 3},
+      {4, kUnknown, 4},
+      {8, kUnknown, 8},
+      {15, kUnknown, 15},
+      {16, kUnknown, 16},
       {24, kUnknown, 16},
       {128, kUnknown, 16},
       // A machine that reports no processors still converts.
       {0, kUnknown, 1},
       // Plenty of memory sets no bound.
-      {8, 64 * kGigabyte, 6},
+      {8, 64 * kGigabyte, 8},
       // An encoder on 8 processors (9 decoder threads) takes about 383 MB: half of 2 GB holds 2.
       {8, 2 * kGigabyte, 2},
       // Too little for even one: one all the same, as a batch of one always ran.

@@ -13,7 +13,10 @@
 
 #include "batch_rig.h"
 #include "encoder_fixture.h"
+#include "engine/conversion_state.h"
 #include "engine/encoder_args.h"
+#include "engine/engine_context.h"
+#include "engine/source_durations.h"
 #include "system/files.h"
 
 namespace skellivar {
@@ -157,6 +160,39 @@ TEST(OutputFitBatchTest, ADescriptionThatHangsIsEndedAtTheBound) {
   }
   EXPECT_GT(rig.window.pumps, 0);
   EXPECT_EQ(rig.window.statuses, (std::vector<std::string>{"Converted", "Converted"}));
+}
+
+// No row starts before every source is described, so a batch describes as many at once as it
+// will run encoders. Each description here waits until the last source's has begun, which it can
+// only when all of them run together; one at a time too many would hold them to the bound.
+TEST(OutputFitBatchTest, DescribesAsManySourcesAtOnceAsItIsTold) {
+  BatchRig rig;
+  constexpr int kAtOnce = kDurationProbesAtOnce + 3;
+  std::vector<std::string> sources;
+  for (int i = 0; i < kAtOnce; ++i) {
+    sources.push_back(rig.AddSource("s" + std::to_string(i) + ".mp4"));
+  }
+  for (const std::string& source : sources) {
+    test_support::WriteBytes(
+        source + ".describe",
+        "await " + sources.back() +
+            ".describe.pid\n"
+            "err   Duration: 00:00:05.00, start: 0.000000, bitrate: 1 kb/s\\n\n"
+            "exit 1\n");
+  }
+  ConversionState state;
+  CallerThreadRow surroundings(rig.window);
+  EngineConfig config;
+  config.app_folder = rig.encoder.app_folder();
+  config.log_path = rig.encoder.log_path();
+  config.knobs.duration_probe_bound_ms = 30'000;  // reached only when they do not all run at once
+  EngineContext context{state, surroundings, config};
+
+  const std::vector<SourceOutline> outlines = LearnSourceDurations(
+      context, sources, rig.output_folder, [](std::size_t, int) {}, kAtOnce);
+
+  ASSERT_EQ(outlines.size(), sources.size());
+  for (const SourceOutline& outline : outlines) EXPECT_EQ(outline.seconds, 5);
 }
 
 enum class Request { Stop, Close };

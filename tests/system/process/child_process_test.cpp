@@ -1,7 +1,15 @@
 #include <gtest/gtest.h>
 
+#ifdef _WIN32
+#include <windows.h>
+#else
+#include <sys/resource.h>
+#endif
+
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 
 #include "double_runs.h"
 #include "system/files.h"
@@ -15,6 +23,40 @@ namespace {
 using test_support::StartDouble;
 using test_support::WaitForEnd;
 using test_support::WaitForLogText;
+
+#ifdef _WIN32
+// The priority class the system gives the running program, read through a handle of our own.
+unsigned long ObservedPriority(const ChildProcess& child) {
+  const HANDLE process = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, child.Id());
+  if (process == nullptr) return 0;
+  const DWORD priority = GetPriorityClass(process);
+  CloseHandle(process);
+  return priority;
+}
+
+unsigned long ExpectedPriority(ChildProcess::Priority priority) {
+  return priority == ChildProcess::Priority::kBelowNormal ? BELOW_NORMAL_PRIORITY_CLASS
+                                                          : NORMAL_PRIORITY_CLASS;
+}
+#else
+// The program's niceness as the kernel reports it: the 19th field of /proc/<pid>/stat, counted
+// after the parenthesised command name, which may hold spaces.
+long ObservedPriority(const ChildProcess& child) {
+  std::string stat;
+  std::getline(std::ifstream("/proc/" + std::to_string(child.Id()) + "/stat"), stat);
+  std::istringstream fields(stat.substr(stat.rfind(')') + 1));
+  std::string field;
+  for (int number = 3; number <= 19 && fields >> field; ++number) {
+  }
+  return std::stol(field);
+}
+
+// Ten steps nicer than this thread, which started it, as far as niceness goes.
+long ExpectedPriority(ChildProcess::Priority priority) {
+  const int own = getpriority(PRIO_PROCESS, 0);
+  return priority == ChildProcess::Priority::kBelowNormal ? std::min(own + 10, 19) : own;
+}
+#endif
 
 TEST(ChildProcess, OutputAndErrorsGoIntoANewLogThatCanBeReadWhileItRuns) {
   test_support::EncoderFixture encoder;
@@ -94,6 +136,26 @@ TEST(ChildProcess, RunsInTheGivenWorkingFolder) {
   ASSERT_TRUE(child);
   ASSERT_TRUE(WaitForEnd(*child));
   EXPECT_EQ(FileSizeOf(encoder.app_folder() + "relative.avi"), 5);
+}
+
+// Encoders run below the user's own programs, from their first instruction on; a launch may ask
+// for this process's own priority instead.
+TEST(ChildProcess, RunsAtTheLaunchsPriority) {
+  test_support::EncoderFixture encoder;
+  encoder.WriteScript(test_support::kHangingScript);
+  ChildProcess::Launch launch{
+      encoder.encoder_path(), {}, encoder.encoder_folder(), encoder.log_path()};
+  EXPECT_EQ(launch.priority, ChildProcess::Priority::kBelowNormal) << "the encoders' default";
+  for (const ChildProcess::Priority priority :
+       {ChildProcess::Priority::kBelowNormal, ChildProcess::Priority::kNormal}) {
+    SCOPED_TRACE(priority == ChildProcess::Priority::kNormal ? "normal" : "below normal");
+    launch.priority = priority;
+    auto child = ChildProcess::Start(launch);
+    ASSERT_TRUE(child);
+    ASSERT_TRUE(WaitForLogText(encoder.log_path(), "ready"));
+    EXPECT_EQ(ObservedPriority(*child), ExpectedPriority(priority));
+    child->End();
+  }
 }
 
 TEST(ChildProcess, FailsToStartWhatCannotRun) {
