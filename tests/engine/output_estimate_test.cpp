@@ -170,7 +170,10 @@ TEST(OutputFitBatchTest, DescribesAsManySourcesAtOnceAsItIsTold) {
   constexpr int kAtOnce = kDurationProbesAtOnce + 3;
   std::vector<std::string> sources;
   for (int i = 0; i < kAtOnce; ++i) {
-    sources.push_back(rig.AddSource("s" + std::to_string(i) + ".mp4"));
+    // Appended: GCC 12 at -O3 takes "s" + text for an overlapping copy.
+    std::string name = "s";
+    name += std::to_string(i);
+    sources.push_back(rig.AddSource(name + ".mp4"));
   }
   for (const std::string& source : sources) {
     test_support::WriteBytes(
