@@ -28,6 +28,7 @@ namespace skellivar {
 struct RunningRow;
 // A row converted in chunks, and one of its pieces (row_pieces.h).
 struct ChunkedRow;
+struct JoinInputs;
 struct RowPiece;
 
 namespace batch_detail {
@@ -108,8 +109,15 @@ struct BatchDriver::Impl {
   void RunInParts(EngineContext& context, ConversionRow& row, int preset, int part_seconds);
   void ConvertInParts(EngineContext& context, ConversionRow& row,
                       const std::function<void(int part_seconds)>& run, bool progress_restarts);
-  void JoinPieces(EngineContext& context, ConversionRow& row);
-  void RunJoinInParts(EngineContext& context, ConversionRow& row, int part_seconds);
+  int PartSecondsOf(const ConversionRow& row, bool worst_case) const;
+  int SoundPartSeconds(const ConversionRow& row) const;
+  void JoinPieces(EngineContext& context, ConversionRow& row, const JoinInputs& inputs);
+  void RunJoinInParts(EngineContext& context, ConversionRow& row, const JoinInputs& inputs,
+                      int part_seconds);
+  bool SoundInParts(EngineContext& context, ConversionRow& row, int part_seconds, int parts);
+  void JoinPartByPart(EngineContext& context, ConversionRow& row, const JoinInputs& inputs,
+                      int part_seconds, int parts);
+  void RunJoin(EngineContext& context, ConversionRow& row, std::vector<std::string> arguments);
   std::int64_t LargestPart() const;
   // output_naming.cpp
   std::optional<OutputFiles> OutputFilesFor(const ConversionRow& row);

@@ -77,7 +77,12 @@ int PieceWork(const RowPiece& piece, int duration_seconds) {
 }
 
 std::vector<std::string> PieceArguments(const RowPiece& piece, int preset,
-                                        const std::string& source, const PieceFiles& files) {
+                                        const std::string& source, const PieceFiles& files,
+                                        int sound_part_seconds) {
+  if (!piece.chunk && sound_part_seconds > 0) {
+    return SoundWithPartsArgumentList(preset, source, files.SoundName(), files.SoundPartPattern(),
+                                      sound_part_seconds);
+  }
   if (!piece.chunk) return SoundEncoderArgumentList(preset, source, files.SoundName());
   return ChunkEncoderArgumentList(preset, source, *piece.chunk, files.ChunkPattern(piece.number));
 }
@@ -128,6 +133,17 @@ ChunkFrames CheckChunkFrames(const ChunkedRow& row) {
   }
   if (result.wrong.empty()) result.wrong = numbers;
   return result;
+}
+
+JoinInputs JoinInputsOf(const ChunkedRow& row, const ChunkFrames& frames, const PieceFiles& files) {
+  JoinInputs inputs;
+  for (const int number : frames.joined) {
+    const RowPiece& piece = row.pieces[static_cast<std::size_t>(number)];
+    inputs.chunks.push_back(*piece.chunk);
+    inputs.chunk_files.push_back(files.OwnFramesName(number));
+    inputs.frames += OwnFramesWritten(piece);
+  }
+  return inputs;
 }
 
 }  // namespace skellivar

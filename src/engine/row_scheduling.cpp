@@ -278,9 +278,10 @@ void BatchDriver::Impl::StartPiece(RowMailbox& row_mailbox, RunningRow& chunked_
   ChunkedRow& chunked = *chunked_row.chunked;
   if (piece == nullptr) {
     chunked.join = ChunkedRow::Join::Running;
-    chunked_row.on_thread->Start([this](EngineContext& context, ConversionRow& own) {
-      GuardRow(own, [&] { JoinPieces(context, own); });
-    });
+    chunked_row.on_thread->Start(
+        [this, inputs = chunked.join_inputs](EngineContext& context, ConversionRow& own) {
+          GuardRow(own, [&] { JoinPieces(context, own, inputs); });
+        });
     return;
   }
   piece->stage = RowPiece::Stage::Running;
@@ -295,9 +296,9 @@ void BatchDriver::Impl::StartPiece(RowMailbox& row_mailbox, RunningRow& chunked_
   own.log_path = PieceLogPath(row.log_path, piece->number);
   ChildProcess::Launch launch;
   launch.executable = caller_context.EncoderPath();
-  launch.arguments =
-      PieceArguments(*piece, row.preset, row.source,
-                     PieceFiles(row.output->Folder(), row.output->Temporary().Token()));
+  launch.arguments = PieceArguments(
+      *piece, row.preset, row.source,
+      PieceFiles(row.output->Folder(), row.output->Temporary().Token()), SoundPartSeconds(row));
   launch.working_folder = row.output->Folder();
   launch.log_path = own.log_path;
   piece->run->Start([launch](EngineContext& context, ConversionRow& piece_row) {
@@ -403,6 +404,7 @@ bool BatchDriver::Impl::PieceEnded(RunningRow& chunked_row, RowPiece& piece) {
     SettleChunkedRow(chunked_row);
     return true;
   }
+  chunked.join_inputs = JoinInputsOf(chunked, frames, files);
   DeletePieceLogs(chunked);
   chunked_row.on_thread->context.SetProgressPosition(row, chunked.duration_seconds);
   chunked.join = ChunkedRow::Join::Waiting;

@@ -185,32 +185,47 @@ TEST(ChunkedRowTest, ADamagedMiddleGivesTheOnePieceVerdict) {
   EXPECT_TRUE(PieceFiles(chunked.rig.OutputFolder(), RowToken(0)).Existing().empty());
 }
 
-// A film whose first parts outgrow the card is joined again in the shorter parts: the same parts
-// as the one-piece run's, each with its frames and its sound bytes.
-TEST(ChunkedRowTest, PartsThatOutgrowACardAreJoinedAgainInShorterOnes) {
+// A film in card parts is joined part by part: every part has the one-piece part's frames and
+// its sound byte for byte (one join would shift a packet's tail into the next part). In parts of
+// 41 s the sound run cuts the sound's parts itself; parts of 600 s that outgrow a card are joined
+// again in parts of 30 s, their sound cut anew.
+TEST(ChunkedRowTest, CardPartsHaveTheOnePiecePartsFramesAndSound) {
   ChunkedRun measured("clip-120.mp4", 1);
   const std::int64_t whole_size = FileSizeOf(measured.Output("clip-120"));
   ASSERT_GT(whole_size, 0);
-  // One part of the whole film is too large, parts of 30 s are not.
-  const test_support::PartLimits limits{600, 30, whole_size / 2};
-  ChunkedRun whole("clip-120.mp4", 1, false, limits);
-  ChunkedRun chunked("clip-120.mp4", 3, false, limits);
+  struct Case {
+    const char* name;
+    test_support::PartLimits limits;
+    int parts;
+  };
+  const Case cases[] = {
+      {"parts of 41 s", {40, 20, 0}, 3},
+      // One part of the whole film is too large, parts of 30 s are not.
+      {"600 s outgrowing the card, then 30 s", {600, 30, whole_size / 2}, 4},
+  };
+  for (const Case& card : cases) {
+    SCOPED_TRACE(card.name);
+    ChunkedRun whole("clip-120.mp4", 1, false, card.limits);
+    ChunkedRun chunked("clip-120.mp4", 3, false, card.limits);
 
-  EXPECT_TRUE(chunked.pieces_seen);
-  ASSERT_EQ(whole.rig.window.statuses, std::vector<std::string>{"Converted"});
-  ASSERT_EQ(chunked.rig.window.statuses, std::vector<std::string>{"Converted"});
-  const auto part_name = [](int part) { return "clip-120 part " + std::to_string(part); };
-  int part = 1;
-  for (; FileSizeOf(whole.Output(part_name(part))) > 0; ++part) {
-    SCOPED_TRACE(part);
-    const std::string reference = whole.Output(part_name(part));
-    const std::string joined = chunked.Output(part_name(part));
-    EXPECT_EQ(PictureFrames(chunked.rig, joined), PictureFrames(whole.rig, reference));
-    EXPECT_EQ(SoundDigest(chunked.rig, joined), SoundDigest(whole.rig, reference));
+    EXPECT_TRUE(chunked.pieces_seen);
+    ASSERT_EQ(whole.rig.window.statuses, std::vector<std::string>{"Converted"});
+    ASSERT_EQ(chunked.rig.window.statuses, std::vector<std::string>{"Converted"});
+    const auto part_name = [](int part) { return "clip-120 part " + std::to_string(part); };
+    int part = 1;
+    for (; FileSizeOf(whole.Output(part_name(part))) > 0; ++part) {
+      SCOPED_TRACE(part);
+      const std::string reference = whole.Output(part_name(part));
+      const std::string joined = chunked.Output(part_name(part));
+      EXPECT_EQ(PictureFrames(chunked.rig, joined), PictureFrames(whole.rig, reference));
+      const std::string sound = SoundDigest(whole.rig, reference);
+      EXPECT_FALSE(sound.empty());
+      EXPECT_EQ(SoundDigest(chunked.rig, joined), sound);
+    }
+    EXPECT_GE(part - 1, card.parts);
+    EXPECT_EQ(FileSizeOf(chunked.Output(part_name(part))), -1);
+    EXPECT_TRUE(PieceFiles(chunked.rig.OutputFolder(), RowToken(0)).Existing().empty());
   }
-  EXPECT_GE(part - 1, 4) << "parts of 30 s";
-  EXPECT_EQ(FileSizeOf(chunked.Output(part_name(part))), -1);
-  EXPECT_TRUE(PieceFiles(chunked.rig.OutputFolder(), RowToken(0)).Existing().empty());
 }
 
 }  // namespace
