@@ -100,7 +100,7 @@ struct ChunkedRun {
 
   // `damaged`: with a stretch in the middle of the file overwritten.
   ChunkedRun(const std::string& source_name, int at_once, bool damaged = false,
-             test_support::PartLimits limits = {})
+             test_support::PartLimits limits = {}, int preset = 2)
       : rig(limits) {
     const std::string source = rig.InputFolder() + source_name;
     RealEncoderRig::CopySource(source_name, source);
@@ -112,7 +112,7 @@ struct ChunkedRun {
       test_support::WriteBytes(source, bytes);
     }
     rig.window.choices.files_at_once = at_once;
-    rig.window.preset = 2;
+    rig.window.preset = preset;
     rig.window.AddRow(source);
     rig.window.on_pump = [this] {
       if (!PieceFiles(rig.OutputFolder(), RowToken(0)).Existing().empty()) pieces_seen = true;
@@ -188,9 +188,11 @@ TEST(ChunkedRowTest, ADamagedMiddleGivesTheOnePieceVerdict) {
 // A film in card parts is joined part by part: every part has the one-piece part's frames and
 // its sound byte for byte (one join would shift a packet's tail into the next part). In parts of
 // 41 s the sound run cuts the sound's parts itself; parts of 600 s that outgrow a card are joined
-// again in parts of 30 s, their sound cut anew.
+// again in parts of 30 s, their sound cut anew. At preset 1 the source's 44.1 kHz sound is made
+// 48 kHz, in packets that straddle a part's end.
 TEST(ChunkedRowTest, CardPartsHaveTheOnePiecePartsFramesAndSound) {
-  ChunkedRun measured("clip-120.mp4", 1);
+  constexpr int kPreset = 1;
+  ChunkedRun measured("clip-120.mp4", 1, false, {}, kPreset);
   const std::int64_t whole_size = FileSizeOf(measured.Output("clip-120"));
   ASSERT_GT(whole_size, 0);
   struct Case {
@@ -205,8 +207,8 @@ TEST(ChunkedRowTest, CardPartsHaveTheOnePiecePartsFramesAndSound) {
   };
   for (const Case& card : cases) {
     SCOPED_TRACE(card.name);
-    ChunkedRun whole("clip-120.mp4", 1, false, card.limits);
-    ChunkedRun chunked("clip-120.mp4", 3, false, card.limits);
+    ChunkedRun whole("clip-120.mp4", 1, false, card.limits, kPreset);
+    ChunkedRun chunked("clip-120.mp4", 3, false, card.limits, kPreset);
 
     EXPECT_TRUE(chunked.pieces_seen);
     ASSERT_EQ(whole.rig.window.statuses, std::vector<std::string>{"Converted"});
