@@ -145,9 +145,9 @@ struct BatchDriver::Impl {
   // The rows' durations learnt as the batch started, by row: what the parts are evened out by.
   // Written before any row starts, only read after.
   std::map<int, int> learnt_seconds;
-  // The description of each row's picture stream, learnt as the batch started: whether the row
-  // can be converted in chunks. Written before any row starts, only read after.
-  std::map<int, std::string> learnt_pictures;
+  // The encoder's description of each row's source (SourceOutline), learnt as the batch started:
+  // whether the row can be converted in chunks. Written before any row starts, only read after.
+  std::map<int, std::string> learnt_descriptions;
   // The caller's conversion choices, output folder and preset, as they stood when the batch
   // started: every row of a batch goes to the same place in the same form.
   ConversionChoices choices;

@@ -52,15 +52,12 @@ struct ChunkedRow {
   bool AllEnded() const;
 };
 
-// The chunks a source is converted in with `encoders` at once: none when its duration is not
-// known, its picture's rate is not steady, or it is too short to gain.
-std::vector<ChunkRange> ChunksOf(const std::optional<int>& seconds, const std::string& picture,
+// The chunks a source is converted in with `encoders` at once, from its duration and the
+// encoder's description of it (SourceOutline): none when its duration is not known, when
+// CuttablePictureRate gives no rate (its container or its picture's rate), or when it is too
+// short to gain.
+std::vector<ChunkRange> ChunksOf(const std::optional<int>& seconds, const std::string& description,
                                  int encoders);
-
-// Whether the source's container is one whose seek was measured frame-exact (MP4/QuickTime,
-// Matroska/WebM: CuttablePictureRate's rule), as its name tells it: the batch keeps only the
-// picture's stream line of each source's description.
-bool ContainerSeeksExactly(const std::string& source);
 
 // The pieces of a row with these chunks, all waiting.
 std::vector<RowPiece> PiecesOf(const std::vector<ChunkRange>& chunks);

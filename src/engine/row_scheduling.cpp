@@ -249,14 +249,11 @@ void BatchDriver::Impl::StartOnItsThread(RowMailbox& row_mailbox, int index, std
 // more than one encoder allowed. Its record owns the pieces' files from before the first starts.
 std::unique_ptr<ChunkedRow> BatchDriver::Impl::PlanPieces(EngineContext& context,
                                                           ConversionRow& row, int at_once) {
-  if (!row.failure.empty() || !row.output || !FitsAsFilePath(row.output->Plain()) ||
-      !ContainerSeeksExactly(row.source)) {
-    return nullptr;
-  }
+  if (!row.failure.empty() || !row.output || !FitsAsFilePath(row.output->Plain())) return nullptr;
   const auto seconds = learnt_seconds.find(row.index);
-  const auto picture = learnt_pictures.find(row.index);
-  if (seconds == learnt_seconds.end() || picture == learnt_pictures.end()) return nullptr;
-  const std::vector<ChunkRange> chunks = ChunksOf(seconds->second, picture->second, at_once);
+  const auto description = learnt_descriptions.find(row.index);
+  if (seconds == learnt_seconds.end() || description == learnt_descriptions.end()) return nullptr;
+  const std::vector<ChunkRange> chunks = ChunksOf(seconds->second, description->second, at_once);
   if (chunks.empty()) return nullptr;
   auto chunked = std::make_unique<ChunkedRow>();
   chunked->duration_seconds = seconds->second;

@@ -185,6 +185,16 @@ TEST(ChunkedRowTest, ADamagedMiddleGivesTheOnePieceVerdict) {
   EXPECT_TRUE(PieceFiles(chunked.rig.OutputFolder(), RowToken(0)).Existing().empty());
 }
 
+// A transport stream seeks by guess, whatever its name says: named as an MP4, it converts in one
+// piece.
+TEST(ChunkedRowTest, ASourceWhoseNameLiesConvertsWhole) {
+  ChunkedRun run("transport-named.mp4", 3);
+
+  EXPECT_FALSE(run.pieces_seen);
+  EXPECT_EQ(run.rig.window.statuses, std::vector<std::string>{"Converted"});
+  EXPECT_GT(FileSizeOf(run.Output("transport-named")), 0);
+}
+
 // A film in card parts is joined part by part: every part has the one-piece part's frames and
 // its sound byte for byte (one join would shift a packet's tail into the next part). In parts of
 // 41 s the sound run cuts the sound's parts itself; parts of 600 s that outgrow a card are joined
