@@ -240,5 +240,27 @@ TEST(ChunkedRowTest, CardPartsHaveTheOnePiecePartsFramesAndSound) {
   }
 }
 
+// A sound that ends parts before its picture has no sound part for the last parts: the film is
+// joined whole, every part with the one-piece part's frames.
+TEST(ChunkedRowTest, ASoundEndingPartsEarlyIsJoinedWhole) {
+  const test_support::PartLimits limits{10, 5, 0};
+  ChunkedRun whole("chunks-soundshort.mp4", 1, false, limits, 1);
+  ChunkedRun chunked("chunks-soundshort.mp4", 3, false, limits, 1);
+
+  EXPECT_TRUE(chunked.pieces_seen);
+  ASSERT_EQ(whole.rig.window.statuses, std::vector<std::string>{"Converted"});
+  ASSERT_EQ(chunked.rig.window.statuses, std::vector<std::string>{"Converted"});
+  const auto part_name = [](int part) { return "chunks-soundshort part " + std::to_string(part); };
+  int part = 1;
+  for (; FileSizeOf(whole.Output(part_name(part))) > 0; ++part) {
+    SCOPED_TRACE(part);
+    EXPECT_EQ(PictureFrames(chunked.rig, chunked.Output(part_name(part))),
+              PictureFrames(whole.rig, whole.Output(part_name(part))));
+  }
+  EXPECT_EQ(part - 1, 5) << "parts of 10 s, the sound in the first three";
+  EXPECT_EQ(FileSizeOf(chunked.Output(part_name(part))), -1);
+  EXPECT_TRUE(PieceFiles(chunked.rig.OutputFolder(), RowToken(0)).Existing().empty());
+}
+
 }  // namespace
 }  // namespace skellivar
