@@ -28,9 +28,12 @@ using test_support::Streams;
 
 #ifdef _WIN32
 // The bundled encoder has no muxer or filter to count or compare frames with: the AVI is read
-// here.
+// here. Its coded frames, as the encoder's demuxer counts them on Linux: an empty chunk (the
+// muxer's filler for a gap in the picture's times) is no frame.
 int PictureFrames(const RealEncoderRig&, const std::string& file) {
-  return static_cast<int>(test_support::ReadAvi(ReadFileText(file)).frames.size());
+  const std::vector<std::string> frames = test_support::ReadAvi(ReadFileText(file)).frames;
+  return static_cast<int>(std::count_if(frames.begin(), frames.end(),
+                                        [](const std::string& frame) { return !frame.empty(); }));
 }
 
 std::string SoundDigest(const RealEncoderRig&, const std::string& file) {
