@@ -26,6 +26,17 @@ using batch_detail::IgnoringErrors;
 using batch_detail::ResultWithState;
 using batch_detail::Skipped;
 
+namespace {
+
+// Whether a join's run ended well and the join goes on to its next run: a close request lets a
+// running row finish its output, Stop and the application's end do not.
+bool JoinGoesOn(EngineContext& context, ConversionRow& row) {
+  return row.failure.empty() && !row.OutputUnfinished() && row.FinishedLog().failure.empty() &&
+         !context.state.stop_requested && !context.surroundings.ApplicationTerminating();
+}
+
+}  // namespace
+
 // On the caller's thread: the row's source and output names, fixed as it starts.
 void BatchDriver::Impl::StartRow(EngineContext& context, ConversionRow& row) {
   GuardRow(row, [&] {
@@ -139,7 +150,7 @@ void BatchDriver::Impl::RunJoinInParts(EngineContext& context, ConversionRow& ro
     JoinPartByPart(context, row, inputs, part_seconds, parts);
     return;
   }
-  if (!row.failure.empty()) return;
+  if (!row.failure.empty() || row.OutputUnfinished()) return;
   RunJoin(context, row,
           JoinArgumentList(pieces.ListName(), pieces.SoundName(), output.Temporary().PartPattern(),
                            part_seconds));
@@ -162,7 +173,7 @@ bool BatchDriver::Impl::SoundInParts(EngineContext& context, ConversionRow& row,
     RunJoin(
         context, row,
         SoundPartsArgumentList(row.preset, row.source, pieces.SoundPartPattern(), part_seconds));
-    if (!RunLeftAConvertedOutput(context, row)) return false;
+    if (!JoinGoesOn(context, row)) return false;
     row.ResetLog();
   }
   return sound_parts() == parts;
@@ -188,7 +199,7 @@ void BatchDriver::Impl::JoinPartByPart(EngineContext& context, ConversionRow& ro
             JoinPartArgumentList(list, pieces.SoundPartName(part),
                                  output.Temporary().Part(part).substr(output.Folder().size())));
     ForceDelete(pieces.Folder() + list);
-    if (!RunLeftAConvertedOutput(context, row)) return;
+    if (!JoinGoesOn(context, row)) return;
   }
 }
 
