@@ -97,11 +97,11 @@ void BatchDriver::Impl::RunBatch() {
   const BatchOutlook outlook = CheckRoomForOutputs(caller, caller_context, rows, at_once);
   if (!outlook.convert) return;
   learnt_seconds.clear();
-  learnt_pictures.clear();
+  learnt_descriptions.clear();
   for (std::size_t place = 0; place < rows.size() && place < outlook.sources.size(); ++place) {
     const SourceOutline& source = outlook.sources[place];
     if (source.seconds) learnt_seconds[rows[place]] = *source.seconds;
-    learnt_pictures[rows[place]] = source.picture;
+    learnt_descriptions[rows[place]] = source.description;
   }
   if (at_once > 1) {
     ConvertAtOnce(rows, outlook.Durations(), at_once);

@@ -28,6 +28,7 @@ namespace skellivar {
 struct RunningRow;
 // A row converted in chunks, and one of its pieces (row_pieces.h).
 struct ChunkedRow;
+struct JoinInputs;
 struct RowPiece;
 
 namespace batch_detail {
@@ -108,8 +109,15 @@ struct BatchDriver::Impl {
   void RunInParts(EngineContext& context, ConversionRow& row, int preset, int part_seconds);
   void ConvertInParts(EngineContext& context, ConversionRow& row,
                       const std::function<void(int part_seconds)>& run, bool progress_restarts);
-  void JoinPieces(EngineContext& context, ConversionRow& row);
-  void RunJoinInParts(EngineContext& context, ConversionRow& row, int part_seconds);
+  int PartSecondsOf(const ConversionRow& row, bool worst_case) const;
+  int SoundPartSeconds(const ConversionRow& row) const;
+  void JoinPieces(EngineContext& context, ConversionRow& row, const JoinInputs& inputs);
+  void RunJoinInParts(EngineContext& context, ConversionRow& row, const JoinInputs& inputs,
+                      int part_seconds);
+  bool SoundInParts(EngineContext& context, ConversionRow& row, int part_seconds, int parts);
+  void JoinPartByPart(EngineContext& context, ConversionRow& row, const JoinInputs& inputs,
+                      int part_seconds, int parts);
+  void RunJoin(EngineContext& context, ConversionRow& row, std::vector<std::string> arguments);
   std::int64_t LargestPart() const;
   // output_naming.cpp
   std::optional<OutputFiles> OutputFilesFor(const ConversionRow& row);
@@ -137,9 +145,9 @@ struct BatchDriver::Impl {
   // The rows' durations learnt as the batch started, by row: what the parts are evened out by.
   // Written before any row starts, only read after.
   std::map<int, int> learnt_seconds;
-  // The description of each row's picture stream, learnt as the batch started: whether the row
-  // can be converted in chunks. Written before any row starts, only read after.
-  std::map<int, std::string> learnt_pictures;
+  // The encoder's description of each row's source (SourceOutline), learnt as the batch started:
+  // whether the row can be converted in chunks. Written before any row starts, only read after.
+  std::map<int, std::string> learnt_descriptions;
   // The caller's conversion choices, output folder and preset, as they stood when the batch
   // started: every row of a batch goes to the same place in the same form.
   ConversionChoices choices;

@@ -264,6 +264,20 @@ std::vector<std::string> SoundPartsArgumentList(int preset, const std::string& s
   return arguments;
 }
 
+std::vector<std::string> SoundWithPartsArgumentList(int preset, const std::string& source,
+                                                    const std::string& sound_file,
+                                                    const std::string& part_pattern,
+                                                    int part_seconds) {
+  std::vector<std::string> arguments =
+      SoundPartsArgumentList(preset, source, part_pattern, part_seconds);
+  // The whole file is a second output of the same run: its options are those after the input.
+  const std::vector<std::string> whole = SoundEncoderArgumentList(preset, source, sound_file);
+  const auto input = std::find(whole.begin(), whole.end(), "-i");
+  if (input == whole.end() || input + 1 == whole.end()) return whole;
+  arguments.insert(arguments.end(), input + 2, whole.end());
+  return arguments;
+}
+
 std::string PartListText(const std::vector<ChunkRange>& chunks,
                          const std::vector<std::string>& chunk_files, int first_frame,
                          std::optional<int> frames) {

@@ -101,6 +101,13 @@ std::vector<std::string> JoinArgumentList(const std::string& chunk_list,
 std::vector<std::string> SoundPartsArgumentList(int preset, const std::string& source,
                                                 const std::string& part_pattern, int part_seconds);
 
+// The sound alone, once, as both: the whole sound in `sound_file` (SoundEncoderArgumentList) and
+// its card parts (SoundPartsArgumentList), so that the join can take either.
+std::vector<std::string> SoundWithPartsArgumentList(int preset, const std::string& source,
+                                                    const std::string& sound_file,
+                                                    const std::string& part_pattern,
+                                                    int part_seconds);
+
 // The list one card part's join reads: the pieces of the chunks' own parts (`chunk_files`, one
 // for each of `chunks` that the join takes) that hold the output's frames from `first_frame`,
 // `frames` of them (nullopt: to the end), cut at whole frames.

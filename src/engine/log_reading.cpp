@@ -203,8 +203,21 @@ struct ReadLog {
   std::vector<std::string_view> messages;
   std::vector<std::string> names;
   StreamList streams;
+  std::string description;
   bool describes_input = false;
 };
+
+// The first input's header without the name it echoes after ", from".
+std::string HeaderWithoutName(std::string_view header) {
+  constexpr std::string_view kFrom = ", from ";
+  const std::size_t from = header.find(kFrom);
+  return std::string(header.substr(0, from == std::string_view::npos ? 0 : from + kFrom.size()));
+}
+
+bool IsStreamLine(std::string_view line) {
+  const std::size_t at = line.find_first_not_of(' ');
+  return at != std::string_view::npos && StartsWith(line.substr(at), kFirstInputStream);
+}
 
 enum class Block { None, Input, Output };
 
@@ -219,6 +232,7 @@ ReadLog Read(std::string_view log) {
       block = StartsWith(text, kInputHeader) ? Block::Input : Block::Output;
       first_input = StartsWith(text, "Input #0,");
       if (block == Block::Input) read.describes_input = true;
+      if (first_input) read.description = HeaderWithoutName(text) + "\n";
       std::string name = EchoedName(line);
       if (!name.empty()) read.names.push_back(std::move(name));
       continue;
@@ -233,7 +247,10 @@ ReadLog Read(std::string_view log) {
       read.describes_input = true;
     }
     if (text[0] == ' ' && block != Block::None) {
-      if (block == Block::Input && first_input) read.streams.Add(text);
+      if (block == Block::Input && first_input && IsStreamLine(text)) {
+        read.streams.Add(text);
+        read.description += std::string(text) + "\n";
+      }
       continue;
     }
     if (text[0] != ' ' && text[0] != '[') block = Block::None;
@@ -364,7 +381,7 @@ std::vector<std::string> EncoderMessages(std::string_view log) { return Messages
 EncoderLogReading ReadEncoderLog(std::string_view log) {
   const ReadLog read = Read(log);
   return EncoderLogReading{read.duration, MessagesOf(read), read.streams.Taken(StreamKind::Video),
-                           read.streams.Taken(StreamKind::Audio)};
+                           read.streams.Taken(StreamKind::Audio), read.description};
 }
 
 }  // namespace skellivar

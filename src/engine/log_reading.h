@@ -59,6 +59,9 @@ struct EncoderLogReading {
   std::vector<std::string> messages;    // as EncoderMessages gives them
   TakenStream video;                    // the first video stream that is no attached picture
   TakenStream sound;                    // the first audio stream
+  // The first input's description as far as the encoder's own words go: its header up to the
+  // echoed name ("Input #0, mov,mp4,m4a,3gp,3g2,mj2, from ") and its stream lines, one a line.
+  std::string description;
 };
 EncoderLogReading ReadEncoderLog(std::string_view log);
 

@@ -70,7 +70,7 @@ std::int64_t PeakOutputSize(const std::vector<SourceOutline>& sources, int prese
   for (const SourceOutline& source : sources) {
     if (!source.seconds) continue;
     known.push_back(*source.seconds);
-    if (!ChunksOf(source.seconds, source.picture, encoders).empty()) {
+    if (!ChunksOf(source.seconds, source.description, encoders).empty()) {
       largest_chunked = std::max(largest_chunked, *source.seconds);
     }
   }

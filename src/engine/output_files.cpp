@@ -118,6 +118,16 @@ std::string PieceFiles::SoundName() const { return Start() + "sound" + kTemporar
 
 std::string PieceFiles::ListName() const { return Start() + "list" + kTemporaryEnd; }
 
+std::string PieceFiles::SoundPartPattern() const { return Start() + "sound-%d" + kTemporaryEnd; }
+
+std::string PieceFiles::SoundPartName(int part) const {
+  return Start() + "sound-" + std::to_string(part) + kTemporaryEnd;
+}
+
+std::string PieceFiles::PartListName(int part) const {
+  return Start() + "list-" + std::to_string(part) + kTemporaryEnd;
+}
+
 namespace {
 
 bool AllDigits(std::string_view text) {
@@ -125,9 +135,13 @@ bool AllDigits(std::string_view text) {
          std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
-// "c<k>-<n>", "sound" or "list": what a piece file's name holds between its start and its end.
+// "c<k>-<n>", "sound", "list", "sound-<n>" or "list-<n>": what a piece file's name holds between
+// its start and its end.
 bool IsPieceMiddle(std::string_view middle) {
   if (middle == "sound" || middle == "list") return true;
+  for (const std::string_view numbered : {"sound-", "list-"}) {
+    if (middle.starts_with(numbered)) return AllDigits(middle.substr(numbered.size()));
+  }
   if (!middle.starts_with('c')) return false;
   const std::size_t dash = middle.find('-');
   return dash != std::string_view::npos && AllDigits(middle.substr(1, dash - 1)) &&

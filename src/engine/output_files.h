@@ -45,7 +45,8 @@ class TemporaryFiles {
 // The files the pieces of a row converted in chunks write beside its temporary files, under the
 // same token, until the join has copied them into the row's output: chunk k's parts
 // ".skellivar-<token>-c<k>-<n>.partial" (its preroll in part 0, its own frames in part 1), the
-// sound ".skellivar-<token>-sound.partial" and the join's list ".skellivar-<token>-list.partial".
+// sound ".skellivar-<token>-sound.partial", the sound's card parts "...-sound-<n>.partial", the
+// join's list ".skellivar-<token>-list.partial" and card part n's list "...-list-<n>.partial".
 // None of them is one of TemporaryFiles' parts, so that what the join writes is told apart.
 class PieceFiles {
  public:
@@ -56,6 +57,10 @@ class PieceFiles {
   std::string ChunkPattern(int chunk) const;
   std::string SoundName() const;
   std::string ListName() const;
+  // The sound's card parts, named as the segment muxer takes them ("%d": the part, from 1).
+  std::string SoundPartPattern() const;
+  std::string SoundPartName(int part) const;
+  std::string PartListName(int part) const;
   // The file of chunk `chunk`'s own frames, as the join's list names it.
   std::string OwnFramesName(int chunk) const;
   const std::string& Folder() const { return folder_; }

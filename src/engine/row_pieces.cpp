@@ -1,7 +1,6 @@
 #include "engine/row_pieces.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cstddef>
 #include <optional>
 #include <string>
@@ -32,13 +31,6 @@ int OwnFramesWritten(const RowPiece& piece) {
   return std::max(reported.value_or(0) - piece.chunk->preroll_frames, 0);
 }
 
-bool ContainerSeeksExactly(const std::string& source) {
-  std::string extension = source.substr(ExtensionStart(source));
-  for (char& c : extension) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return extension == ".mp4" || extension == ".m4v" || extension == ".mov" || extension == ".mkv" ||
-         extension == ".webm";
-}
-
 bool ChunkedRow::AnyRunning() const {
   return std::any_of(pieces.begin(), pieces.end(),
                      [](const RowPiece& piece) { return piece.stage == RowPiece::Stage::Running; });
@@ -49,10 +41,10 @@ bool ChunkedRow::AllEnded() const {
                      [](const RowPiece& piece) { return piece.stage == RowPiece::Stage::Ended; });
 }
 
-std::vector<ChunkRange> ChunksOf(const std::optional<int>& seconds, const std::string& picture,
+std::vector<ChunkRange> ChunksOf(const std::optional<int>& seconds, const std::string& description,
                                  int encoders) {
   if (!seconds || encoders < 2) return {};
-  const std::optional<double> rate = SteadyPictureRate(picture);
+  const std::optional<double> rate = CuttablePictureRate(description);
   if (!rate) return {};
   return PlanChunks(*seconds, *rate, encoders);
 }
@@ -77,7 +69,12 @@ int PieceWork(const RowPiece& piece, int duration_seconds) {
 }
 
 std::vector<std::string> PieceArguments(const RowPiece& piece, int preset,
-                                        const std::string& source, const PieceFiles& files) {
+                                        const std::string& source, const PieceFiles& files,
+                                        int sound_part_seconds) {
+  if (!piece.chunk && sound_part_seconds > 0) {
+    return SoundWithPartsArgumentList(preset, source, files.SoundName(), files.SoundPartPattern(),
+                                      sound_part_seconds);
+  }
   if (!piece.chunk) return SoundEncoderArgumentList(preset, source, files.SoundName());
   return ChunkEncoderArgumentList(preset, source, *piece.chunk, files.ChunkPattern(piece.number));
 }
@@ -128,6 +125,17 @@ ChunkFrames CheckChunkFrames(const ChunkedRow& row) {
   }
   if (result.wrong.empty()) result.wrong = numbers;
   return result;
+}
+
+JoinInputs JoinInputsOf(const ChunkedRow& row, const ChunkFrames& frames, const PieceFiles& files) {
+  JoinInputs inputs;
+  for (const int number : frames.joined) {
+    const RowPiece& piece = row.pieces[static_cast<std::size_t>(number)];
+    inputs.chunks.push_back(*piece.chunk);
+    inputs.chunk_files.push_back(files.OwnFramesName(number));
+    inputs.frames += OwnFramesWritten(piece);
+  }
+  return inputs;
 }
 
 }  // namespace skellivar

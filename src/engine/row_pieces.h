@@ -32,6 +32,13 @@ struct RowPiece {
   RowProgress progress;
 };
 
+// What a row's join copies its picture from: the chunks whose own frames make it up, in order.
+struct JoinInputs {
+  std::vector<ChunkRange> chunks;
+  std::vector<std::string> chunk_files;  // each one's own frames, as PieceFiles names them
+  int frames = 0;                        // the picture's frames in them together
+};
+
 struct ChunkedRow {
   enum class Join { NotYet, Waiting, Running };
 
@@ -39,20 +46,18 @@ struct ChunkedRow {
   std::vector<RowPiece> pieces;  // the chunks in order, then the sound
   PiecesEnding ending;
   Join join = Join::NotYet;
+  JoinInputs join_inputs;  // once every piece has ended well
 
   bool AnyRunning() const;
   bool AllEnded() const;
 };
 
-// The chunks a source is converted in with `encoders` at once: none when its duration is not
-// known, its picture's rate is not steady, or it is too short to gain.
-std::vector<ChunkRange> ChunksOf(const std::optional<int>& seconds, const std::string& picture,
+// The chunks a source is converted in with `encoders` at once, from its duration and the
+// encoder's description of it (SourceOutline): none when its duration is not known, when
+// CuttablePictureRate gives no rate (its container or its picture's rate), or when it is too
+// short to gain.
+std::vector<ChunkRange> ChunksOf(const std::optional<int>& seconds, const std::string& description,
                                  int encoders);
-
-// Whether the source's container is one whose seek was measured frame-exact (MP4/QuickTime,
-// Matroska/WebM: CuttablePictureRate's rule), as its name tells it: the batch keeps only the
-// picture's stream line of each source's description.
-bool ContainerSeeksExactly(const std::string& source);
 
 // The pieces of a row with these chunks, all waiting.
 std::vector<RowPiece> PiecesOf(const std::vector<ChunkRange>& chunks);
@@ -61,9 +66,11 @@ std::vector<RowPiece> PiecesOf(const std::vector<ChunkRange>& chunks);
 // longest of first. The sound, decoded and written as it is, weighs a tenth of its length.
 int PieceWork(const RowPiece& piece, int duration_seconds);
 
-// The encoder's arguments of the piece, writing under `files`' names.
+// The encoder's arguments of the piece, writing under `files`' names; the sound also in card parts
+// of `sound_part_seconds` when that is not 0.
 std::vector<std::string> PieceArguments(const RowPiece& piece, int preset,
-                                        const std::string& source, const PieceFiles& files);
+                                        const std::string& source, const PieceFiles& files,
+                                        int sound_part_seconds);
 
 // The log of piece `number` of the row whose log is `row_log`: beside it, with the piece's
 // number before the extension.
@@ -84,5 +91,8 @@ struct ChunkFrames {
   std::vector<int> joined;  // the chunks whose own frames make up the picture, in order
 };
 ChunkFrames CheckChunkFrames(const ChunkedRow& row);
+
+// What the join of `frames.joined` copies, with the files named by `files`.
+JoinInputs JoinInputsOf(const ChunkedRow& row, const ChunkFrames& frames, const PieceFiles& files);
 
 }  // namespace skellivar

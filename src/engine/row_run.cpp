@@ -1,5 +1,7 @@
 #include <functional>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/batch_driver_impl.h"
@@ -8,6 +10,7 @@
 #include "engine/failure.h"
 #include "engine/output_files.h"
 #include "engine/progress.h"
+#include "engine/row_pieces.h"
 #include "engine/runner.h"
 #include "system/files.h"
 #include "system/paths.h"
@@ -22,6 +25,17 @@ using batch_detail::GuardRow;
 using batch_detail::IgnoringErrors;
 using batch_detail::ResultWithState;
 using batch_detail::Skipped;
+
+namespace {
+
+// Whether a join's run ended well and the join goes on to its next run: a close request lets a
+// running row finish its output, Stop and the application's end do not.
+bool JoinGoesOn(EngineContext& context, ConversionRow& row) {
+  return row.failure.empty() && !row.OutputUnfinished() && row.FinishedLog().failure.empty() &&
+         !context.state.stop_requested && !context.surroundings.ApplicationTerminating();
+}
+
+}  // namespace
 
 // On the caller's thread: the row's source and output names, fixed as it starts.
 void BatchDriver::Impl::StartRow(EngineContext& context, ConversionRow& row) {
@@ -62,16 +76,34 @@ void BatchDriver::Impl::RunRow(EngineContext& context, ConversionRow& row) {
       true);
 }
 
+// The length of the row's parts: as long as the preset's nominal rate allows or, for a second
+// run once a part outgrew a card, as short as any picture needs; evened out over its duration.
+int BatchDriver::Impl::PartSecondsOf(const ConversionRow& row, bool worst_case) const {
+  const auto learnt = learnt_seconds.find(row.index);
+  const int duration = learnt == learnt_seconds.end() ? 0 : learnt->second;
+  if (worst_case) {
+    return EvenPartSeconds(duration, config.knobs.worst_case_part_seconds > 0
+                                         ? config.knobs.worst_case_part_seconds
+                                         : WorstCasePartSeconds(row.preset));
+  }
+  return EvenPartSeconds(duration, config.knobs.part_seconds > 0 ? config.knobs.part_seconds
+                                                                 : PartSeconds(row.preset));
+}
+
+// The parts a chunked row's sound run cuts its sound in: the first run's, when its duration
+// gives it more than one; 0 for none.
+int BatchDriver::Impl::SoundPartSeconds(const ConversionRow& row) const {
+  const auto learnt = learnt_seconds.find(row.index);
+  const int part_seconds = PartSecondsOf(row, false);
+  return learnt != learnt_seconds.end() && learnt->second > part_seconds ? part_seconds : 0;
+}
+
 // `run` writes the row's output in parts of the seconds it is given: first as long as the preset's
 // nominal rate allows, then, when a part outgrew a card, as short as any picture needs.
 void BatchDriver::Impl::ConvertInParts(EngineContext& context, ConversionRow& row,
                                        const std::function<void(int part_seconds)>& run,
                                        bool progress_restarts) {
-  const int preset = row.preset;
-  const auto learnt = learnt_seconds.find(row.index);
-  const int duration = learnt == learnt_seconds.end() ? 0 : learnt->second;
-  run(EvenPartSeconds(
-      duration, config.knobs.part_seconds > 0 ? config.knobs.part_seconds : PartSeconds(preset)));
+  run(PartSecondsOf(row, false));
   if (!AnyLargerThan(row.output->Written(), LargestPart()) ||
       !RunLeftAConvertedOutput(context, row)) {
     return;
@@ -81,14 +113,13 @@ void BatchDriver::Impl::ConvertInParts(EngineContext& context, ConversionRow& ro
   } else {
     row.ResetLog();
   }
-  run(EvenPartSeconds(duration, config.knobs.worst_case_part_seconds > 0
-                                    ? config.knobs.worst_case_part_seconds
-                                    : WorstCasePartSeconds(preset)));
+  run(PartSecondsOf(row, true));
 }
 
 // A row converted in chunks, once its pieces have ended well: their files copied into the row's
 // output as one conversion would have written it, then deleted. The row's progress stays whole.
-void BatchDriver::Impl::JoinPieces(EngineContext& context, ConversionRow& row) {
+void BatchDriver::Impl::JoinPieces(EngineContext& context, ConversionRow& row,
+                                   const JoinInputs& inputs) {
   struct PiecesDeleted {
     const ConversionRow& row;
     ~PiecesDeleted() {
@@ -99,21 +130,88 @@ void BatchDriver::Impl::JoinPieces(EngineContext& context, ConversionRow& row) {
   } pieces_deleted{row};
   row.ResetLog();
   ConvertInParts(
-      context, row, [&](int part_seconds) { RunJoinInParts(context, row, part_seconds); }, false);
+      context, row, [&](int part_seconds) { RunJoinInParts(context, row, inputs, part_seconds); },
+      false);
 }
 
+// A picture of one card part is joined with the whole sound in one run. One of more parts is
+// joined part by part with the sound's own parts, so that each part's sound is the one-piece
+// part's byte for byte; where the sound's parts are not one for each part of the picture (a
+// sound that ends a part or more before the picture, or runs on past its last part's start)
+// the one run joins it, with each part's sound a packet's tail off at most.
 void BatchDriver::Impl::RunJoinInParts(EngineContext& context, ConversionRow& row,
-                                       int part_seconds) {
+                                       const JoinInputs& inputs, int part_seconds) {
   const OutputFiles& output = *row.output;
   const PieceFiles pieces(output.Folder(), output.Temporary().Token());
+  DeleteAll(output.Written());
+  const int part_frames = part_seconds * kOutputFramesPerSecond;
+  const int parts = part_frames > 0 ? (inputs.frames + part_frames - 1) / part_frames : 1;
+  if (parts > 1 && SoundInParts(context, row, part_seconds, parts)) {
+    JoinPartByPart(context, row, inputs, part_seconds, parts);
+    return;
+  }
+  if (!row.failure.empty() || row.OutputUnfinished()) return;
+  RunJoin(context, row,
+          JoinArgumentList(pieces.ListName(), pieces.SoundName(), output.Temporary().PartPattern(),
+                           part_seconds));
+}
+
+// Whether the sound is in `parts` card parts of `part_seconds`: as the sound run cut it, or, for
+// other parts (a second join in shorter ones), cut now from the source.
+bool BatchDriver::Impl::SoundInParts(EngineContext& context, ConversionRow& row, int part_seconds,
+                                     int parts) {
+  const PieceFiles pieces(row.output->Folder(), row.output->Temporary().Token());
+  const auto sound_parts = [&] {
+    int existing = 0;
+    while (PathExists(pieces.Folder() + pieces.SoundPartName(existing + 1))) ++existing;
+    return existing;
+  };
+  if (SoundPartSeconds(row) != part_seconds || sound_parts() == 0) {
+    for (int part = sound_parts(); part >= 1; --part) {
+      ForceDelete(pieces.Folder() + pieces.SoundPartName(part));
+    }
+    RunJoin(
+        context, row,
+        SoundPartsArgumentList(row.preset, row.source, pieces.SoundPartPattern(), part_seconds));
+    if (!JoinGoesOn(context, row)) return false;
+    row.ResetLog();
+  }
+  return sound_parts() == parts;
+}
+
+// Each card part's frames, cut from the chunks at whole frames, copied with its sound part.
+void BatchDriver::Impl::JoinPartByPart(EngineContext& context, ConversionRow& row,
+                                       const JoinInputs& inputs, int part_seconds, int parts) {
+  const OutputFiles& output = *row.output;
+  const PieceFiles pieces(output.Folder(), output.Temporary().Token());
+  const int part_frames = part_seconds * kOutputFramesPerSecond;
+  for (int part = 1; part <= parts; ++part) {
+    const std::string list = pieces.PartListName(part);
+    const std::optional<int> frames = part < parts ? std::optional<int>(part_frames) : std::nullopt;
+    if (!WriteFileAtomically(
+            pieces.Folder() + list,
+            PartListText(inputs.chunks, inputs.chunk_files, (part - 1) * part_frames, frames))) {
+      row.RecordFailure(kCannotConvert);
+      return;
+    }
+    if (part > 1) row.ResetLog();
+    RunJoin(context, row,
+            JoinPartArgumentList(list, pieces.SoundPartName(part),
+                                 output.Temporary().Part(part).substr(output.Folder().size())));
+    ForceDelete(pieces.Folder() + list);
+    if (!JoinGoesOn(context, row)) return;
+  }
+}
+
+// One run of the join's, in the output folder: its input has no duration to follow, so its
+// failure and a hang are watched alone.
+void BatchDriver::Impl::RunJoin(EngineContext& context, ConversionRow& row,
+                                std::vector<std::string> arguments) {
   ChildProcess::Launch launch;
   launch.executable = context.EncoderPath();
-  launch.arguments = JoinArgumentList(pieces.ListName(), pieces.SoundName(),
-                                      output.Temporary().PartPattern(), part_seconds);
-  launch.working_folder = output.Folder();
+  launch.arguments = std::move(arguments);
+  launch.working_folder = row.output->Folder();
   launch.log_path = row.log_path;
-  DeleteAll(output.Written());
-  // The join's input has no duration to follow: its failure and a hang are watched alone.
   SupervisionSteps steps = SupervisionStepsFor(context, row);
   steps.watch_encoder_start = nullptr;
   steps.update_progress = [&context, &row] { WatchRunWithoutProgress(context, row); };

@@ -249,14 +249,11 @@ void BatchDriver::Impl::StartOnItsThread(RowMailbox& row_mailbox, int index, std
 // more than one encoder allowed. Its record owns the pieces' files from before the first starts.
 std::unique_ptr<ChunkedRow> BatchDriver::Impl::PlanPieces(EngineContext& context,
                                                           ConversionRow& row, int at_once) {
-  if (!row.failure.empty() || !row.output || !FitsAsFilePath(row.output->Plain()) ||
-      !ContainerSeeksExactly(row.source)) {
-    return nullptr;
-  }
+  if (!row.failure.empty() || !row.output || !FitsAsFilePath(row.output->Plain())) return nullptr;
   const auto seconds = learnt_seconds.find(row.index);
-  const auto picture = learnt_pictures.find(row.index);
-  if (seconds == learnt_seconds.end() || picture == learnt_pictures.end()) return nullptr;
-  const std::vector<ChunkRange> chunks = ChunksOf(seconds->second, picture->second, at_once);
+  const auto description = learnt_descriptions.find(row.index);
+  if (seconds == learnt_seconds.end() || description == learnt_descriptions.end()) return nullptr;
+  const std::vector<ChunkRange> chunks = ChunksOf(seconds->second, description->second, at_once);
   if (chunks.empty()) return nullptr;
   auto chunked = std::make_unique<ChunkedRow>();
   chunked->duration_seconds = seconds->second;
@@ -278,9 +275,10 @@ void BatchDriver::Impl::StartPiece(RowMailbox& row_mailbox, RunningRow& chunked_
   ChunkedRow& chunked = *chunked_row.chunked;
   if (piece == nullptr) {
     chunked.join = ChunkedRow::Join::Running;
-    chunked_row.on_thread->Start([this](EngineContext& context, ConversionRow& own) {
-      GuardRow(own, [&] { JoinPieces(context, own); });
-    });
+    chunked_row.on_thread->Start(
+        [this, inputs = chunked.join_inputs](EngineContext& context, ConversionRow& own) {
+          GuardRow(own, [&] { JoinPieces(context, own, inputs); });
+        });
     return;
   }
   piece->stage = RowPiece::Stage::Running;
@@ -295,9 +293,9 @@ void BatchDriver::Impl::StartPiece(RowMailbox& row_mailbox, RunningRow& chunked_
   own.log_path = PieceLogPath(row.log_path, piece->number);
   ChildProcess::Launch launch;
   launch.executable = caller_context.EncoderPath();
-  launch.arguments =
-      PieceArguments(*piece, row.preset, row.source,
-                     PieceFiles(row.output->Folder(), row.output->Temporary().Token()));
+  launch.arguments = PieceArguments(
+      *piece, row.preset, row.source,
+      PieceFiles(row.output->Folder(), row.output->Temporary().Token()), SoundPartSeconds(row));
   launch.working_folder = row.output->Folder();
   launch.log_path = own.log_path;
   piece->run->Start([launch](EngineContext& context, ConversionRow& piece_row) {
@@ -403,6 +401,7 @@ bool BatchDriver::Impl::PieceEnded(RunningRow& chunked_row, RowPiece& piece) {
     SettleChunkedRow(chunked_row);
     return true;
   }
+  chunked.join_inputs = JoinInputsOf(chunked, frames, files);
   DeletePieceLogs(chunked);
   chunked_row.on_thread->context.SetProgressPosition(row, chunked.duration_seconds);
   chunked.join = ChunkedRow::Join::Waiting;

@@ -97,7 +97,7 @@ class Probes {
       it = running_.erase(it);
       // An encoder that hung after describing the source has still told its duration.
       const EncoderLogReading reading = ReadEncoderLog(ReadFileText(log_path));
-      outlines[place] = {DurationInLog(reading), reading.video.text};
+      outlines[place] = {DurationInLog(reading), reading.description};
       ForceDelete(log_path);
       settled = true;
       if (outlines[place].seconds) learnt(place, *outlines[place].seconds);

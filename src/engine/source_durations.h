@@ -27,11 +27,12 @@ inline constexpr std::int32_t kDurationProbeBoundMs = 5000;
 // and the batch starts.
 inline constexpr std::int32_t kDurationProbingBudgetMs = 10000;
 
-// What describing a source told: its whole seconds (nullopt when not learnt) and the description
-// of the picture stream the conversion takes (empty when not learnt): what its chunks depend on.
+// What describing a source told: its whole seconds (nullopt when not learnt) and the encoder's
+// description of it, its container and streams, as EncoderLogReading gives it (empty when not
+// learnt): what its chunks depend on.
 struct SourceOutline {
   std::optional<int> seconds;
-  std::string picture;
+  std::string description;
   bool operator==(const SourceOutline&) const = default;
 };
 

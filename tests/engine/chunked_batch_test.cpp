@@ -24,19 +24,25 @@ std::string Script(std::initializer_list<std::string> lines) {
   return script;
 }
 
-// How the double describes a one-minute film whose picture runs at `rates` ("24 fps, 24 tbr").
-std::string FilmDescription(const std::string& rates) {
-  return "err Input #0, mov,mp4, from 'in.mp4':\\n  Duration: 00:01:00.00, start: 0.000000, "
+// How the double describes a one-minute film whose picture runs at `rates` ("24 fps, 24 tbr"), in
+// the container the encoder names `formats`.
+std::string FilmDescription(const std::string& rates,
+                            const std::string& formats = "mov,mp4,m4a,3gp,3g2,mj2") {
+  return "err Input #0, " + formats +
+         ", from 'in.mp4':\\n  Duration: 00:01:00.00, start: 0.000000, "
          "bitrate: 1000 kb/s\\n  Stream #0:0: Video: h264, yuv420p, 640x480, " +
          rates + ", 12288 tbn\\n  Stream #0:1: Audio: aac, 48000 Hz, stereo\\n";
 }
 const std::string kSteadyFilm = FilmDescription("24 fps, 24 tbr");
 
-// A queued film the double describes with `rates`, each of whose encoders follows `script`.
+// A queued film the double describes with `rates` (in `formats`), each of whose encoders follows
+// `script`.
 std::string AddFilm(BatchRig& rig, const std::string& name, const std::string& rates,
-                    const std::string& script) {
+                    const std::string& script,
+                    const std::string& formats = "mov,mp4,m4a,3gp,3g2,mj2") {
   const std::string source = rig.AddSource(name, script);
-  test_support::WriteBytes(source + ".describe", Script({FilmDescription(rates), "exit 1"}));
+  test_support::WriteBytes(source + ".describe",
+                           Script({FilmDescription(rates, formats), "exit 1"}));
   return source;
 }
 
@@ -49,25 +55,30 @@ std::vector<std::string> PieceFilesOf(const BatchRig& rig) {
 }
 
 // The film is cut only when more than one encoder is allowed, its picture's rate is steady and
-// its container seeks exactly: otherwise its one encoder gets the very arguments of a row
-// converted whole.
+// its container, as the encoder describes it whatever the name says, seeks exactly: otherwise its
+// one encoder gets the very arguments of a row converted whole.
 TEST(ChunkedBatchTest, AFilmIsCutOnlyWhenItsRateIsSteadyAndEncodersAreFree) {
   struct Case {
     const char* name;
+    const char* formats;
     const char* rates;
     int at_once;
     bool cut;
   };
-  for (const Case& c :
-       {Case{"film.mp4", "24 fps, 24 tbr", 1, false},
-        Case{"film.mp4", "29.42 fps, 30 tbr", 2, false},
-        Case{"film.ts", "24 fps, 24 tbr", 2, false}, Case{"film.mkv", "24 fps, 24 tbr", 2, true},
-        Case{"film.mp4", "24 fps, 24 tbr", 2, true}}) {
-    SCOPED_TRACE(std::string(c.name) + " " + c.rates + " " + std::to_string(c.at_once));
+  constexpr const char* kMp4 = "mov,mp4,m4a,3gp,3g2,mj2";
+  for (const Case& c : {Case{"film.mp4", kMp4, "24 fps, 24 tbr", 1, false},
+                        Case{"film.mp4", kMp4, "29.42 fps, 30 tbr", 2, false},
+                        Case{"film.ts", "mpegts", "24 fps, 24 tbr", 2, false},
+                        Case{"film.mp4", "mpegts", "24 fps, 24 tbr", 2, false},
+                        Case{"film.mkv", "matroska,webm", "24 fps, 24 tbr", 2, true},
+                        Case{"film.ts", kMp4, "24 fps, 24 tbr", 2, true},
+                        Case{"film.mp4", kMp4, "24 fps, 24 tbr", 2, true}}) {
+    SCOPED_TRACE(std::string(c.name) + " " + c.formats + " " + c.rates + " " +
+                 std::to_string(c.at_once));
     BatchRig rig;
     rig.window.choices.files_at_once = c.at_once;
-    const std::string source =
-        AddFilm(rig, c.name, c.rates, Script({kSteadyFilm, kReportsFirstHalf, "output 10000"}));
+    const std::string source = AddFilm(
+        rig, c.name, c.rates, Script({kSteadyFilm, kReportsFirstHalf, "output 10000"}), c.formats);
 
     EXPECT_EQ(rig.driver.Convert(), BatchResult::Finished);
 

@@ -28,9 +28,12 @@ using test_support::Streams;
 
 #ifdef _WIN32
 // The bundled encoder has no muxer or filter to count or compare frames with: the AVI is read
-// here.
+// here. Its coded frames, as the encoder's demuxer counts them on Linux: an empty chunk (the
+// muxer's filler for a gap in the picture's times) is no frame.
 int PictureFrames(const RealEncoderRig&, const std::string& file) {
-  return static_cast<int>(test_support::ReadAvi(ReadFileText(file)).frames.size());
+  const std::vector<std::string> frames = test_support::ReadAvi(ReadFileText(file)).frames;
+  return static_cast<int>(std::count_if(frames.begin(), frames.end(),
+                                        [](const std::string& frame) { return !frame.empty(); }));
 }
 
 std::string SoundDigest(const RealEncoderRig&, const std::string& file) {
@@ -100,7 +103,7 @@ struct ChunkedRun {
 
   // `damaged`: with a stretch in the middle of the file overwritten.
   ChunkedRun(const std::string& source_name, int at_once, bool damaged = false,
-             test_support::PartLimits limits = {})
+             test_support::PartLimits limits = {}, int preset = 2)
       : rig(limits) {
     const std::string source = rig.InputFolder() + source_name;
     RealEncoderRig::CopySource(source_name, source);
@@ -112,7 +115,7 @@ struct ChunkedRun {
       test_support::WriteBytes(source, bytes);
     }
     rig.window.choices.files_at_once = at_once;
-    rig.window.preset = 2;
+    rig.window.preset = preset;
     rig.window.AddRow(source);
     rig.window.on_pump = [this] {
       if (!PieceFiles(rig.OutputFolder(), RowToken(0)).Existing().empty()) pieces_seen = true;
@@ -185,30 +188,79 @@ TEST(ChunkedRowTest, ADamagedMiddleGivesTheOnePieceVerdict) {
   EXPECT_TRUE(PieceFiles(chunked.rig.OutputFolder(), RowToken(0)).Existing().empty());
 }
 
-// A film whose first parts outgrow the card is joined again in the shorter parts: the same parts
-// as the one-piece run's, each with its frames and its sound bytes.
-TEST(ChunkedRowTest, PartsThatOutgrowACardAreJoinedAgainInShorterOnes) {
-  ChunkedRun measured("clip-120.mp4", 1);
+// A transport stream seeks by guess, whatever its name says: named as an MP4, it converts in one
+// piece.
+TEST(ChunkedRowTest, ASourceWhoseNameLiesConvertsWhole) {
+  ChunkedRun run("transport-named.mp4", 3);
+
+  EXPECT_FALSE(run.pieces_seen);
+  EXPECT_EQ(run.rig.window.statuses, std::vector<std::string>{"Converted"});
+  EXPECT_GT(FileSizeOf(run.Output("transport-named")), 0);
+}
+
+// A film in card parts is joined part by part: every part has the one-piece part's frames and
+// its sound byte for byte (one join would shift a packet's tail into the next part). In parts of
+// 41 s the sound run cuts the sound's parts itself; parts of 600 s that outgrow a card are joined
+// again in parts of 30 s, their sound cut anew. At preset 1 the source's 44.1 kHz sound is made
+// 48 kHz, in packets that straddle a part's end.
+TEST(ChunkedRowTest, CardPartsHaveTheOnePiecePartsFramesAndSound) {
+  constexpr int kPreset = 1;
+  ChunkedRun measured("clip-120.mp4", 1, false, {}, kPreset);
   const std::int64_t whole_size = FileSizeOf(measured.Output("clip-120"));
   ASSERT_GT(whole_size, 0);
-  // One part of the whole film is too large, parts of 30 s are not.
-  const test_support::PartLimits limits{600, 30, whole_size / 2};
-  ChunkedRun whole("clip-120.mp4", 1, false, limits);
-  ChunkedRun chunked("clip-120.mp4", 3, false, limits);
+  struct Case {
+    const char* name;
+    test_support::PartLimits limits;
+    int parts;
+  };
+  const Case cases[] = {
+      {"parts of 41 s", {40, 20, 0}, 3},
+      // One part of the whole film is too large, parts of 30 s are not.
+      {"600 s outgrowing the card, then 30 s", {600, 30, whole_size / 2}, 4},
+  };
+  for (const Case& card : cases) {
+    SCOPED_TRACE(card.name);
+    ChunkedRun whole("clip-120.mp4", 1, false, card.limits, kPreset);
+    ChunkedRun chunked("clip-120.mp4", 3, false, card.limits, kPreset);
+
+    EXPECT_TRUE(chunked.pieces_seen);
+    ASSERT_EQ(whole.rig.window.statuses, std::vector<std::string>{"Converted"});
+    ASSERT_EQ(chunked.rig.window.statuses, std::vector<std::string>{"Converted"});
+    const auto part_name = [](int part) { return "clip-120 part " + std::to_string(part); };
+    int part = 1;
+    for (; FileSizeOf(whole.Output(part_name(part))) > 0; ++part) {
+      SCOPED_TRACE(part);
+      const std::string reference = whole.Output(part_name(part));
+      const std::string joined = chunked.Output(part_name(part));
+      EXPECT_EQ(PictureFrames(chunked.rig, joined), PictureFrames(whole.rig, reference));
+      const std::string sound = SoundDigest(whole.rig, reference);
+      EXPECT_FALSE(sound.empty());
+      EXPECT_EQ(SoundDigest(chunked.rig, joined), sound);
+    }
+    EXPECT_GE(part - 1, card.parts);
+    EXPECT_EQ(FileSizeOf(chunked.Output(part_name(part))), -1);
+    EXPECT_TRUE(PieceFiles(chunked.rig.OutputFolder(), RowToken(0)).Existing().empty());
+  }
+}
+
+// A sound that ends parts before its picture has no sound part for the last parts: the film is
+// joined whole, every part with the one-piece part's frames.
+TEST(ChunkedRowTest, ASoundEndingPartsEarlyIsJoinedWhole) {
+  const test_support::PartLimits limits{10, 5, 0};
+  ChunkedRun whole("chunks-soundshort.mp4", 1, false, limits, 1);
+  ChunkedRun chunked("chunks-soundshort.mp4", 3, false, limits, 1);
 
   EXPECT_TRUE(chunked.pieces_seen);
   ASSERT_EQ(whole.rig.window.statuses, std::vector<std::string>{"Converted"});
   ASSERT_EQ(chunked.rig.window.statuses, std::vector<std::string>{"Converted"});
-  const auto part_name = [](int part) { return "clip-120 part " + std::to_string(part); };
+  const auto part_name = [](int part) { return "chunks-soundshort part " + std::to_string(part); };
   int part = 1;
   for (; FileSizeOf(whole.Output(part_name(part))) > 0; ++part) {
     SCOPED_TRACE(part);
-    const std::string reference = whole.Output(part_name(part));
-    const std::string joined = chunked.Output(part_name(part));
-    EXPECT_EQ(PictureFrames(chunked.rig, joined), PictureFrames(whole.rig, reference));
-    EXPECT_EQ(SoundDigest(chunked.rig, joined), SoundDigest(whole.rig, reference));
+    EXPECT_EQ(PictureFrames(chunked.rig, chunked.Output(part_name(part))),
+              PictureFrames(whole.rig, whole.Output(part_name(part))));
   }
-  EXPECT_GE(part - 1, 4) << "parts of 30 s";
+  EXPECT_EQ(part - 1, 5) << "parts of 10 s, the sound in the first three";
   EXPECT_EQ(FileSizeOf(chunked.Output(part_name(part))), -1);
   EXPECT_TRUE(PieceFiles(chunked.rig.OutputFolder(), RowToken(0)).Existing().empty());
 }

@@ -101,8 +101,9 @@ TEST(OutputFitTest, FiguresCrossingAUnitReadInTheNextOne) {
 // A row converted in chunks needs room for its pieces beside its output until its join: the peak
 // counts the largest such row twice, and only when it is cut.
 TEST(OutputFitTest, ThePeakCountsTheLargestChunkedRowsPiecesToo) {
-  const std::string steady = "Video: h264 (High), yuv420p, 1920x1080, 25 fps, 25 tbr, 90k tbn";
-  const std::string variable = "Video: h264 (High), yuv420p, 1920x1080, 29.42 fps, 30 tbr, 90k tbn";
+  const std::string mp4 = "Input #0, mov,mp4,m4a,3gp,3g2,mj2, from \n  Stream #0:0: ";
+  const std::string steady = mp4 + "Video: h264 (High), yuv420p, 1920x1080, 25 fps, 25 tbr\n";
+  const std::string variable = mp4 + "Video: h264 (High), yuv420p, 1920x1080, 29.42 fps, 30 tbr\n";
   const std::vector<SourceOutline> films = {{600, steady}, {300, steady}, {std::nullopt, steady}};
   const std::int64_t second = NominalBytesPerSecond(1);
   EXPECT_EQ(PeakOutputSize(films, 1, 1), 900 * second) << "one at a time nothing is cut";

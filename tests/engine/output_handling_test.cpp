@@ -355,7 +355,8 @@ TEST(InterruptedRowTest, NextStartClearsTheKilledRowsChunkFiles) {
   encoder.WriteScript(test_support::kEncoderThatRunsUntilEnded);
   const RowChildPlaces places;
   WriteBytes(places.source + ".describe",
-             Script({"err Input #0, mov,mp4, from 'in.mp4':\\n  Duration: 00:01:00.00, start: "
+             Script({"err Input #0, mov,mp4,m4a,3gp,3g2,mj2, from 'in.mp4':\\n  Duration: "
+                     "00:01:00.00, start: "
                      "0.000000, bitrate: 1000 kb/s\\n  Stream #0:0: Video: h264, yuv420p, "
                      "640x480, 24 fps, 24 tbr, 12288 tbn\\n",
                      "exit 1"}));

@@ -731,9 +731,9 @@ TEST(RealEncoderTest, DescribesEachSourceForItsDuration) {
   EXPECT_EQ(durations,
             (std::vector<std::optional<int>>{2, 5, 0, 1, 20, std::nullopt, std::nullopt}));
   EXPECT_EQ(learnt, (std::map<std::size_t, int>{{0, 2}, {1, 5}, {2, 0}, {3, 1}, {4, 20}}));
-  // The picture's stream line, which tells whether the source can be cut.
-  EXPECT_TRUE(SteadyPictureRate(outlines[4].picture).has_value()) << outlines[4].picture;
-  EXPECT_EQ(outlines[5].picture, "");
+  // The description of container and streams, which tells whether the source can be cut.
+  EXPECT_TRUE(CuttablePictureRate(outlines[4].description).has_value()) << outlines[4].description;
+  EXPECT_EQ(outlines[5].description, "");
   const std::string log = rig.EngineLog();
   const std::string stem = log.substr(0, ExtensionStart(log));
   for (int slot = 1; slot <= kDurationProbesAtOnce; ++slot) {

@@ -35,6 +35,10 @@ foreach(seconds 0.5 1 2 5 20 30 120)
   skellivar_test_source(clip-${seconds}.mp4 ARGS ${clip} -c:v mpeg4 -c:a aac -shortest)
 endforeach()
 
+# A transport stream named as an MP4: the container, not the name, decides whether it is cut.
+skellivar_test_picture_and_tone(clip 120)
+skellivar_test_source(transport-named.mp4 ARGS ${clip} -c:v mpeg4 -c:a aac -shortest -f mpegts)
+
 skellivar_test_picture_and_tone(clip 2)
 # Tags that hold "Duration: " and a failure phrase, which the encoder only echoes.
 skellivar_test_source(tagged.mp4 ARGS ${clip}
