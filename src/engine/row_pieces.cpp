@@ -27,6 +27,7 @@ int ChunkFramesOf(const ChunkRange& chunk, int duration_seconds) {
 }  // namespace
 
 int OwnFramesWritten(const RowPiece& piece) {
+  if (piece.kept_frames) return *piece.kept_frames;
   const std::optional<int> reported =
       LastReportedFrames(EncoderMessages(ReadFileText(piece.run->row.log_path)));
   return std::max(reported.value_or(0) - piece.chunk->preroll_frames, 0);
