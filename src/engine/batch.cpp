@@ -163,6 +163,21 @@ void BatchDriver::ClearInterruptedConversions() {
   batch_detail::IgnoringErrors([this] { CleanUpInterruptedRowsWhenIdle(impl_->config); });
 }
 
+std::optional<std::string> BatchDriver::KeptPiecesText(const std::string& source) const {
+  std::optional<std::string> text;
+  batch_detail::IgnoringErrors([&] {
+    if (const std::optional<double> share =
+            KeptPieces(StateFolderOf(impl_->config)).ShareKept(source)) {
+      text = InterruptedKeptText(*share);
+    }
+  });
+  return text;
+}
+
+void BatchDriver::ForgetKeptPieces(const std::string& source) {
+  batch_detail::IgnoringErrors([&] { KeptPieces(StateFolderOf(impl_->config)).Forget(source); });
+}
+
 bool BatchDriver::Running() const { return impl_->running; }
 
 }  // namespace skellivar

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -170,6 +171,11 @@ class BatchDriver {
   // copy is converting. Never throws: a state folder that cannot be read leaves the files as
   // they are.
   void ClearInterruptedConversions();
+  // An interrupted row's status while pieces of its source are kept for its next Convert
+  // (kept_pieces.h); none while nothing is. Never throws.
+  std::optional<std::string> KeptPiecesText(const std::string& source) const;
+  // A row taken out of the queue: the pieces kept for its source go. Never throws.
+  void ForgetKeptPieces(const std::string& source);
 
  private:
   struct Impl;
