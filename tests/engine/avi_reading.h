@@ -221,8 +221,11 @@ class JpegReader {
       component.v = static_cast<int>(Byte(at + 1) & 15);
       component.quantiser = static_cast<int>(Byte(at + 2));
       components_.push_back(component);
-      result_.sampling +=
-          (c == 0 ? "" : " ") + std::to_string(component.h) + "x" + std::to_string(component.v);
+      // Appended piece by piece: MinGW's GCC 12 takes the concatenation for an overlapping copy.
+      if (c != 0) result_.sampling += ' ';
+      result_.sampling += std::to_string(component.h);
+      result_.sampling += 'x';
+      result_.sampling += std::to_string(component.v);
     }
   }
 
