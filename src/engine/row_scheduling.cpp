@@ -303,6 +303,7 @@ void BatchDriver::Impl::ResumeKeptPieces(EngineContext& context, ConversionRow& 
     return kept->PathOf(file) == path || RenameReplacing(kept->PathOf(file), path);
   };
   for (const KeptChunk& chunk : kept->chunks) {
+    if (chunk.index < 0 || static_cast<std::size_t>(chunk.index) >= kept->plan.size()) continue;
     RowPiece& piece = chunked.pieces[static_cast<std::size_t>(chunk.index)];
     const std::string name = files.OwnFramesName(chunk.index);
     if (take_over(chunk.file, name) &&
