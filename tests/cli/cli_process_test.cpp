@@ -469,10 +469,14 @@ TEST_F(CliProcessTest, UnusableTemporaryFolderExitsWithTwoAndNamesIt) {
 }
 #endif
 
-#ifndef _WIN32
 // The kept pieces' store of the program's state folder: the record of its one source.
 std::string KeptRecordText(const std::string& state) {
-  for (const std::string& path : FilesIn(state + "skellivar/kept/")) {
+#ifdef _WIN32
+  const std::string store = state + "Skellivar\\kept\\";
+#else
+  const std::string store = state + "skellivar/kept/";
+#endif
+  for (const std::string& path : FilesIn(store)) {
     if (path.ends_with(".kept")) return ReadFileText(path);
   }
   return "";
@@ -497,7 +501,11 @@ std::vector<std::string> KeptChunkFiles(const std::string& record, const std::st
 // and its output has the frames and the sound bytes of an uninterrupted run. A source touched
 // since, or a kept chunk cut short on disk, is not reused: the film converts whole, to the same.
 TEST_F(CliProcessTest, AKilledFilmResumesFromItsKeptChunksToTheUninterruptedOutput) {
+#ifdef _WIN32
+  environment_.Set("LOCALAPPDATA", Private("state"));
+#else
   environment_.Set("XDG_STATE_HOME", Private("state"));
+#endif
   const std::string clip = Clips() + "film.mp4";
   std::filesystem::copy_file(
       test_support::U8Path(AppFolder() + "sources" + kPathDelimiter + "clip-120.mp4"),
@@ -568,7 +576,6 @@ TEST_F(CliProcessTest, AKilledFilmResumesFromItsKeptChunksToTheUninterruptedOutp
     ForceDelete(Out() + "Converted-film.avi");
   }
 }
-#endif
 
 }  // namespace
 }  // namespace skellivar
