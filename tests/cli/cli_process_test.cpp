@@ -538,7 +538,9 @@ TEST_F(CliProcessTest, AKilledFilmResumesFromItsKeptChunksToTheUninterruptedOutp
       killed.Kill();
     }
     ASSERT_FALSE(FileExists(Out() + "Converted-film.avi")) << "the film ended before the kill";
-    ASSERT_EQ(KeptChunkFiles(KeptRecordText(Private("state")), Out()), kept);
+    // A chunk may have ended since it was looked at.
+    kept = KeptChunkFiles(KeptRecordText(Private("state")), Out());
+    ASSERT_FALSE(kept.empty());
     if (since == Since::SourceTouched) {
       std::filesystem::last_write_time(
           test_support::U8Path(clip),
