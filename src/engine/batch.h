@@ -48,6 +48,8 @@ struct RowResult {
 struct RowProgress {
   int max = 0;
   int position = 0;
+  // Of `position`: what an interrupted run converted and kept (kept_pieces.h), no work of this run.
+  int kept = 0;
   bool operator==(const RowProgress&) const = default;
 };
 

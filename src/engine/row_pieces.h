@@ -74,8 +74,8 @@ std::vector<std::string> PieceArguments(const RowPiece& piece, int preset,
 // number before the extension.
 std::string PieceLogPath(const std::string& row_log, int number);
 
-// The row's progress: its chunks' own frames converted together, out of its duration. The
-// preroll before a chunk's range and the sound count nothing.
+// The row's progress: its chunks' own frames converted together, out of its duration, those of
+// the kept chunks among them. The preroll before a chunk's range and the sound count nothing.
 RowProgress ChunkedProgress(const ChunkedRow& row);
 
 // The frames the chunk wrote of its own range, as its log's last report counts them, or as its
