@@ -55,7 +55,8 @@ std::string StatusText(const RowResult& result) {
     case RowState::Stopped:
       return "Stopped";
     case RowState::Interrupted:
-      return "Interrupted";
+      // With the share of it kept for its next Convert, when there is one.
+      return result.reason.empty() ? "Interrupted" : result.reason;
     case RowState::Skipped:
       return "Skipped: already converted";
   }

@@ -3,7 +3,11 @@
 #include <algorithm>
 #include <cctype>
 #include <iterator>
+#include <numeric>
+#include <optional>
+#include <string>
 #include <utility>
+#include <vector>
 
 #include "app/brand.h"
 #include "engine/encoder_args.h"
@@ -170,6 +174,7 @@ std::string MainWindowModel::RestoreQueue() {
   RestoredQueue restored = saved_queue_->Restore();
   const int first = queue_.Count();
   queue_.AddKept(restored.rows);
+  ShowKeptPieces(first);
   // From here on every change (rows added or removed, a row's result) is saved, so that a crash
   // loses a second's changes at most; not before, when a change would write over the queue not
   // yet read. The rows as they are now (queued before, or read "Interrupted") are saved first.
@@ -195,8 +200,11 @@ void MainWindowModel::FlushSavedQueue() {
 void MainWindowModel::AddFiles(const std::vector<std::string>& paths) {
   const int first = queue_.Count();
   if (queue_.Add(paths) == 0) return;
+  const std::vector<int> kept_rows = ShowKeptPieces(first);
   ForgetBatchEnd();
   view_.ShowRowsFrom(first);
+  // A view that lists no rows (the console program's) tells of them here.
+  for (const int row : kept_rows) view_.ShowRowResult(row);
 }
 
 std::string MainWindowModel::AddStartFolder() const {
@@ -290,14 +298,45 @@ void MainWindowModel::AddOpenedFiles(const std::vector<std::string>& paths) {
   AddFiles(paths);
 }
 
+// A row of a source whose pieces an interrupted conversion kept reads how much of it is kept, and
+// one that reads so while nothing is kept any more reads "Interrupted". The rows that read a
+// kept share.
+std::vector<int> MainWindowModel::ShowKeptPieces(int first) {
+  std::vector<int> kept_rows;
+  for (int row = first; row < queue_.Count(); ++row) {
+    const QueueRow& shown = queue_.Row(row);
+    if (shown.result.state != RowState::Ready && shown.result.state != RowState::Interrupted) {
+      continue;
+    }
+    const std::optional<std::string> kept = driver_->KeptPiecesText(shown.path);
+    if (!kept && shown.result.state == RowState::Ready) continue;
+    queue_.SetResult(row, RowResult{RowState::Interrupted, kept.value_or(""), {}, 0});
+    if (kept) kept_rows.push_back(row);
+  }
+  return kept_rows;
+}
+
+// The rows go with the pieces kept for them; a converting row's are its batch's to settle.
+void MainWindowModel::ForgetKeptPieces(const std::vector<int>& rows) {
+  for (const int row : rows) {
+    if (row < 0 || row >= queue_.Count()) continue;
+    const QueueRow& taken = queue_.Row(row);
+    if (taken.result.state != RowState::Converting) driver_->ForgetKeptPieces(taken.path);
+  }
+}
+
 void MainWindowModel::RemoveRows(const std::vector<int>& rows) {
   if (rows.empty()) return;
+  ForgetKeptPieces(rows);
   queue_.Remove(rows);
   ForgetBatchEnd();
   view_.ShowRowsFrom(std::max(*std::min_element(rows.begin(), rows.end()), 0));
 }
 
 void MainWindowModel::ClearAll() {
+  std::vector<int> rows(static_cast<std::size_t>(queue_.Count()));
+  std::iota(rows.begin(), rows.end(), 0);
+  ForgetKeptPieces(rows);
   queue_.Clear();
   ForgetBatchEnd();
   view_.ShowRowsFrom(0);

@@ -273,6 +273,8 @@ class MainWindowModel : private BatchCaller {
   const std::string& LastBatchSummary() const { return last_summary_; }
 
  private:
+  std::vector<int> ShowKeptPieces(int first);
+  void ForgetKeptPieces(const std::vector<int>& rows);
   bool ConvertAgainAgreed();
   bool MovesAllowed() const;
   void AddFilesOpenedDuringBatch();

@@ -69,6 +69,7 @@ void BatchTimeLeft::RowStarted(int row, double now) {
   if (!converting_since_) converting_since_ = now;
   found->ended.reset();
   found->position = 0;
+  found->kept = 0;
   found->state = RowState::Converting;
   Update(now);
 }
@@ -79,6 +80,7 @@ void BatchTimeLeft::RowProgressed(int row, const RowProgress& progress, double n
   if (found == nullptr || found->state != RowState::Converting) return;
   if (progress.max > 0) found->duration = progress.max;
   found->position = std::max(progress.position, 0);
+  found->kept = std::clamp(progress.kept, 0, found->position);
   Update(now);
 }
 
@@ -91,7 +93,7 @@ void BatchTimeLeft::RowEnded(int row, RowState state, double now) {
 }
 
 // The row's encoded time over the time it has run is its speed; what is left of its duration
-// takes as long at that speed.
+// takes as long at that speed. What an earlier run kept is no speed of this one.
 std::optional<double> BatchTimeLeft::RawRowLeft(const Row& row, double now) const {
   if (row.state != RowState::Converting || !row.started || row.duration <= 0 || row.position <= 0) {
     return std::nullopt;
@@ -99,7 +101,9 @@ std::optional<double> BatchTimeLeft::RawRowLeft(const Row& row, double now) cons
   const double running = now - *row.started;
   if (running < kSecondsBeforeTimeLeft) return std::nullopt;
   const double encoded = std::min(row.position, row.duration);
-  return (row.duration - encoded) * running / encoded;
+  const double encoded_here = encoded - row.kept;
+  if (encoded_here <= 0) return std::nullopt;
+  return (row.duration - encoded) * running / encoded_here;
 }
 
 double BatchTimeLeft::AverageDuration() const {
@@ -128,7 +132,7 @@ std::optional<double> BatchTimeLeft::RawBatchLeft(double now) const {
     const double length = row.duration > 0 ? row.duration : average;
     still += length - std::clamp<double>(row.position, 0, length);
   }
-  const double done = SourceSecondsConverted();
+  const double done = SourceSecondsConverted() - KeptSeconds();
   if (done <= 0) return std::nullopt;
   double left = still * running / done;
   for (const auto& [index, row] : rows_) {
@@ -137,6 +141,14 @@ std::optional<double> BatchTimeLeft::RawBatchLeft(double now) const {
     }
   }
   return left;
+}
+
+// The source time the rows' earlier runs had converted and kept: done, but not in this batch's
+// time.
+double BatchTimeLeft::KeptSeconds() const {
+  double kept = 0;
+  for (const auto& [index, row] : rows_) kept += row.kept;
+  return kept;
 }
 
 double BatchTimeLeft::SourceSecondsConverted() const {

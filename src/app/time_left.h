@@ -71,6 +71,7 @@ class BatchTimeLeft {
   struct Row {
     int duration = 0;
     int position = 0;
+    int kept = 0;  // of `position`, converted by an earlier run
     std::optional<double> started;
     std::optional<double> ended;
     RowState state = RowState::Ready;
@@ -80,6 +81,7 @@ class BatchTimeLeft {
   std::optional<double> RawRowLeft(const Row& row, double now) const;
   std::optional<double> RawBatchLeft(double now) const;
   double AverageDuration() const;
+  double KeptSeconds() const;
   void Update(double now);
 
   std::map<int, Row> rows_;

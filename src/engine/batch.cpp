@@ -9,6 +9,7 @@
 
 #include "engine/batch_driver_impl.h"
 #include "engine/conversion_records.h"
+#include "engine/kept_pieces.h"
 #include "engine/output_estimate.h"
 #include "system/batch_lock.h"
 #include "system/files.h"
@@ -52,18 +53,23 @@ BatchResult BatchDriver::Impl::Convert() {
   }
   const KeepAwake keep_awake;
   std::optional<BatchLock> own_records;
-  if (!HoldRecords(own_records)) return BatchResult::NoStateFolder;
+  std::optional<BatchLock> own_kept;
+  if (!HoldRecords(own_records, own_kept)) return BatchResult::NoStateFolder;
   RunBatch();
   return BatchResult::Finished;
 }
 
 // Without its records a crashed row's files would stay and another output's parts could be
 // taken for this one's: the user is told once, before anything is converted. Holds them, clears
-// what a crash left and takes the batch's serial; false once the user has been told.
-bool BatchDriver::Impl::HoldRecords(std::optional<BatchLock>& own_records) {
+// what a crash left and takes the batch's serial; false once the user has been told. The kept
+// pieces are sorted out first: the clean-up of the rows leaves those still trusted alone.
+bool BatchDriver::Impl::HoldRecords(std::optional<BatchLock>& own_records,
+                                    std::optional<BatchLock>& own_kept) {
   try {
     const std::string state_folder = StateFolderOf(config);
     own_records = HoldRowRecords(state_folder);
+    own_kept = HoldKeptPieces(state_folder);
+    KeptPieces(state_folder).DropStale();
     CleanUpInterruptedRows(state_folder);
     batch_serial = row_record::FirstFreeBatch(state_folder);
     return true;
@@ -155,6 +161,21 @@ void BatchDriver::RequestClose() {
 void BatchDriver::ClearInterruptedConversions() {
   // The next batch tries again, under its lock.
   batch_detail::IgnoringErrors([this] { CleanUpInterruptedRowsWhenIdle(impl_->config); });
+}
+
+std::optional<std::string> BatchDriver::KeptPiecesText(const std::string& source) const {
+  std::optional<std::string> text;
+  batch_detail::IgnoringErrors([&] {
+    if (const std::optional<double> share =
+            KeptPieces(StateFolderOf(impl_->config)).ShareKept(source)) {
+      text = InterruptedKeptText(*share);
+    }
+  });
+  return text;
+}
+
+void BatchDriver::ForgetKeptPieces(const std::string& source) {
+  batch_detail::IgnoringErrors([&] { KeptPieces(StateFolderOf(impl_->config)).Forget(source); });
 }
 
 bool BatchDriver::Running() const { return impl_->running; }

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -47,6 +48,8 @@ struct RowResult {
 struct RowProgress {
   int max = 0;
   int position = 0;
+  // Of `position`: what an interrupted run converted and kept (kept_pieces.h), no work of this run.
+  int kept = 0;
   bool operator==(const RowProgress&) const = default;
 };
 
@@ -170,6 +173,11 @@ class BatchDriver {
   // copy is converting. Never throws: a state folder that cannot be read leaves the files as
   // they are.
   void ClearInterruptedConversions();
+  // An interrupted row's status while pieces of its source are kept for its next Convert
+  // (kept_pieces.h); none while nothing is. Never throws.
+  std::optional<std::string> KeptPiecesText(const std::string& source) const;
+  // A row taken out of the queue: the pieces kept for its source go. Never throws.
+  void ForgetKeptPieces(const std::string& source);
 
  private:
   struct Impl;

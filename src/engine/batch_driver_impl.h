@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "engine/batch.h"
+#include "engine/chunk_plan.h"
 #include "engine/conversion_records.h"
 #include "engine/conversion_row.h"
 #include "engine/conversion_state.h"
@@ -84,7 +85,7 @@ struct BatchDriver::Impl {
   // batch.cpp
   BatchResult Convert();
   void RunBatch();
-  bool HoldRecords(std::optional<BatchLock>& own_records);
+  bool HoldRecords(std::optional<BatchLock>& own_records, std::optional<BatchLock>& own_kept);
   // row_scheduling.cpp
   int RowsAtOnce() const;
   void ConvertOneAtATime(const std::vector<int>& rows);
@@ -102,6 +103,10 @@ struct BatchDriver::Impl {
   void SettleChunkedRow(RunningRow& chunked_row);
   void GiveUpPieces(RunningRow& chunked_row, RowPiece& failed);
   bool PieceEnded(RunningRow& chunked_row, RowPiece& piece);
+  bool PiecesEnded(RunningRow& chunked_row);
+  void ResumeKeptPieces(EngineContext& context, ConversionRow& row, ChunkedRow& chunked,
+                        const std::vector<ChunkRange>& plan);
+  void KeepPiece(const ConversionRow& row, const ChunkedRow& chunked, const RowPiece& piece);
   // row_run.cpp
   void StartRow(EngineContext& context, ConversionRow& row);
   void EndRow(EngineContext& context, ConversionRow& row);

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "engine/batch.h"
+#include "engine/kept_pieces.h"
 #include "system/batch_lock.h"
 #include "system/files.h"
 #include "system/paths.h"
@@ -244,19 +245,26 @@ std::vector<std::string> RenamedFilesOf(const RowRecordFields& record) {
 }
 
 // Deletes what the record owns; true when none of it is left.
-bool DeleteFilesOf(const RowRecordFields& record) {
+// The pieces kept for the row's next run (kept_pieces.h) are the store's now: they stay, and
+// the record may go without them.
+bool DeleteFilesOf(const RowRecordFields& record, const std::vector<std::string>& kept) {
   bool all_gone = true;
   for (const std::vector<std::string>& files : {TemporaryFilesOf(record), RenamedFilesOf(record)}) {
-    for (const std::string& file : files) all_gone = ForceDelete(file) && all_gone;
+    for (const std::string& file : files) {
+      const bool is_kept = std::any_of(kept.begin(), kept.end(), [&file](const std::string& piece) {
+        return SameFilePath(piece, file);
+      });
+      if (!is_kept) all_gone = ForceDelete(file) && all_gone;
+    }
   }
   return all_gone;
 }
 
 // The record goes once its files have: one whose files stay is cleared again at the next start,
 // its row told of no more.
-void CleanUpAfter(const std::string& record_path) {
+void CleanUpAfter(const std::string& record_path, const std::vector<std::string>& kept) {
   std::optional<RowRecordFields> record = ReadRowRecord(record_path);
-  if (!record || DeleteFilesOf(*record)) {
+  if (!record || DeleteFilesOf(*record, kept)) {
     ForceDelete(record_path);
     return;
   }
@@ -381,6 +389,7 @@ std::vector<std::string> CleanUpInterruptedRows(const std::string& state_folder)
     return copy->second.has_value();
   };
   std::vector<std::string> sources;
+  const std::vector<std::string> kept = KeptPieces(state_folder).Files();
   for (const std::string& path : FilesIn(RecordsFolder(state_folder, kRowRecordsFolder))) {
     const std::string name = path.substr(path.find_last_of("\\/") + 1);
     // A copy that ended without a record left behind still left its lock file.
@@ -398,7 +407,7 @@ std::vector<std::string> CleanUpInterruptedRows(const std::string& state_folder)
     if (std::optional<RowRecordFields> record = ReadRowRecord(path); record && !record->settled) {
       sources.push_back(record->source);
     }
-    CleanUpAfter(path);
+    CleanUpAfter(path, kept);
   }
   return sources;
 }

@@ -1,6 +1,7 @@
 #include "engine/output_estimate.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -8,7 +9,9 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/conversion_records.h"
 #include "engine/encoder_args.h"
+#include "engine/kept_pieces.h"
 #include "engine/row_pieces.h"
 #include "engine/source_durations.h"
 #include "system/files.h"
@@ -64,14 +67,18 @@ std::vector<std::optional<int>> BatchOutlook::Durations() const {
   return durations;
 }
 
-std::int64_t PeakOutputSize(const std::vector<SourceOutline>& sources, int preset, int encoders) {
+std::int64_t PeakOutputSize(const std::vector<SourceOutline>& sources, int preset, int encoders,
+                            const std::vector<double>& kept_shares) {
   std::vector<int> known;
   int largest_chunked = 0;
-  for (const SourceOutline& source : sources) {
+  for (std::size_t place = 0; place < sources.size(); ++place) {
+    const SourceOutline& source = sources[place];
     if (!source.seconds) continue;
     known.push_back(*source.seconds);
     if (!ChunksOf(source.seconds, source.description, encoders).empty()) {
-      largest_chunked = std::max(largest_chunked, *source.seconds);
+      const double kept = place < kept_shares.size() ? kept_shares[place] : 0.0;
+      const int to_come = static_cast<int>(std::ceil(*source.seconds * (1.0 - kept)));
+      largest_chunked = std::max(largest_chunked, to_come);
     }
   }
   known.push_back(largest_chunked);
@@ -91,8 +98,14 @@ BatchOutlook CheckRoomForOutputs(BatchCaller& caller, EngineContext& context,
         context, sources, folder,
         [&](std::size_t place, int seconds) { caller.ShowRowDuration(rows[place], seconds); },
         encoders);
-    warning = NoRoomWarning(PeakOutputSize(outlook.sources, caller.PresetIndex(), encoders),
-                            FreeSpaceOf(folder), DecimalSeparator());
+    const KeptPieces kept(StateFolderOf(context.config));
+    std::vector<double> kept_shares;
+    for (const std::string& source : sources) {
+      kept_shares.push_back(kept.ShareKept(source).value_or(0.0));
+    }
+    warning =
+        NoRoomWarning(PeakOutputSize(outlook.sources, caller.PresetIndex(), encoders, kept_shares),
+                      FreeSpaceOf(folder), DecimalSeparator());
   } catch (...) {
     // Without an estimate the batch converts as it always has.
   }

@@ -37,8 +37,10 @@ struct BatchOutlook {
 
 // The most the outputs of these sources take at once while they convert with `encoders` at once:
 // all of them, and the pieces of the largest row converted in chunks, which exist beside its
-// output until its join has copied them.
-std::int64_t PeakOutputSize(const std::vector<SourceOutline>& sources, int preset, int encoders);
+// output until its join has copied them. `kept_shares`, by place: the share of a row's pieces an
+// interrupted run kept (kept_pieces.h), already on the disk and so only the rest still to come.
+std::int64_t PeakOutputSize(const std::vector<SourceOutline>& sources, int preset, int encoders,
+                            const std::vector<double>& kept_shares = {});
 
 // As a batch starts: learns the durations of its rows (telling each one through
 // ShowRowDuration), with as many encoders describing at once as the batch will run

@@ -152,8 +152,14 @@ bool IsPieceMiddle(std::string_view middle) {
 
 std::vector<std::string> PieceFiles::Existing() const {
   const std::string start = folder_ + Start();
+  // What a kill while the join's list was written leaves.
+  const std::string list_being_written = TemporaryNameFor(folder_ + ListName());
   std::vector<std::string> files;
   for (std::string& path : FilesIn(folder_)) {
+    if (path == list_being_written) {
+      files.push_back(std::move(path));
+      continue;
+    }
     if (path.size() <= start.size() + kTemporaryEnd.size() || !path.starts_with(start) ||
         !path.ends_with(kTemporaryEnd)) {
       continue;

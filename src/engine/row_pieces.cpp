@@ -26,6 +26,7 @@ int ChunkFramesOf(const ChunkRange& chunk, int duration_seconds) {
 }  // namespace
 
 int OwnFramesWritten(const RowPiece& piece) {
+  if (piece.kept_frames) return *piece.kept_frames;
   const std::optional<int> reported =
       LastReportedFrames(EncoderMessages(ReadFileText(piece.run->row.log_path)));
   return std::max(reported.value_or(0) - piece.chunk->preroll_frames, 0);
@@ -86,6 +87,7 @@ std::string PieceLogPath(const std::string& row_log, int number) {
 
 RowProgress ChunkedProgress(const ChunkedRow& row) {
   int converted = 0;
+  int kept = 0;
   for (const RowPiece& piece : row.pieces) {
     if (!piece.chunk) continue;
     const int own_start = piece.chunk->preroll_frames / kOutputFramesPerSecond;
@@ -94,8 +96,10 @@ RowProgress ChunkedProgress(const ChunkedRow& row) {
     converted += piece.stage == RowPiece::Stage::Ended
                      ? own_seconds
                      : std::clamp(piece.progress.position - own_start, 0, own_seconds);
+    if (piece.kept_frames) kept += own_seconds;
   }
-  return {row.duration_seconds, std::min(converted, row.duration_seconds)};
+  return {row.duration_seconds, std::min(converted, row.duration_seconds),
+          std::min(kept, row.duration_seconds)};
 }
 
 ChunkFrames CheckChunkFrames(const ChunkedRow& row) {

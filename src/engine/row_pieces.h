@@ -11,6 +11,7 @@
 
 #include "engine/batch.h"
 #include "engine/chunk_plan.h"
+#include "engine/kept_pieces.h"
 #include "engine/output_files.h"
 #include "engine/row_worker.h"
 
@@ -27,6 +28,8 @@ struct RowPiece {
   // A chunk that failed without a frame of its own: past the picture's end that is no failure of
   // the row (the encoder cannot open without a frame), so it is judged with the other chunks.
   bool failed_without_frames = false;
+  // The frames of a chunk an earlier run finished and kept (kept_pieces.h): it is not converted.
+  std::optional<int> kept_frames;
   // Its run, from the piece's start on; its row is the piece's (its log, failure and progress).
   std::unique_ptr<RowOnItsThread> run;
   RowProgress progress;
@@ -47,6 +50,8 @@ struct ChunkedRow {
   PiecesEnding ending;
   Join join = Join::NotYet;
   JoinInputs join_inputs;  // once every piece has ended well
+  // The key its pieces are kept under as they finish; none when they are not kept.
+  std::optional<KeptRowKey> kept_key;
 
   bool AnyRunning() const;
   bool AllEnded() const;
@@ -76,11 +81,12 @@ std::vector<std::string> PieceArguments(const RowPiece& piece, int preset,
 // number before the extension.
 std::string PieceLogPath(const std::string& row_log, int number);
 
-// The row's progress: its chunks' own frames converted together, out of its duration. The
-// preroll before a chunk's range and the sound count nothing.
+// The row's progress: its chunks' own frames converted together, out of its duration, those of
+// the kept chunks among them. The preroll before a chunk's range and the sound count nothing.
 RowProgress ChunkedProgress(const ChunkedRow& row);
 
-// The frames the chunk wrote of its own range, as its log's last report counts them.
+// The frames the chunk wrote of its own range, as its log's last report counts them, or as its
+// kept record tells.
 int OwnFramesWritten(const RowPiece& piece);
 
 // What each chunk's log tells of its frames once every piece has ended: a chunk other than the

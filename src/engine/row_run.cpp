@@ -8,6 +8,7 @@
 #include "engine/conversion_records.h"
 #include "engine/encoder_args.h"
 #include "engine/failure.h"
+#include "engine/kept_pieces.h"
 #include "engine/output_files.h"
 #include "engine/progress.h"
 #include "engine/row_pieces.h"
@@ -62,6 +63,9 @@ void BatchDriver::Impl::EndRow(EngineContext& context, ConversionRow& row) {
   });
   // If the window cannot show the failure either, the batch goes on.
   if (!settled) IgnoringErrors([&] { SetRowResult(row, FailedResult(row)); });
+  // Converted, failed or stopped, the row's kept pieces are of no more use: only a kill that
+  // never gets here leaves them for the next run.
+  IgnoringErrors([&] { KeptPieces(StateFolderOf(config)).Forget(row.source); });
 }
 
 // The output goes out in parts a FAT card holds, cut for the preset's own rate; one that fits in

@@ -12,6 +12,7 @@
 #include "engine/conversion_records.h"
 #include "engine/encoder_args.h"
 #include "engine/files_at_once.h"
+#include "engine/kept_pieces.h"
 #include "engine/log_slots.h"
 #include "engine/progress.h"
 #include "engine/row_pieces.h"
@@ -149,6 +150,7 @@ std::vector<BatchRowProgress> BarOfRows(std::size_t rows,
 
 using batch_detail::DeleteAll;
 using batch_detail::GuardRow;
+using batch_detail::IgnoringErrors;
 
 // The user's choice, or Automatic's count (which tests fix through the configuration).
 int BatchDriver::Impl::RowsAtOnce() const {
@@ -243,6 +245,11 @@ void BatchDriver::Impl::StartOnItsThread(RowMailbox& row_mailbox, int index, std
     });
   }
   on_threads.push_back(std::move(started));
+  // Every piece kept by an earlier run: only the join is left.
+  if (on_threads.back().chunked && on_threads.back().chunked->AllEnded() &&
+      PiecesEnded(on_threads.back())) {
+    on_threads.pop_back();
+  }
 }
 
 // The row's pieces, when it converts in chunks: its duration known, its picture's rate steady and
@@ -265,7 +272,67 @@ std::unique_ptr<ChunkedRow> BatchDriver::Impl::PlanPieces(EngineContext& context
     DeleteAll(row.output->Written());
     context.SetProgressMax(row, chunked->duration_seconds);
   });
-  return begun ? std::move(chunked) : nullptr;
+  if (!begun) return nullptr;
+  // Without its kept pieces the row converts whole, as it would anyway.
+  IgnoringErrors([&] { ResumeKeptPieces(context, row, *chunked, chunks); });
+  return chunked;
+}
+
+// The pieces an earlier run of the row finished and kept take this run's names, so that the
+// join and the clean-up treat them as this run's own; the record names them under those from
+// then on. The row then follows the kept plan and converts only the rest, its progress starting
+// at the kept share. A piece that cannot be taken over is converted again.
+void BatchDriver::Impl::ResumeKeptPieces(EngineContext& context, ConversionRow& row,
+                                         ChunkedRow& chunked, const std::vector<ChunkRange>& plan) {
+  const std::optional<KeptRowKey> key =
+      KeyOfRow(row.source, row.preset, caller_context.EncoderPath(), row.output->Folder());
+  if (!key) return;
+  KeptPieces store(StateFolderOf(config));
+  const std::optional<KeptRow> kept =
+      store.Resume(*key, plan, chunked.duration_seconds * kOutputFramesPerSecond);
+  if (!kept) return;
+  chunked.kept_key = key;
+  chunked.pieces = PiecesOf(kept->plan);
+  const std::string& token = row.output->Temporary().Token();
+  const PieceFiles files(row.output->Folder(), token);
+  const auto take_over = [&](const KeptFile& file, const std::string& name) {
+    const std::string path = files.Folder() + name;
+    return kept->PathOf(file) == path || RenameReplacing(kept->PathOf(file), path);
+  };
+  for (const KeptChunk& chunk : kept->chunks) {
+    if (chunk.index < 0 || static_cast<std::size_t>(chunk.index) >= kept->plan.size()) continue;
+    RowPiece& piece = chunked.pieces[static_cast<std::size_t>(chunk.index)];
+    const std::string name = files.OwnFramesName(chunk.index);
+    if (take_over(chunk.file, name) &&
+        store.KeepChunk(*key, chunk.index, chunk.frames, files.Folder() + name, token)) {
+      piece.kept_frames = chunk.frames;
+      piece.stage = RowPiece::Stage::Ended;
+    }
+  }
+  RowPiece& sound = chunked.pieces.back();
+  if (kept->sound && take_over(*kept->sound, files.SoundName()) &&
+      store.KeepSound(*key, files.Folder() + files.SoundName(), token)) {
+    sound.stage = RowPiece::Stage::Ended;
+  }
+  context.SetProgressPosition(row, ChunkedProgress(chunked).position);
+}
+
+// A piece that ended well: its file is kept for the row's next run should this one be cut short.
+// One not kept is only converted again then.
+void BatchDriver::Impl::KeepPiece(const ConversionRow& row, const ChunkedRow& chunked,
+                                  const RowPiece& piece) {
+  if (!chunked.kept_key) return;
+  IgnoringErrors([&] {
+    const std::string& token = row.output->Temporary().Token();
+    const PieceFiles files(row.output->Folder(), token);
+    KeptPieces store(StateFolderOf(config));
+    if (piece.chunk) {
+      store.KeepChunk(*chunked.kept_key, piece.number, OwnFramesWritten(piece),
+                      files.Folder() + files.OwnFramesName(piece.number), token);
+    } else {
+      store.KeepSound(*chunked.kept_key, files.Folder() + files.SoundName(), token);
+    }
+  });
 }
 
 // Starts the piece, or with none the row's join, on a thread of its own.
@@ -282,6 +349,7 @@ void BatchDriver::Impl::StartPiece(RowMailbox& row_mailbox, RunningRow& chunked_
     return;
   }
   piece->stage = RowPiece::Stage::Running;
+  piece->kept_frames.reset();  // a kept chunk the check found wrong converts again
   piece->progress = {};
   ++piece->runs;
   piece->run =
@@ -356,6 +424,7 @@ bool BatchDriver::Impl::PieceEnded(RunningRow& chunked_row, RowPiece& piece) {
   piece.stage = RowPiece::Stage::Ended;
   ConversionRow& own = piece.run->row;
   piece.failed_without_frames = false;
+  if (own.failure.empty() && !caller_context.BatchIsEnding()) KeepPiece(row, chunked, piece);
   if (!own.failure.empty() && !chunked.ending.given_up && !caller_context.BatchIsEnding()) {
     if (piece.chunk && piece.number > 0 && OwnFramesWritten(piece) == 0) {
       piece.failed_without_frames = true;
@@ -363,6 +432,14 @@ bool BatchDriver::Impl::PieceEnded(RunningRow& chunked_row, RowPiece& piece) {
       GiveUpPieces(chunked_row, piece);
     }
   }
+  return PiecesEnded(chunked_row);
+}
+
+// Once no piece runs: a row that failed or is ending is settled; one whose pieces have all ended
+// well has its chunks checked and waits for its join. True when the row has been settled.
+bool BatchDriver::Impl::PiecesEnded(RunningRow& chunked_row) {
+  ConversionRow& row = chunked_row.on_thread->row;
+  ChunkedRow& chunked = *chunked_row.chunked;
   if (chunked.AnyRunning()) return false;
   if (!row.failure.empty() || caller_context.BatchIsEnding()) {
     SettleChunkedRow(chunked_row);

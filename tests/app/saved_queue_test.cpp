@@ -9,11 +9,15 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "app/main_window_model.h"
 #include "encoder_fixture.h"
+#include "engine/chunk_plan.h"
+#include "engine/kept_pieces.h"
+#include "engine/output_files.h"
 #include "fake_view.h"
 #include "saved_settings_sandbox.h"
 #include "scratch.h"
@@ -353,6 +357,45 @@ class ProgramRun {
     return seams;
   }
 };
+
+// A row the last run left converting whose source still has pieces kept (as a killed run of a
+// film cut in chunks leaves them) reads how much of it is kept; one without reads "Interrupted".
+// Removing the row forgets its pieces: their files and their record go.
+TEST(SavedQueueModelTest, AnInterruptedRowWithKeptPiecesReadsTheKeptShareUntilRemoved) {
+  test_support::SavedSettingsSandbox settings;
+  test_support::EncoderFixture encoder;
+  const std::string saved_queue = encoder.app_folder() + "queue.txt";
+  const std::string kept_source = encoder.app_folder() + "film.mp4";
+  const std::string other_source = encoder.app_folder() + "other.mp4";
+  WriteBytes(kept_source, "not really a video");
+  WriteBytes(other_source, "not really a video");
+  ASSERT_TRUE(WriteFileAtomically(
+      saved_queue,
+      SavedQueueText(QueueOf({{kept_source, "1 KB", {RowState::Converting, "", {}, 0}},
+                              {other_source, "1 KB", {RowState::Converting, "", {}, 0}}}))));
+  KeptPieces store(encoder.app_folder() + "state");
+  const std::vector<ChunkRange> plan = PlanChunks(60, 24.0, 2);
+  const std::optional<KeptRowKey> key =
+      KeyOfRow(kept_source, 0, encoder.encoder_path(), encoder.app_folder());
+  ASSERT_TRUE(key);
+  ASSERT_TRUE(store.Resume(*key, plan, 60 * kOutputFramesPerSecond));
+  const std::string token = RowToken(0, 3);
+  const std::string chunk =
+      encoder.app_folder() + PieceFiles(encoder.app_folder(), token).OwnFramesName(0);
+  WriteBytes(chunk, "frames");
+  ASSERT_TRUE(store.KeepChunk(*key, 0, *plan[0].frames, chunk, token));
+
+  ProgramRun run(encoder, saved_queue);
+  EXPECT_EQ(run.model.RestoreQueue(), "");
+
+  ASSERT_EQ(run.model.Queue().Count(), 2);
+  EXPECT_EQ(run.model.Queue().Row(0).Status(), InterruptedKeptText(0.5));
+  EXPECT_EQ(run.model.Queue().Row(1).Status(), "Interrupted");
+  EXPECT_TRUE(FileExists(chunk)) << "the start's clean-up took the kept chunk";
+  run.model.RemoveRows({0});
+  EXPECT_FALSE(FileExists(chunk));
+  EXPECT_EQ(store.ShareKept(kept_source), std::nullopt);
+}
 
 // A clock on which every look is a second after the one before.
 QueueClock ASecondEachLook() {

@@ -97,6 +97,13 @@ const Case kCases[] = {
       Ended(0, 20, RowState::Converted), Reached(1, 20, 20, 60)},
      40,
      80.0 / 120},
+    // A row resumed with half of it kept: only what this run converted (10 s in 10 s) is speed.
+    {"a resumed row's kept share is no speed",
+     1,
+     {},
+     {Started(0, 0), {Event::Progress, 0, 10, {100, 60, 50}}},
+     40,
+     60.0 / 100},
     // A failed row has nothing left to convert, and the bar counts it whole; what it encoded
     // before it failed took its time as well.
     {"a batch with failed rows",

@@ -17,10 +17,12 @@
 #include <chrono>
 #include <filesystem>
 #include <functional>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "../engine/avi_reading.h"
 #include "cli_test_files.h"
 #include "encoder_fixture.h"
 #include "engine/batch.h"
@@ -28,6 +30,7 @@
 #include "system/batch_lock.h"
 #include "system/files.h"
 #include "system/paths.h"
+#include "system/text.h"
 
 namespace skellivar {
 namespace {
@@ -465,6 +468,116 @@ TEST_F(CliProcessTest, UnusableTemporaryFolderExitsWithTwoAndNamesIt) {
   EXPECT_TRUE(fixture_.LastArguments().empty()) << "no encoder ran";
 }
 #endif
+
+// The kept pieces' store of the program's state folder: the record of its one source.
+std::string KeptRecordText(const std::string& state) {
+#ifdef _WIN32
+  const std::string store = state + "Skellivar\\kept\\";
+#else
+  const std::string store = state + "skellivar/kept/";
+#endif
+  for (const std::string& path : FilesIn(store)) {
+    if (path.ends_with(".kept")) return ReadFileText(path);
+  }
+  return "";
+}
+
+// The files the record names as kept chunks, in the output folder.
+std::vector<std::string> KeptChunkFiles(const std::string& record, const std::string& folder) {
+  std::vector<std::string> files;
+  std::istringstream lines(record);
+  for (std::string line; std::getline(lines, line);) {
+    if (!line.starts_with("chunk ")) continue;
+    const std::size_t start = line.find(".skellivar-");
+    // The record escapes the tabs between its values.
+    files.push_back(folder + line.substr(start, line.find("\\t", start) - start));
+  }
+  return files;
+}
+
+// A two-minute film at four encoders at once (four chunks and its sound), the program killed as
+// kill -9 does once a chunk has finished while others still run, and started again on the same
+// film, folder and preset: the film resumes from the kept chunks (its row says how much is kept)
+// and its output has the frames and the sound bytes of an uninterrupted run. A source touched
+// since, or a kept chunk cut short on disk, is not reused: the film converts whole, to the same.
+TEST_F(CliProcessTest, AKilledFilmResumesFromItsKeptChunksToTheUninterruptedOutput) {
+#ifdef _WIN32
+  environment_.Set("LOCALAPPDATA", Private("state"));
+#else
+  environment_.Set("XDG_STATE_HOME", Private("state"));
+#endif
+  const std::string clip = Clips() + "film.mp4";
+  std::filesystem::copy_file(
+      test_support::U8Path(AppFolder() + "sources" + kPathDelimiter + "clip-120.mp4"),
+      test_support::U8Path(clip));
+  const auto launch_into = [&](const std::string& out) {
+    CliProcess::Launch launch = LaunchOf({"--jobs", "4", "--preset", "1", "--output", out, clip});
+    launch.executable = AppFolder() + kCliName;
+    return launch;
+  };
+  const std::string reference_folder = Private("reference");
+  ASSERT_TRUE(ForceDirectories(reference_folder));
+  {
+    CliProcess whole(launch_into(reference_folder));
+    ASSERT_EQ(Collect(whole).status, 0);
+  }
+  const test_support::AviContents reference =
+      test_support::ReadAvi(ReadFileText(reference_folder + "Converted-film.avi"));
+  ASSERT_GT(reference.frames.size(), 2000u);
+
+  enum class Since { Nothing, SourceTouched, ChunkCutShort };
+  for (const Since since : {Since::Nothing, Since::SourceTouched, Since::ChunkCutShort}) {
+    SCOPED_TRACE(static_cast<int>(since));
+    std::vector<std::string> kept;
+    {
+      CliProcess killed(launch_into(Out()));
+      ASSERT_TRUE(WaitFor([&] {
+        kept = KeptChunkFiles(KeptRecordText(Private("state")), Out());
+        return !kept.empty() && kept.size() < 4;
+      })) << "no chunk was kept while others ran";
+      killed.Kill();
+    }
+    ASSERT_FALSE(FileExists(Out() + "Converted-film.avi")) << "the film ended before the kill";
+    // A chunk may have ended since it was looked at.
+    kept = KeptChunkFiles(KeptRecordText(Private("state")), Out());
+    ASSERT_FALSE(kept.empty());
+    if (since == Since::SourceTouched) {
+      std::filesystem::last_write_time(
+          test_support::U8Path(clip),
+          std::filesystem::last_write_time(test_support::U8Path(clip)) + 1h);
+    }
+    if (since == Since::ChunkCutShort) {
+      std::filesystem::resize_file(test_support::U8Path(kept.front()),
+                                   FileSizeOf(kept.front()) / 2);
+    }
+
+    CliProcess again(launch_into(Out()));
+    const Finished finished = Collect(again);
+
+    EXPECT_EQ(finished.status, 0) << finished.err;
+    // A chunk cut short leaves the other kept chunks kept.
+    const bool any_kept =
+        since == Since::Nothing || (since == Since::ChunkCutShort && kept.size() > 1);
+    const std::string first_line = finished.out.substr(0, finished.out.find('\n'));
+    if (any_kept) {
+      EXPECT_TRUE(first_line.starts_with(clip + ": Interrupted: ") &&
+                  first_line.ends_with("% kept"))
+          << finished.out;
+    } else {
+      EXPECT_EQ(first_line, clip + ": Converting...") << finished.out;
+    }
+    const test_support::AviContents resumed =
+        test_support::ReadAvi(ReadFileText(Out() + "Converted-film.avi"));
+    EXPECT_EQ(resumed.streams, reference.streams);
+    EXPECT_EQ(resumed.frames.size(), reference.frames.size());
+    EXPECT_TRUE(resumed.sound == reference.sound) << "the sound's bytes differ";
+    EXPECT_EQ(KeptRecordText(Private("state")), "") << "the record outlived the film";
+    for (const std::string& file : FilesIn(Out())) {
+      EXPECT_EQ(FileNameOf(file), "Converted-film.avi") << "left behind";
+    }
+    ForceDelete(Out() + "Converted-film.avi");
+  }
+}
 
 }  // namespace
 }  // namespace skellivar

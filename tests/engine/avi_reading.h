@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <initializer_list>
 #include <limits>
 #include <optional>
 #include <stdexcept>
@@ -36,6 +37,10 @@ inline std::uint32_t Le(const std::string& bytes, std::size_t at, int size) {
   return value;
 }
 
+inline void AppendAll(std::string& text, std::initializer_list<std::string> parts) {
+  for (const std::string& part : parts) text += part;
+}
+
 inline void ReadChunks(const std::string& bytes, std::size_t from, std::size_t to,
                        AviContents& contents, std::string& stream_type) {
   while (from + 8 <= to) {
@@ -51,14 +56,16 @@ inline void ReadChunks(const std::string& bytes, std::size_t from, std::size_t t
                                  std::to_string(Le(bytes, data + 20, 4)) + "/" +
                                  std::to_string(Le(bytes, data + 24, 4)));
     } else if (id == "strf" && stream_type == "vids") {
-      contents.streams.back() += " " + std::to_string(Le(bytes, data + 4, 4)) + "x" +
-                                 std::to_string(Le(bytes, data + 8, 4)) + " " +
-                                 bytes.substr(data + 16, 4);
+      // Appended piece by piece, as below: MinGW's GCC 12 takes a concatenation starting with a
+      // literal for an overlapping copy.
+      AppendAll(contents.streams.back(),
+                {" ", std::to_string(Le(bytes, data + 4, 4)), "x",
+                 std::to_string(Le(bytes, data + 8, 4)), " ", bytes.substr(data + 16, 4)});
     } else if (id == "strf" && stream_type == "auds") {
-      contents.streams.back() += " " + std::to_string(Le(bytes, data, 2)) + " " +
-                                 std::to_string(Le(bytes, data + 4, 4)) + " Hz " +
-                                 std::to_string(Le(bytes, data + 2, 2)) + " ch " +
-                                 std::to_string(Le(bytes, data + 14, 2)) + " bit";
+      AppendAll(contents.streams.back(), {" ", std::to_string(Le(bytes, data, 2)), " ",
+                                          std::to_string(Le(bytes, data + 4, 4)), " Hz ",
+                                          std::to_string(Le(bytes, data + 2, 2)), " ch ",
+                                          std::to_string(Le(bytes, data + 14, 2)), " bit"});
     } else if (id.size() == 4 && (id.substr(2) == "dc" || id.substr(2) == "db")) {
       contents.frames.push_back(bytes.substr(data, size));
     } else if (id.size() == 4 && id.substr(2) == "wb") {

@@ -3,14 +3,19 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <initializer_list>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "batch_rig.h"
+#include "engine/chunk_plan.h"
 #include "engine/encoder_args.h"
 #include "engine/engine_context.h"
+#include "engine/kept_pieces.h"
 #include "engine/output_files.h"
+#include "engine/row_pieces.h"
 #include "system/files.h"
 
 namespace skellivar {
@@ -165,6 +170,53 @@ TEST(ChunkedBatchTest, StopOrCloseWithChunksRunningLeavesNoFile) {
     EXPECT_TRUE(ended);
     EXPECT_EQ(rig.window.statuses, std::vector<std::string>{"Stopped"});
     EXPECT_TRUE(FilesIn(rig.output_folder).empty());
+  }
+}
+
+// A chunk an interrupted run finished and kept (as a killed run leaves it: the record names it
+// under that run's token) is not converted again: the row follows the kept plan, converts the
+// rest and joins the kept chunk with it; then the record and every piece go. Stop forgets the
+// kept chunk as well.
+TEST(ChunkedBatchTest, AKeptChunkIsJoinedWithoutBeingConvertedAgainAndThenForgotten) {
+  for (const bool stop : {false, true}) {
+    SCOPED_TRACE(stop ? "Stop" : "converted");
+    BatchRig rig;
+    rig.window.choices.files_at_once = 2;
+    const std::string source =
+        AddFilm(rig, "film.mp4", "24 fps, 24 tbr",
+                Script({kSteadyFilm, kReportsFirstHalf, "output 10000", stop ? "hang" : ""}));
+    const std::vector<ChunkRange> plan = ChunksOf(60, kSteadyFilm, 2);
+    ASSERT_EQ(plan.size(), 2u);
+    const std::optional<KeptRowKey> key =
+        KeyOfRow(source, 0, rig.encoder.encoder_path(), rig.output_folder);
+    ASSERT_TRUE(key);
+    KeptPieces store(rig.StateFolder());
+    ASSERT_TRUE(store.Resume(*key, plan, 60 * kOutputFramesPerSecond));
+    const std::string earlier_token = RowToken(0, 7);
+    const std::string kept_chunk =
+        rig.output_folder + PieceFiles(rig.output_folder, earlier_token).OwnFramesName(0);
+    test_support::WriteBytes(kept_chunk, std::string(777, 'k'));
+    ASSERT_TRUE(store.KeepChunk(*key, 0, *plan[0].frames, kept_chunk, earlier_token));
+    const std::string own_chunk =
+        rig.output_folder + PieceFiles(rig.output_folder, RowToken(0)).OwnFramesName(0);
+    std::int64_t largest_own_chunk = -1;
+    bool stopped = false;
+    rig.window.on_pump = [&] {
+      largest_own_chunk = std::max(largest_own_chunk, FileSizeOf(own_chunk));
+      if (stop && !stopped && PieceFilesOf(rig).size() >= 2) {
+        rig.driver.RequestStop();
+        stopped = true;
+      }
+    };
+
+    EXPECT_EQ(rig.driver.Convert(), BatchResult::Finished);
+
+    EXPECT_EQ(rig.window.statuses, std::vector<std::string>{stop ? "Stopped" : "Converted"});
+    EXPECT_EQ(largest_own_chunk, 777) << "the kept chunk was converted again";
+    EXPECT_FALSE(FileExists(kept_chunk));
+    EXPECT_TRUE(PieceFilesOf(rig).empty());
+    EXPECT_EQ(store.ShareKept(source), std::nullopt);
+    EXPECT_TRUE(store.Files().empty());
   }
 }
 

@@ -110,6 +110,10 @@ TEST(OutputFitTest, ThePeakCountsTheLargestChunkedRowsPiecesToo) {
   EXPECT_EQ(PeakOutputSize(films, 1, 4), 1500 * second);
   EXPECT_EQ(PeakOutputSize({{600, variable}, {10, steady}}, 1, 4), 610 * second)
       << "neither is cut";
+  EXPECT_EQ(PeakOutputSize(films, 1, 4, {0.5, 0.0, 0.0}), 1200 * second)
+      << "half of the largest row's pieces are on the disk already";
+  EXPECT_EQ(PeakOutputSize(films, 1, 4, {0.9, 0.4, 0.0}), 1080 * second)
+      << "the row with the most still to come counts";
 }
 
 // A script line that ends the double's description of its input at once with a failure.

@@ -104,16 +104,20 @@ TEST(OutputFilesTest, FreeOutputFilesSkipsNamesWithAnyFileOfTheBatch) {
 
 // The files of a chunked row's pieces are the row's (its record clears them after a crash) but
 // none of its output's temporary parts, which the join writes and the verdict judges; another
-// row's, or a name the row never writes, is neither.
+// row's, or a name the row never writes, is neither. The list cut short while it was written is
+// the row's too.
 TEST(OutputFilesTest, PieceFilesAreTheRowsOwnAndNoneOfItsParts) {
   const test_support::ScratchFolder scratch;
   const std::string folder = scratch / "out" + kPathDelimiter;
   ForceDirectories(folder);
   const PieceFiles pieces(folder, RowToken(3));
   const TemporaryFiles parts(folder, RowToken(3));
-  const std::vector<std::string> own = {pieces.ListName(), pieces.OwnFramesName(0),
-                                        pieces.OwnFramesName(11), pieces.SoundName(),
-                                        ".skellivar-" + RowToken(3) + "-c2-0.partial"};
+  const std::vector<std::string> own = {pieces.ListName(),
+                                        pieces.OwnFramesName(0),
+                                        pieces.OwnFramesName(11),
+                                        pieces.SoundName(),
+                                        ".skellivar-" + RowToken(3) + "-c2-0.partial",
+                                        TemporaryNameFor(pieces.ListName())};
   for (const std::string& name : own) test_support::WriteBytes(folder + name, "x");
   for (const std::string& name :
        {".skellivar-" + RowToken(3) + "-1.partial", ".skellivar-" + RowToken(4) + "-c0-1.partial",
