@@ -14,14 +14,6 @@ namespace skellivar {
 
 namespace {
 
-constexpr const char* kProgramName = "skellivar-cli";
-
-// One line on standard error, after the program's name; `text` may name a file or quote an
-// argument.
-void ReportError(const ConsoleOutput& output, const std::string& text) {
-  output.err(std::string(kProgramName) + ": " + PrintableText(text) + "\n");
-}
-
 // Before the summary, the files that failed or were stopped again, with why: in a batch of
 // several their own lines have scrolled away.
 std::string NotConvertedText(const FileQueue& queue) {
@@ -125,7 +117,7 @@ int RunCli(const std::vector<std::string>& arguments, CliEnvironment environment
       return kExitAllConverted;
     case CliAction::UsageError:
       ReportError(environment.output, parsed.error);
-      environment.output.err(std::string("Try '") + kProgramName +
+      environment.output.err(std::string("Try '") + kCliProgramName +
                              " --help' for more information.\n");
       return kExitUsage;
     case CliAction::Convert:

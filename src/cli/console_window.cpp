@@ -164,9 +164,13 @@ void ConsoleWindow::SetProgressPosition(int position) {
 
 void ConsoleWindow::SetButtonEnabled(BatchButton /*button*/, bool /*enabled*/) {}
 
+void ReportError(const ConsoleOutput& output, const std::string& text) {
+  output.err(std::string(kCliProgramName) + ": " + PrintableText(text) + "\n");
+}
+
 void ConsoleWindow::ShowMessage(const std::string& text, const std::string& /*caption*/) {
   EraseLiveLine();
-  output_.err(PrintableText(text) + "\n");
+  ReportError(output_, text);
 }
 
 // The progress line shows the time left alone: the files converted are the lines above it.

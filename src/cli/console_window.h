@@ -23,6 +23,13 @@ struct ConsoleOutput {
   bool out_is_terminal = false;
 };
 
+// The name every line the program writes on standard error begins with.
+inline constexpr const char* kCliProgramName = "skellivar-cli";
+
+// One line on standard error, after the program's name; `text` may name a file or quote an
+// argument: it is written as PrintableText gives it.
+void ReportError(const ConsoleOutput& output, const std::string& text);
+
 class ConsoleWindow : public MainWindowView {
  public:
   // `wait` blocks until an interrupt, the object or the time (WaitForInterrupt; by default the

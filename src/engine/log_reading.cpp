@@ -384,4 +384,15 @@ EncoderLogReading ReadEncoderLog(std::string_view log) {
                            read.streams.Taken(StreamKind::Audio), read.description};
 }
 
+std::string_view WithoutBanner(std::string_view log) {
+  if (!StartsWith(log, "ffmpeg version ")) return log;
+  std::size_t at = 0;
+  do {
+    const std::size_t end = log.find('\n', at);
+    if (end == std::string_view::npos) return {};
+    at = end + 1;
+  } while (StartsWith(log.substr(at), "  "));
+  return log.substr(at);
+}
+
 }  // namespace skellivar

@@ -80,6 +80,11 @@ std::optional<int> LastReportedFrames(const std::vector<std::string>& messages);
 // negative time, a report cut short).
 std::optional<std::int64_t> ClockMilliseconds(std::string_view clock);
 
+// The log without the encoder's opening banner: its "ffmpeg version" line and the indented lines
+// after it (its build, its configuration, its libraries' versions), which tell a user nothing of
+// the conversion. A log that opens otherwise is returned whole.
+std::string_view WithoutBanner(std::string_view log);
+
 // The part of a log that the encoder is still writing that reads as the finished log will: its
 // complete lines up to a header or opening line whose name has not ended yet, and, while they
 // do not describe the input yet, only those before the first

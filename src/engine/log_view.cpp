@@ -12,7 +12,7 @@
 namespace skellivar {
 
 std::vector<std::string> LogView::LastLines(int count) const {
-  return skellivar::LastLines(text, count);
+  return skellivar::LastLines(WithoutBanner(text), count);
 }
 
 LogView ViewOfLog(std::string text) {

@@ -16,7 +16,8 @@ struct LogView {
   // How far the encoder got, in milliseconds of media time (FurthestReportTime), when told.
   std::optional<std::int64_t> encoded_ms;
 
-  // Up to `count` last lines, oldest first: what a failed row keeps for the user.
+  // Up to `count` last lines after the encoder's banner, oldest first: what a failed row keeps
+  // for the user.
   std::vector<std::string> LastLines(int count) const;
 };
 

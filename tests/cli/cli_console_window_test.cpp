@@ -97,7 +97,7 @@ TEST(ConsoleWindowTest, MessagesGoToStandardErrorAndClearTheProgressLineFirst) {
   captured.out.clear();
   window.ShowMessage("The destination folder does not exist!", "Skellivar");
 
-  EXPECT_EQ(captured.err, "The destination folder does not exist!\n");
+  EXPECT_EQ(captured.err, "skellivar-cli: The destination folder does not exist!\n");
   EXPECT_EQ(captured.out, Wipe(ProgressLine(0, 10).size()));
 }
 
@@ -128,7 +128,7 @@ TEST(ConsoleWindowTest, ControlBytesAndBytesThatAreNotUtf8AreWrittenOut) {
   window.ShowRowResult(0);
   window.ShowMessage("No folder /out\x1b[2J", "Skellivar");
   EXPECT_EQ(captured.out, "/clips/ctl\\x01\\x1b[31m\\nred.mp4: Error: \\x1b]0;title\\x07\n");
-  EXPECT_EQ(captured.err, "No folder /out\\x1b[2J\n");
+  EXPECT_EQ(captured.err, "skellivar-cli: No folder /out\\x1b[2J\n");
 }
 
 }  // namespace

@@ -138,7 +138,7 @@ TEST_F(CliProcessTest, MissingDestinationIsTheWindowsGuardWithExitTwo) {
   WriteBytes(Clips() + "a.mp4", 100);
   const Finished finished = Run({"--output", Out() + "missing", Clips() + "a.mp4"});
   EXPECT_EQ(finished.status, 2);
-  EXPECT_EQ(finished.err, "The destination folder does not exist!\n");
+  EXPECT_EQ(finished.err, "skellivar-cli: The destination folder does not exist!\n");
   EXPECT_EQ(finished.out, "");
   EXPECT_TRUE(fixture_.LastArguments().empty()) << "no encoder ran";
 }
@@ -197,7 +197,7 @@ TEST_F(CliProcessTest, AnotherCopyConvertingTurnsThisOneAwayWithStatusThree) {
 
   const Finished finished = Run({"--output", Out(), Clips() + "a.mp4"});
   EXPECT_EQ(finished.status, 3);
-  EXPECT_EQ(finished.err, std::string(kOtherCopyMessage) + "\n");
+  EXPECT_EQ(finished.err, std::string("skellivar-cli: ") + kOtherCopyMessage + "\n");
   EXPECT_EQ(finished.out, "");
 }
 

@@ -243,3 +243,33 @@ TEST(EncoderMessagesTest, LeaveOutDescriptionsAndEchoedNames) {
 
 }  // namespace
 }  // namespace skellivar
+
+namespace skellivar {
+namespace {
+
+constexpr std::string_view kBanner =
+    "ffmpeg version 5.1.9-0+deb12u1 Copyright (c) 2000-2026 the FFmpeg developers\n"
+    "  built with gcc 12 (Debian 12.2.0-14+deb12u1)\n"
+    "  configuration: --prefix=/usr --extra-version=0+deb12u1 --toolchain=hardened\n"
+    "  libavutil      57. 28.100 / 57. 28.100\r\n"
+    "  libavcodec     59. 37.100 / 59. 37.100\n";
+
+// A failed row's log window starts with what the conversion said, not how the encoder was built.
+TEST(WithoutBannerTest, DropsTheEncodersOpeningLinesOnly) {
+  const std::string failing =
+      std::string(kBanner) + "clip.mp4: Invalid data found when processing input\n";
+  EXPECT_EQ(WithoutBanner(failing), "clip.mp4: Invalid data found when processing input\n");
+  EXPECT_EQ(ViewOfLog(failing).LastLines(20),
+            std::vector<std::string>{"clip.mp4: Invalid data found when processing input"});
+  // The input's description, indented too, follows a header line and stays.
+  const std::string described = std::string(kBanner) +
+                                "Input #0, mov,mp4,m4a,3gp,3g2,mj2, from 'clip.mp4':\n"
+                                "  Duration: 00:00:05.00, start: 0.000000, bitrate: 1 kb/s\n";
+  EXPECT_EQ(ViewOfLog(described).LastLines(20).size(), 2u);
+  // A log that opens otherwise, or a banner still being written.
+  EXPECT_EQ(WithoutBanner("  Duration: 00:00:05.00\n"), "  Duration: 00:00:05.00\n");
+  EXPECT_EQ(WithoutBanner("ffmpeg version 7.1.5 Copyright"), "");
+}
+
+}  // namespace
+}  // namespace skellivar
