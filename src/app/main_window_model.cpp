@@ -569,7 +569,7 @@ int MainWindowModel::PresetIndex() { return view_.PresetIndex(); }
 
 ConversionChoices MainWindowModel::Choices() { return choices_ ? choices_() : ConversionChoices{}; }
 
-void MainWindowModel::ShowBatchRunning(bool running) {
+void MainWindowModel::BatchRunningChanged(bool running) {
   for (BatchButton button : {BatchButton::AddFiles, BatchButton::Convert, BatchButton::ClearAll,
                              BatchButton::Remove, BatchButton::OutputChoices}) {
     SetButtonEnabled(button, !running);
@@ -643,7 +643,7 @@ bool MainWindowModel::Ask(const std::string& question) {
   return view_.AskToGoOn(question, kApplicationTitle);
 }
 
-void MainWindowModel::ShowRowDuration(int row, int seconds) {
+void MainWindowModel::RowDurationLearnt(int row, int seconds) {
   if (batch_) batch_->KnowDuration(row, seconds);
 }
 
@@ -658,7 +658,7 @@ void MainWindowModel::WaitForMessages(std::int32_t milliseconds, WaitObject obje
   view_.WaitForMessages(milliseconds, object);
 }
 
-bool MainWindowModel::ApplicationTerminating() { return view_.ApplicationTerminating(); }
+bool MainWindowModel::Quitting() { return view_.Quitting(); }
 
 void MainWindowModel::SetButtonEnabled(BatchButton button, bool enabled) {
   buttons_enabled_[static_cast<std::size_t>(button)] = enabled;
@@ -718,10 +718,10 @@ void MainWindowModel::EndBatchFeedback() {
   }
 }
 
-void MainWindowModel::ShowTaskbar(const TaskbarProgress& progress) {
+void MainWindowModel::ShowTaskbar(const DesktopProgress& progress) {
   if (shown_taskbar_ == progress) return;
   shown_taskbar_ = progress;
-  view_.ShowTaskbarProgress(progress);
+  view_.ShowDesktopProgress(progress);
 }
 
 // A present user gets the chance to keep the machine on; an absent one still sees it off. The

@@ -82,10 +82,10 @@ struct RowMenuEntry {
 
 // The batch's progress on the program's taskbar button (Windows) or launcher entry (Linux).
 enum class TaskbarState { Hidden, Normal, Error };
-struct TaskbarProgress {
+struct DesktopProgress {
   TaskbarState state = TaskbarState::Hidden;
   double fraction = 0;  // of the whole batch, 0 to 1
-  bool operator==(const TaskbarProgress&) const = default;
+  bool operator==(const DesktopProgress&) const = default;
 };
 
 class MainWindowView {
@@ -108,7 +108,7 @@ class MainWindowView {
   // The line by the progress bar: the time left and the files converted while a batch runs, how
   // it ended ("16 files converted, 1 failed") until the queue changes; "" otherwise.
   virtual void ShowBatchStatus(const std::string& text) = 0;
-  virtual void ShowTaskbarProgress(const TaskbarProgress& progress) = 0;
+  virtual void ShowDesktopProgress(const DesktopProgress& progress) = 0;
   virtual void SetWindowTitle(const std::string& title) = 0;
   // Whether the main window is the user's active window now.
   virtual bool WindowActive() = 0;
@@ -126,7 +126,7 @@ class MainWindowView {
   // few milliseconds while it waits.
   virtual void WaitForMessages(std::int32_t milliseconds, WaitObject object);
   // True once the application has been asked to end.
-  virtual bool ApplicationTerminating() = 0;
+  virtual bool Quitting() = 0;
   // The countdown before a power-off: shown (first call) or updated with the seconds left,
   // asked between updates whether the user cancelled it, and closed when it ends either way.
   virtual void ShowPowerOffCountdown(int seconds_left) = 0;
@@ -285,17 +285,17 @@ class MainWindowModel : private BatchCaller {
   std::string OutputFolder() override;
   int PresetIndex() override;
   ConversionChoices Choices() override;
-  void ShowBatchRunning(bool running) override;
+  void BatchRunningChanged(bool running) override;
   void ShowRowResult(int row, const RowResult& result) override;
   void ShowProgress(const RowProgress& bar) override;
   void ShowRowProgress(int row, const RowProgress& progress) override;
   void ShowMessage(const std::string& text) override;
   // The batch's warning, asked as GoOnQuestion.
   bool AskToGoOn(const std::string& warning) override;
-  void ShowRowDuration(int row, int seconds) override;
+  void RowDurationLearnt(int row, int seconds) override;
   void ProcessMessages() override;
   void WaitForMessages(std::int32_t milliseconds, WaitObject object) override;
-  bool ApplicationTerminating() override;
+  bool Quitting() override;
   bool AgreesToPowerOff() override;
 
   // A Yes/No question under the program's title: true for Yes.
@@ -309,7 +309,7 @@ class MainWindowModel : private BatchCaller {
   void StartBatchFeedback();
   void ShowBatchFeedback();
   void EndBatchFeedback();
-  void ShowTaskbar(const TaskbarProgress& progress);
+  void ShowTaskbar(const DesktopProgress& progress);
   // A changed queue makes the last batch's end line stale: it goes.
   void ForgetBatchEnd();
   void QueueChanged();
@@ -346,7 +346,7 @@ class MainWindowModel : private BatchCaller {
   // What the view shows now, so that an unchanged text or bar is not sent again.
   std::string shown_status_;
   std::string shown_title_;
-  std::optional<TaskbarProgress> shown_taskbar_;
+  std::optional<DesktopProgress> shown_taskbar_;
   std::string last_summary_;
 };
 

@@ -90,8 +90,8 @@ int ConvertFiles(const CliOptions& options, CliEnvironment& environment) {
     ReportError(output, fault);
     return kExitUsage;
   }
-  ConsoleWindow window(OutputFolder(options, output), options.preset, output,
-                       environment.interrupts, environment.wait_for_interrupt);
+  ConsoleView window(OutputFolder(options, output), options.preset, output, environment.interrupts,
+                     environment.wait_for_interrupt);
   MainWindowModel model(
       window, [&options] { return FlagCompletion(options); },
       [&options] { return options.choices; }, QueueLife::InMemory, std::move(environment.seams));

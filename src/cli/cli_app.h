@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "cli/console.h"
-#include "cli/console_window.h"
+#include "cli/console_view.h"
 #include "engine/batch.h"
 
 namespace skellivar {
@@ -21,7 +21,7 @@ inline constexpr int kExitOtherCopy = 3;  // another copy holds the batch lock
 struct CliEnvironment {
   ConsoleOutput output;
   std::function<InterruptCounts()> interrupts = [] { return InterruptCounts{}; };
-  ConsoleWindow::InterruptWait wait_for_interrupt;  // default: the object or the time alone
+  ConsoleView::InterruptWait wait_for_interrupt;  // default: the object or the time alone
   AppSeams seams;  // default: the real power-off and sound, the program's own places
 };
 

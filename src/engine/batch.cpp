@@ -25,8 +25,8 @@ BatchDriver::Impl::Impl(BatchCaller& caller_in, std::function<CompletionOptions(
       completion(std::move(completion_in)),
       seams(std::move(seams_in)),
       config(std::move(config_in)),
-      surroundings(caller),
-      caller_context{state, surroundings, config} {}
+      host(caller),
+      caller_context{state, host, config} {}
 
 BatchResult BatchDriver::Impl::Convert() {
   // Stop enables Convert while the stopped batch is still ending inside its message processing.
@@ -81,13 +81,13 @@ bool BatchDriver::Impl::HoldRecords(std::optional<BatchLock>& own_records,
 }
 
 void BatchDriver::Impl::RunBatch() {
-  caller.ShowBatchRunning(true);
+  caller.BatchRunningChanged(true);
   // The caller learns of the end however the batch ends.
   struct EndShown {
     BatchCaller& caller;
     // A window that fails here leaves nothing to tell the user with.
     ~EndShown() {
-      batch_detail::IgnoringErrors([this] { caller.ShowBatchRunning(false); });
+      batch_detail::IgnoringErrors([this] { caller.BatchRunningChanged(false); });
     }
   } end_shown{caller};
 

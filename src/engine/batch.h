@@ -68,7 +68,7 @@ class BatchCaller {
   virtual int PresetIndex() = 0;
   virtual ConversionChoices Choices() = 0;
   // True as the batch starts converting, false once it has ended, whatever ended it.
-  virtual void ShowBatchRunning(bool running) = 0;
+  virtual void BatchRunningChanged(bool running) = 0;
   virtual void ShowRowResult(int row, const RowResult& result) = 0;
   // The progress bar: with one row at a time, the running row's media time against its
   // duration; with several, the batch's source time converted against its whole.
@@ -79,9 +79,9 @@ class BatchCaller {
   virtual void ShowMessage(const std::string& text) = 0;
   // A warning the user may go on past, in a modal Yes/No box: true to go on.
   virtual bool AskToGoOn(const std::string& text) = 0;
-  // A row's source duration in seconds, learnt as the batch starts (after ShowBatchRunning(true))
-  // and before the row runs.
-  virtual void ShowRowDuration(int row, int seconds) = 0;
+  // A row's source duration in seconds, learnt as the batch starts (after
+  // BatchRunningChanged(true)) and before the row runs.
+  virtual void RowDurationLearnt(int row, int seconds) = 0;
   // Handles every pending window message, then returns.
   virtual void ProcessMessages() = 0;
   // Handles every pending window message, then blocks until another one arrives, `object` is
@@ -90,7 +90,7 @@ class BatchCaller {
   // handles messages every few milliseconds while it waits.
   virtual void WaitForMessages(std::int32_t milliseconds, WaitObject object);
   // True once the application has been asked to end.
-  virtual bool ApplicationTerminating() = 0;
+  virtual bool Quitting() = 0;
   // Asked as a batch with power-off chosen ends: true powers the machine off. The window's
   // model counts down first; a caller without a countdown powers off at once.
   virtual bool AgreesToPowerOff() { return true; }

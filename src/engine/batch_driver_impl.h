@@ -16,10 +16,10 @@
 #include "engine/chunk_plan.h"
 #include "engine/conversion_records.h"
 #include "engine/conversion_row.h"
-#include "engine/conversion_state.h"
-#include "engine/engine_context.h"
+#include "engine/end_requests.h"
 #include "engine/output_files.h"
 #include "engine/progress.h"
+#include "engine/row_context.h"
 #include "engine/row_worker.h"
 #include "system/batch_lock.h"
 
@@ -97,39 +97,39 @@ struct BatchDriver::Impl {
                         std::vector<RunningRow>& on_threads, int at_once);
   bool TakeNews(RowMailbox& mailbox, std::vector<RunningRow>& on_threads,
                 std::vector<BatchRowProgress>& bar);
-  std::unique_ptr<ChunkedRow> PlanPieces(EngineContext& context, ConversionRow& row, int at_once);
+  std::unique_ptr<ChunkedRow> PlanPieces(RowContext& context, ConversionRow& row, int at_once);
   void StartPiece(RowMailbox& mailbox, RunningRow& chunked_row, RowPiece* piece);
   void EndEveryPiece(std::vector<RunningRow>& on_threads);
   void SettleChunkedRow(RunningRow& chunked_row);
   void GiveUpPieces(RunningRow& chunked_row, RowPiece& failed);
   bool PieceEnded(RunningRow& chunked_row, RowPiece& piece);
   bool PiecesEnded(RunningRow& chunked_row);
-  void ResumeKeptPieces(EngineContext& context, ConversionRow& row, ChunkedRow& chunked,
+  void ResumeKeptPieces(RowContext& context, ConversionRow& row, ChunkedRow& chunked,
                         const std::vector<ChunkRange>& plan);
   void KeepPiece(const ConversionRow& row, const ChunkedRow& chunked, const RowPiece& piece);
   // row_run.cpp
-  void StartRow(EngineContext& context, ConversionRow& row);
-  void EndRow(EngineContext& context, ConversionRow& row);
-  void RunRow(EngineContext& context, ConversionRow& row);
-  void RunInParts(EngineContext& context, ConversionRow& row, int preset, int part_seconds);
-  void ConvertInParts(EngineContext& context, ConversionRow& row,
+  void StartRow(RowContext& context, ConversionRow& row);
+  void EndRow(RowContext& context, ConversionRow& row);
+  void RunRow(RowContext& context, ConversionRow& row);
+  void RunInParts(RowContext& context, ConversionRow& row, int preset, int part_seconds);
+  void ConvertInParts(RowContext& context, ConversionRow& row,
                       const std::function<void(int part_seconds)>& run, bool progress_restarts);
   int PartSecondsOf(const ConversionRow& row, bool worst_case) const;
   int SoundPartSeconds(const ConversionRow& row) const;
-  void JoinPieces(EngineContext& context, ConversionRow& row, const JoinInputs& inputs);
-  void RunJoinInParts(EngineContext& context, ConversionRow& row, const JoinInputs& inputs,
+  void JoinPieces(RowContext& context, ConversionRow& row, const JoinInputs& inputs);
+  void RunJoinInParts(RowContext& context, ConversionRow& row, const JoinInputs& inputs,
                       int part_seconds);
-  bool SoundInParts(EngineContext& context, ConversionRow& row, int part_seconds, int parts);
-  void JoinPartByPart(EngineContext& context, ConversionRow& row, const JoinInputs& inputs,
+  bool SoundInParts(RowContext& context, ConversionRow& row, int part_seconds, int parts);
+  void JoinPartByPart(RowContext& context, ConversionRow& row, const JoinInputs& inputs,
                       int part_seconds, int parts);
-  void RunJoin(EngineContext& context, ConversionRow& row, std::vector<std::string> arguments);
+  void RunJoin(RowContext& context, ConversionRow& row, std::vector<std::string> arguments);
   std::int64_t LargestPart() const;
   // output_naming.cpp
   std::optional<OutputFiles> OutputFilesFor(const ConversionRow& row);
   bool NamingTaken(const OutputFiles& files, const OutputHistory& history) const;
   void AvoidAnotherOutputsNames(ConversionRow& row, int parts, const OutputHistory& history) const;
   // row_verdict.cpp
-  static bool RunLeftAConvertedOutput(EngineContext& context, ConversionRow& row);
+  static bool RunLeftAConvertedOutput(RowContext& context, ConversionRow& row);
   void SettleRowResult(ConversionRow& row);
   std::vector<std::string> UsableOutput(ConversionRow& row) const;
   std::vector<std::string> KeepOutput(ConversionRow& row, const std::vector<std::string>& written);
@@ -141,10 +141,10 @@ struct BatchDriver::Impl {
   std::function<CompletionOptions()> completion;
   EngineSeams seams;
   EngineConfig config;
-  CallerThreadRow surroundings;
-  ConversionState state;
+  CallerThreadHost host;
+  EndRequests state;
   // The context of a row converted on the caller's thread.
-  EngineContext caller_context;
+  RowContext caller_context;
   // While several rows run at once: where their news arrives, and how they learn of Stop.
   RowMailbox* mailbox = nullptr;
   // The rows' durations learnt as the batch started, by row: what the parts are evened out by.

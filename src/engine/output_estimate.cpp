@@ -85,7 +85,7 @@ std::int64_t PeakOutputSize(const std::vector<SourceOutline>& sources, int prese
   return EstimatedOutputSize(known, preset);
 }
 
-BatchOutlook CheckRoomForOutputs(BatchCaller& caller, EngineContext& context,
+BatchOutlook CheckRoomForOutputs(BatchCaller& caller, RowContext& context,
                                  const std::vector<int>& rows, int encoders) {
   BatchOutlook outlook;
   outlook.sources.resize(rows.size());
@@ -96,7 +96,7 @@ BatchOutlook CheckRoomForOutputs(BatchCaller& caller, EngineContext& context,
     const std::string folder = caller.OutputFolder();
     outlook.sources = LearnSourceDurations(
         context, sources, folder,
-        [&](std::size_t place, int seconds) { caller.ShowRowDuration(rows[place], seconds); },
+        [&](std::size_t place, int seconds) { caller.RowDurationLearnt(rows[place], seconds); },
         encoders);
     const KeptPieces kept(StateFolderOf(context.config));
     std::vector<double> kept_shares;

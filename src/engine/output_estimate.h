@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "engine/batch.h"
-#include "engine/engine_context.h"
+#include "engine/row_context.h"
 #include "engine/source_durations.h"
 
 namespace skellivar {
@@ -43,13 +43,13 @@ std::int64_t PeakOutputSize(const std::vector<SourceOutline>& sources, int prese
                             const std::vector<double>& kept_shares = {});
 
 // As a batch starts: learns the durations of its rows (telling each one through
-// ShowRowDuration), with as many encoders describing at once as the batch will run
+// RowDurationLearnt), with as many encoders describing at once as the batch will run
 // (`encoders`, at least kDurationProbesAtOnce), and, when their outputs (PeakOutputSize, with
 // `encoders` at once) will not fit in the free space of the output folder, asks the user through
 // AskToGoOn whether to convert anyway. Does not convert when the user said No, or Stop, a close
 // request or the application's end came while the durations were being learnt. An estimate that
 // cannot be made keeps no one from converting.
-BatchOutlook CheckRoomForOutputs(BatchCaller& caller, EngineContext& context,
+BatchOutlook CheckRoomForOutputs(BatchCaller& caller, RowContext& context,
                                  const std::vector<int>& rows, int encoders);
 
 }  // namespace skellivar

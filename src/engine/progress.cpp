@@ -72,7 +72,7 @@ std::string NewestReport(const std::vector<std::string>& lines) {
   return {};
 }
 
-void ShowMediaTime(EngineContext& context, ConversionRow& row, const std::string& newest) {
+void ShowMediaTime(RowContext& context, ConversionRow& row, const std::string& newest) {
   const std::string media_time = CutAtFirstDot(TextBetween(newest, "time=", " bitrate="));
   if (media_time.empty()) return;
   try {
@@ -93,7 +93,7 @@ int KnownDuration(const BatchRowProgress& row) {
 
 // An encoder waiting for input that never comes (a hung network share) writes no more reports:
 // it is given up on, and the runner ends it. Only a running encoder is judged so.
-void GiveUpOnHungEncoder(EngineContext& context, ConversionRow& row) {
+void GiveUpOnHungEncoder(RowContext& context, ConversionRow& row) {
   if (row.encoder == nullptr || !row.encoder->Running() || !row.failure.empty()) return;
   if (!context.LogStoodStill(row, WrittenSize(row.log_path))) return;
   row.RecordFailure(kEncoderStoppedResponding);
@@ -126,9 +126,9 @@ RowProgress BatchBar(const std::vector<BatchRowProgress>& rows) {
 namespace {
 
 // Waits as UpdateProgress does; true when the look is due.
-bool WaitForLook(EngineContext& context, ConversionRow& row) {
+bool WaitForLook(RowContext& context, ConversionRow& row) {
   if (context.StopOrCloseRequested()) return false;
-  if (EngineContext::EncoderRunning(row) && context.WaitWhileEncoderRuns(row, kLookPauseMs)) {
+  if (RowContext::EncoderRunning(row) && context.WaitWhileEncoderRuns(row, kLookPauseMs)) {
     return false;
   }
   return !context.StopOrCloseRequested();
@@ -136,13 +136,13 @@ bool WaitForLook(EngineContext& context, ConversionRow& row) {
 
 }  // namespace
 
-void UpdateProgress(EngineContext& context, ConversionRow& row) {
+void UpdateProgress(RowContext& context, ConversionRow& row) {
   if (!WaitForLook(context, row)) return;
   LookAtProgress(context, row);
   GiveUpOnHungEncoder(context, row);
 }
 
-void WatchRunWithoutProgress(EngineContext& context, ConversionRow& row) {
+void WatchRunWithoutProgress(RowContext& context, ConversionRow& row) {
   if (!WaitForLook(context, row)) return;
   ProgressLook look(row.log_path);
   if (row.failure.empty()) row.RecordFailure(look.FailureShown());
@@ -151,7 +151,7 @@ void WatchRunWithoutProgress(EngineContext& context, ConversionRow& row) {
 
 // An encoder may tell a failure after it has described its input and then go on, or hang: the
 // failure is recorded here, and the runner ends it.
-void LookAtProgress(EngineContext& context, ConversionRow& row) {
+void LookAtProgress(RowContext& context, ConversionRow& row) {
   ProgressLook look(row.log_path);
   ShowMediaTime(context, row, NewestReport(look.NewestLines()));
   if (row.failure.empty()) row.RecordFailure(look.FailureShown());

@@ -3,7 +3,7 @@
 
 #include <vector>
 
-#include "engine/engine_context.h"
+#include "engine/row_context.h"
 
 namespace skellivar {
 
@@ -27,17 +27,17 @@ RowProgress BatchBar(const std::vector<BatchRowProgress>& rows);
 // Returns at once when Stop or a close request is set. The wait ends early when the row's
 // encoder ends: the look is then left to the runner's next call, which finds the encoder ended
 // and looks at the finished log at once.
-void UpdateProgress(EngineContext& context, ConversionRow& row);
+void UpdateProgress(RowContext& context, ConversionRow& row);
 
 // As UpdateProgress, for a run whose media time is not the row's progress (the join of a row
 // converted in chunks copies what its chunks converted): the failure shown and a hung encoder
 // are watched as there, and the position stays.
-void WatchRunWithoutProgress(EngineContext& context, ConversionRow& row);
+void WatchRunWithoutProgress(RowContext& context, ConversionRow& row);
 
 // The look itself, without the wait: the newest report among the log's last lines, read afresh,
 // the position moved when that report holds a clock; a failure phrase there is recorded, which
 // has the runner end the encoder. The look reads the log's end, and the whole log at most once,
 // when the end does not settle it.
-void LookAtProgress(EngineContext& context, ConversionRow& row);
+void LookAtProgress(RowContext& context, ConversionRow& row);
 
 }  // namespace skellivar

@@ -31,15 +31,15 @@ namespace {
 
 // Whether a join's run ended well and the join goes on to its next run: a close request lets a
 // running row finish its output, Stop and the application's end do not.
-bool JoinGoesOn(EngineContext& context, ConversionRow& row) {
+bool JoinGoesOn(RowContext& context, ConversionRow& row) {
   return row.failure.empty() && !row.OutputUnfinished() && row.FinishedLog().failure.empty() &&
-         !context.state.stop_requested && !context.surroundings.ApplicationTerminating();
+         !context.state.stop_requested && !context.host.Quitting();
 }
 
 }  // namespace
 
 // On the caller's thread: the row's source and output names, fixed as it starts.
-void BatchDriver::Impl::StartRow(EngineContext& context, ConversionRow& row) {
+void BatchDriver::Impl::StartRow(RowContext& context, ConversionRow& row) {
   GuardRow(row, [&] {
     context.StartRun(row);
     row.source = caller.RowSourcePath(row.index);
@@ -56,7 +56,7 @@ void BatchDriver::Impl::StartRow(EngineContext& context, ConversionRow& row) {
 }
 
 // On the caller's thread, once the row's run has ended.
-void BatchDriver::Impl::EndRow(EngineContext& context, ConversionRow& row) {
+void BatchDriver::Impl::EndRow(RowContext& context, ConversionRow& row) {
   const bool settled = GuardRow(row, [&] {
     SettleRowResult(row);
     context.SetProgressPosition(row, 0);
@@ -72,7 +72,7 @@ void BatchDriver::Impl::EndRow(EngineContext& context, ConversionRow& row) {
 // the first part takes the plain name afterwards. The fit is known only at the end: the log's
 // duration may be wrong, and the picture decides the size too. A rare picture that outgrows a
 // part is converted again, whole, in parts short enough for any picture (the bar starts over).
-void BatchDriver::Impl::RunRow(EngineContext& context, ConversionRow& row) {
+void BatchDriver::Impl::RunRow(RowContext& context, ConversionRow& row) {
   if (!row.failure.empty() || !row.output) return;
   const int preset = row.preset;
   ConvertInParts(
@@ -104,7 +104,7 @@ int BatchDriver::Impl::SoundPartSeconds(const ConversionRow& row) const {
 
 // `run` writes the row's output in parts of the seconds it is given: first as long as the preset's
 // nominal rate allows, then, when a part outgrew a card, as short as any picture needs.
-void BatchDriver::Impl::ConvertInParts(EngineContext& context, ConversionRow& row,
+void BatchDriver::Impl::ConvertInParts(RowContext& context, ConversionRow& row,
                                        const std::function<void(int part_seconds)>& run,
                                        bool progress_restarts) {
   run(PartSecondsOf(row, false));
@@ -122,7 +122,7 @@ void BatchDriver::Impl::ConvertInParts(EngineContext& context, ConversionRow& ro
 
 // A row converted in chunks, once its pieces have ended well: their files copied into the row's
 // output as one conversion would have written it, then deleted. The row's progress stays whole.
-void BatchDriver::Impl::JoinPieces(EngineContext& context, ConversionRow& row,
+void BatchDriver::Impl::JoinPieces(RowContext& context, ConversionRow& row,
                                    const JoinInputs& inputs) {
   struct PiecesDeleted {
     const ConversionRow& row;
@@ -143,7 +143,7 @@ void BatchDriver::Impl::JoinPieces(EngineContext& context, ConversionRow& row,
 // part's byte for byte; where the sound's parts are not one for each part of the picture (a
 // sound that ends a part or more before the picture, or runs on past its last part's start)
 // the one run joins it, with each part's sound a packet's tail off at most.
-void BatchDriver::Impl::RunJoinInParts(EngineContext& context, ConversionRow& row,
+void BatchDriver::Impl::RunJoinInParts(RowContext& context, ConversionRow& row,
                                        const JoinInputs& inputs, int part_seconds) {
   const OutputFiles& output = *row.output;
   const PieceFiles pieces(output.Folder(), output.Temporary().Token());
@@ -162,7 +162,7 @@ void BatchDriver::Impl::RunJoinInParts(EngineContext& context, ConversionRow& ro
 
 // Whether the sound is in `parts` card parts of `part_seconds`: as the sound run cut it, or, for
 // other parts (a second join in shorter ones), cut now from the source.
-bool BatchDriver::Impl::SoundInParts(EngineContext& context, ConversionRow& row, int part_seconds,
+bool BatchDriver::Impl::SoundInParts(RowContext& context, ConversionRow& row, int part_seconds,
                                      int parts) {
   const PieceFiles pieces(row.output->Folder(), row.output->Temporary().Token());
   const auto sound_parts = [&] {
@@ -184,7 +184,7 @@ bool BatchDriver::Impl::SoundInParts(EngineContext& context, ConversionRow& row,
 }
 
 // Each card part's frames, cut from the chunks at whole frames, copied with its sound part.
-void BatchDriver::Impl::JoinPartByPart(EngineContext& context, ConversionRow& row,
+void BatchDriver::Impl::JoinPartByPart(RowContext& context, ConversionRow& row,
                                        const JoinInputs& inputs, int part_seconds, int parts) {
   const OutputFiles& output = *row.output;
   const PieceFiles pieces(output.Folder(), output.Temporary().Token());
@@ -209,7 +209,7 @@ void BatchDriver::Impl::JoinPartByPart(EngineContext& context, ConversionRow& ro
 
 // One run of the join's, in the output folder: its input has no duration to follow, so its
 // failure and a hang are watched alone.
-void BatchDriver::Impl::RunJoin(EngineContext& context, ConversionRow& row,
+void BatchDriver::Impl::RunJoin(RowContext& context, ConversionRow& row,
                                 std::vector<std::string> arguments) {
   ChildProcess::Launch launch;
   launch.executable = context.EncoderPath();
@@ -224,7 +224,7 @@ void BatchDriver::Impl::RunJoin(EngineContext& context, ConversionRow& row,
 
 // The encoder writes under the row's temporary names, in the output folder so that the final
 // names are a rename away; an earlier output stays as it is until the row keeps its own.
-void BatchDriver::Impl::RunInParts(EngineContext& context, ConversionRow& row, int preset,
+void BatchDriver::Impl::RunInParts(RowContext& context, ConversionRow& row, int preset,
                                    int part_seconds) {
   const OutputFiles& output = *row.output;
   // Better told now than after the whole conversion.

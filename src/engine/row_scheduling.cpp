@@ -72,7 +72,7 @@ namespace {
 // However ConvertAtOnce's loop is left, no row's thread outlives it: an error ends them as Stop
 // does.
 struct RowThreadsEnded {
-  ConversionState& state;
+  EndRequests& state;
   RowMailbox*& mailbox;
   std::vector<RunningRow>& on_threads;
   ~RowThreadsEnded() {
@@ -192,7 +192,7 @@ void BatchDriver::Impl::ConvertAtOnce(const std::vector<int>& rows,
   const RowThreadsEnded rows_ended{state, mailbox, on_threads};
   std::size_t next = 0;
   for (;;) {
-    if (!row_mailbox.ApplicationTerminating() && caller.ApplicationTerminating()) {
+    if (!row_mailbox.Quitting() && caller.Quitting()) {
       row_mailbox.EndBatch(true);
     }
     if (caller_context.BatchIsEnding()) EndEveryPiece(on_threads);
@@ -240,7 +240,7 @@ void BatchDriver::Impl::StartOnItsThread(RowMailbox& row_mailbox, int index, std
   StartRow(started.on_thread->context, row);
   started.chunked = PlanPieces(started.on_thread->context, row, at_once);
   if (!started.chunked) {
-    started.on_thread->Start([this](EngineContext& context, ConversionRow& own) {
+    started.on_thread->Start([this](RowContext& context, ConversionRow& own) {
       GuardRow(own, [&] { RunRow(context, own); });
     });
   }
@@ -254,8 +254,8 @@ void BatchDriver::Impl::StartOnItsThread(RowMailbox& row_mailbox, int index, std
 
 // The row's pieces, when it converts in chunks: its duration known, its picture's rate steady and
 // more than one encoder allowed. Its record owns the pieces' files from before the first starts.
-std::unique_ptr<ChunkedRow> BatchDriver::Impl::PlanPieces(EngineContext& context,
-                                                          ConversionRow& row, int at_once) {
+std::unique_ptr<ChunkedRow> BatchDriver::Impl::PlanPieces(RowContext& context, ConversionRow& row,
+                                                          int at_once) {
   if (!row.failure.empty() || !row.output || !FitsAsFilePath(row.output->Plain())) return nullptr;
   const auto seconds = learnt_seconds.find(row.index);
   const auto description = learnt_descriptions.find(row.index);
@@ -282,7 +282,7 @@ std::unique_ptr<ChunkedRow> BatchDriver::Impl::PlanPieces(EngineContext& context
 // join and the clean-up treat them as this run's own; the record names them under those from
 // then on. The row then follows the kept plan and converts only the rest, its progress starting
 // at the kept share. A piece that cannot be taken over is converted again.
-void BatchDriver::Impl::ResumeKeptPieces(EngineContext& context, ConversionRow& row,
+void BatchDriver::Impl::ResumeKeptPieces(RowContext& context, ConversionRow& row,
                                          ChunkedRow& chunked, const std::vector<ChunkRange>& plan) {
   const std::optional<KeptRowKey> key =
       KeyOfRow(row.source, row.preset, caller_context.EncoderPath(), row.output->Folder());
@@ -343,7 +343,7 @@ void BatchDriver::Impl::StartPiece(RowMailbox& row_mailbox, RunningRow& chunked_
   if (piece == nullptr) {
     chunked.join = ChunkedRow::Join::Running;
     chunked_row.on_thread->Start(
-        [this, inputs = chunked.join_inputs](EngineContext& context, ConversionRow& own) {
+        [this, inputs = chunked.join_inputs](RowContext& context, ConversionRow& own) {
           GuardRow(own, [&] { JoinPieces(context, own, inputs); });
         });
     return;
@@ -366,7 +366,7 @@ void BatchDriver::Impl::StartPiece(RowMailbox& row_mailbox, RunningRow& chunked_
       PieceFiles(row.output->Folder(), row.output->Temporary().Token()), SoundPartSeconds(row));
   launch.working_folder = row.output->Folder();
   launch.log_path = own.log_path;
-  piece->run->Start([launch](EngineContext& context, ConversionRow& piece_row) {
+  piece->run->Start([launch](RowContext& context, ConversionRow& piece_row) {
     GuardRow(piece_row, [&] {
       context.StartRun(piece_row);
       // Nothing of a failed piece is kept, unlike a whole row's output that a damaged source

@@ -126,7 +126,7 @@ using batch_detail::ResultWithState;
 using batch_detail::Skipped;
 
 // As the row's judging sees it, once the run has ended.
-bool BatchDriver::Impl::RunLeftAConvertedOutput(EngineContext& context, ConversionRow& row) {
+bool BatchDriver::Impl::RunLeftAConvertedOutput(RowContext& context, ConversionRow& row) {
   return row.failure.empty() && !context.StopOrCloseRequested() && !row.OutputUnfinished() &&
          row.FinishedLog().failure.empty();
 }

@@ -18,38 +18,35 @@ std::vector<RowNews> RowMailbox::Take() {
   return std::exchange(news_, {});
 }
 
-void RowMailbox::EndBatch(bool application_terminating) {
-  if (application_terminating) terminating_ = true;
+void RowMailbox::EndBatch(bool quitting) {
+  if (quitting) terminating_ = true;
   ending_.Raise();
 }
 
-void WorkerThreadRow::ShowProgress(int row, const RowProgress& progress) {
+void WorkerThreadHost::ShowProgress(int row, const RowProgress& progress) {
   mailbox_.Post({row, false, progress, piece_});
 }
 
-void WorkerThreadRow::WaitForMessages(std::int32_t milliseconds, WaitObject object) {
+void WorkerThreadHost::WaitForMessages(std::int32_t milliseconds, WaitObject object) {
   WaitForEitherObject(
       object, pieces_ending_ != nullptr ? pieces_ending_->signal.Object() : mailbox_.Ending(),
       milliseconds);
 }
 
-bool WorkerThreadRow::ApplicationTerminating() {
-  return mailbox_.ApplicationTerminating() ||
-         (pieces_ending_ != nullptr && pieces_ending_->given_up);
+bool WorkerThreadHost::Quitting() {
+  return mailbox_.Quitting() || (pieces_ending_ != nullptr && pieces_ending_->given_up);
 }
 
-RowOnItsThread::RowOnItsThread(ConversionState& state, const EngineConfig& config,
-                               RowMailbox& mailbox, int piece, const PiecesEnding* pieces_ending)
-    : surroundings(mailbox, piece, pieces_ending),
-      context{state, surroundings, config},
-      mailbox_(mailbox) {}
+RowOnItsThread::RowOnItsThread(EndRequests& state, const EngineConfig& config, RowMailbox& mailbox,
+                               int piece, const PiecesEnding* pieces_ending)
+    : host(mailbox, piece, pieces_ending), context{state, host, config}, mailbox_(mailbox) {}
 
 RowOnItsThread::~RowOnItsThread() = default;
 
-void RowOnItsThread::Start(std::function<void(EngineContext&, ConversionRow&)> run) {
+void RowOnItsThread::Start(std::function<void(RowContext&, ConversionRow&)> run) {
   thread_ = std::thread([this, run = std::move(run)] {
     run(context, row);
-    mailbox_.Post({row.index, true, {}, surroundings.Piece()});
+    mailbox_.Post({row.index, true, {}, host.Piece()});
   });
 }
 

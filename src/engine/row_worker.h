@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "engine/conversion_row.h"
-#include "engine/engine_context.h"
+#include "engine/row_context.h"
 #include "system/wait.h"
 
 namespace skellivar {
@@ -43,9 +43,9 @@ class RowMailbox {
   WaitObject Arrived() const { return arrived_.Object(); }
 
   // Stop, a close request or the application's end: every row's wait returns at once from now.
-  void EndBatch(bool application_terminating);
+  void EndBatch(bool quitting);
   WaitObject Ending() const { return ending_.Object(); }
-  bool ApplicationTerminating() const { return terminating_; }
+  bool Quitting() const { return terminating_; }
 
  private:
   std::mutex mutex_;
@@ -55,19 +55,19 @@ class RowMailbox {
   std::atomic<bool> terminating_ = false;
 };
 
-// A row's surroundings on its own thread.
+// A row's host on its own thread.
 // A piece of a row converted in chunks tells its news as that piece, and its waits end when its
 // row's pieces are ended (for it, a row that gives up its pieces is an application that ends).
-class WorkerThreadRow : public RowSurroundings {
+class WorkerThreadHost : public RowHost {
  public:
-  explicit WorkerThreadRow(RowMailbox& mailbox, int piece = -1,
-                           const PiecesEnding* pieces_ending = nullptr)
+  explicit WorkerThreadHost(RowMailbox& mailbox, int piece = -1,
+                            const PiecesEnding* pieces_ending = nullptr)
       : mailbox_(mailbox), piece_(piece), pieces_ending_(pieces_ending) {}
   void ShowProgress(int row, const RowProgress& progress) override;
   // The thread has no window to keep alive.
   void ProcessMessages() override {}
   void WaitForMessages(std::int32_t milliseconds, WaitObject object) override;
-  bool ApplicationTerminating() override;
+  bool Quitting() override;
   int Piece() const { return piece_; }
 
  private:
@@ -76,12 +76,12 @@ class WorkerThreadRow : public RowSurroundings {
   const PiecesEnding* pieces_ending_;
 };
 
-// One running row: its state, its surroundings and its thread. The window thread prepares the
+// One running row: its state, its host and its thread. The window thread prepares the
 // row, Start hands it to the thread, and once the thread has posted that it ended (or Join has
 // returned) the row is the window thread's again.
 class RowOnItsThread {
  public:
-  RowOnItsThread(ConversionState& state, const EngineConfig& config, RowMailbox& mailbox,
+  RowOnItsThread(EndRequests& state, const EngineConfig& config, RowMailbox& mailbox,
                  int piece = -1, const PiecesEnding* pieces_ending = nullptr);
   // Ends nothing: Join must have been called.
   ~RowOnItsThread();
@@ -89,12 +89,12 @@ class RowOnItsThread {
   RowOnItsThread& operator=(const RowOnItsThread&) = delete;
 
   // Runs `run` on the row's thread, then posts the row's end. `run` must not throw.
-  void Start(std::function<void(EngineContext&, ConversionRow&)> run);
+  void Start(std::function<void(RowContext&, ConversionRow&)> run);
   void Join();
 
   ConversionRow row;
-  WorkerThreadRow surroundings;
-  EngineContext context;
+  WorkerThreadHost host;
+  RowContext context;
 
  private:
   RowMailbox& mailbox_;

@@ -14,7 +14,7 @@ namespace {
 
 // After an error has cut the supervision short, the encoder this runner started must not run
 // on unsupervised into the next row's log.
-void EndOwnEncoderQuietly(EngineContext& context, ChildProcess& encoder) {
+void EndOwnEncoderQuietly(RowContext& context, ChildProcess& encoder) {
   try {
     encoder.End(context.Pump());
   } catch (...) {
@@ -27,7 +27,7 @@ bool EndedWithFailureStatus(ChildProcess& encoder) {
   return code.has_value() && *code != 0;
 }
 
-void Supervise(EngineContext& context, ConversionRow& row, ChildProcess& encoder,
+void Supervise(RowContext& context, ConversionRow& row, ChildProcess& encoder,
                const SupervisionSteps& steps) {
   bool running = true;
   do {
@@ -35,10 +35,10 @@ void Supervise(EngineContext& context, ConversionRow& row, ChildProcess& encoder
       if (context.StopOrCloseRequested()) row.encoder_cut_short = true;
       if (steps.end_encoder) steps.end_encoder(encoder);
     }
-    context.surroundings.ProcessMessages();
+    context.host.ProcessMessages();
     running = encoder.Running();
     if (steps.update_progress) steps.update_progress();
-  } while (running && !context.surroundings.ApplicationTerminating());
+  } while (running && !context.host.Quitting());
 }
 
 // The encoder's own words where its log holds them: they tell the user more than the generic
@@ -50,7 +50,7 @@ void RecordFailureExit(ConversionRow& row) {
 
 }  // namespace
 
-SupervisionSteps SupervisionStepsFor(EngineContext& context, ConversionRow& row) {
+SupervisionSteps SupervisionStepsFor(RowContext& context, ConversionRow& row) {
   SupervisionSteps steps;
   steps.end_encoder = [&context, &row](ChildProcess& encoder) {
     // Ended for a failure it has told, not for Stop, a close or the engine giving up on it: it may
@@ -59,14 +59,14 @@ SupervisionSteps SupervisionStepsFor(EngineContext& context, ConversionRow& row)
     encoder.End(context.Pump());
   };
   steps.update_progress = [&context, &row] { UpdateProgress(context, row); };
-  steps.watch_encoder_start = [&context, &row](const EncoderRunning& encoder_running,
+  steps.watch_encoder_start = [&context, &row](const EncoderRunningQuery& encoder_running,
                                                const EndEncoder& end_encoder) {
     WatchEncoderStart(context, row, encoder_running, end_encoder);
   };
   return steps;
 }
 
-void RunEncoder(EngineContext& context, ConversionRow& row, const ChildProcess::Launch& launch,
+void RunEncoder(RowContext& context, ConversionRow& row, const ChildProcess::Launch& launch,
                 const SupervisionSteps& steps) {
   if (!row.failure.empty()) return;
   std::optional<ChildProcess> encoder = ChildProcess::Start(launch);

@@ -5,13 +5,13 @@
 #include <functional>
 #include <string>
 
-#include "engine/engine_context.h"
+#include "engine/row_context.h"
 #include "system/process.h"
 
 namespace skellivar {
 
 // Asks whether the encoder started for this row is still running.
-using EncoderRunning = std::function<bool()>;
+using EncoderRunningQuery = std::function<bool()>;
 // Ends the encoder started for this row, and only that one, and waits until it has gone.
 using EndEncoder = std::function<void()>;
 
@@ -19,7 +19,7 @@ using EndEncoder = std::function<void()>;
 // once and does nothing.
 struct SupervisionSteps {
   // Once per started encoder, before the first supervision cycle.
-  std::function<void(const EncoderRunning& encoder_running, const EndEncoder& end_encoder)>
+  std::function<void(const EncoderRunningQuery& encoder_running, const EndEncoder& end_encoder)>
       watch_encoder_start;
   // Once per cycle, after the encoder's state has been read; supplies the cycle's pause.
   std::function<void()> update_progress;
@@ -29,7 +29,7 @@ struct SupervisionSteps {
 
 // The engine's own for `row`: the start watch, the progress step, and ending the row's encoder
 // while the window is kept alive.
-SupervisionSteps SupervisionStepsFor(EngineContext& context, ConversionRow& row);
+SupervisionSteps SupervisionStepsFor(RowContext& context, ConversionRow& row);
 
 // Starts the encoder unless a failure is already recorded, then cycles until it has ended or
 // the application is terminating; an encoder still running then is ended (it would not outlive
@@ -38,7 +38,7 @@ SupervisionSteps SupervisionStepsFor(EngineContext& context, ConversionRow& row)
 // caused, it records the failure phrase of the log, else "Cannot convert this file" (unless a
 // failure is already recorded), and marks the row's output as broken. An error raised inside
 // the cycle ends the encoder this runner started, then reaches the caller.
-void RunEncoder(EngineContext& context, ConversionRow& row, const ChildProcess::Launch& launch,
+void RunEncoder(RowContext& context, ConversionRow& row, const ChildProcess::Launch& launch,
                 const SupervisionSteps& steps);
 
 }  // namespace skellivar

@@ -50,7 +50,7 @@ std::uint32_t ElapsedMs(const Probe& probe) { return TickCount() - probe.started
 
 class Probes {
  public:
-  Probes(EngineContext& context, const std::string& working_folder)
+  Probes(RowContext& context, const std::string& working_folder)
       : context_(context),
         working_folder_(working_folder),
         bound_ms_(context.config.knobs.duration_probe_bound_ms > 0
@@ -112,7 +112,7 @@ class Probes {
     const std::int64_t left = bound_ms_ - static_cast<std::int64_t>(ElapsedMs(oldest));
     const std::int32_t step =
         static_cast<std::int32_t>(std::clamp<std::int64_t>(left, 1, kProbeLookStepMs));
-    context_.surroundings.WaitForMessages(step, oldest.encoder.EndedSignal());
+    context_.host.WaitForMessages(step, oldest.encoder.EndedSignal());
   }
 
   void EndAll() {
@@ -120,7 +120,7 @@ class Probes {
   }
 
  private:
-  EngineContext& context_;
+  RowContext& context_;
   std::string working_folder_;
   std::int32_t bound_ms_;
   std::vector<Probe> running_;
@@ -128,7 +128,7 @@ class Probes {
 
 }  // namespace
 
-std::vector<SourceOutline> LearnSourceDurations(EngineContext& context,
+std::vector<SourceOutline> LearnSourceDurations(RowContext& context,
                                                 const std::vector<std::string>& sources,
                                                 const std::string& working_folder,
                                                 const DurationLearnt& learnt, int at_once) {

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/engine_context.h"
+#include "engine/row_context.h"
 
 namespace skellivar {
 
@@ -48,7 +48,7 @@ using DurationLearnt = std::function<void(std::size_t place, int seconds)>;
 // `working_folder` and write their logs beside the batch's log, removed once read. Stop, a close
 // request or the application's end ends the encoders still running and returns what was learnt so
 // far. No further source is started once kDurationProbingBudgetMs have passed.
-std::vector<SourceOutline> LearnSourceDurations(EngineContext& context,
+std::vector<SourceOutline> LearnSourceDurations(RowContext& context,
                                                 const std::vector<std::string>& sources,
                                                 const std::string& working_folder,
                                                 const DurationLearnt& learnt,

@@ -39,8 +39,8 @@ bool EncoderHasWritten(const ConversionRow& row) { return WrittenSize(row.log_pa
 
 enum class StartOutcome { Written, NeverWrote, BatchEnding };
 
-StartOutcome WaitForEncoderOutput(EngineContext& context, const ConversionRow& row,
-                                  const EncoderRunning& encoder_running) {
+StartOutcome WaitForEncoderOutput(RowContext& context, const ConversionRow& row,
+                                  const EncoderRunningQuery& encoder_running) {
   const std::uint32_t start = TickCount();
   LookSteps steps;
   for (;;) {
@@ -77,8 +77,8 @@ void Refuse(ConversionRow& row, const std::string& reason,
 // shows a failure, or once the encoder has ended without either (the duration step then judges
 // the finished log); nullopt when the batch is ending, or when the encoder has stopped responding
 // (an input that never comes: a hung network share) and has been refused.
-std::optional<LogView> WaitForInputDescription(EngineContext& context, ConversionRow& row,
-                                               const EncoderRunning& encoder_running,
+std::optional<LogView> WaitForInputDescription(RowContext& context, ConversionRow& row,
+                                               const EncoderRunningQuery& encoder_running,
                                                const std::function<void()>& end_encoder) {
   std::int64_t size_read = -1;
   LookSteps steps;
@@ -109,7 +109,7 @@ void GiveUp(ConversionRow& row, const std::string& failure,
 // "N/A" wins over a failure phrase, a failure phrase over a readable duration. Without a
 // duration line (an encoder that ended, or stopped, before describing its input) the log's
 // failure, such as a source it may not read, is still what the row shows.
-void ReadDuration(EngineContext& context, ConversionRow& row, const LogView& log,
+void ReadDuration(RowContext& context, ConversionRow& row, const LogView& log,
                   const std::function<void()>& end_encoder) {
   row.duration_text = CutAtFirstDot(log.duration.value_or(std::string()));
   const std::string& duration = row.duration_text;
@@ -127,8 +127,8 @@ void ReadDuration(EngineContext& context, ConversionRow& row, const LogView& log
 
 }  // namespace
 
-void WatchEncoderStart(EngineContext& context, ConversionRow& row,
-                       const EncoderRunning& encoder_running,
+void WatchEncoderStart(RowContext& context, ConversionRow& row,
+                       const EncoderRunningQuery& encoder_running,
                        const std::function<void()>& end_encoder) {
   switch (WaitForEncoderOutput(context, row, encoder_running)) {
     case StartOutcome::BatchEnding:

@@ -4,7 +4,7 @@
 #include <functional>
 #include <string>
 
-#include "engine/engine_context.h"
+#include "engine/row_context.h"
 #include "engine/runner.h"
 
 namespace skellivar {
@@ -13,8 +13,8 @@ namespace skellivar {
 // and `end_encoder` called (among them an encoder whose log stands still for the bound of a hung
 // one before it describes its input); or at once, recording nothing, when Stop or a close request
 // is set or the application is terminating.
-void WatchEncoderStart(EngineContext& context, ConversionRow& row,
-                       const EncoderRunning& encoder_running,
+void WatchEncoderStart(RowContext& context, ConversionRow& row,
+                       const EncoderRunningQuery& encoder_running,
                        const std::function<void()>& end_encoder);
 
 }  // namespace skellivar

@@ -31,7 +31,7 @@ class FakeView : public MainWindowView {
     messages.push_back(text);
   }
   void ShowBatchStatus(const std::string& text) override { batch_status.push_back(text); }
-  void ShowTaskbarProgress(const TaskbarProgress& progress) override {
+  void ShowDesktopProgress(const DesktopProgress& progress) override {
     taskbar.push_back(progress);
   }
   void SetWindowTitle(const std::string& title) override { titles.push_back(title); }
@@ -44,7 +44,7 @@ class FakeView : public MainWindowView {
   void ProcessMessages() override {
     if (on_pump) on_pump();
   }
-  bool ApplicationTerminating() override { return false; }
+  bool Quitting() override { return false; }
   void ShowPowerOffCountdown(int seconds_left) override { countdown.push_back(seconds_left); }
   bool PowerOffCountdownCancelled() override { return cancel_countdown; }
   void ClosePowerOffCountdown() override { ++countdown_closes; }
@@ -56,7 +56,7 @@ class FakeView : public MainWindowView {
   std::vector<int> scrolled_to;
   std::vector<std::string> messages;
   std::vector<std::string> batch_status;
-  std::vector<TaskbarProgress> taskbar;
+  std::vector<DesktopProgress> taskbar;
   std::vector<std::string> titles;
   bool window_active = true;
   std::vector<std::string> notifications;

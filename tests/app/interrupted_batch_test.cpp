@@ -45,13 +45,13 @@ class QuietView : public MainWindowView {
   void SetButtonEnabled(BatchButton, bool) override {}
   void ShowMessage(const std::string&, const std::string&) override {}
   void ShowBatchStatus(const std::string&) override {}
-  void ShowTaskbarProgress(const TaskbarProgress&) override {}
+  void ShowDesktopProgress(const DesktopProgress&) override {}
   void SetWindowTitle(const std::string&) override {}
   bool WindowActive() override { return true; }
   void NotifyBatchEnded(const std::string&) override {}
   bool AskToGoOn(const std::string&, const std::string&) override { return true; }
   void ProcessMessages() override {}
-  bool ApplicationTerminating() override { return false; }
+  bool Quitting() override { return false; }
   void ShowPowerOffCountdown(int) override {}
   bool PowerOffCountdownCancelled() override { return false; }
   void ClosePowerOffCountdown() override {}

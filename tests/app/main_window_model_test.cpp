@@ -287,17 +287,17 @@ TEST(MainWindowModelTest, TheBatchsFeedbackFollowsTheWholeBatch) {
     EXPECT_NE(last.find(" left \u00b7 2/3 converted"), std::string::npos) << last;
     EXPECT_EQ(status.back(), "2 files converted, 1 failed") << "how it went stays in sight";
 
-    const std::vector<TaskbarProgress>& taskbar = rig.view.taskbar;
+    const std::vector<DesktopProgress>& taskbar = rig.view.taskbar;
     ASSERT_GE(taskbar.size(), 3U);
-    EXPECT_EQ(taskbar.front(), (TaskbarProgress{TaskbarState::Normal, 0}));
+    EXPECT_EQ(taskbar.front(), (DesktopProgress{TaskbarState::Normal, 0}));
     for (std::size_t i = 1; i + 1 < taskbar.size(); ++i) {
       EXPECT_GE(taskbar[i].fraction, taskbar[i - 1].fraction) << i;
       if (taskbar[i - 1].state == TaskbarState::Error) {
         EXPECT_EQ(taskbar[i].state, TaskbarState::Error) << i;
       }
     }
-    EXPECT_EQ(taskbar[taskbar.size() - 2], (TaskbarProgress{TaskbarState::Error, 1}));
-    EXPECT_EQ(taskbar.back(), (TaskbarProgress{TaskbarState::Hidden, 0}));
+    EXPECT_EQ(taskbar[taskbar.size() - 2], (DesktopProgress{TaskbarState::Error, 1}));
+    EXPECT_EQ(taskbar.back(), (DesktopProgress{TaskbarState::Hidden, 0}));
 
     EXPECT_EQ(rig.view.titles.front(), "0% - Skellivar v1.0");
     EXPECT_EQ(rig.view.titles[rig.view.titles.size() - 2], "100% - Skellivar v1.0");

@@ -16,7 +16,7 @@
 
 #include "app/main_window_model.h"
 #include "child_memory.h"
-#include "cli/console_window.h"
+#include "cli/console_view.h"
 #include "cpu_time.h"
 #include "engine/encoder_args.h"
 #include "engine/output_files.h"
@@ -179,7 +179,7 @@ inline BatchFigures RunThroughEngine(const RealEncoderRig& rig,
                                      const std::vector<std::string>& sources, int preset,
                                      int files_at_once) {
   ConsoleOutput quiet{[](std::string_view) {}, [](std::string_view) {}, false};
-  ConsoleWindow window(rig.OutputFolder(), preset, quiet, [] { return InterruptCounts{}; });
+  ConsoleView window(rig.OutputFolder(), preset, quiet, [] { return InterruptCounts{}; });
   EngineConfig places = rig.Places();
   places.knobs.automatic_files_at_once = 0;
   MainWindowModel model(

@@ -12,9 +12,9 @@
 #include "batch_rig.h"
 #include "engine/chunk_plan.h"
 #include "engine/encoder_args.h"
-#include "engine/engine_context.h"
 #include "engine/kept_pieces.h"
 #include "engine/output_files.h"
+#include "engine/row_context.h"
 #include "engine/row_pieces.h"
 #include "system/files.h"
 

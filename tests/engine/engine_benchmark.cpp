@@ -15,12 +15,12 @@
 #include <vector>
 
 #include "app/main_window_model.h"
-#include "cli/console_window.h"
+#include "cli/console_view.h"
 #include "cpu_time.h"
 #include "engine/encoder_args.h"
-#include "engine/engine_context.h"
 #include "engine/output_files.h"
 #include "engine/progress.h"
+#include "engine/row_context.h"
 #include "real_encoder_rig.h"
 #include "scratch.h"
 
@@ -93,7 +93,7 @@ struct EngineRun {
 // Through the console program's view and the application model, as skellivar-cli runs a batch.
 EngineRun RunThroughEngine(const RealEncoderRig& rig, const ClipSet& set) {
   ConsoleOutput quiet{[](std::string_view) {}, [](std::string_view) {}, false};
-  ConsoleWindow window(rig.OutputFolder(), kPreset, quiet, [] { return InterruptCounts{}; });
+  ConsoleView window(rig.OutputFolder(), kPreset, quiet, [] { return InterruptCounts{}; });
   MainWindowModel model(
       window, [] { return CompletionOptions{.play_sound = false}; }, nullptr, QueueLife::InMemory,
       AppSeams{RealEncoderRig::QuietSeams(), rig.Places()});
@@ -128,7 +128,7 @@ LookCost CostPerLook(const ScratchFolder& scratch) {
 
   CallerThreadContext on;
   on.config.log_path = log_path;
-  EngineContext& context = on.context;
+  RowContext& context = on.context;
   ConversionRow row;
   row.log_path = log_path;
   LookAtProgress(context, row);  // the file in the cache, as it is while the encoder writes it

@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "engine/batch.h"
-#include "engine/conversion_state.h"
-#include "engine/engine_context.h"
+#include "engine/end_requests.h"
+#include "engine/row_context.h"
 
 namespace skellivar::test_support {
 
@@ -59,7 +59,7 @@ class FakeCaller : public BatchCaller {
   std::string OutputFolder() override { return output_folder; }
   int PresetIndex() override { return preset; }
   ConversionChoices Choices() override { return choices; }
-  void ShowBatchRunning(bool running) override { batch_running.push_back(running); }
+  void BatchRunningChanged(bool running) override { batch_running.push_back(running); }
   // The status is recorded as the windows show it.
   void ShowRowResult(int row, const RowResult& result) override {
     results[row] = result;
@@ -80,12 +80,12 @@ class FakeCaller : public BatchCaller {
     questions.push_back(text);
     return go_on;
   }
-  void ShowRowDuration(int row, int seconds) override { durations[row] = seconds; }
+  void RowDurationLearnt(int row, int seconds) override { durations[row] = seconds; }
   void ProcessMessages() override {
     ++pumps;
     if (on_pump) on_pump();
   }
-  bool ApplicationTerminating() override { return terminating; }
+  bool Quitting() override { return terminating; }
 
   // How often the bar's maximum was set to `max` (the start watch sets it once a run).
   int TimesMaxSetTo(int max) const {
@@ -122,10 +122,10 @@ class FakeCaller : public BatchCaller {
 // tests of the runner's and the watch's steps without a batch.
 struct CallerThreadContext {
   FakeCaller window;
-  CallerThreadRow surroundings{window};
-  ConversionState state;
+  CallerThreadHost host{window};
+  EndRequests state;
   EngineConfig config;
-  EngineContext context{state, surroundings, config};
+  RowContext context{state, host, config};
 };
 
 }  // namespace skellivar::test_support

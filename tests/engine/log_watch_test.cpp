@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "encoder_logs.h"
-#include "engine/engine_context.h"
 #include "engine/progress.h"
+#include "engine/row_context.h"
 #include "engine/start_watch.h"
 #include "fake_window.h"
 #include "scratch.h"

@@ -13,9 +13,9 @@
 
 #include "batch_rig.h"
 #include "encoder_fixture.h"
-#include "engine/conversion_state.h"
 #include "engine/encoder_args.h"
-#include "engine/engine_context.h"
+#include "engine/end_requests.h"
+#include "engine/row_context.h"
 #include "engine/source_durations.h"
 #include "system/files.h"
 
@@ -188,13 +188,13 @@ TEST(OutputFitBatchTest, DescribesAsManySourcesAtOnceAsItIsTold) {
             "err   Duration: 00:00:05.00, start: 0.000000, bitrate: 1 kb/s\\n\n"
             "exit 1\n");
   }
-  ConversionState state;
-  CallerThreadRow surroundings(rig.window);
+  EndRequests state;
+  CallerThreadHost host(rig.window);
   EngineConfig config;
   config.app_folder = rig.encoder.app_folder();
   config.log_path = rig.encoder.log_path();
   config.knobs.duration_probe_bound_ms = 30'000;  // reached only when they do not all run at once
-  EngineContext context{state, surroundings, config};
+  RowContext context{state, host, config};
 
   const std::vector<SourceOutline> outlines = LearnSourceDurations(
       context, sources, rig.output_folder, [](std::size_t, int) {}, kAtOnce);

@@ -19,8 +19,8 @@
 #include "busy_processes.h"
 #include "engine/chunk_plan.h"
 #include "engine/encoder_args.h"
-#include "engine/engine_context.h"
 #include "engine/output_files.h"
+#include "engine/row_context.h"
 #include "engine/source_durations.h"
 #include "real_encoder_checks.h"
 #include "real_encoder_rig.h"
@@ -719,7 +719,7 @@ TEST(RealEncoderTest, DescribesEachSourceForItsDuration) {
   sources.push_back(rig.InputFolder() + "missing.mp4");
   test_support::CallerThreadContext on;
   on.config = rig.Places();
-  EngineContext& context = on.context;
+  RowContext& context = on.context;
   std::map<std::size_t, int> learnt;
 
   const std::vector<SourceOutline> outlines =

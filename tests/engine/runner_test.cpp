@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "encoder_fixture.h"
-#include "engine/engine_context.h"
+#include "engine/row_context.h"
 #include "fake_window.h"
 #include "system/files.h"
 #include "system/wait.h"
@@ -26,7 +26,7 @@ struct RunnerRig : test_support::CallerThreadContext {
     config.log_path = encoder.log_path();
     row.log_path = encoder.log_path();
     window.on_pump = [this] { events.push_back("pump"); };
-    steps.watch_encoder_start = [this](const EncoderRunning&, const EndEncoder&) {
+    steps.watch_encoder_start = [this](const EncoderRunningQuery&, const EndEncoder&) {
       events.push_back("watch");
     };
     // Paces the cycle like the real progress step, a little faster.
@@ -97,7 +97,7 @@ TEST(RunnerTest, WithoutSupervisionStepsTheEncoderRunsToItsEnd) {
 TEST(RunnerTest, FailureRecordedByTheWatchEndsTheEncoderInEveryCycle) {
   RunnerRig rig;
   rig.encoder.WriteScript("hang\n");
-  rig.steps.watch_encoder_start = [&rig](const EncoderRunning& running, const EndEncoder&) {
+  rig.steps.watch_encoder_start = [&rig](const EncoderRunningQuery& running, const EndEncoder&) {
     rig.events.push_back("watch");
     EXPECT_TRUE(running());
     rig.row.failure = "DURATION_EMPTY";
@@ -201,7 +201,7 @@ TEST(RunnerTest, FailureExitStatusIsRecordedUnlessStopOrAFailureCameFirst) {
                  " " + c.log);
     RunnerRig rig;
     rig.encoder.WriteScript(c.log + "exit " + std::to_string(c.status) + "\n");
-    rig.steps.watch_encoder_start = [&](const EncoderRunning& running, const EndEncoder&) {
+    rig.steps.watch_encoder_start = [&](const EncoderRunningQuery& running, const EndEncoder&) {
       while (running()) std::this_thread::sleep_for(std::chrono::milliseconds(10));
       rig.state.stop_requested = c.stop;
       rig.row.failure = c.recorded_before;

@@ -43,7 +43,7 @@ QDBusConnection DesktopFeedback::Bus() {
   return *bus_;
 }
 
-void DesktopFeedback::ShowProgress(const TaskbarProgress& progress) {
+void DesktopFeedback::ShowProgress(const DesktopProgress& progress) {
   const bool visible = progress.state != TaskbarState::Hidden;
   const EntryLook look{visible, visible ? std::clamp(progress.fraction, 0.0, 1.0) : 0.0};
   if (look == shown_) return;

@@ -23,7 +23,7 @@ class DesktopFeedback {
 
   // The launcher entry shows `progress` (the entry has no error look: an error shows as
   // progress). What the entry shows already is not sent again.
-  void ShowProgress(const TaskbarProgress& progress);
+  void ShowProgress(const DesktopProgress& progress);
   // A notification with `text`'s first line as its summary and any further lines as its body.
   void Notify(const std::string& text);
 

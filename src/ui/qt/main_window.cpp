@@ -884,7 +884,7 @@ void MainWindow::ShowBatchStatus(const std::string& text) {
   static_cast<QLabel*>(Control(MainControl::BatchStatusLabel))->setText(FromUtf8(text));
 }
 
-void MainWindow::ShowTaskbarProgress(const TaskbarProgress& progress) {
+void MainWindow::ShowDesktopProgress(const DesktopProgress& progress) {
   desktop_feedback_.ShowProgress(progress);
 }
 
@@ -920,7 +920,7 @@ void MainWindow::WaitForMessages(std::int32_t milliseconds, WaitObject object) {
 // A close asked for during a batch does not count here: the driver sees it as close_requested,
 // and the runner then ends the encoder and waits for it, instead of leaving it running
 // unsupervised while the program exits.
-bool MainWindow::ApplicationTerminating() { return QCoreApplication::closingDown(); }
+bool MainWindow::Quitting() { return QCoreApplication::closingDown(); }
 
 void MainWindow::ShowPowerOffCountdown(int seconds_left) {
   if (countdown_window_ == nullptr) {

@@ -80,7 +80,7 @@ void ShellFeedback::TaskbarButtonCreated() {
   ShowOnButton();
 }
 
-void ShellFeedback::ShowTaskbarProgress(const TaskbarProgress& progress) {
+void ShellFeedback::ShowDesktopProgress(const DesktopProgress& progress) {
   wanted_ = progress;
   ShowOnButton();
 }

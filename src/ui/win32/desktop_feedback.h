@@ -24,7 +24,7 @@ class DesktopFeedback {
   // The taskbar has made the window's button (again, after Explorer restarted): only from now on
   // does the button take progress.
   virtual void TaskbarButtonCreated() = 0;
-  virtual void ShowTaskbarProgress(const TaskbarProgress& progress) = 0;
+  virtual void ShowDesktopProgress(const DesktopProgress& progress) = 0;
   virtual void NotifyBatchEnded(const std::string& text) = 0;
 };
 
@@ -50,7 +50,7 @@ class ShellFeedback final : public DesktopFeedback {
   ShellFeedback& operator=(const ShellFeedback&) = delete;
 
   void TaskbarButtonCreated() override;
-  void ShowTaskbarProgress(const TaskbarProgress& progress) override;
+  void ShowDesktopProgress(const DesktopProgress& progress) override;
   void NotifyBatchEnded(const std::string& text) override;
 
   // The window that owns the icon and receives its callbacks, and whether the shell took the
@@ -79,7 +79,7 @@ class ShellFeedback final : public DesktopFeedback {
   HWND main_window_;
   std::chrono::milliseconds balloon_lifetime_;
   std::unique_ptr<ITaskbarList3, ComRelease> taskbar_;
-  TaskbarProgress wanted_;                   // what the model asked for last
+  DesktopProgress wanted_;                   // what the model asked for last
   std::optional<ButtonProgress> on_button_;  // what the button was told last
   HWND window_ = nullptr;                    // message-only: the icon's callbacks and its timer
   HICON small_icon_ = nullptr;               // in the notification area

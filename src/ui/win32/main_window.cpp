@@ -994,8 +994,8 @@ void MainWindow::ShowBatchStatus(const std::string& text) {
   SetWindowTextW(Control(MainControl::BatchStatusLabel), Widen(text).c_str());
 }
 
-void MainWindow::ShowTaskbarProgress(const TaskbarProgress& progress) {
-  if (feedback_) feedback_->ShowTaskbarProgress(progress);
+void MainWindow::ShowDesktopProgress(const DesktopProgress& progress) {
+  if (feedback_) feedback_->ShowDesktopProgress(progress);
 }
 
 void MainWindow::SetWindowTitle(const std::string& title) {
@@ -1035,7 +1035,7 @@ void MainWindow::WaitForMessages(std::int32_t milliseconds, WaitObject object) {
 // A close asked for during a batch does not count here: the driver sees it as close_requested, and
 // the runner then ends the encoder and waits for it, rather than leave it running unsupervised
 // after the program has gone.
-bool MainWindow::ApplicationTerminating() { return quit_received_; }
+bool MainWindow::Quitting() { return quit_received_; }
 
 // --- Messages -------------------------------------------------------------------------------
 

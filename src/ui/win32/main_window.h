@@ -86,14 +86,14 @@ class MainWindow final : public MainWindowView {
   void SetButtonEnabled(BatchButton button, bool enabled) override;
   void ShowMessage(const std::string& text, const std::string& caption) override;
   void ShowBatchStatus(const std::string& text) override;
-  void ShowTaskbarProgress(const TaskbarProgress& progress) override;
+  void ShowDesktopProgress(const DesktopProgress& progress) override;
   void SetWindowTitle(const std::string& title) override;
   bool WindowActive() override;
   void NotifyBatchEnded(const std::string& text) override;
   bool AskToGoOn(const std::string& text, const std::string& caption) override;
   void ProcessMessages() override;
   void WaitForMessages(std::int32_t milliseconds, WaitObject object) override;
-  bool ApplicationTerminating() override;
+  bool Quitting() override;
   void ShowPowerOffCountdown(int seconds_left) override;
   bool PowerOffCountdownCancelled() override;
   void ClosePowerOffCountdown() override;

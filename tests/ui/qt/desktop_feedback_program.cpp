@@ -11,9 +11,9 @@ int main(int argc, char** argv) {
   using namespace skellivar;
   QApplication application(argc, argv);
   qt::MainWindow window;
-  window.ShowTaskbarProgress({TaskbarState::Normal, 0.25});
+  window.ShowDesktopProgress({TaskbarState::Normal, 0.25});
   window.NotifyBatchEnded("20 files converted, 1 failed");
-  window.ShowTaskbarProgress({TaskbarState::Hidden, 0});
+  window.ShowDesktopProgress({TaskbarState::Hidden, 0});
   // The bus answers a question of its own only after it has taken everything sent before it.
   const QDBusConnection bus = QDBusConnection::sessionBus();
   if (bus.isConnected())

@@ -209,7 +209,7 @@ TEST_F(DesktopFeedbackTest, TheLauncherEntryShowsTheBatchOnceForEachChange) {
   qt::DesktopFeedback feedback([&connection] { return connection.Bus(); });
 
   const struct {
-    TaskbarProgress shown;
+    DesktopProgress shown;
     const char* sent;  // nullptr: nothing
   } kSteps[] = {
       {{TaskbarState::Hidden, 0}, nullptr},  // nothing was shown yet

@@ -42,9 +42,9 @@ TEST_F(DesktopFeedbackTest, TheWindowHandsTheBatchToItsFeedbackAndDropsItAsItClo
   EXPECT_EQ(rig.desktop.buttons_created, 2);
 
   MainWindowView& view = *window;
-  const std::vector<TaskbarProgress> batch = {
+  const std::vector<DesktopProgress> batch = {
       {TaskbarState::Normal, 0.25}, {TaskbarState::Error, 0.5}, {TaskbarState::Hidden, 0}};
-  for (const TaskbarProgress& progress : batch) view.ShowTaskbarProgress(progress);
+  for (const DesktopProgress& progress : batch) view.ShowDesktopProgress(progress);
   view.NotifyBatchEnded("20 files converted, 1 failed");
   EXPECT_EQ(rig.desktop.progress, batch);
   EXPECT_EQ(rig.desktop.notifications, std::vector<std::string>{"20 files converted, 1 failed"});
@@ -54,7 +54,7 @@ TEST_F(DesktopFeedbackTest, TheWindowHandsTheBatchToItsFeedbackAndDropsItAsItClo
   EXPECT_FALSE(IsWindow(main));
   EXPECT_TRUE(rig.desktop.dropped);
   // The model may still speak after the window went: nothing is left to tell.
-  view.ShowTaskbarProgress({TaskbarState::Hidden, 0});
+  view.ShowDesktopProgress({TaskbarState::Hidden, 0});
   view.NotifyBatchEnded("Stopped after 3 of 20 files");
   EXPECT_EQ(rig.desktop.notifications.size(), 1U);
   EXPECT_TRUE(TakeQuitMessage());
@@ -66,15 +66,15 @@ TEST_F(DesktopFeedbackTest, TheRealShellTakesABatchFromTheWindowWithoutAWord) {
   HWND main = window->Handle();
   MainWindowView& view = *window;
   // Progress before the button exists is kept for it; a fraction past the end is the end.
-  view.ShowTaskbarProgress({TaskbarState::Normal, 0.1});
+  view.ShowDesktopProgress({TaskbarState::Normal, 0.1});
   TellTaskbarButtonCreated(main);
-  for (const TaskbarProgress& progress :
-       {TaskbarProgress{TaskbarState::Normal, 0.4}, TaskbarProgress{TaskbarState::Normal, 0.4},
-        TaskbarProgress{TaskbarState::Error, 0.7}, TaskbarProgress{TaskbarState::Error, 1.5}}) {
-    view.ShowTaskbarProgress(progress);
+  for (const DesktopProgress& progress :
+       {DesktopProgress{TaskbarState::Normal, 0.4}, DesktopProgress{TaskbarState::Normal, 0.4},
+        DesktopProgress{TaskbarState::Error, 0.7}, DesktopProgress{TaskbarState::Error, 1.5}}) {
+    view.ShowDesktopProgress(progress);
   }
   TellTaskbarButtonCreated(main);
-  view.ShowTaskbarProgress({TaskbarState::Hidden, 0});
+  view.ShowDesktopProgress({TaskbarState::Hidden, 0});
   view.NotifyBatchEnded("20 files converted, 1 failed");
   PumpFor(300);
 

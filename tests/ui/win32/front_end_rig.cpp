@@ -23,7 +23,7 @@ class RecordedFeedback final : public DesktopFeedback {
   RecordedFeedback& operator=(const RecordedFeedback&) = delete;
 
   void TaskbarButtonCreated() override { ++calls_.buttons_created; }
-  void ShowTaskbarProgress(const TaskbarProgress& progress) override {
+  void ShowDesktopProgress(const DesktopProgress& progress) override {
     calls_.progress.push_back(progress);
   }
   void NotifyBatchEnded(const std::string& text) override { calls_.notifications.push_back(text); }

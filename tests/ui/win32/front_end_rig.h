@@ -21,7 +21,7 @@ namespace skellivar::test_support {
 // What the window told the desktop (its taskbar button, the notification area), in order.
 struct DesktopCalls {
   int buttons_created = 0;
-  std::vector<TaskbarProgress> progress;
+  std::vector<DesktopProgress> progress;
   std::vector<std::string> notifications;
   bool dropped = false;  // the window let go of its feedback
 };

@@ -1044,10 +1044,10 @@ TEST_F(MainWindowTest, NestedMessageProcessingPassesTheQuitOn) {
                MAKEWPARAM(ControlId(MainControl::ClearAllButton), BN_CLICKED),
                reinterpret_cast<LPARAM>(Item(*window, MainControl::ClearAllButton)));
   PostQuitMessage(7);
-  EXPECT_FALSE(window->ApplicationTerminating());
+  EXPECT_FALSE(window->Quitting());
   window->ProcessMessages();
 
-  EXPECT_TRUE(window->ApplicationTerminating());
+  EXPECT_TRUE(window->Quitting());
   EXPECT_EQ(window->Queue().Count(), 0);  // what came before the quit was handled
   MSG msg;
   ASSERT_TRUE(PeekMessageW(&msg, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE));

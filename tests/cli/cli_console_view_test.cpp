@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "cli/console_window.h"
+#include "cli/console_view.h"
 
 namespace skellivar {
 namespace {
@@ -39,10 +39,10 @@ struct ShownQueue {
     window.ShowRowResult(0);
   }
   FileQueue queue;
-  ConsoleWindow window;
+  ConsoleView window;
 };
 
-TEST(ConsoleWindowTest, WithoutTerminalEveryStatusIsOneLineAndProgressIsSilent) {
+TEST(ConsoleViewTest, WithoutTerminalEveryStatusIsOneLineAndProgressIsSilent) {
   Captured captured;
   ShownQueue shown(captured, false);
   shown.Report(RowState::Converting);
@@ -58,10 +58,10 @@ TEST(ConsoleWindowTest, WithoutTerminalEveryStatusIsOneLineAndProgressIsSilent) 
   EXPECT_EQ(captured.err, "");
 }
 
-TEST(ConsoleWindowTest, OnATerminalTheRunningRowShowsItsProgressInPlace) {
+TEST(ConsoleViewTest, OnATerminalTheRunningRowShowsItsProgressInPlace) {
   Captured captured;
   ShownQueue shown(captured, true);
-  ConsoleWindow& window = shown.window;
+  ConsoleView& window = shown.window;
   shown.Report(RowState::Converting);
   window.SetProgressPosition(0);
   window.SetProgressMax(0);  // duration not known yet: nothing to draw
@@ -80,17 +80,17 @@ TEST(ConsoleWindowTest, OnATerminalTheRunningRowShowsItsProgressInPlace) {
   EXPECT_EQ(captured.out, Wipe(width) + "/clips/a.mp4: Converted\n");
 }
 
-TEST(ConsoleWindowTest, ProgressBeyondTheDurationFillsTheBarAndShowsTheTime) {
+TEST(ConsoleViewTest, ProgressBeyondTheDurationFillsTheBarAndShowsTheTime) {
   EXPECT_EQ(ProgressLine(125, 120), "  [" + std::string(30, '#') + "] 00:02:05 / 00:02:00");
   EXPECT_EQ(ProgressLine(-3, 120), "  [" + std::string(30, '.') + "] 00:00:00 / 00:02:00");
   EXPECT_EQ(ProgressLine(60, 600, "About 2 min left"),
             "  [###" + std::string(27, '.') + "] 00:01:00 / 00:10:00  About 2 min left");
 }
 
-TEST(ConsoleWindowTest, MessagesGoToStandardErrorAndClearTheProgressLineFirst) {
+TEST(ConsoleViewTest, MessagesGoToStandardErrorAndClearTheProgressLineFirst) {
   Captured captured;
   ShownQueue shown(captured, true);
-  ConsoleWindow& window = shown.window;
+  ConsoleView& window = shown.window;
   shown.Report(RowState::Converting);
   window.SetProgressMax(10);
   window.SetProgressPosition(0);
@@ -103,7 +103,7 @@ TEST(ConsoleWindowTest, MessagesGoToStandardErrorAndClearTheProgressLineFirst) {
 
 // Names and reasons may hold any byte; what reaches the console acts on nothing there and keeps
 // one line per status.
-TEST(ConsoleWindowTest, ControlBytesAndBytesThatAreNotUtf8AreWrittenOut) {
+TEST(ConsoleViewTest, ControlBytesAndBytesThatAreNotUtf8AreWrittenOut) {
   const struct {
     std::string text;
     std::string shown;
@@ -120,7 +120,7 @@ TEST(ConsoleWindowTest, ControlBytesAndBytesThatAreNotUtf8AreWrittenOut) {
   for (const auto& c : cases) EXPECT_EQ(PrintableText(c.text), c.shown) << c.shown;
 
   Captured captured;
-  ConsoleWindow window("/out", 1, captured.Output(false), [] { return InterruptCounts{}; });
+  ConsoleView window("/out", 1, captured.Output(false), [] { return InterruptCounts{}; });
   FileQueue queue;
   queue.Add({"/clips/ctl\x01\x1b[31m\nred.mp4"});
   window.Show(queue);

@@ -1,4 +1,4 @@
-#include "cli/console_window.h"
+#include "cli/console_view.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -100,8 +100,8 @@ std::string ProgressLine(int position, int max, const std::string& time_left) {
   return line;
 }
 
-ConsoleWindow::ConsoleWindow(std::string output_folder, int preset, ConsoleOutput output,
-                             std::function<InterruptCounts()> interrupts, InterruptWait wait)
+ConsoleView::ConsoleView(std::string output_folder, int preset, ConsoleOutput output,
+                         std::function<InterruptCounts()> interrupts, InterruptWait wait)
     : output_folder_(std::move(output_folder)),
       preset_(preset),
       output_(std::move(output)),
@@ -114,17 +114,17 @@ ConsoleWindow::ConsoleWindow(std::string output_folder, int preset, ConsoleOutpu
   }
 }
 
-void ConsoleWindow::Connect(MainWindowModel& model) {
+void ConsoleView::Connect(MainWindowModel& model) {
   model_ = &model;
   Show(model.Queue());
 }
 
 // The console shows rows only as their statuses change.
-void ConsoleWindow::ShowRowsFrom(int /*first_row*/) {}
+void ConsoleView::ShowRowsFrom(int /*first_row*/) {}
 
 // A line as a row starts and as it ends; a running row's percent is for the windows, the
 // progress line shows the batch.
-void ConsoleWindow::ShowRowResult(int row) {
+void ConsoleView::ShowRowResult(int row) {
   const QueueRow& shown = queue_->Row(row);
   if (shown.result.state == RowState::Converting && shown.result.percent >= 0) return;
   EraseLiveLine();
@@ -143,56 +143,56 @@ void ConsoleWindow::ShowRowResult(int row) {
   }
 }
 
-void ConsoleWindow::ScrollRowIntoView(int /*row*/) {}
+void ConsoleView::ScrollRowIntoView(int /*row*/) {}
 
-std::string ConsoleWindow::OutputFolderText() { return output_folder_; }
+std::string ConsoleView::OutputFolderText() { return output_folder_; }
 
-void ConsoleWindow::SetOutputFolderText(const std::string& text) { output_folder_ = text; }
+void ConsoleView::SetOutputFolderText(const std::string& text) { output_folder_ = text; }
 
-int ConsoleWindow::PresetIndex() { return preset_; }
+int ConsoleView::PresetIndex() { return preset_; }
 
-void ConsoleWindow::SetPresetIndex(int index) { preset_ = index; }
+void ConsoleView::SetPresetIndex(int index) { preset_ = index; }
 
 // The position follows at once: drawn now, the new length would show with the old position,
 // and the line would flick back each time the bar's length changes.
-void ConsoleWindow::SetProgressMax(int max) { progress_max_ = max; }
+void ConsoleView::SetProgressMax(int max) { progress_max_ = max; }
 
-void ConsoleWindow::SetProgressPosition(int position) {
+void ConsoleView::SetProgressPosition(int position) {
   progress_position_ = position;
   DrawProgress();
 }
 
-void ConsoleWindow::SetButtonEnabled(BatchButton /*button*/, bool /*enabled*/) {}
+void ConsoleView::SetButtonEnabled(BatchButton /*button*/, bool /*enabled*/) {}
 
 void ReportError(const ConsoleOutput& output, const std::string& text) {
   output.err(std::string(kCliProgramName) + ": " + PrintableText(text) + "\n");
 }
 
-void ConsoleWindow::ShowMessage(const std::string& text, const std::string& /*caption*/) {
+void ConsoleView::ShowMessage(const std::string& text, const std::string& /*caption*/) {
   EraseLiveLine();
   ReportError(output_, text);
 }
 
 // The progress line shows the time left alone: the files converted are the lines above it.
-void ConsoleWindow::ShowBatchStatus(const std::string&) { DrawProgress(); }
+void ConsoleView::ShowBatchStatus(const std::string&) { DrawProgress(); }
 
-void ConsoleWindow::ShowTaskbarProgress(const TaskbarProgress&) {}
+void ConsoleView::ShowDesktopProgress(const DesktopProgress&) {}
 
-void ConsoleWindow::SetWindowTitle(const std::string&) {}
+void ConsoleView::SetWindowTitle(const std::string&) {}
 
 // A console program never notifies the desktop.
-bool ConsoleWindow::WindowActive() { return true; }
+bool ConsoleView::WindowActive() { return true; }
 
-void ConsoleWindow::NotifyBatchEnded(const std::string&) {}
+void ConsoleView::NotifyBatchEnded(const std::string&) {}
 
 // A script has no one to answer: the question is printed with the answer taken, and the batch
 // goes on.
-bool ConsoleWindow::AskToGoOn(const std::string& text, const std::string& caption) {
+bool ConsoleView::AskToGoOn(const std::string& text, const std::string& caption) {
   ShowMessage(text + " Yes.", caption);
   return true;
 }
 
-void ConsoleWindow::ProcessMessages() {
+void ConsoleView::ProcessMessages() {
   if (model_ == nullptr) return;
   const InterruptCounts now = interrupts_();
   const unsigned new_interrupts = now.interrupts - handled_.interrupts;
@@ -212,7 +212,7 @@ void ConsoleWindow::ProcessMessages() {
   }
 }
 
-void ConsoleWindow::WaitForMessages(std::int32_t milliseconds, WaitObject object) {
+void ConsoleView::WaitForMessages(std::int32_t milliseconds, WaitObject object) {
   ProcessMessages();
   wait_(milliseconds, object);
   ProcessMessages();
@@ -220,9 +220,9 @@ void ConsoleWindow::WaitForMessages(std::int32_t milliseconds, WaitObject object
 
 // The batch must end its encoder before the program ends, so the supervision never gives up
 // early; a close request ends the encoder at once all the same.
-bool ConsoleWindow::ApplicationTerminating() { return false; }
+bool ConsoleView::Quitting() { return false; }
 
-void ConsoleWindow::ShowPowerOffCountdown(int seconds_left) {
+void ConsoleView::ShowPowerOffCountdown(int seconds_left) {
   if (!countdown_start_) countdown_start_ = InterruptsSoFar();
   const std::string text = PowerOffCountdownText(seconds_left) + " Press Ctrl+C to cancel.";
   if (output_.out_is_terminal) {
@@ -232,28 +232,28 @@ void ConsoleWindow::ShowPowerOffCountdown(int seconds_left) {
   }
 }
 
-bool ConsoleWindow::PowerOffCountdownCancelled() {
+bool ConsoleView::PowerOffCountdownCancelled() {
   return countdown_start_ && InterruptsSoFar() != *countdown_start_;
 }
 
-void ConsoleWindow::ClosePowerOffCountdown() {
+void ConsoleView::ClosePowerOffCountdown() {
   EraseLiveLine();
   if (PowerOffCountdownCancelled()) output_.out("Power-off cancelled.\n");
   countdown_start_.reset();
 }
 
-unsigned ConsoleWindow::InterruptsSoFar() {
+unsigned ConsoleView::InterruptsSoFar() {
   const InterruptCounts now = interrupts_();
   return now.interrupts + now.terminations;
 }
 
-void ConsoleWindow::DrawProgress() {
+void ConsoleView::DrawProgress() {
   if (!output_.out_is_terminal || running_rows_.empty() || progress_max_ <= 0) return;
   DrawLiveLine(ProgressLine(progress_position_, progress_max_,
                             model_ != nullptr ? model_->BatchTimeLeftText() : std::string()));
 }
 
-void ConsoleWindow::DrawLiveLine(std::string line) {
+void ConsoleView::DrawLiveLine(std::string line) {
   if (line == live_line_) return;
   // Blanks cover what is left of a longer line drawn before.
   std::string drawn = "\r" + line;
@@ -262,7 +262,7 @@ void ConsoleWindow::DrawLiveLine(std::string line) {
   live_line_ = std::move(line);
 }
 
-void ConsoleWindow::EraseLiveLine() {
+void ConsoleView::EraseLiveLine() {
   if (live_line_.empty()) return;
   // Built by appending: GCC 12 warns falsely on "literal" + string here.
   std::string blank(1, '\r');

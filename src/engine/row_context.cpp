@@ -1,4 +1,4 @@
-#include "engine/engine_context.h"
+#include "engine/row_context.h"
 
 #include <algorithm>
 
@@ -21,75 +21,73 @@ constexpr std::int32_t kHungEncoderSilenceMs = 60000;
 
 }  // namespace
 
-std::string EngineContext::AppFolder() const {
+std::string RowContext::AppFolder() const {
   if (config.app_folder.empty()) return skellivar::AppFolder();
   return IncludeTrailingPathDelimiter(config.app_folder);
 }
 
-std::string EngineContext::EncoderPath() const { return EncoderPathIn(AppFolder()); }
+std::string RowContext::EncoderPath() const { return EncoderPathIn(AppFolder()); }
 
-std::string EngineContext::DefaultLogPath() const {
+std::string RowContext::DefaultLogPath() const {
   return config.log_path.empty() ? LogFilePath() : config.log_path;
 }
 
-std::string EngineContext::LockPath() const { return BatchLockPathOf(config); }
+std::string RowContext::LockPath() const { return BatchLockPathOf(config); }
 
-void CallerThreadRow::ShowProgress(int row, const RowProgress& progress) {
+void CallerThreadHost::ShowProgress(int row, const RowProgress& progress) {
   caller_.ShowRowProgress(row, progress);
   caller_.ShowProgress(progress);
 }
 
-void CallerThreadRow::ProcessMessages() { caller_.ProcessMessages(); }
+void CallerThreadHost::ProcessMessages() { caller_.ProcessMessages(); }
 
-void CallerThreadRow::WaitForMessages(std::int32_t milliseconds, WaitObject object) {
+void CallerThreadHost::WaitForMessages(std::int32_t milliseconds, WaitObject object) {
   caller_.WaitForMessages(milliseconds, object);
 }
 
-bool CallerThreadRow::ApplicationTerminating() { return caller_.ApplicationTerminating(); }
+bool CallerThreadHost::Quitting() { return caller_.Quitting(); }
 
-MessagePump EngineContext::Pump() const {
-  return [this] { surroundings.ProcessMessages(); };
+MessagePump RowContext::Pump() const {
+  return [this] { host.ProcessMessages(); };
 }
 
-bool EngineContext::StopOrCloseRequested() const {
+bool RowContext::StopOrCloseRequested() const {
   return state.close_requested || state.stop_requested;
 }
 
-bool EngineContext::BatchIsEnding() const {
-  return StopOrCloseRequested() || surroundings.ApplicationTerminating();
-}
+bool RowContext::BatchIsEnding() const { return StopOrCloseRequested() || host.Quitting(); }
 
-void EngineContext::SetProgressMax(ConversionRow& row, int max) {
+void RowContext::SetProgressMax(ConversionRow& row, int max) {
   row.progress.max = max;
-  surroundings.ShowProgress(row.index, row.progress);
+  host.ShowProgress(row.index, row.progress);
 }
 
-void EngineContext::SetProgressPosition(ConversionRow& row, int position) {
+void RowContext::SetProgressPosition(ConversionRow& row, int position) {
   row.progress.position = position;
-  surroundings.ShowProgress(row.index, row.progress);
+  host.ShowProgress(row.index, row.progress);
 }
 
-void EngineContext::StartRun(ConversionRow& row) {
+void RowContext::StartRun(ConversionRow& row) {
   row.ResetLog();
   SetProgressPosition(row, 0);
   SetProgressMax(row, 0);
 }
 
-bool EngineContext::EncoderRunning(const ConversionRow& row) {
+bool RowContext::EncoderRunning(const ConversionRow& row) {
   return row.encoder == nullptr || row.encoder->Running();
 }
 
-void EngineContext::WaitForWindowOrEncoder(const ConversionRow& row, std::int32_t milliseconds) {
+void RowContext::WaitForWindowOrEncoder(const ConversionRow& row, std::int32_t milliseconds) {
   const ChildProcess* encoder = row.encoder;
   const WaitObject ended = encoder != nullptr ? encoder->EndedSignal() : kNoWaitObject;
   // Without a signal of its end the encoder is asked again in short steps.
   if (encoder != nullptr && ended == kNoWaitObject) {
     milliseconds = std::min(milliseconds, kEncoderPollStepMs);
   }
-  surroundings.WaitForMessages(milliseconds, ended);
+  host.WaitForMessages(milliseconds, ended);
 }
 
-bool EngineContext::WaitWhileEncoderRuns(const ConversionRow& row, std::int32_t milliseconds) {
+bool RowContext::WaitWhileEncoderRuns(const ConversionRow& row, std::int32_t milliseconds) {
   const std::uint32_t start = TickCount();
   for (;;) {
     if (!EncoderRunning(row)) return true;
@@ -100,7 +98,7 @@ bool EngineContext::WaitWhileEncoderRuns(const ConversionRow& row, std::int32_t 
   }
 }
 
-void EngineContext::LetFailedEncoderEnd(const ConversionRow& row) {
+void RowContext::LetFailedEncoderEnd(const ConversionRow& row) {
   const std::int32_t silence_ms = config.knobs.failed_encoder_silence_ms > 0
                                       ? config.knobs.failed_encoder_silence_ms
                                       : kFailedEncoderSilenceMs;
@@ -112,7 +110,7 @@ void EngineContext::LetFailedEncoderEnd(const ConversionRow& row) {
   }
 }
 
-bool EngineContext::LogStoodStill(ConversionRow& row, std::int64_t size) const {
+bool RowContext::LogStoodStill(ConversionRow& row, std::int64_t size) const {
   const std::uint32_t now = TickCount();
   if (size != row.log_size_seen) {
     row.log_size_seen = size;

@@ -7,7 +7,7 @@
 
 namespace skellivar {
 
-struct ConversionState {
+struct EndRequests {
   std::atomic<bool> close_requested = false;  // the main window was asked to close
   std::atomic<bool> stop_requested = false;   // Stop was clicked
 };

@@ -5,7 +5,7 @@
 
 #include "engine/batch.h"
 #include "engine/conversion_row.h"
-#include "engine/conversion_state.h"
+#include "engine/end_requests.h"
 #include "system/process.h"
 #include "system/wait.h"
 
@@ -26,35 +26,35 @@ inline constexpr const char* kPiecesDoNotFit =
 
 // What a running row's code reaches outside itself: where its progress goes, and the waits that
 // keep the program responsive while it waits for its encoder.
-class RowSurroundings {
+class RowHost {
  public:
-  virtual ~RowSurroundings() = default;
+  virtual ~RowHost() = default;
   virtual void ShowProgress(int row, const RowProgress& progress) = 0;
   // As BatchCaller's: the pending messages handled, or a wait for a message, `object` or the time.
   virtual void ProcessMessages() = 0;
   virtual void WaitForMessages(std::int32_t milliseconds, WaitObject object) = 0;
-  virtual bool ApplicationTerminating() = 0;
+  virtual bool Quitting() = 0;
 };
 
 // A row run on the caller's own thread, one at a time: its progress is the progress bar as well as
 // its own, and its waits keep the window alive.
-class CallerThreadRow : public RowSurroundings {
+class CallerThreadHost : public RowHost {
  public:
-  explicit CallerThreadRow(BatchCaller& caller) : caller_(caller) {}
+  explicit CallerThreadHost(BatchCaller& caller) : caller_(caller) {}
   void ShowProgress(int row, const RowProgress& progress) override;
   void ProcessMessages() override;
   void WaitForMessages(std::int32_t milliseconds, WaitObject object) override;
-  bool ApplicationTerminating() override;
+  bool Quitting() override;
 
  private:
   BatchCaller& caller_;
 };
 
-// What a running row shares with the batch: what the user asked of it, its surroundings, the
+// What a running row shares with the batch: what the user asked of it, its host, the
 // configured places. Everything of the row itself is in its ConversionRow.
-struct EngineContext {
-  ConversionState& state;
-  RowSurroundings& surroundings;
+struct RowContext {
+  EndRequests& state;
+  RowHost& host;
   const EngineConfig& config;
 
   // Each worked out afresh at every call, from the configured places or the program's own.

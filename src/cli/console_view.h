@@ -30,13 +30,13 @@ inline constexpr const char* kCliProgramName = "skellivar-cli";
 // argument: it is written as PrintableText gives it.
 void ReportError(const ConsoleOutput& output, const std::string& text);
 
-class ConsoleWindow : public MainWindowView {
+class ConsoleView : public MainWindowView {
  public:
   // `wait` blocks until an interrupt, the object or the time (WaitForInterrupt; by default the
   // object or the time alone, for interrupts that only `interrupts` tells of).
   using InterruptWait = std::function<void(std::int32_t milliseconds, WaitObject object)>;
-  ConsoleWindow(std::string output_folder, int preset, ConsoleOutput output,
-                std::function<InterruptCounts()> interrupts, InterruptWait wait = {});
+  ConsoleView(std::string output_folder, int preset, ConsoleOutput output,
+              std::function<InterruptCounts()> interrupts, InterruptWait wait = {});
 
   // Where Ctrl+C and termination requests go (until then they wait), and whose queue is shown.
   void Connect(MainWindowModel& model);
@@ -55,14 +55,14 @@ class ConsoleWindow : public MainWindowView {
   void SetButtonEnabled(BatchButton button, bool enabled) override;
   void ShowMessage(const std::string& text, const std::string& caption) override;
   void ShowBatchStatus(const std::string& text) override;
-  void ShowTaskbarProgress(const TaskbarProgress& progress) override;
+  void ShowDesktopProgress(const DesktopProgress& progress) override;
   void SetWindowTitle(const std::string& title) override;
   bool WindowActive() override;
   void NotifyBatchEnded(const std::string& text) override;
   bool AskToGoOn(const std::string& text, const std::string& caption) override;
   void ProcessMessages() override;
   void WaitForMessages(std::int32_t milliseconds, WaitObject object) override;
-  bool ApplicationTerminating() override;
+  bool Quitting() override;
   void ShowPowerOffCountdown(int seconds_left) override;
   bool PowerOffCountdownCancelled() override;
   void ClosePowerOffCountdown() override;
