@@ -274,19 +274,6 @@ void CleanUpAfter(const std::string& record_path, const std::vector<std::string>
   WriteFileAtomically(record_path, RowRecordText(*record));
 }
 
-// FNV-1a: the history's file name must stay the same from one run to the next.
-std::string NameFor(const std::string& folder) {
-  std::uint64_t hash = 14695981039346656037ull;
-  for (unsigned char c : folder) {
-    hash ^= c;
-    hash *= 1099511628211ull;
-  }
-  constexpr const char* kDigits = "0123456789abcdef";
-  std::string name;
-  for (int shift = 60; shift >= 0; shift -= 4) name += kDigits[(hash >> shift) & 0xF];
-  return name;
-}
-
 std::string NameInFolder(const std::string& path, const std::string& folder) {
   return path.substr(std::min(folder.size(), path.size()));
 }
@@ -424,7 +411,7 @@ std::vector<std::string> CleanUpInterruptedRowsWhenIdle(const EngineConfig& conf
 
 OutputHistory OutputHistory::Load(const std::string& state_folder, const std::string& folder) {
   const std::string own_folder = IncludeTrailingPathDelimiter(folder);
-  OutputHistory history(RecordsFolder(state_folder, kHistoriesFolder) + NameFor(own_folder) +
+  OutputHistory history(RecordsFolder(state_folder, kHistoriesFolder) + StableHashName(own_folder) +
                             std::string(kRecordExtension),
                         own_folder);
   const auto fields = ReadFields(history.path_, {kHistoryFirstLine}, kMostHistoryBytes);

@@ -72,20 +72,6 @@ std::string TemporaryNameStart(const std::string& token) {
   return pattern.substr(0, pattern.find("%d"));
 }
 
-// FNV-1a over the path as the file system compares it: the record's name stays the same from
-// one run to the next.
-std::string HashName(const std::string& text) {
-  std::uint64_t hash = 14695981039346656037ull;
-  for (unsigned char c : text) {
-    hash ^= c;
-    hash *= 1099511628211ull;
-  }
-  constexpr const char* kDigits = "0123456789abcdef";
-  std::string name;
-  for (int shift = 60; shift >= 0; shift -= 4) name += kDigits[(hash >> shift) & 0xF];
-  return name;
-}
-
 // ---- The record's text ----
 
 std::string Field(std::string_view key, const std::string& value) {
@@ -433,7 +419,7 @@ KeptPieces::KeptPieces(const std::string& state_folder, KeptClock clock)
       clock_(clock ? std::move(clock) : [] { return std::chrono::system_clock::now(); }) {}
 
 std::string KeptPieces::RecordPathOf(const std::string& source) const {
-  return folder_ + HashName(FilePathKey(source)) + std::string(kRecordExtension);
+  return folder_ + StableHashName(FilePathKey(source)) + std::string(kRecordExtension);
 }
 
 std::int64_t KeptPieces::Now() const {

@@ -342,4 +342,16 @@ std::vector<std::string_view> SplitText(std::string_view text, char separator) {
   }
 }
 
+std::string StableHashName(std::string_view text) {
+  std::uint64_t hash = 14695981039346656037ull;
+  for (const char c : text) {
+    hash ^= static_cast<unsigned char>(c);
+    hash *= 1099511628211ull;
+  }
+  constexpr const char* kDigits = "0123456789abcdef";
+  std::string name;
+  for (int shift = 60; shift >= 0; shift -= 4) name += kDigits[(hash >> shift) & 0xF];
+  return name;
+}
+
 }  // namespace skellivar

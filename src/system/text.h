@@ -48,6 +48,10 @@ std::string WithSuffixBeforeExtension(std::string_view path, std::string_view su
 // The last component of a path, its extension kept; and the folder before it, with its
 // delimiter ("" for a bare name).
 std::string FileNameOf(std::string_view path);
+
+// Sixteen hex digits of FNV-1a over `text`: a file name that stays the same for the same text from
+// one run to the next.
+std::string StableHashName(std::string_view text);
 std::string FolderPartOf(std::string_view path);
 
 // The queue's size text: "#.## bytes|KB|MB|GB" with the user's decimal separator.
