@@ -41,14 +41,6 @@ constexpr std::string_view kLockExtension = ".lock";
 constexpr std::int64_t kMostRowRecordBytes = std::int64_t{1} << 20;
 constexpr std::int64_t kMostHistoryBytes = std::int64_t{64} << 20;
 
-// The whole text as a decimal number, a sign allowed; none for anything else.
-std::optional<std::int64_t> ParseInt64(std::string_view text) {
-  std::int64_t value = 0;
-  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (error != std::errc() || end != text.data() + text.size() || text.empty()) return std::nullopt;
-  return value;
-}
-
 struct Fields {
   std::string_view first_line;
   std::vector<std::pair<std::string, std::string>> values;
@@ -120,14 +112,6 @@ std::string RecordsFolder(const std::string& state_folder, const char* name) {
 std::string RowRecordPath(const std::string& state_folder, const OutputFiles& output) {
   return RecordsFolder(state_folder, kRowRecordsFolder) + output.Temporary().Token() +
          std::string(kRecordExtension);
-}
-
-// A name of a file directly inside a folder: no folder of its own, no way up or out.
-bool IsNameInFolder(const std::string& name) {
-  return !name.empty() && name != "." && name != ".." &&
-         name.find_first_of(std::string("/") + kPathDelimiter) == std::string::npos &&
-         // On Windows "file:stream" names a stream of another file.
-         (kPathDelimiter != '\\' || name.find(':') == std::string::npos);
 }
 
 // A plain file itself, not a link to one nor anything else: all a record ever deletes.

@@ -37,13 +37,6 @@ constexpr std::int64_t kMostRecordBytes = std::int64_t{1} << 20;
 constexpr int kAttempts = 10;
 constexpr std::chrono::milliseconds kRetryPause{100};
 
-std::optional<std::int64_t> ParseInt64(std::string_view text) {
-  std::int64_t value = 0;
-  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (error != std::errc() || end != text.data() + text.size() || text.empty()) return std::nullopt;
-  return value;
-}
-
 std::optional<int> ParseCount(std::string_view text) {
   const std::optional<std::int64_t> value = ParseInt64(text);
   if (!value || *value < 0 || *value > std::numeric_limits<int>::max()) return std::nullopt;
@@ -55,13 +48,6 @@ bool IsToken(std::string_view text) {
   return !text.empty() && std::all_of(text.begin(), text.end(), [](char c) {
     return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || c == '_' || c == '-';
   });
-}
-
-bool IsNameInFolder(const std::string& name) {
-  return !name.empty() && name != "." && name != ".." &&
-         name.find_first_of(std::string("/") + kPathDelimiter) == std::string::npos &&
-         // On Windows "file:stream" names a stream of another file.
-         (kPathDelimiter != '\\' || name.find(':') == std::string::npos);
 }
 
 bool IsPlainFileItself(const std::string& path) { return IsRegularFile(path) && !IsLink(path); }

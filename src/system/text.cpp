@@ -1,10 +1,12 @@
 #include "system/text.h"
 
+#include <charconv>
 #include <cstdint>
 #include <limits>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <system_error>
 #include <vector>
 
 #include "system/paths.h"
@@ -340,6 +342,19 @@ std::vector<std::string_view> SplitText(std::string_view text, char separator) {
     if (end == std::string_view::npos) return pieces;
     text.remove_prefix(end + 1);
   }
+}
+
+bool IsNameInFolder(const std::string& name) {
+  return !name.empty() && name != "." && name != ".." &&
+         name.find_first_of(std::string("/") + kPathDelimiter) == std::string::npos &&
+         (kPathDelimiter != '\\' || name.find(':') == std::string::npos);
+}
+
+std::optional<std::int64_t> ParseInt64(std::string_view text) {
+  std::int64_t value = 0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (error != std::errc() || end != text.data() + text.size() || text.empty()) return std::nullopt;
+  return value;
 }
 
 std::string StableHashName(std::string_view text) {

@@ -49,6 +49,13 @@ std::string WithSuffixBeforeExtension(std::string_view path, std::string_view su
 // delimiter ("" for a bare name).
 std::string FileNameOf(std::string_view path);
 
+// Whether `name` names a file directly inside a folder: no folder of its own, no way up or out
+// (and, on Windows, no "file:stream" naming a stream of another file).
+bool IsNameInFolder(const std::string& name);
+
+// The whole text as a decimal number, a sign allowed; none for anything else.
+std::optional<std::int64_t> ParseInt64(std::string_view text);
+
 // Sixteen hex digits of FNV-1a over `text`: a file name that stays the same for the same text from
 // one run to the next.
 std::string StableHashName(std::string_view text);
